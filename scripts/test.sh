@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Sets up a fresh Debian machine, builds everything and runs the test suite twice: an optimised build,
+# then an AddressSanitizer + UndefinedBehaviorSanitizer build. Long cases (label "slow") are left out.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/setup.sh
+
+jobs=$(nproc)
+run_suite() {
+  local dir=$1; shift
+  cmake -S . -B "$dir" -G Ninja "$@" > "$dir.configure.log" 2>&1 || { cat "$dir.configure.log"; exit 1; }
+  cmake --build "$dir" -j "$jobs"
+  ctest --test-dir "$dir" -j "$jobs" -LE slow --output-on-failure --timeout 600
+}
+
+mkdir -p build
+run_suite build/release -DCMAKE_BUILD_TYPE=Release
+run_suite build/sanitize -DCMAKE_BUILD_TYPE=Debug -DKQ_SANITIZE=ON -DKQ_BENCHMARKS=OFF

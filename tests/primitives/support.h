@@ -1,0 +1,274 @@
+// Test seams for the primitives: class and MXCSR guards, a scripted processor, a recording heap,
+// buffers that end at an inaccessible page, and the per-class fixture.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
+#include <xmmintrin.h>
+
+#include <cstdint>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <string>
+#include <tuple>
+
+#include "core/runtime.h"
+#include "vp.h"
+
+namespace vptest
+{
+inline const char* const kClassNames[6] = {"sse2", "sse3", "ssse3", "movbe", "sse41", "avx"};
+
+// Whether this processor can run the code of a class.
+inline bool canRun(int cls)
+{
+    __builtin_cpu_init();
+    switch (cls)
+    {
+    case 0: return true;
+    case 1: return __builtin_cpu_supports("sse3");
+    case 2: return __builtin_cpu_supports("ssse3");
+    case 3: return __builtin_cpu_supports("ssse3") && __builtin_cpu_supports("movbe");
+    case 4: return __builtin_cpu_supports("sse4.1");
+    case 5: return __builtin_cpu_supports("avx");
+    default: return false;
+    }
+}
+
+// Forces the processor class for its lifetime.
+class CpuClassGuard
+{
+public:
+    explicit CpuClassGuard(int cls) : saved_(vp_cpu_class.load()) { vp_cpu_class.store(cls); }
+    ~CpuClassGuard() { vp_cpu_class.store(saved_); }
+    CpuClassGuard(const CpuClassGuard&) = delete;
+    CpuClassGuard& operator=(const CpuClassGuard&) = delete;
+
+private:
+    int32_t saved_;
+};
+
+// Restores the thread's MXCSR on exit (optionally loading a value first).
+class MxcsrGuard
+{
+public:
+    MxcsrGuard() : saved_(_mm_getcsr()) {}
+    explicit MxcsrGuard(uint32_t value) : saved_(_mm_getcsr()) { _mm_setcsr(value); }
+    ~MxcsrGuard() { _mm_setcsr(saved_); }
+    uint32_t saved() const { return saved_; }
+
+private:
+    uint32_t saved_;
+};
+
+// A scripted processor: CPUID leaves by (leaf, subleaf), XGETBV(0) and the FXSAVE MXCSR mask. Installed
+// for its lifetime; the feature and cache caches are reset on entry and exit.
+class FakeCpu
+{
+public:
+    struct Regs
+    {
+        uint32_t eax = 0, ebx = 0, ecx = 0, edx = 0;
+    };
+
+    FakeCpu() : saved_(vpk_cpu_source.load())
+    {
+        instance() = this;
+        vpk_reset_cpu_feature_cache();
+        vpk_reset_max_cache_size();
+        vpk_cpu_source.store(&kSource);
+    }
+    ~FakeCpu()
+    {
+        vpk_cpu_source.store(saved_);
+        vpk_reset_cpu_feature_cache();
+        vpk_reset_max_cache_size();
+        instance() = nullptr;
+    }
+    FakeCpu(const FakeCpu&) = delete;
+    FakeCpu& operator=(const FakeCpu&) = delete;
+
+    void set(uint32_t leaf, uint32_t subleaf, Regs r) { leaves[{leaf, subleaf}] = r; }
+    // Leaf 0 with the given highest leaf and vendor string.
+    void setVendor(const char* vendor12, uint32_t maxLeaf)
+    {
+        Regs r;
+        r.eax = maxLeaf;
+        std::memcpy(&r.ebx, vendor12, 4);
+        std::memcpy(&r.edx, vendor12 + 4, 4);
+        std::memcpy(&r.ecx, vendor12 + 8, 4);
+        set(0, 0, r);
+    }
+
+    std::map<std::pair<uint32_t, uint32_t>, Regs> leaves;
+    uint64_t xcr0 = 0;
+    uint32_t mxcsrMask = 0xFFFF;
+    int hasCpuid = 1;
+    int cpuidCalls = 0;
+
+private:
+    static FakeCpu*& instance()
+    {
+        static FakeCpu* p = nullptr;
+        return p;
+    }
+    static int fakeHasCpuid() { return instance()->hasCpuid; }
+    static void fakeCpuid(uint32_t regs[4], int leaf, int subleaf)
+    {
+        FakeCpu* self = instance();
+        ++self->cpuidCalls;
+        auto it = self->leaves.find({static_cast<uint32_t>(leaf), static_cast<uint32_t>(subleaf)});
+        const Regs r = it == self->leaves.end() ? Regs{} : it->second;
+        regs[0] = r.eax;
+        regs[1] = r.ebx;
+        regs[2] = r.ecx;
+        regs[3] = r.edx;
+    }
+    static uint64_t fakeXgetbv(uint32_t) { return instance()->xcr0; }
+    static void fakeFxsave(void* area)
+    {
+        std::memcpy(static_cast<unsigned char*>(area) + 28, &instance()->mxcsrMask, 4);
+    }
+    static constexpr VpCpuSource kSource{fakeHasCpuid, fakeCpuid, fakeXgetbv, fakeFxsave};
+
+    const VpCpuSource* saved_;
+};
+
+// Replaces the heap hooks for its lifetime; counts calls and can refuse requests.
+class HeapRecorder
+{
+public:
+    HeapRecorder() : saved_(vp_alloc_hooks)
+    {
+        instance() = this;
+        vp_alloc_hooks.malloc = recordMalloc;
+        vp_alloc_hooks.free = recordFree;
+    }
+    ~HeapRecorder()
+    {
+        vp_alloc_hooks = saved_;
+        instance() = nullptr;
+    }
+    HeapRecorder(const HeapRecorder&) = delete;
+    HeapRecorder& operator=(const HeapRecorder&) = delete;
+
+    int mallocCalls = 0, freeCalls = 0;
+    size_t lastRequest = 0;
+    void* lastBlock = nullptr;
+    void* lastFreed = nullptr;
+    bool failAll = false;
+    int failAfter = -1; // refuse every request after this many successful ones (-1: never)
+
+private:
+    static HeapRecorder*& instance()
+    {
+        static HeapRecorder* p = nullptr;
+        return p;
+    }
+    static void* recordMalloc(size_t n)
+    {
+        HeapRecorder* self = instance();
+        ++self->mallocCalls;
+        self->lastRequest = n;
+        if (self->failAll || (self->failAfter >= 0 && self->mallocCalls > self->failAfter))
+            return nullptr;
+        self->lastBlock = std::malloc(n);
+        return self->lastBlock;
+    }
+    static void recordFree(void* p)
+    {
+        HeapRecorder* self = instance();
+        ++self->freeCalls;
+        self->lastFreed = p;
+        std::free(p);
+    }
+
+    VpAllocHooks saved_;
+};
+
+// count elements of T placed so that the array ends exactly at an inaccessible page (or, with
+// guardBefore, starts exactly after one), shifted by offsetBytes toward the start so misaligned starts
+// can be tested. A read or write outside the array faults.
+template <typename T>
+class GuardedBuffer
+{
+public:
+    GuardedBuffer(size_t count, size_t offsetBytes = 0, bool guardBefore = false) : count_(count)
+    {
+        const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+        const size_t bytes = count * sizeof(T) + offsetBytes;
+        const size_t dataPages = (bytes + page - 1) / page;
+        total_ = (dataPages + 2) * page;
+        base_ = static_cast<unsigned char*>(
+            mmap(nullptr, total_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+        mprotect(base_, page, PROT_NONE);
+        mprotect(base_ + (dataPages + 1) * page, page, PROT_NONE);
+        unsigned char* start = guardBefore ? base_ + page + offsetBytes
+                                           : base_ + (dataPages + 1) * page - count * sizeof(T) - offsetBytes;
+        data_ = reinterpret_cast<T*>(start);
+    }
+    ~GuardedBuffer() { munmap(base_, total_); }
+    GuardedBuffer(const GuardedBuffer&) = delete;
+    GuardedBuffer& operator=(const GuardedBuffer&) = delete;
+
+    T* data() { return data_; }
+    const T* data() const { return data_; }
+    size_t size() const { return count_; }
+    T& operator[](size_t i) { return data_[i]; }
+
+private:
+    size_t count_, total_;
+    unsigned char* base_;
+    T* data_;
+};
+
+// Per-class fixture: forces the class named by the parameter and skips classes this processor cannot run.
+class PerClass : public ::testing::TestWithParam<int>
+{
+protected:
+    void SetUp() override
+    {
+        if (!canRun(GetParam()))
+            GTEST_SKIP() << "processor cannot run class " << kClassNames[GetParam()];
+        guard_ = std::make_unique<CpuClassGuard>(GetParam());
+    }
+    void TearDown() override { guard_.reset(); }
+    int cls() const { return GetParam(); }
+
+private:
+    std::unique_ptr<CpuClassGuard> guard_;
+    MxcsrGuard mxcsr_;
+};
+
+inline std::string classParamName(const ::testing::TestParamInfo<int>& info)
+{
+    return kClassNames[info.param];
+}
+
+// Reads a value through a volatile so the compiler cannot fold special values.
+template <typename T>
+T runtime(T x)
+{
+    volatile T v = x;
+    return v;
+}
+
+inline uint32_t bitsOf(float x)
+{
+    uint32_t b;
+    std::memcpy(&b, &x, 4);
+    return b;
+}
+inline float floatOf(uint32_t b)
+{
+    float x;
+    std::memcpy(&x, &b, 4);
+    return x;
+}
+} // namespace vptest
+
+// Instantiates a PerClass-derived suite once per processor class, named by class.
+#define VP_INSTANTIATE_PER_CLASS(Suite) \
+    INSTANTIATE_TEST_SUITE_P(Classes, Suite, ::testing::Range(0, 6), ::vptest::classParamName)
