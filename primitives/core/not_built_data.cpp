@@ -71,3 +71,15 @@ VpStatus vp_sub_inplace_c32_sse2(const VpComplexF32*, VpComplexF32*, int32_t) { 
 VpStatus vp_sub_inplace_c32_ssse3(const VpComplexF32*, VpComplexF32*, int32_t) { return vpk::kNotBuilt; }
 VpStatus vp_sub_inplace_c32_avx(const VpComplexF32*, VpComplexF32*, int32_t) { return vpk::kNotBuilt; }
 }
+
+#include "core/data_f64.h"
+extern "C" {
+VpStatus vp_zero_f64_sse2(double*, int32_t) { return vpk::kNotBuilt; }
+VpStatus vp_zero_f64_ssse3(double*, int32_t) { return vpk::kNotBuilt; }
+VpStatus vp_zero_f64_sse41(double*, int32_t) { return vpk::kNotBuilt; }
+VpStatus vp_zero_f64_avx(double*, int32_t) { return vpk::kNotBuilt; }
+VpStatus vp_copy_f64_sse2(const double*, double*, int32_t) { return vpk::kNotBuilt; }
+VpStatus vp_copy_f64_ssse3(const double*, double*, int32_t) { return vpk::kNotBuilt; }
+VpStatus vp_copy_f64_sse41(const double*, double*, int32_t) { return vpk::kNotBuilt; }
+VpStatus vp_copy_f64_avx(const double*, double*, int32_t) { return vpk::kNotBuilt; }
+}

@@ -1,0 +1,12 @@
+// Multiply-by-value kernels shared by the division by a constant and the IIR family:
+// dst[i] = src[i] * value; 1 copies, 0 (either sign) zero-fills with +0. Source may equal destination.
+#pragma once
+
+#include "vp.h"
+
+extern "C" {
+VpStatus vpk_vec_mul_scalar_f32_sse2(const float* src, float value, float* dst, int32_t count);
+VpStatus vpk_vec_mul_scalar_f32_ssse3(const float* src, float value, float* dst, int32_t count);
+VpStatus vpk_vec_mul_scalar_f32_sse41(const float* src, float value, float* dst, int32_t count);
+VpStatus vpk_vec_mul_scalar_f32_avx(const float* src, float value, float* dst, int32_t count);
+}
