@@ -8,6 +8,7 @@
 #include <xmmintrin.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -268,6 +269,14 @@ inline float floatOf(uint32_t b)
     return x;
 }
 } // namespace vptest
+
+// Long cases run only under the CTest entry "primitives.slow" (label slow, which CI leaves out).
+#define VP_SKIP_UNLESS_SLOW()                                        \
+    do                                                               \
+    {                                                                \
+        if (std::getenv("VP_SLOW") == nullptr)                       \
+            GTEST_SKIP() << "long case: run ctest -L slow";          \
+    } while (0)
 
 // Instantiates a PerClass-derived suite once per processor class, named by class.
 #define VP_INSTANTIATE_PER_CLASS(Suite) \
