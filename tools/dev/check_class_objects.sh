@@ -62,8 +62,11 @@ for list in "$dir"/*.objects; do
       status=1
     fi
     if [ "$tag" != base ]; then
-      weak=$(nm -C --defined-only "$obj" | awk '$2 ~ /^[WVu]$/ { $1 = ""; $2 = ""; sub(/^  /, ""); print }' \
-             | grep -v "^vpk::$tag::" | head -n 5)
+      # Mangled names: anything nested in vpk::<tag> carries "N3vpk<len><tag>" (templates and local
+      # statics included). The personality-routine reference of exception tables is the same for all classes.
+      ns="N3vpk${#tag}${tag}"
+      weak=$(nm --defined-only "$obj" | awk '$2 ~ /^[WVu]$/ { print $3 }' \
+             | grep -v -e "$ns" -e '^DW\.ref\.__gxx_personality_v0$' | head -n 5)
       if [ -n "$weak" ]; then
         echo "FAIL $tag: $(basename "$obj") defines weak symbols outside vpk::$tag:"
         echo "$weak" | sed 's/^/    /'

@@ -1,0 +1,354 @@
+// The order-N filter of one block: the one-sample step (transposed direct form II), the numerator block,
+// the recursive block that makes four outputs per pass from the look-ahead table, and the rebuilding of
+// the delay line from the block's tails. Float32 results are fixed bit for bit by the groupings of the
+// sums below; float64 uses the same groupings.
+#pragma once
+
+#ifndef VP_CLASS_NS
+#error "VP_CLASS_NS must name the processor class this file is compiled for"
+#endif
+
+#include <cstdint>
+
+#include "iir/iir_quad.h"
+#include "iir/iir_state.h"
+
+namespace vpk::VP_CLASS_NS::iir
+{
+// Internal linkage: nothing here becomes a symbol another class's object could resolve to.
+namespace
+{
+// y = b0 x + d0; then d_k = (b_(k+1) x - a_(k+1) y) + d_(k+1) upward, each from the old d_(k+1) (the last
+// one reads the trailing 0).
+template <typename T> inline T stepOne(T x, VpIirState* state)
+{
+    const int32_t n = state->order;
+    const T* taps = static_cast<const T*>(state->taps);
+    T* d = static_cast<T*>(state->delay_line);
+    const T y = taps[0] * x + d[0];
+    for (int32_t k = 0; k < n; ++k)
+        d[k] = (taps[k + 1] * x - taps[n + k + 1] * y) + d[k + 1];
+    return y;
+}
+
+// Every sample through the step; each input is read before its output is written (in place is safe).
+template <typename T> inline void runSamples(const T* x, T* y, int32_t count, VpIirState* state)
+{
+    for (int32_t i = 0; i < count; ++i)
+    {
+        const T v = x[i];
+        y[i] = stepOne(v, state);
+    }
+}
+
+// w[k] = sum over j of b_j x[k+N-j], k = 0..count-1, into the 16-byte aligned work buffer.
+template <typename T>
+inline void numeratorBlock(const T* x, T* w, int32_t count, const T* splats, int32_t order)
+{
+    using Q = Quad<T>;
+    constexpr int32_t L = Q::kSplatLanes;
+    const int32_t whole = count & ~3;
+    const int32_t n = order;
+    auto B = [splats](int32_t j) { return Q::splatVector(splats + L * j); };
+    auto b = [splats](int32_t j) { return splats[L * j]; };
+    auto X = [x](int32_t p) { return Q::loadu(x + p); };
+    int32_t k = 0;
+    if (n == 1)
+    {
+        const Q b0 = B(0), b1 = B(1);
+        for (; k < whole; k += 4)
+            (b1 * X(k) + b0 * X(k + 1)).store(w + k);
+        for (; k < count; ++k)
+            w[k] = b(1) * x[k] + b(0) * x[k + 1];
+    }
+    else if (n == 2)
+    {
+        const Q b0 = B(0), b1 = B(1), b2 = B(2);
+        for (; k < whole; k += 4)
+            ((b2 * X(k) + b1 * X(k + 1)) + b0 * X(k + 2)).store(w + k);
+        for (; k < count; ++k)
+            w[k] = (b(2) * x[k] + b(1) * x[k + 1]) + b(0) * x[k + 2];
+    }
+    else if (n == 3)
+    {
+        const Q b0 = B(0), b1 = B(1), b2 = B(2), b3 = B(3);
+        for (; k < whole; k += 4)
+            ((b3 * X(k) + b2 * X(k + 1)) + (b0 * X(k + 3) + b1 * X(k + 2))).store(w + k);
+        for (; k < count; ++k)
+            w[k] = (b(3) * x[k] + b(2) * x[k + 1]) + (b(0) * x[k + 3] + b(1) * x[k + 2]);
+    }
+    else
+    {
+        // Runs of four taps from b_N down, then the (N+1) mod 4 taps left close each sum.
+        const int32_t runs = (n + 1) / 4;
+        const int32_t rest = (n + 1) % 4;
+        for (; k < whole; k += 4)
+        {
+            Q acc = Q::zero();
+            int32_t j = n;
+            for (int32_t run = 0; run < runs; ++run, j -= 4)
+            {
+                const int32_t i = k + n - j;
+                acc =
+                    acc + ((B(j) * X(i) + B(j - 1) * X(i + 1)) + (B(j - 3) * X(i + 3) + B(j - 2) * X(i + 2)));
+            }
+            const int32_t e = k + n;
+            switch (rest)
+            {
+            case 1:
+                acc = acc + B(0) * X(e);
+                break;
+            case 2:
+                acc = acc + (B(1) * X(e - 1) + B(0) * X(e));
+                break;
+            case 3:
+                acc = (acc + B(0) * X(e)) + (B(2) * X(e - 2) + B(1) * X(e - 1));
+                break;
+            default:
+                break;
+            }
+            acc.store(w + k);
+        }
+        for (; k < count; ++k)
+        {
+            T acc = T(0);
+            for (int32_t j = n; j >= 0; --j)
+                acc = acc + b(j) * x[k + n - j];
+            w[k] = acc;
+        }
+    }
+}
+
+// Groups of four outputs for orders 1 to 4, which keep the last four outputs in a register. prev holds
+// y[t-4..t-1] in lanes 0..3.
+template <typename T, int N>
+inline void recursiveGroupsSmall(const T* w, T* y, int32_t groups, const T* table)
+{
+    using Q = Quad<T>;
+    const Q r0 = Q::load(table);
+    const Q r1 = N >= 2 ? Q::load(table + 4) : Q::zero();
+    const Q r2 = N >= 3 ? Q::load(table + 8) : Q::zero();
+    const Q r3 = N >= 4 ? Q::load(table + 12) : Q::zero();
+    const Q rw0 = Q::load(table + 4 * N), rw1 = Q::load(table + 4 * N + 4), rw2 = Q::load(table + 4 * N + 8);
+    alignas(16) T history[4] = {T(0), T(0), T(0), T(0)};
+    for (int32_t j = 1; j <= N; ++j)
+        history[4 - j] = y[N - j];
+    Q prev = Q::load(history);
+    T* out = y + N;
+    for (int32_t g = 0; g < groups; ++g, w += 4, out += 4)
+    {
+        const Q W0 = Q::splat(w[0]) * rw0;
+        const Q W1 = Q::splat(w[1]) * rw1;
+        const Q W2 = Q::splat(w[2]) * rw2;
+        const Q W3 = Q::lane3Only(w[3]);
+        const Q Y1 = prev.template broadcastLane<3>() * r0;
+        Q res;
+        if constexpr (N == 1)
+        {
+            res = (Y1 + W0) + ((W1 + W2) + W3);
+        }
+        else if constexpr (N == 2)
+        {
+            const Q Y2 = prev.template broadcastLane<2>() * r1;
+            res = (Y2 + Y1) + ((W0 + W1) + (W2 + W3));
+        }
+        else if constexpr (N == 3)
+        {
+            const Q Y2 = prev.template broadcastLane<2>() * r1;
+            const Q Y3 = prev.template broadcastLane<1>() * r2;
+            res = ((Y3 + Y2) + W3) + ((Y1 + W0) + (W1 + W2));
+        }
+        else
+        {
+            const Q Y2 = prev.template broadcastLane<2>() * r1;
+            const Q Y3 = prev.template broadcastLane<1>() * r2;
+            const Q Y4 = prev.template broadcastLane<0>() * r3;
+            res = ((Y4 + Y3) + (Y2 + Y1)) + ((W0 + W1) + (W2 + W3));
+        }
+        res.storeu(out);
+        prev = res;
+    }
+}
+
+// Groups of four outputs for orders 5 and more: runs of four earlier outputs, oldest first, then the
+// 1 to 4 newest close the sum together with the numerator values.
+template <typename T>
+inline void recursiveGroupsGeneral(const T* w, T* y, int32_t groups, const T* table, int32_t order)
+{
+    using Q = Quad<T>;
+    const int32_t n = order;
+    const int32_t runs = (n - 1) / 4;
+    const int32_t rest = n - 4 * runs;
+    const Q rw0 = Q::load(table + 4 * n), rw1 = Q::load(table + 4 * n + 4), rw2 = Q::load(table + 4 * n + 8);
+    for (int32_t g = 0; g < groups; ++g)
+    {
+        const int32_t t = n + 4 * g;
+        const T* wk = w + 4 * g;
+        auto Y = [&](int32_t j) { return Q::splat(y[t - j]) * Q::load(table + 4 * (j - 1)); };
+        Q acc = Q::zero();
+        int32_t j = n;
+        for (int32_t run = 0; run < runs; ++run, j -= 4)
+            acc = acc + ((Y(j) + Y(j - 1)) + (Y(j - 2) + Y(j - 3)));
+        const Q W0 = Q::splat(wk[0]) * rw0;
+        const Q W1 = Q::splat(wk[1]) * rw1;
+        const Q W2 = Q::splat(wk[2]) * rw2;
+        const Q W3 = Q::lane3Only(wk[3]);
+        Q res;
+        switch (rest)
+        {
+        case 1:
+            res = acc + (((Y(1) + W0) + W3) + (W1 + W2));
+            break;
+        case 2:
+            res = acc + ((Y(2) + Y(1)) + ((W0 + W1) + (W2 + W3)));
+            break;
+        case 3:
+            res = (acc + W3) + ((W1 + W2) + ((Y(3) + Y(2)) + (Y(1) + W0)));
+            break;
+        default:
+            res = acc + (((Y(4) + Y(3)) + (Y(2) + Y(1))) + ((W0 + W1) + (W2 + W3)));
+            break;
+        }
+        res.storeu(y + t);
+    }
+}
+
+// y[N+k] = w[k] + sum over j of alpha_j y[N+k-j], k = 0..count-1; y[0..N-1] hold the earlier outputs.
+template <typename T>
+inline void recursiveBlock(const T* w, T* y, int32_t count, const T* table, int32_t order)
+{
+    const int32_t n = order;
+    const int32_t groups = count / 4;
+    switch (n)
+    {
+    case 1:
+        recursiveGroupsSmall<T, 1>(w, y, groups, table);
+        break;
+    case 2:
+        recursiveGroupsSmall<T, 2>(w, y, groups, table);
+        break;
+    case 3:
+        recursiveGroupsSmall<T, 3>(w, y, groups, table);
+        break;
+    case 4:
+        recursiveGroupsSmall<T, 4>(w, y, groups, table);
+        break;
+    default:
+        recursiveGroupsGeneral<T>(w, y, groups, table, n);
+        break;
+    }
+    // The last count mod 4 outputs one at a time, alpha_j from the first lane of row j-1.
+    auto alpha = [table](int32_t j) { return table[4 * (j - 1)]; };
+    for (int32_t k = 4 * groups; k < count; ++k)
+    {
+        const int32_t t = n + k;
+        const T wk = w[k];
+        switch (n)
+        {
+        case 1:
+            y[t] = alpha(1) * y[t - 1] + wk;
+            break;
+        case 2:
+            y[t] = alpha(1) * y[t - 1] + (wk + alpha(2) * y[t - 2]);
+            break;
+        case 3:
+            y[t] = (alpha(1) * y[t - 1] + alpha(2) * y[t - 2]) + (wk + alpha(3) * y[t - 3]);
+            break;
+        case 4:
+            y[t] = (alpha(1) * y[t - 1] + alpha(2) * y[t - 2]) +
+                   ((alpha(3) * y[t - 3] + alpha(4) * y[t - 4]) + wk);
+            break;
+        default:
+        {
+            T acc = T(0);
+            for (int32_t j = n; j >= 1; --j)
+                acc = acc + alpha(j) * y[t - j];
+            y[t] = acc + wk;
+        }
+        }
+    }
+}
+
+// Delay line from the block's input tail: d_i = sum over c = N-i..1 of b(i+c) x[n-c], oldest first.
+template <typename T> inline void delayFromInputTail(const T* x, int32_t count, VpIirState* state)
+{
+    const int32_t n = state->order;
+    const T* taps = static_cast<const T*>(state->taps);
+    T* d = static_cast<T*>(state->delay_line);
+    for (int32_t i = 0; i < n; ++i)
+    {
+        T acc = T(0);
+        for (int32_t c = n - i; c >= 1; --c)
+            acc = acc + taps[i + c] * x[count - c];
+        d[i] = acc;
+    }
+}
+
+// Delay line from the block's output tail: d_i -= a(i+c) y[n-c] for c = N-i..1.
+template <typename T> inline void delayFromOutputTail(const T* y, int32_t count, VpIirState* state)
+{
+    const int32_t n = state->order;
+    const T* taps = static_cast<const T*>(state->taps);
+    T* d = static_cast<T*>(state->delay_line);
+    for (int32_t i = 0; i < n; ++i)
+    {
+        T acc = d[i];
+        for (int32_t c = n - i; c >= 1; --c)
+            acc = acc - taps[n + i + c] * y[count - c];
+        d[i] = acc;
+    }
+}
+
+// One block of an order-N state (N >= 1, count <= 1024). Longer than 4N samples: numerator of the whole
+// block first (so in place is safe), the first N outputs by the step, the delay line's numerator half
+// from the input tail, four outputs per pass, then the delay line's recursive half from the output tail.
+template <typename T> inline void filterBlockOrderN(const T* x, T* y, int32_t count, VpIirState* state)
+{
+    const int32_t n = state->order;
+    if (count <= 4 * n)
+    {
+        runSamples(x, y, count, state);
+        return;
+    }
+    T* w = static_cast<T*>(state->work);
+    numeratorBlock<T>(x, w, count - n, static_cast<const T*>(state->numerator_splats), n);
+    runSamples(x, y, n, state);
+    delayFromInputTail(x, count, state);
+    recursiveBlock<T>(w, y, count - n, static_cast<const T*>(state->recursion_table), n);
+    delayFromOutputTail(y, count, state);
+}
+
+#if defined(__AVX__)
+// Class 5, float32, order 2: eight outputs per pass straight from ten inputs and the two outputs before
+// the pass; the last count mod 8 from the taps. Output i (at y[i]) belongs to input x[i+2]; y[-2] and
+// y[-1] are the outputs before the first. y must not overlap x.
+inline void order2Block(const float* x, float* y, int32_t count, const VpIirState* state)
+{
+    const float* table = static_cast<const float*>(state->recursion_table);
+    int32_t i = 0;
+    if (count >= 8)
+    {
+        __m256 row[12];
+        for (int32_t r = 0; r < 12; ++r)
+            row[r] = _mm256_load_ps(table + 8 * r);
+        for (; i + 8 <= count; i += 8)
+        {
+            const float* xi = x + i;
+            auto X = [&](int32_t r) { return _mm256_mul_ps(_mm256_broadcast_ss(xi + r), row[r]); };
+            const __m256 p2 = _mm256_mul_ps(_mm256_broadcast_ss(y + i - 2), row[10]);
+            const __m256 p1 = _mm256_mul_ps(_mm256_broadcast_ss(y + i - 1), row[11]);
+            const __m256 s0 = _mm256_add_ps(_mm256_add_ps(X(0), X(1)), _mm256_add_ps(X(2), X(3)));
+            const __m256 s1 = _mm256_add_ps(_mm256_add_ps(X(4), X(5)), _mm256_add_ps(X(6), X(7)));
+            const __m256 s2 = _mm256_add_ps(_mm256_add_ps(p2, p1), _mm256_add_ps(X(8), X(9)));
+            _mm256_storeu_ps(y + i, _mm256_add_ps(_mm256_add_ps(s0, s1), s2));
+        }
+        _mm256_zeroupper();
+    }
+    const float* taps = static_cast<const float*>(state->taps);
+    const float b0 = taps[0], b1 = taps[1], b2 = taps[2], a1 = taps[3], a2 = taps[4];
+    for (; i < count; ++i)
+        y[i] = (((b2 * x[i] + b1 * x[i + 1]) + b0 * x[i + 2]) - a1 * y[i - 1]) - a2 * y[i - 2];
+}
+#endif
+} // namespace
+} // namespace vpk::VP_CLASS_NS::iir
