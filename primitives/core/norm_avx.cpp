@@ -1,0 +1,2 @@
+// L2 norm for this file's processor class.
+#include "core/norm_def.inc"

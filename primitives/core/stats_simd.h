@@ -1,0 +1,57 @@
+// Element access helpers shared by the statistics, generator and resampling kernels. Sources and
+// destinations may sit at any byte address (the kernels define results for addresses that are not a
+// multiple of 4), so single and paired accesses go through unaligned forms.
+#pragma once
+
+#ifndef VP_CLASS_NS
+#error "VP_CLASS_NS must name the processor class this file is compiled for"
+#endif
+
+#include <cstdint>
+
+#include "simd/vec.h"
+
+namespace vpk::VP_CLASS_NS
+{
+inline uintptr_t addrOf(const void* p)
+{
+    return reinterpret_cast<uintptr_t>(p);
+}
+
+inline float ld1(const float* p)
+{
+    float v;
+    __builtin_memcpy(&v, p, sizeof v);
+    return v;
+}
+inline void st1(float* p, float v)
+{
+    __builtin_memcpy(p, &v, sizeof v);
+}
+
+// One element into lane 0, the other lanes +0.
+inline V4f ldLane0(const float* p)
+{
+    return {_mm_set_ss(ld1(p))};
+}
+// Two elements into lanes 0 and 1, the other lanes +0.
+inline V4f ldPair(const float* p)
+{
+    return {_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)))};
+}
+inline void stPair(float* p, V4f v)
+{
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(p), _mm_castps_si128(v.v));
+}
+inline void stLane0(float* p, V4f v)
+{
+    st1(p, _mm_cvtss_f32(v.v));
+}
+
+inline float lane(V4f v, int i)
+{
+    alignas(16) float t[4];
+    v.store(t);
+    return t[i];
+}
+} // namespace vpk::VP_CLASS_NS
