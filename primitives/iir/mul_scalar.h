@@ -4,9 +4,13 @@
 
 #include "vp.h"
 
-extern "C" {
-VpStatus vpk_vec_mul_scalar_f32_sse2(const float* src, float value, float* dst, int32_t count);
-VpStatus vpk_vec_mul_scalar_f32_ssse3(const float* src, float value, float* dst, int32_t count);
-VpStatus vpk_vec_mul_scalar_f32_sse41(const float* src, float value, float* dst, int32_t count);
-VpStatus vpk_vec_mul_scalar_f32_avx(const float* src, float value, float* dst, int32_t count);
+extern "C"
+{
+    VpStatus vpk_vec_mul_scalar_f32_sse2(const float* src, float value, float* dst, int32_t count);
+    VpStatus vpk_vec_mul_scalar_f32_ssse3(const float* src, float value, float* dst, int32_t count);
+    VpStatus vpk_vec_mul_scalar_f32_sse41(const float* src, float value, float* dst, int32_t count);
+    VpStatus vpk_vec_mul_scalar_f32_avx(const float* src, float value, float* dst, int32_t count);
+
+    // The element loop of classes 0 to 4 (count >= 1, no checks, no shortcuts).
+    void vpk_vec_mul_scalar_body_f32_sse2(const float* src, float value, float* dst, int32_t count);
 }

@@ -1,0 +1,2 @@
+// Overlap-safe move, classes 2 and 3.
+#include "core/move_variant.h"

@@ -1,0 +1,2 @@
+// Reverse, one class copy.
+#include "core/reverse_kernels.h"
