@@ -1,0 +1,107 @@
+// Kernels that only move or mask bits: absolute value and complex values from separate parts. No
+// floating-point operation is performed, so neither the modes nor the flags of the thread matter.
+#pragma once
+
+#include "math/kernel_common.h"
+
+namespace vpk::VP_CLASS_NS
+{
+// Internal linkage: no copy of these helpers can be shared with another class's objects.
+namespace
+{
+inline void absOne(const float* s, float* d)
+{
+    uint32_t b;
+    std::memcpy(&b, s, 4);
+    b &= 0x7fffffffu;
+    std::memcpy(d, &b, 4);
+}
+
+// Single elements until the destination is 16-byte aligned, blocks of 16, then 8, 4, 2, 1.
+inline void absKernel(const float* s, float* d, int32_t n)
+{
+    const __m128 mask = cf(0x7fffffffu);
+    int32_t i = 0;
+    while (i < n && (reinterpret_cast<uintptr_t>(d + i) & 12) != 0)
+    {
+        absOne(s + i, d + i);
+        ++i;
+    }
+    for (; n - i >= 16; i += 16)
+        for (int j = 0; j < 16; j += 4)
+        {
+            const __m128 x = _mm_loadu_ps(s + i + j);
+            _mm_storeu_ps(d + i + j, _mm_and_ps(x, mask));
+        }
+    for (int blk = 8; blk >= 4; blk /= 2)
+        if (n - i >= blk)
+        {
+            for (int j = 0; j < blk; j += 4)
+                _mm_storeu_ps(d + i + j, _mm_and_ps(_mm_loadu_ps(s + i + j), mask));
+            i += blk;
+        }
+    for (; i < n; ++i)
+        absOne(s + i, d + i);
+}
+
+// Which parts a complex build takes from memory; the missing part is written as +0.
+enum class Parts
+{
+    Both,
+    RealOnly,
+    ImagOnly
+};
+
+inline uint32_t loadBits(const float* p)
+{
+    uint32_t b;
+    std::memcpy(&b, p, 4);
+    return b;
+}
+
+template <Parts P> inline void complexOne(const float* re, const float* im, float* d, uint32_t i)
+{
+    const uint32_t r = P == Parts::ImagOnly ? 0u : loadBits(re + i);
+    const uint32_t m = P == Parts::RealOnly ? 0u : loadBits(im + i);
+    std::memcpy(d + 2 * i, &r, 4);
+    std::memcpy(d + 2 * i + 1, &m, 4);
+}
+
+// Two floats of a part as the low 64 bits of an integer vector (or zeros for a missing part).
+template <bool Present> inline __m128i pair(const float* p)
+{
+    return Present ? _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)) : _mm_setzero_si128();
+}
+
+// d holds 2n floats. A destination that is 8 modulo 16 gets one element first; blocks of 8 elements are
+// written with aligned stores; the rest goes in pairs and one last element.
+template <Parts P> inline void complexKernel(const float* re, const float* im, float* d, uint32_t n)
+{
+    uint32_t i = 0;
+    bool blocks = addrMod(d, 8) == 0;
+    if (blocks && addrMod(d, 16) == 8)
+    {
+        complexOne<P>(re, im, d, 0);
+        i = 1;
+    }
+    if (P == Parts::Both && addrMod(re + i, 8) != 0 && addrMod(im + i, 8) != 0)
+        blocks = false;
+    if (blocks)
+        for (; n - i >= 8; i += 8)
+            for (uint32_t j = 0; j < 8; j += 2)
+            {
+                // A missing part's pointer is null and must not be offset.
+                const __m128i r = pair<P != Parts::ImagOnly>(P != Parts::ImagOnly ? re + i + j : nullptr);
+                const __m128i m = pair<P != Parts::RealOnly>(P != Parts::RealOnly ? im + i + j : nullptr);
+                _mm_store_si128(reinterpret_cast<__m128i*>(d + 2 * (i + j)), _mm_unpacklo_epi32(r, m));
+            }
+    for (; n - i >= 2; i += 2)
+    {
+        complexOne<P>(re, im, d, i);
+        complexOne<P>(re, im, d, i + 1);
+    }
+    if (i < n)
+        complexOne<P>(re, im, d, i);
+}
+} // namespace
+} // namespace vpk::VP_CLASS_NS

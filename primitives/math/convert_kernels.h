@@ -1,0 +1,152 @@
+// Float32 <-> float64 conversions. Widening is exact; narrowing first limits every value to +-B so that no
+// infinity is produced. Classes 0 to 4 put the element first in both selections (a NaN becomes +B),
+// class 5 the bound (a NaN stays NaN) and uses the exact largest float32 value as B.
+#pragma once
+
+#include "math/kernel_common.h"
+
+namespace vpk::VP_CLASS_NS
+{
+// Internal linkage: no copy of these helpers can be shared with another class's objects.
+namespace
+{
+// Widening, classes 0 to 4: single elements until the destination is 16-byte aligned, blocks of 8 (with
+// streaming stores above the class's element threshold), then single elements.
+inline void widenKernel(const float* s, double* d, int32_t n, int32_t streamThreshold)
+{
+    int32_t i = 0;
+    while (i < n && !aligned16(d + i))
+    {
+        store1d(d + i, _mm_cvtss_sd(_mm_setzero_pd(), _mm_load_ss(s + i)));
+        ++i;
+    }
+    const int32_t r = n - i;
+    if (r >= 8)
+    {
+        const bool stream = r - 8 > streamThreshold;
+        for (; n - i >= 8; i += 8)
+        {
+            for (int j = 0; j < 8; j += 2)
+            {
+                const __m128 f = load2f(s + i + j);
+                const __m128d w = _mm_cvtps_pd(f);
+                if (stream)
+                    _mm_stream_pd(d + i + j, w);
+                else
+                    _mm_store_pd(d + i + j, w);
+            }
+        }
+        if (stream)
+            _mm_sfence();
+    }
+    for (; i < n; ++i)
+        store1d(d + i, _mm_cvtss_sd(_mm_setzero_pd(), _mm_load_ss(s + i)));
+}
+
+// B = 3.402823466e+38, just below the largest float32; it rounds to that value.
+inline constexpr uint64_t kNarrowBound = 0x47efffffdff07036ull;
+inline constexpr uint64_t kNarrowBoundNeg = 0xc7efffffdff07036ull;
+
+inline void narrowOne(const double* s, float* d)
+{
+    const __m128d m = _mm_min_sd(load1d(s), cd(kNarrowBound));
+    const __m128d y = _mm_max_sd(m, cd(kNarrowBoundNeg));
+    _mm_store_ss(d, _mm_cvtsd_ss(_mm_setzero_ps(), y));
+}
+
+inline __m128 narrowPair(__m128d x)
+{
+    return _mm_cvtpd_ps(_mm_max_pd(_mm_min_pd(x, cd(kNarrowBound)), cd(kNarrowBoundNeg)));
+}
+
+// Narrowing, classes 0 to 4: single elements until the source is 16-byte aligned, blocks of 8 from
+// aligned loads, the destination written two floats at a time when 8-byte aligned, then single elements.
+inline void narrowKernel(const double* s, float* d, int32_t n)
+{
+    int32_t i = 0;
+    while (i < n && !aligned16(s + i))
+    {
+        narrowOne(s + i, d + i);
+        ++i;
+    }
+    for (; n - i >= 8; i += 8)
+    {
+        const bool pairs = addrMod(d + i, 8) == 0;
+        for (int j = 0; j < 8; j += 2)
+        {
+            const __m128 f = narrowPair(_mm_load_pd(s + i + j));
+            if (pairs)
+                store2f(d + i + j, f);
+            else
+            {
+                _mm_store_ss(d + i + j, f);
+                _mm_store_ss(d + i + j + 1, _mm_shuffle_ps(f, f, 1));
+            }
+        }
+    }
+    for (; i < n; ++i)
+        narrowOne(s + i, d + i);
+}
+
+#if defined(__AVX__)
+// Head length of the class-5 loops: elements until the destination is 32-byte aligned, or the whole
+// array when it cannot be aligned or is too short for one block after the head.
+inline int32_t avxHead(const void* dst, int32_t elemBytes, int32_t n, int32_t block)
+{
+    const uintptr_t a = addrMod(dst, 32);
+    if (a % static_cast<uintptr_t>(elemBytes) != 0)
+        return n;
+    const int32_t h = a != 0 ? static_cast<int32_t>((32 - a) / static_cast<uintptr_t>(elemBytes)) : 0;
+    return n < h + block ? n : h;
+}
+
+inline void widenAvx(const float* s, double* d, int32_t n)
+{
+    const int32_t h = avxHead(d, 8, n, 16);
+    const int32_t end = h == n ? n : n - (n - h) % 16;
+    int32_t i = 0;
+    for (; i < h; ++i)
+        store1d(d + i, _mm_cvtss_sd(_mm_setzero_pd(), _mm_load_ss(s + i)));
+    for (; i < end; i += 16)
+        for (int j = 0; j < 16; j += 4)
+            _mm256_storeu_pd(d + i + j, _mm256_cvtps_pd(_mm_loadu_ps(s + i + j)));
+    for (; i < n; ++i)
+        store1d(d + i, _mm_cvtss_sd(_mm_setzero_pd(), _mm_load_ss(s + i)));
+    _mm256_zeroupper();
+}
+
+// Class-5 bound: exactly the largest float32 value, bound first (a NaN element stays NaN).
+inline constexpr uint64_t kNarrowBoundAvx = 0x47efffffe0000000ull;
+inline constexpr uint64_t kNarrowBoundAvxNeg = 0xc7efffffe0000000ull;
+
+inline void narrowOneAvx(const double* s, float* d)
+{
+    const __m128d m = _mm_min_sd(cd(kNarrowBoundAvx), load1d(s));
+    const __m128d y = _mm_max_sd(cd(kNarrowBoundAvxNeg), m);
+    _mm_store_ss(d, _mm_cvtsd_ss(_mm_setzero_ps(), y));
+}
+
+inline void narrowAvx(const double* s, float* d, int32_t n)
+{
+    const __m256d b = _mm256_castpd128_pd256(cd(kNarrowBoundAvx));
+    const __m256d hiB = _mm256_insertf128_pd(b, cd(kNarrowBoundAvx), 1);
+    const __m256d hiNegB =
+        _mm256_insertf128_pd(_mm256_castpd128_pd256(cd(kNarrowBoundAvxNeg)), cd(kNarrowBoundAvxNeg), 1);
+    const int32_t h = avxHead(d, 4, n, 8);
+    const int32_t end = h == n ? n : n - (n - h) % 8;
+    int32_t i = 0;
+    for (; i < h; ++i)
+        narrowOneAvx(s + i, d + i);
+    for (; i < end; i += 8)
+        for (int j = 0; j < 8; j += 4)
+        {
+            const __m256d m = _mm256_min_pd(hiB, _mm256_loadu_pd(s + i + j));
+            _mm_storeu_ps(d + i + j, _mm256_cvtpd_ps(_mm256_max_pd(hiNegB, m)));
+        }
+    for (; i < n; ++i)
+        narrowOneAvx(s + i, d + i);
+    _mm256_zeroupper();
+}
+#endif
+} // namespace
+} // namespace vpk::VP_CLASS_NS

@@ -1,0 +1,2 @@
+// The convert operations compiled for the ssse3 class group.
+#include "math/convert_variants.inc"
