@@ -1,0 +1,132 @@
+#include "command_line.h"
+
+namespace kelm::host
+{
+
+const char* const kUsage =
+    "usage:\n"
+    "  kqhost info MODULE\n"
+    "      print what a host sees: identity, category, pins, parameters, programs\n"
+    "  kqhost render MODULE --out OUT.wav [--in IN.wav] [options]\n"
+    "      render IN.wav (or a unit impulse) to a 32-bit float WAV\n"
+    "  kqhost save-state MODULE --out STATE.bin [options]\n"
+    "      save the plug-in's state chunk\n"
+    "options:\n"
+    "  --layout IN,OUT     channel counts, offered through the speaker-arrangement calls\n"
+    "  --rate HZ           sample rate (default 48000; an input file's own rate wins)\n"
+    "  --block N           block size (default 512)\n"
+    "  --seconds S         impulse length, or tail after the input file (default 2)\n"
+    "  --state FILE        load this state chunk first\n"
+    "  --param I=V         set parameter I (index or name) to V in [0, 1]; repeatable\n"
+    "  --save-state FILE   (render) save the state chunk after rendering\n";
+
+namespace
+{
+
+bool parseLayout(const juce::String& text, int& inputs, int& outputs)
+{
+    const auto in = text.upToFirstOccurrenceOf(",", false, false).trim();
+    const auto out = text.fromFirstOccurrenceOf(",", false, false).trim();
+    if (!text.contains(",") || !in.containsOnly("0123456789") || !out.containsOnly("0123456789") ||
+        in.isEmpty() || out.isEmpty())
+        return false;
+    inputs = in.getIntValue();
+    outputs = out.getIntValue();
+    return inputs <= 64 && outputs <= 64 && inputs + outputs > 0;
+}
+
+} // namespace
+
+std::optional<Options> parseCommandLine(const juce::StringArray& args, juce::String& error)
+{
+    if (args.size() < 2)
+    {
+        error = "missing command or module";
+        return std::nullopt;
+    }
+
+    Options options;
+    if (args[0] == "info")
+        options.command = Command::Info;
+    else if (args[0] == "render")
+        options.command = Command::Render;
+    else if (args[0] == "save-state")
+        options.command = Command::SaveState;
+    else
+    {
+        error = "unknown command: " + args[0];
+        return std::nullopt;
+    }
+    options.module = args[1];
+
+    for (int i = 2; i < args.size(); ++i)
+    {
+        const auto& flag = args[i];
+        if (i + 1 >= args.size())
+        {
+            error = "missing value after " + flag;
+            return std::nullopt;
+        }
+        const auto& value = args[++i];
+
+        if (flag == "--in")
+            options.inputWav = value;
+        else if (flag == "--out")
+            options.outputFile = value;
+        else if (flag == "--state")
+            options.stateIn = value;
+        else if (flag == "--save-state")
+            options.stateOut = value;
+        else if (flag == "--param")
+            options.parameters.add(value);
+        else if (flag == "--layout")
+        {
+            if (!parseLayout(value, options.inputs, options.outputs))
+            {
+                error = "--layout wants IN,OUT channel counts (0..64): " + value;
+                return std::nullopt;
+            }
+        }
+        else if (flag == "--rate")
+        {
+            options.sampleRate = value.getDoubleValue();
+            if (!(options.sampleRate >= 8000.0 && options.sampleRate <= 768000.0))
+            {
+                error = "--rate must be within 8000..768000: " + value;
+                return std::nullopt;
+            }
+        }
+        else if (flag == "--block")
+        {
+            options.blockSize = value.getIntValue();
+            if (!value.containsOnly("0123456789") || options.blockSize < 1 || options.blockSize > 65536)
+            {
+                error = "--block must be within 1..65536: " + value;
+                return std::nullopt;
+            }
+        }
+        else if (flag == "--seconds")
+        {
+            options.seconds = value.getDoubleValue();
+            if (!(options.seconds >= 0.0 && options.seconds <= 600.0))
+            {
+                error = "--seconds must be within 0..600: " + value;
+                return std::nullopt;
+            }
+        }
+        else
+        {
+            error = "unknown option: " + flag;
+            return std::nullopt;
+        }
+    }
+
+    if (options.command != Command::Info && options.outputFile.isEmpty())
+    {
+        error = "--out is required";
+        return std::nullopt;
+    }
+    return options;
+}
+
+} // namespace kelm::host
