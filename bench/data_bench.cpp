@@ -9,42 +9,14 @@
 #include <vector>
 
 #include "core/runtime.h"
+#include "primitives/class_support.h"
 #include "vp.h"
 
 namespace
 {
-const char* const kClassNames[6] = {"sse2", "sse3", "ssse3", "movbe", "sse41", "avx"};
-
-bool canRun(int cls)
-{
-    __builtin_cpu_init();
-    switch (cls)
-    {
-    case 1:
-        return __builtin_cpu_supports("sse3");
-    case 2:
-        return __builtin_cpu_supports("ssse3");
-    case 3:
-        return __builtin_cpu_supports("ssse3") && __builtin_cpu_supports("movbe");
-    case 4:
-        return __builtin_cpu_supports("sse4.1");
-    case 5:
-        return __builtin_cpu_supports("avx");
-    default:
-        return true;
-    }
-}
-
-// Forces a processor class for one benchmark run.
-class ForcedClass
-{
-  public:
-    explicit ForcedClass(int cls) : saved_(vp_cpu_class.load()) { vp_cpu_class.store(cls); }
-    ~ForcedClass() { vp_cpu_class.store(saved_); }
-
-  private:
-    int32_t saved_;
-};
+using vptest::canRun;
+using ForcedClass = vptest::CpuClassGuard;
+using vptest::kClassNames;
 
 // Element counts of float32 arrays: small blocks, then 1, 4 and 64 MiB.
 const int64_t kSizes[] = {16, 64, 256, 1024, 4096, (1 << 20) / 4, (4 << 20) / 4, (64 << 20) / 4};

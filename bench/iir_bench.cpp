@@ -7,38 +7,12 @@
 #include <vector>
 
 #include "core/runtime.h"
+#include "primitives/class_support.h"
 
 namespace
 {
-bool classRuns(int cls)
-{
-    __builtin_cpu_init();
-    switch (cls)
-    {
-    case 1:
-        return __builtin_cpu_supports("sse3");
-    case 2:
-        return __builtin_cpu_supports("ssse3");
-    case 3:
-        return __builtin_cpu_supports("ssse3") && __builtin_cpu_supports("movbe");
-    case 4:
-        return __builtin_cpu_supports("sse4.1");
-    case 5:
-        return __builtin_cpu_supports("avx");
-    default:
-        return true;
-    }
-}
-
-class ForcedClass
-{
-  public:
-    explicit ForcedClass(int cls) : saved_(vp_cpu_class.load()) { vp_cpu_class.store(cls); }
-    ~ForcedClass() { vp_cpu_class.store(saved_); }
-
-  private:
-    int32_t saved_;
-};
+using vptest::canRun;
+using ForcedClass = vptest::CpuClassGuard;
 
 // A low shelf (order 1) and a low-pass (order 2), the kinds of filter the reverb runs.
 std::vector<float> tapsOf(int order)
@@ -90,7 +64,7 @@ void BM_IirF32InPlace(benchmark::State& state)
 {
     const int cls = static_cast<int>(state.range(0)), order = static_cast<int>(state.range(1));
     const int n = static_cast<int>(state.range(2));
-    if (!classRuns(cls))
+    if (!canRun(cls))
     {
         state.SkipWithError("class not runnable here");
         return;
@@ -126,7 +100,7 @@ constexpr int kBankStates = 32, kBankLen = 64;
 void BM_IirF32Bank(benchmark::State& state)
 {
     const int cls = static_cast<int>(state.range(0)), order = static_cast<int>(state.range(1));
-    if (!classRuns(cls))
+    if (!canRun(cls))
     {
         state.SkipWithError("class not runnable here");
         return;
@@ -165,7 +139,7 @@ void BM_ScalarTdf2Bank(benchmark::State& state)
 void BM_IirF64Order2InPlace(benchmark::State& state)
 {
     const int cls = static_cast<int>(state.range(0)), n = static_cast<int>(state.range(1));
-    if (!classRuns(cls))
+    if (!canRun(cls))
     {
         state.SkipWithError("class not runnable here");
         return;

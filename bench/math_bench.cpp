@@ -8,31 +8,13 @@
 #include <vector>
 
 #include "core/runtime.h"
+#include "primitives/class_support.h"
 #include "vp.h"
 
 namespace
 {
-const char* const kClassNames[6] = {"sse2", "sse3", "ssse3", "movbe", "sse41", "avx"};
-
-bool classRuns(int cls)
-{
-    __builtin_cpu_init();
-    switch (cls)
-    {
-    case 0:
-        return true;
-    case 1:
-        return __builtin_cpu_supports("sse3");
-    case 2:
-        return __builtin_cpu_supports("ssse3");
-    case 3:
-        return __builtin_cpu_supports("ssse3") && __builtin_cpu_supports("movbe");
-    case 4:
-        return __builtin_cpu_supports("sse4.1");
-    default:
-        return __builtin_cpu_supports("avx");
-    }
-}
+using vptest::canRun;
+using vptest::kClassNames;
 
 // Forces the class for one benchmark run; false when this processor cannot run it.
 class ForcedClass
@@ -41,7 +23,7 @@ class ForcedClass
     explicit ForcedClass(benchmark::State& state) : saved_(vp_cpu_class.load())
     {
         const int cls = static_cast<int>(state.range(0));
-        ok_ = classRuns(cls);
+        ok_ = canRun(cls);
         if (!ok_)
         {
             state.SkipWithError("class not supported by this processor");

@@ -8,38 +8,12 @@
 #include <vector>
 
 #include "core/runtime.h"
+#include "primitives/class_support.h"
 
 namespace
 {
-bool classRuns(int cls)
-{
-    __builtin_cpu_init();
-    switch (cls)
-    {
-    case 1:
-        return __builtin_cpu_supports("sse3");
-    case 2:
-        return __builtin_cpu_supports("ssse3");
-    case 3:
-        return __builtin_cpu_supports("ssse3") && __builtin_cpu_supports("movbe");
-    case 4:
-        return __builtin_cpu_supports("sse4.1");
-    case 5:
-        return __builtin_cpu_supports("avx");
-    default:
-        return true;
-    }
-}
-
-class ForcedClass
-{
-  public:
-    explicit ForcedClass(int cls) : saved_(vp_cpu_class.load()) { vp_cpu_class.store(cls); }
-    ~ForcedClass() { vp_cpu_class.store(saved_); }
-
-  private:
-    int32_t saved_;
-};
+using vptest::canRun;
+using ForcedClass = vptest::CpuClassGuard;
 
 // Shown as M/s: millions of values per second are values per microsecond.
 void perMicrosecond(benchmark::State& state, int64_t n)
@@ -58,7 +32,7 @@ void perElement(benchmark::State& state, int64_t n)
 
 bool skipUnrunnable(benchmark::State& state, int cls)
 {
-    if (classRuns(cls))
+    if (canRun(cls))
         return false;
     state.SkipWithError("processor cannot run this class");
     return true;
