@@ -1,0 +1,90 @@
+// The FIR state record of every FIR kind, and the internal kernels of the FIR family. Internal: not part
+// of vp.h. One 32-byte aligned block holds the record and, from the first 32-byte boundary after it, every
+// area a filter call needs (tap arrangements, history, taps spectrum, FFT work buffer, overlap-save block),
+// so filtering never allocates.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "fft/fft_kernels.h"
+#include "vp.h"
+
+struct VpFirState
+{
+    int32_t kind;             // VpContextKind of the state
+    float* taps_reversed;     // reversed taps in the arrangement of the creating class
+    float* delay_line;        // last taps_len inputs, newest last; room behind them for staging
+    int32_t taps_len;         // T >= 1
+    int32_t mr_up_factor;     // multi-rate kinds only
+    int32_t direct_split;     // blocks longer than this run the direct path in two pieces
+    int32_t mr_down_factor;   // multi-rate kinds only
+    int32_t mr_split_outputs; // multi-rate kind only
+    VpFftSpec* fft_spec;      // real FFT of the overlap-save path, or null
+    float* taps_spectrum;     // packed half spectrum of the zero-padded taps, or null
+    int32_t fft_len;          // N, or -1 without FFT
+    int32_t delay_offset;     // index of the oldest history sample in delay_line (0 after every call)
+    int32_t* mr_offset_table; // multi-rate kind only
+    float* taps_replicated;   // taps in natural order, each repeated over one vector (4 or 8 lanes)
+    int32_t mr_group_taps;    // multi-rate kind only
+    int32_t mr_mode;          // multi-rate kind only
+    int32_t delay_len;        // samples loaded by set delay line
+    float* fft_block;         // N floats of overlap-save block
+    void* fft_work;           // FFT work buffer, or null when the spec needs none
+    int32_t fft_work_size;    // bytes the buffer-size query gave (0 without FFT)
+    void* scratch;            // spare area at the end of the block
+    int32_t owns_memory;      // 1: free releases the block and the spec
+    int32_t mr_input_start;   // second multi-rate kind only
+    int32_t mr_output_start;  // second multi-rate kind only
+};
+
+static_assert(offsetof(VpFirState, kind) == 0, "the kind is the record's first field");
+
+namespace vpk
+{
+enum : int32_t
+{
+    // Filters this long and longer carry an FFT; blocks this long and longer use it.
+    kFirFftMinTaps = 64,
+    kFirFftMinBlock = 512,
+    // Quads (4 positions) of one chunk of the shifted-copy kernel: 17 quads of 4 rows stay in registers.
+    kFirChunkQuads = 17,
+};
+} // namespace vpk
+
+extern "C"
+{
+// Members of every class group: tags sse2 (classes 0-1), ssse3 (2-3), sse41 (4), avx (5).
+#define VPK_FIR_DECLARE_CLASS(tag)                                                                           \
+    VpStatus vpk_fir_create_f32_##tag(VpFirState** state, const float* taps, int32_t tapsLen,                \
+                                      const float* delayLine, int32_t kind);                                 \
+    void vpk_fir_direct_f32_##tag(const float* taps, const float* src, float* dst, int32_t count,            \
+                                  int32_t tapsLen, int32_t layout);                                          \
+    VpStatus vpk_fir_fft_forward_packed_f32_##tag(const float* src, float* dst, const VpFftSpec* spec,       \
+                                                  void* work);                                               \
+    VpStatus vpk_fir_fft_inverse_packed_f32_##tag(const float* src, float* dst, const VpFftSpec* spec,       \
+                                                  void* work);                                               \
+    VpStatus vpk_fir_mul_packed_spectrum_f32_##tag(const float* factor, float* spectrum, int32_t n);         \
+    void vpk_fir_mul_inplace_c32_##tag(const VpComplexF32* factor, VpComplexF32* target, uint32_t count);    \
+    void vpk_fir_mul_c32_##tag(const VpComplexF32* a, const VpComplexF32* b, VpComplexF32* dst,              \
+                               uint32_t count);
+
+    VPK_FIR_DECLARE_CLASS(sse2)
+    VPK_FIR_DECLARE_CLASS(ssse3)
+    VPK_FIR_DECLARE_CLASS(sse41)
+    VPK_FIR_DECLARE_CLASS(avx)
+#undef VPK_FIR_DECLARE_CLASS
+
+    // Class 5's row-table kernel (filters of 32 taps and more); `taps` points at the row table.
+    void vpk_fir_direct_shifted_f32_avx(const float* taps, const float* src, float* dst, int32_t count,
+                                        int32_t tapsLen, int32_t layout);
+
+    // The unrolled small-order FFT kernels the packed transforms use, one group per FFT copy: classes 0-1,
+    // classes 2-3 (class 3's copy), class 4, class 5.
+    struct VpFirFftKernelGroup
+    {
+        const VpFftRealGroup* forward;
+        const VpFftRealGroup* inverse;
+    };
+    extern const VpFirFftKernelGroup vp_tab_fir_fft_kernels[4];
+}
