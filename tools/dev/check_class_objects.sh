@@ -62,11 +62,11 @@ for list in "$dir"/*.objects; do
       status=1
     fi
     if [ "$tag" != base ]; then
-      # Mangled names: anything nested in vpk::<tag> carries "N3vpk<len><tag>" (templates and local
+      # Mangled names: anything nested in vpk::<tag> carries "N[cv-qualifiers]3vpk<len><tag>" (templates, const members and local
       # statics included). The personality-routine reference of exception tables is the same for all classes.
-      ns="N3vpk${#tag}${tag}"
+      ns="N[rVKRO]*3vpk${#tag}${tag}"
       weak=$(nm --defined-only "$obj" | awk '$2 ~ /^[WVu]$/ { print $3 }' \
-             | grep -v -e "$ns" -e '^DW\.ref\.__gxx_personality_v0$' | head -n 5)
+             | grep -v -E -e "$ns" -e '^DW\.ref\.__gxx_personality_v0$' | head -n 5)
       if [ -n "$weak" ]; then
         echo "FAIL $tag: $(basename "$obj") defines weak symbols outside vpk::$tag:"
         echo "$weak" | sed 's/^/    /'
