@@ -1,0 +1,61 @@
+// I0 in float64 for the Kaiser window's normaliser (and the float64 pair of classes 0 to 4). The large
+// argument takes e^x from the class's float64 exponential kernel with a count of one.
+#pragma once
+
+#ifndef VP_CLASS_NS
+#error "VP_CLASS_NS must name the processor class this file is compiled for"
+#endif
+
+#include <emmintrin.h>
+#include <stdint.h>
+
+#include "vp.h"
+
+namespace vpk::VP_CLASS_NS
+{
+namespace
+{
+using ExpF64 = VpStatus (*)(const double*, double*, int32_t);
+
+inline double kaiserI0(double x, ExpF64 expF64)
+{
+    if (x < 3.75)
+    {
+        const double t = x * 0.26666666666666666;
+        const double y = t * t;
+        return 1.0 +
+               y * (3.5156229 +
+                    y * (3.0899424 + y * (1.2067492 + y * (0.2659732 + y * (0.0360768 + y * 0.0045813)))));
+    }
+    const double u = 3.75 / x;
+    double e = 0.0;
+    expF64(&x, &e, 1);
+    const double p =
+        0.39894228 +
+        u * (0.01328592 +
+             u * (0.00225319 +
+                  u * (-0.00157565 +
+                       u * (0.00916281 +
+                            u * (-0.02057706 + u * (0.02635537 + u * (-0.01647633 + u * 0.00392377)))))));
+    const double root = _mm_cvtsd_f64(_mm_sqrt_sd(_mm_setzero_pd(), _mm_set_sd(x)));
+    return (e / root) * p;
+}
+
+// The limit test in float64; a NaN alpha passes it.
+inline bool kaiserAlphaTooLarge(int32_t n, float alpha)
+{
+    const double a = alpha < 0.0f ? -static_cast<double>(alpha) : static_cast<double>(alpha);
+    return (a * static_cast<double>(n - 1)) * 0.5 > 38.0;
+}
+
+// beta = |0.5 * ((float)(N-1) * alpha)| and D = 1/I0(beta).
+inline double kaiserNormaliser(int32_t n, float alpha, ExpF64 expF64)
+{
+    const float product = static_cast<float>(n - 1) * alpha;
+    double beta = 0.5 * static_cast<double>(product);
+    if (beta < 0.0)
+        beta = -beta;
+    return 1.0 / kaiserI0(beta, expF64);
+}
+} // namespace
+} // namespace vpk::VP_CLASS_NS

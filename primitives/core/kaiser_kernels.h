@@ -1,0 +1,154 @@
+// Kaiser window weights in float32 vector lanes: w(k) = I0(|alpha| sqrt(k (N-1-k))) * g, with I0 from the
+// two polynomial approximations split at 3.75. The large-argument branch (reciprocal, exponential and
+// reciprocal square root from the processor's estimates, each refined once) runs only when some lane
+// needs it. Written once for four lanes (V4f) and eight lanes (V8f, class 5 only).
+#pragma once
+
+#ifndef VP_CLASS_NS
+#error "VP_CLASS_NS must name the processor class this file is compiled for"
+#endif
+
+#include <emmintrin.h>
+#include <stdint.h>
+
+#include "simd/vec.h"
+
+namespace vpk::VP_CLASS_NS
+{
+namespace
+{
+inline V4f kLess(V4f a, V4f b)
+{
+    return cmpLt(a, b);
+}
+inline V4f kEqual(V4f a, V4f b)
+{
+    return cmpEq(a, b);
+}
+inline V4f kLessEq(V4f a, V4f b)
+{
+    return cmpLe(a, b);
+}
+inline V4f kSelect(V4f mask, V4f a, V4f b)
+{
+    return select(mask, a, b);
+}
+
+// 2^n from t = n + 1.5*2^23 (n in t's low 16 bits): the float32 with the bits (n << 23) + 0x3F800000.
+inline __m128i kPow2Bits(__m128 t, __m128 negative)
+{
+    __m128i n = _mm_srai_epi32(_mm_slli_epi32(_mm_castps_si128(t), 16), 16);
+    const __m128i neg = _mm_castps_si128(negative);
+    n = _mm_sub_epi32(_mm_xor_si128(n, neg), neg);
+    return _mm_add_epi32(_mm_slli_epi32(n, 23), _mm_set1_epi32(0x3F800000));
+}
+inline V4f kPow2(V4f t, V4f negative)
+{
+    return {_mm_castsi128_ps(kPow2Bits(t.v, negative.v))};
+}
+
+#ifdef __AVX__
+inline V8f kLess(V8f a, V8f b)
+{
+    return {_mm256_cmp_ps(a.v, b.v, _CMP_LT_OQ)};
+}
+inline V8f kEqual(V8f a, V8f b)
+{
+    return {_mm256_cmp_ps(a.v, b.v, _CMP_EQ_OQ)};
+}
+inline V8f kLessEq(V8f a, V8f b)
+{
+    return {_mm256_cmp_ps(a.v, b.v, _CMP_LE_OQ)};
+}
+inline V8f kSelect(V8f mask, V8f a, V8f b)
+{
+    return {_mm256_blendv_ps(b.v, a.v, mask.v)};
+}
+inline V8f kPow2(V8f t, V8f negative)
+{
+    const __m128i lo = kPow2Bits(_mm256_castps256_ps128(t.v), _mm256_castps256_ps128(negative.v));
+    const __m128i hi = kPow2Bits(_mm256_extractf128_ps(t.v, 1), _mm256_extractf128_ps(negative.v, 1));
+    return {_mm256_insertf128_ps(_mm256_castps128_ps256(_mm_castsi128_ps(lo)), _mm_castsi128_ps(hi), 1)};
+}
+#endif
+
+template <typename V> V kaiserRecip(V x)
+{
+    const V q = rcp(x);
+    return (V::broadcast(2.0f) - x * q) * q;
+}
+
+// Weights for the index lanes k of a window with N-1 = nm1.
+template <typename V> V kaiserWeights(V k, V nm1, V alpha, V g)
+{
+    const V v = (nm1 - k) * k;
+    const V x = bitAndNot(V::broadcast(-0.0f), sqrt(v) * alpha);
+    const V t = x * V::broadcast(0.26666668f);
+    const V y = t * t;
+    V small = V::broadcast(0.0045813f);
+    small = small * y + V::broadcast(0.0360768f);
+    small = small * y + V::broadcast(0.2659732f);
+    small = small * y + V::broadcast(1.2067492f);
+    small = small * y + V::broadcast(3.0899424f);
+    small = small * y + V::broadcast(3.5156229f);
+    small = small * y + V::broadcast(1.0f);
+    const V limit = V::broadcast(3.75f);
+    const V isSmall = kLess(x, limit);
+    V i0 = small;
+    if (moveMask(isSmall) != moveMask(kEqual(V::zero(), V::zero())))
+    {
+        const V x0 = kSelect(kEqual(x, V::zero()), V::broadcast(1.0f), x);
+        const V u = kaiserRecip(x0) * limit;
+        V large = V::broadcast(0.00392377f);
+        large = large * u + V::broadcast(-0.01647633f);
+        large = large * u + V::broadcast(0.02635537f);
+        large = large * u + V::broadcast(-0.02057706f);
+        large = large * u + V::broadcast(0.00916281f);
+        large = large * u + V::broadcast(-0.00157565f);
+        large = large * u + V::broadcast(0.00225319f);
+        large = large * u + V::broadcast(0.01328592f);
+        large = large * u + V::broadcast(0.39894228f);
+        // e^x = 2^n e^r, n = x log2(e) rounded by the current mode, e^r by the (3,3) Pade quotient.
+        const V negative = kLessEq(x, V::broadcast(-87.33650f));
+        const V round = kSelect(negative, V::broadcast(-12582912.0f), V::broadcast(12582912.0f));
+        const V tr = x * V::broadcast(1.442695f) + round;
+        const V n = tr - round;
+        const V pow2 = kPow2(tr, negative);
+        const V r = (n * V::broadcast(-0.693359375f) + x) + n * V::broadcast(0.00021219444f);
+        const V h = r * r + V::broadcast(10.0f);
+        const V rh = r * (h + V::broadcast(50.0f));
+        const V h12 = V::broadcast(12.0f) * h;
+        const V num = rh + h12;
+        const V den = h12 - rh;
+        const V e = (num * kaiserRecip(den)) * pow2;
+        V z = rsqrt(x0);
+        z = ((V::broadcast(3.0f) - (z * z) * x) * z) * V::broadcast(0.5f);
+        i0 = kSelect(isSmall, small, (z * e) * large);
+    }
+    return i0 * g;
+}
+
+// Classes 0 to 4: ceil(L/8) passes (L = N rounded down to a multiple of 4), four weights per pass applied to
+// the front block and, reversed, to the back block.
+inline void kaiserFourLanes(const float* srcFront, const float* srcBack, float* dstFront, float* dstBack,
+                            int32_t n, float alpha, float g)
+{
+    const V4f nm1 = V4f::broadcast(static_cast<float>(n) - 1.0f);
+    const V4f va = V4f::broadcast(alpha), vg = V4f::broadcast(g), four = V4f::broadcast(4.0f);
+    V4f k{_mm_set_ps(3.0f, 2.0f, 1.0f, 0.0f)};
+    int32_t counter = n & ~3;
+    int32_t j = 0;
+    do
+    {
+        const V4f weights = kaiserWeights(k, nm1, va, vg);
+        k = k + four;
+        // Both blocks are read before either is written: in the last pass they may overlap.
+        const V4f f = V4f::loadu(srcFront + j), r = V4f::loadu(srcBack - j - 3);
+        (f * weights).storeu(dstFront + j);
+        (r * reverse(weights)).storeu(dstBack - j - 3);
+        j += 4;
+        counter -= 8;
+    } while (counter > 0);
+}
+} // namespace
+} // namespace vpk::VP_CLASS_NS
