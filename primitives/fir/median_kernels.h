@@ -1,0 +1,41 @@
+// Internal kernels of the median filter and the single-bin DFT, one set per processor class. The public
+// variants check their arguments; these check nothing unless noted.
+#pragma once
+
+#include <cstdint>
+
+#include "vp.h"
+
+#define VPK_MEDIAN_CLASS_DECLS(tag)                                                                          \
+    VpStatus vpk_median_filter_inplace_f32_##tag(float* data, int32_t n, int32_t m);                         \
+    VpStatus vpk_median_run_f32_##tag(float* data, int32_t n, int32_t m);                                    \
+    void vpk_median_window3_f32_##tag(float* data, int32_t n);                                               \
+    void vpk_median_window5_f32_##tag(float* data, int32_t n);                                               \
+    void vpk_median_window7_f32_##tag(float* data, int32_t n);                                               \
+    void vpk_median_window9_f32_##tag(float* data, int32_t n);
+
+extern "C"
+{
+    VPK_MEDIAN_CLASS_DECLS(sse2)
+    VPK_MEDIAN_CLASS_DECLS(ssse3)
+    VPK_MEDIAN_CLASS_DECLS(sse41)
+    VPK_MEDIAN_CLASS_DECLS(avx)
+
+    // Ascending exchange sort of count values in place (classes 0-1 and 4 share the first).
+    void vpk_median_sort_f32_sse2(float* values, int32_t count);
+    void vpk_median_sort_f32_ssse3(float* values, int32_t count);
+    void vpk_median_sort_f32_avx(float* values, int32_t count);
+
+    // count floats from the library allocator; null for count <= 0 or when the heap refuses.
+    float* vpk_median_alloc_f32_sse2(int32_t count);
+    float* vpk_median_alloc_f32_ssse3(int32_t count);
+
+    // One DFT bin of len > 0 samples at relative frequency f, written to *dst.
+    void vpk_goertzel_f32_sse2(const float* src, int32_t len, VpComplexF32* dst, float f);
+    void vpk_goertzel_f32_ssse3(const float* src, int32_t len, VpComplexF32* dst, float f);
+    void vpk_goertzel_f32_movbe(const float* src, int32_t len, VpComplexF32* dst, float f);
+    void vpk_goertzel_f32_sse41(const float* src, int32_t len, VpComplexF32* dst, float f);
+    void vpk_goertzel_f32_avx(const float* src, int32_t len, VpComplexF32* dst, float f);
+}
+
+#undef VPK_MEDIAN_CLASS_DECLS
