@@ -264,7 +264,7 @@ TEST_P(DataScale, MultiplyByValueKernelIntoAnotherArray)
 TEST_P(DataScale, LongArraysGiveTheSameProducts)
 {
     const size_t n = 0x40000 + 37;
-    const auto values = randomFloats(n, 17);
+    const auto values = randomFloats(n, 17, -4.0f, 4.0f);
     std::vector<float> src(values), dst(n), inplace(values);
     ASSERT_EQ(kMulByValue[cls()](src.data(), 1.25f, dst.data(), static_cast<int32_t>(n)), VP_OK);
     ASSERT_EQ(vp_mul_scalar_inplace_f32(runtime(1.25f), inplace.data(), static_cast<int32_t>(n)), VP_OK);

@@ -53,16 +53,6 @@ inline std::vector<unsigned char> randomBytes(size_t n, uint32_t seed)
     return v;
 }
 
-// Floats with varied exponents and signs, no NaN.
-inline std::vector<float> randomFloats(size_t n, uint32_t seed, float lo = -4.0f, float hi = 4.0f)
-{
-    std::mt19937 rng(seed);
-    std::uniform_real_distribution<float> dist(lo, hi);
-    std::vector<float> v(n);
-    for (auto& x : v)
-        x = dist(rng);
-    return v;
-}
 
 // Bit-exact comparison of n floats (memcpy'd from possibly misaligned storage).
 inline ::testing::AssertionResult sameBits(const void* got, const void* want, size_t n)

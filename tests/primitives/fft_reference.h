@@ -8,6 +8,8 @@
 #include <random>
 #include <vector>
 
+#include "support.h"
+
 namespace vptest
 {
 using CLD = std::complex<long double>;
@@ -137,13 +139,4 @@ inline double fftBound(int order)
     return 2e-7 * (order < 1 ? 1 : order);
 }
 
-inline std::vector<float> randomFloats(size_t count, uint32_t seed)
-{
-    std::mt19937 gen(seed);
-    std::uniform_real_distribution<float> dist(-1.0f, 1.0f);
-    std::vector<float> v(count);
-    for (auto& x : v)
-        x = dist(gen);
-    return v;
-}
 } // namespace vptest

@@ -55,7 +55,7 @@ TEST_P(FirDirect, MatchesModelAtEveryAlignment)
     alignas(64) static float dstBuf[512 + 16];
     for (int t : kTaps)
     {
-        const std::vector<float> taps = randomSignal(t, 100 + t);
+        const std::vector<float> taps = vptest::randomFloats(t, 100 + t);
         StateOwner st;
         ASSERT_EQ(vp_fir_create_f32(&st.s, taps.data(), t, nullptr), VP_OK);
         for (int count : kCounts)
@@ -65,7 +65,7 @@ TEST_P(FirDirect, MatchesModelAtEveryAlignment)
                     const int len = count + t - 1;
                     const bool before = ((srcShift + count) & 1) != 0;
                     vptest::GuardedBuffer<float> src(len, 4 * srcShift, before);
-                    const std::vector<float> x = randomSignal(len, 7 * count + t);
+                    const std::vector<float> x = vptest::randomFloats(len, 7 * count + t);
                     std::copy(x.begin(), x.end(), src.data());
                     float* dst = dstBuf + dstShift;
                     std::fill(dstBuf, dstBuf + 512 + 16, std::nanf(""));

@@ -74,8 +74,8 @@ TEST_P(FirFilter, DirectPathMatchesModel)
     alignas(64) static float out[1024];
     for (int t : {1, 3, 4, 5, 17, 31, 32, 33, 63, 64, 100, 128})
     {
-        const std::vector<float> taps = randomSignal(t, t);
-        const std::vector<float> start = randomSignal(t, t + 1);
+        const std::vector<float> taps = vptest::randomFloats(t, t);
+        const std::vector<float> start = vptest::randomFloats(t, t + 1);
         StateOwner st;
         ASSERT_EQ(vp_fir_create_f32(&st.s, taps.data(), t, start.data()), VP_OK);
         const int split = st.s->direct_split;
@@ -88,7 +88,7 @@ TEST_P(FirFilter, DirectPathMatchesModel)
             ++round;
             SCOPED_TRACE(testing::Message() << "T " << t << " n " << n);
             GuardedBuffer<float> src(n, 4 * (round % 4), (round & 1) != 0);
-            const std::vector<float> x = randomSignal(n, 31 * n + t);
+            const std::vector<float> x = vptest::randomFloats(n, 31 * n + t);
             std::copy(x.begin(), x.end(), src.data());
             float* dst = out + (round % 5);
             const std::vector<float> full = std::vector<float>(st.s->delay_line, st.s->delay_line + t);
@@ -122,7 +122,7 @@ TEST_P(FirFilter, OneTap)
     ASSERT_EQ(vp_fir_create_f32(&st.s, &h, 1, nullptr), VP_OK);
     for (int n : {1, 5, 6, 9, 10, 600})
     {
-        const std::vector<float> x = randomSignal(n, n);
+        const std::vector<float> x = vptest::randomFloats(n, n);
         std::vector<float> y(n);
         ASSERT_EQ(vp_fir_filter_f32(x.data(), y.data(), n, st.s), VP_OK);
         for (int i = 0; i < n; ++i)
@@ -135,14 +135,14 @@ TEST_P(FirFilter, OneTap)
 // 512 take the overlap-save path.
 TEST_P(FirFilter, PathThreshold)
 {
-    const std::vector<float> taps = randomSignal(64, 5);
+    const std::vector<float> taps = vptest::randomFloats(64, 5);
     for (int n : {511, 512})
     {
         StateOwner st;
         ASSERT_EQ(vp_fir_create_f32(&st.s, taps.data(), 64, nullptr), VP_OK);
         const int len = st.s->fft_len;
         std::fill(st.s->fft_block, st.s->fft_block + len, 1234.0f);
-        const std::vector<float> x = randomSignal(n, 9);
+        const std::vector<float> x = vptest::randomFloats(n, 9);
         std::vector<float> y(n);
         ASSERT_EQ(vp_fir_filter_f32(x.data(), y.data(), n, st.s), VP_OK);
         int untouched = 0;
@@ -168,15 +168,15 @@ TEST_P(FirFilter, OverlapSaveSchedules)
     {
         SCOPED_TRACE(testing::Message() << "T " << c.taps << " n " << c.n);
         ++round;
-        const std::vector<float> taps = randomSignal(c.taps, c.taps);
-        const std::vector<float> start = randomSignal(c.taps, c.taps + 3);
+        const std::vector<float> taps = vptest::randomFloats(c.taps, c.taps);
+        const std::vector<float> start = vptest::randomFloats(c.taps, c.taps + 3);
         StateOwner st;
         ASSERT_EQ(vp_fir_create_f32(&st.s, taps.data(), c.taps, start.data()), VP_OK);
         for (int call = 0; call < 2; ++call)
         {
             GuardedBuffer<float> src(c.n, 4 * (round % 4), call == 1);
             GuardedBuffer<float> dst(c.n, 4 * (call + round % 3), call == 0);
-            const std::vector<float> x = randomSignal(c.n, c.n + call);
+            const std::vector<float> x = vptest::randomFloats(c.n, c.n + call);
             std::copy(x.begin(), x.end(), src.data());
             const std::vector<float> before(st.s->delay_line, st.s->delay_line + c.taps);
             const std::vector<float> history = historyOf(st.s);
@@ -192,12 +192,12 @@ TEST_P(FirFilter, OverlapSaveSchedules)
 TEST_P(FirFilter, AnySplitGivesTheSameStream)
 {
     const int total = 12000;
-    const std::vector<float> x = randomSignal(total, 77);
+    const std::vector<float> x = vptest::randomFloats(total, 77);
     const std::vector<std::vector<int>> splits = {
         {1}, {7}, {512}, {4096}, {100, 1, 511, 512, 3, 2000, 64, 65, 129, 4500}};
     for (int t : {1, 7, 31, 64, 200})
     {
-        const std::vector<float> taps = randomSignal(t, 3 * t);
+        const std::vector<float> taps = vptest::randomFloats(t, 3 * t);
         std::vector<float> whole(total);
         {
             StateOwner st;
@@ -230,8 +230,8 @@ TEST_P(FirFilter, AnySplitGivesTheSameStream)
 TEST_P(FirFilter, LoadedHistoryContinuesTheStream)
 {
     const int t = 40, first = 300, second = 200;
-    const std::vector<float> taps = randomSignal(t, 8);
-    const std::vector<float> x = randomSignal(first + second, 9);
+    const std::vector<float> taps = vptest::randomFloats(t, 8);
+    const std::vector<float> x = vptest::randomFloats(first + second, 9);
     alignas(32) static float a[first + second], b[second + 8];
     float* const c = b + first % 8; // the same alignment as a + first
     StateOwner run, loaded;
@@ -250,8 +250,8 @@ TEST_P(FirFilter, LoadedHistoryContinuesTheStream)
 TEST_P(FirFilter, HistoryIsReadAtTheDelayOffset)
 {
     const int t = 9, n = 30;
-    const std::vector<float> taps = randomSignal(t, 12), history = randomSignal(t, 13),
-                             x = randomSignal(n, 14);
+    const std::vector<float> taps = vptest::randomFloats(t, 12), history = vptest::randomFloats(t, 13),
+                             x = vptest::randomFloats(n, 14);
     StateOwner plain, shifted;
     ASSERT_EQ(vp_fir_create_f32(&plain.s, taps.data(), t, history.data()), VP_OK);
     ASSERT_EQ(vp_fir_create_f32(&shifted.s, taps.data(), t, nullptr), VP_OK);
@@ -271,10 +271,10 @@ TEST_P(FirFilter, NoHeapCallWhileFiltering)
 {
     for (int t : {16, 128, 700})
     {
-        const std::vector<float> taps = randomSignal(t, 2);
+        const std::vector<float> taps = vptest::randomFloats(t, 2);
         StateOwner st;
         ASSERT_EQ(vp_fir_create_f32(&st.s, taps.data(), t, nullptr), VP_OK);
-        const std::vector<float> x = randomSignal(6000, 4);
+        const std::vector<float> x = vptest::randomFloats(6000, 4);
         std::vector<float> y(6000);
         HeapRecorder heap;
         heap.failAll = true;

@@ -137,15 +137,6 @@ inline double absSum(const std::vector<float>& taps, double peak)
     return s * peak;
 }
 
-inline std::vector<float> randomSignal(size_t n, uint32_t seed, float amp = 1.0f)
-{
-    std::mt19937 rng(seed);
-    std::uniform_real_distribution<float> d(-amp, amp);
-    std::vector<float> v(n);
-    for (auto& x : v)
-        x = d(rng);
-    return v;
-}
 
 // Bits equal, a zero of either sign matching a zero of either sign.
 inline bool sameValue(float a, float b)

@@ -105,8 +105,8 @@ TEST_P(FirSpectral, PairMultipliesMatchTheFormula)
 {
     for (uint32_t count = 0; count < 12; ++count)
     {
-        const std::vector<float> a = randomSignal(2 * count + 2, count);
-        const std::vector<float> b = randomSignal(2 * count + 2, count + 50);
+        const std::vector<float> a = vptest::randomFloats(2 * count + 2, count);
+        const std::vector<float> b = vptest::randomFloats(2 * count + 2, count + 50);
         std::vector<float> inPlace(b), out(2 * count + 2, 7.0f), expect(2 * count + 2);
         for (uint32_t k = 0; k < count; ++k)
             mulRef(&a[2 * k], &b[2 * k], &expect[2 * k]);
@@ -132,8 +132,8 @@ TEST_P(FirSpectral, PackedSpectrumMultiply)
 {
     for (int n : {1, 2, 3, 4, 5, 9, 10, 17, 18, 64})
     {
-        const std::vector<float> f = randomSignal(n, n);
-        const std::vector<float> g0 = randomSignal(n, n + 9);
+        const std::vector<float> f = vptest::randomFloats(n, n);
+        const std::vector<float> g0 = vptest::randomFloats(n, n + 9);
         std::vector<float> g(g0), expect(g0);
         expect[0] = g0[0] * f[0];
         int first = 1;
@@ -169,7 +169,7 @@ TEST_P(FirSpectral, SameBitsAsTheRealFft)
             Spec spec(order, flag);
             std::vector<unsigned char> work = spec.work();
             const int n = 1 << order;
-            const std::vector<float> x = randomSignal(n, order);
+            const std::vector<float> x = vptest::randomFloats(n, order);
             std::vector<float> packed(n), half(n + 2), back(n), ref(n);
             ASSERT_EQ(r().forward(x.data(), packed.data(), spec.s, work.data() + 1), VP_OK);
             ASSERT_EQ(r().fftForward(x.data(), half.data(), spec.s, nullptr), VP_OK);
@@ -204,7 +204,7 @@ TEST_P(FirSpectral, ForwardIsTheDftAndInverseUndoesIt)
     {
         Spec spec(order);
         const int n = 1 << order;
-        const std::vector<float> x = randomSignal(n, 40 + order);
+        const std::vector<float> x = vptest::randomFloats(n, 40 + order);
         std::vector<float> y(n), z(n);
         ASSERT_EQ(r().forward(x.data(), y.data(), spec.s, nullptr), VP_OK);
         for (int k = 0; k <= n / 2; ++k)
@@ -235,7 +235,7 @@ TEST_P(FirSpectral, WorkBufferAllocatedOnlyWhenNoneIsGiven)
     Spec spec(10);
     ASSERT_GT(spec.s->work_buffer_size, 0);
     std::vector<unsigned char> work = spec.work();
-    std::vector<float> x = randomSignal(1024, 1), y(1024);
+    std::vector<float> x = vptest::randomFloats(1024, 1), y(1024);
     {
         HeapRecorder heap;
         ASSERT_EQ(r().forward(x.data(), y.data(), spec.s, work.data()), VP_OK);

@@ -129,7 +129,7 @@ TEST_P(FirState, LayoutPerClass)
     for (int t : {1, 5, 8, 31, 32, 63, 64, 127, 128, 300})
     {
         SCOPED_TRACE(t);
-        std::vector<float> taps = randomSignal(t, t);
+        std::vector<float> taps = vptest::randomFloats(t, t);
         std::vector<float> history(t);
         for (int i = 0; i < t; ++i)
             history[i] = static_cast<float>(i + 1); // newest first
@@ -216,7 +216,7 @@ TEST_P(FirState, OutOfMemoryAtEveryAllocationLeaksNothing)
 {
     for (int t : {10, 64, 1000})
     {
-        const std::vector<float> taps = randomSignal(t, 3);
+        const std::vector<float> taps = vptest::randomFloats(t, 3);
         for (int allowed = 0;; ++allowed)
         {
             SCOPED_TRACE(testing::Message() << "T " << t << ", allocations allowed " << allowed);
@@ -254,7 +254,7 @@ TEST_P(FirState, FftOrderBeyondTheLargestFailsWithoutAllocating)
 TEST_P(FirState, SetDelayLine)
 {
     const int t = 6;
-    const std::vector<float> taps = randomSignal(t, 1);
+    const std::vector<float> taps = vptest::randomFloats(t, 1);
     StateOwner st;
     ASSERT_EQ(vp_fir_create_f32(&st.s, taps.data(), t, taps.data()), VP_OK);
     const float values[t] = {1, 2, 3, 4, 5, 6};
@@ -285,7 +285,7 @@ TEST_P(FirState, SetDelayLine)
 TEST_P(FirState, Free)
 {
     EXPECT_EQ(vp_fir_free_f32(nullptr), VP_ERR_NULL_PTR);
-    const std::vector<float> taps = randomSignal(64, 1);
+    const std::vector<float> taps = vptest::randomFloats(64, 1);
     HeapRecorder heap;
     VpFirState* s = nullptr;
     ASSERT_EQ(vp_fir_create_f32(&s, taps.data(), 64, nullptr), VP_OK);

@@ -12,8 +12,10 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <random>
 #include <string>
 #include <tuple>
+#include <vector>
 
 #include "class_support.h"
 #include "core/runtime.h"
@@ -25,7 +27,7 @@ namespace vptest
 // for its lifetime; the feature and cache caches are reset on entry and exit.
 class FakeCpu
 {
-public:
+  public:
     struct Regs
     {
         uint32_t eax = 0, ebx = 0, ecx = 0, edx = 0;
@@ -66,7 +68,7 @@ public:
     int hasCpuid = 1;
     int cpuidCalls = 0;
 
-private:
+  private:
     static FakeCpu*& instance()
     {
         static FakeCpu* p = nullptr;
@@ -97,7 +99,7 @@ private:
 // Replaces the heap hooks for its lifetime; counts calls and can refuse requests.
 class HeapRecorder
 {
-public:
+  public:
     HeapRecorder() : saved_(vp_alloc_hooks)
     {
         instance() = this;
@@ -119,7 +121,7 @@ public:
     bool failAll = false;
     int failAfter = -1; // refuse every request after this many successful ones (-1: never)
 
-private:
+  private:
     static HeapRecorder*& instance()
     {
         static HeapRecorder* p = nullptr;
@@ -149,10 +151,9 @@ private:
 // count elements of T placed so that the array ends exactly at an inaccessible page (or, with
 // guardBefore, starts exactly after one), shifted by offsetBytes toward the start so misaligned starts
 // can be tested. A read or write outside the array faults.
-template <typename T>
-class GuardedBuffer
+template <typename T> class GuardedBuffer
 {
-public:
+  public:
     GuardedBuffer(size_t count, size_t offsetBytes = 0, bool guardBefore = false) : count_(count)
     {
         const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
@@ -176,7 +177,7 @@ public:
     size_t size() const { return count_; }
     T& operator[](size_t i) { return data_[i]; }
 
-private:
+  private:
     size_t count_, total_;
     unsigned char* base_;
     T* data_;
@@ -185,7 +186,7 @@ private:
 // Per-class fixture: forces the class named by the parameter and skips classes this processor cannot run.
 class PerClass : public ::testing::TestWithParam<int>
 {
-protected:
+  protected:
     void SetUp() override
     {
         if (!canRun(GetParam()))
@@ -195,7 +196,7 @@ protected:
     void TearDown() override { guard_.reset(); }
     int cls() const { return GetParam(); }
 
-private:
+  private:
     std::unique_ptr<CpuClassGuard> guard_;
     MxcsrGuard mxcsr_;
 };
@@ -206,10 +207,20 @@ inline std::string classParamName(const ::testing::TestParamInfo<int>& info)
 }
 
 // Reads a value through a volatile so the compiler cannot fold special values.
-template <typename T>
-T runtime(T x)
+template <typename T> T runtime(T x)
 {
     volatile T v = x;
+    return v;
+}
+
+// Uniform float32 values in [lo, hi) from a fixed seed, so every run sees the same data.
+inline std::vector<float> randomFloats(size_t n, uint32_t seed, float lo = -1.0f, float hi = 1.0f)
+{
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<float> dist(lo, hi);
+    std::vector<float> v(n);
+    for (auto& x : v)
+        x = dist(rng);
     return v;
 }
 
@@ -228,13 +239,13 @@ inline float floatOf(uint32_t b)
 } // namespace vptest
 
 // Long cases run only under the CTest entry "primitives.slow" (label slow, which CI leaves out).
-#define VP_SKIP_UNLESS_SLOW()                                        \
-    do                                                               \
-    {                                                                \
-        if (std::getenv("VP_SLOW") == nullptr)                       \
-            GTEST_SKIP() << "long case: run ctest -L slow";          \
+#define VP_SKIP_UNLESS_SLOW()                                                                                \
+    do                                                                                                       \
+    {                                                                                                        \
+        if (std::getenv("VP_SLOW") == nullptr)                                                               \
+            GTEST_SKIP() << "long case: run ctest -L slow";                                                  \
     } while (0)
 
 // Instantiates a PerClass-derived suite once per processor class, named by class.
-#define VP_INSTANTIATE_PER_CLASS(Suite) \
+#define VP_INSTANTIATE_PER_CLASS(Suite)                                                                      \
     INSTANTIATE_TEST_SUITE_P(Classes, Suite, ::testing::Range(0, 6), ::vptest::classParamName)
