@@ -74,8 +74,8 @@ uint16_t readX87Status()
 }
 
 // Exception bits of the x87 words (bit 0..5) and their VpFpFlags counterparts.
-constexpr uint32_t kExceptionFlags[6] = {VP_FP_INVALID,   VP_FP_DENORMAL,  VP_FP_ZERODIVIDE,
-                                         VP_FP_OVERFLOW,  VP_FP_UNDERFLOW, VP_FP_INEXACT};
+constexpr uint32_t kExceptionFlags[6] = {VP_FP_INVALID,  VP_FP_DENORMAL,  VP_FP_ZERODIVIDE,
+                                         VP_FP_OVERFLOW, VP_FP_UNDERFLOW, VP_FP_INEXACT};
 
 VpFpFlags exceptionsToFlags(uint32_t word)
 {
@@ -92,9 +92,14 @@ VpFpFlags controlToFlags(uint32_t cw)
     f |= ((cw >> 10) & 3u) * 0x100;
     switch ((cw >> 8) & 3u)
     {
-    case 0: f |= VP_FP_PRECISION_24; break;
-    case 2: f |= VP_FP_PRECISION_53; break;
-    default: break; // 64 bits, and the reserved value, read as 0
+    case 0:
+        f |= VP_FP_PRECISION_24;
+        break;
+    case 2:
+        f |= VP_FP_PRECISION_53;
+        break;
+    default:
+        break; // 64 bits, and the reserved value, read as 0
     }
     if (cw & 0x1000)
         f |= VP_FP_INFINITY;
@@ -110,9 +115,14 @@ uint32_t flagsToControl(VpFpFlags f)
     cw |= ((f & VP_FP_ROUNDING_MASK) / 0x100) << 10;
     switch (f & VP_FP_PRECISION_MASK)
     {
-    case 0: cw |= 3u << 8; break;
-    case VP_FP_PRECISION_53: cw |= 2u << 8; break;
-    default: break; // 24 bits
+    case 0:
+        cw |= 3u << 8;
+        break;
+    case VP_FP_PRECISION_53:
+        cw |= 2u << 8;
+        break;
+    default:
+        break; // 24 bits
     }
     if (f & VP_FP_INFINITY)
         cw |= 0x1000;
@@ -120,346 +130,374 @@ uint32_t flagsToControl(VpFpFlags f)
 }
 } // namespace
 
-extern "C" {
-std::atomic<int32_t> vp_cpu_class{0};
-std::atomic<int32_t> vp_cpu_low_power{0};
-std::atomic<uint64_t> vp_enabled_features{7};
-std::atomic<int32_t> vp_avx_allowed{1};
-std::atomic<uint64_t> vp_cpu_features{0};
-std::atomic<int32_t> vp_cpu_features_valid{0};
-
-const VpCpuSource vpk_real_cpu_source{realHasCpuid, realCpuid, realXgetbv, realFxsave};
-std::atomic<const VpCpuSource*> vpk_cpu_source{&vpk_real_cpu_source};
-
-void vpk_reset_cpu_feature_cache(void)
+extern "C"
 {
-    vp_cpu_features_valid.store(0, std::memory_order_relaxed);
-    vp_cpu_features.store(0, std::memory_order_relaxed);
-}
+    std::atomic<int32_t> vp_cpu_class{0};
+    std::atomic<int32_t> vp_cpu_low_power{0};
+    std::atomic<uint64_t> vp_enabled_features{7};
+    std::atomic<int32_t> vp_avx_allowed{1};
+    std::atomic<uint64_t> vp_cpu_features{0};
+    std::atomic<int32_t> vp_cpu_features_valid{0};
 
-VpCpuClass vp_core_get_cpu_class(void)
-{
-    return vpk::currentClass();
-}
+    const VpCpuSource vpk_real_cpu_source{realHasCpuid, realCpuid, realXgetbv, realFxsave};
+    std::atomic<const VpCpuSource*> vpk_cpu_source{&vpk_real_cpu_source};
 
-void vp_core_cpuid(uint32_t regs[4], int leaf, int subleaf)
-{
-    source().cpuid(regs, leaf, subleaf);
-}
-
-int vp_cpu_has_cpuid(void)
-{
-    return source().hasCpuid();
-}
-
-int vp_cpu_max_leaf(void)
-{
-    return static_cast<int>(cpuid(0).eax);
-}
-
-int vp_cpu_has_tsc(void) { return bit(cpuid(1).edx, 4); }
-int vp_cpu_has_mmx(void) { return bit(cpuid(1).edx, 23); }
-int vp_cpu_has_sse(void) { return bit(cpuid(1).edx, 25); }
-int vp_cpu_has_sse2(void) { return bit(cpuid(1).edx, 26); }
-int vp_cpu_has_sse3(void) { return bit(cpuid(1).ecx, 0); }
-int vp_cpu_has_ssse3(void) { return bit(cpuid(1).ecx, 9); }
-int vp_cpu_has_sse41(void) { return bit(cpuid(1).ecx, 19); }
-int vp_cpu_has_sse42(void) { return bit(cpuid(1).ecx, 20); }
-int vp_cpu_has_movbe(void) { return bit(cpuid(1).ecx, 22); }
-
-int vp_cpu_has_multiple_logical(void)
-{
-    const Leaf l = cpuid(1);
-    return bit(l.edx, 28) && ((l.ebx >> 16) & 0xFF) > 1 ? 1 : 0;
-}
-
-int vp_cpu_has_long_mode(void)
-{
-    if (cpuid(0x80000000).eax < 0x80000001u)
-        return 0;
-    return bit(cpuid(0x80000001).edx, 29);
-}
-
-int vp_cpu_os_saves_ymm(void)
-{
-    const Leaf l = cpuid(1);
-    if (!bit(l.ecx, 27) || !bit(l.ecx, 28))
-        return 0;
-    return (source().xgetbv(0) & 6) == 6 ? 1 : 0;
-}
-
-int vp_cpu_cores_per_package(void)
-{
-    if (static_cast<int32_t>(cpuid(0).eax) < 4)
-        return 1;
-    return static_cast<int>((cpuid(4, 0).eax >> 26) & 0x3F) + 1;
-}
-
-void vp_cpu_get_info(VpCpuInfo* info)
-{
-    const Leaf l1 = cpuid(1);
-    const Leaf l2 = cpuid(2);
-    info->family = (l1.eax >> 8) & 0xF;
-    info->stepping = l1.eax & 0xF;
-    info->model = (l1.eax >> 4) & 0xF;
-    info->processorType = (l1.eax >> 12) & 3;
-    info->leaf1Edx = l1.edx;
-    info->leaf2Eax = l2.eax;
-    info->leaf2Edx = l2.edx;
-    info->mmx = bit(l1.edx, 23);
-    info->sse = bit(l1.edx, 25);
-    info->sse2 = bit(l1.edx, 26);
-    info->multipleLogical = static_cast<uint32_t>(vp_cpu_has_multiple_logical());
-    info->sse3 = bit(l1.ecx, 0);
-    info->longMode = static_cast<uint32_t>(vp_cpu_has_long_mode());
-    info->ssse3 = bit(l1.ecx, 9);
-    info->coresPerPackage = static_cast<uint32_t>(vp_cpu_cores_per_package());
-    info->sse41 = bit(l1.ecx, 19);
-    info->sse42 = bit(l1.ecx, 20);
-    info->extendedFamily = (l1.eax >> 20) & 0xFF;
-    info->extendedModel = (l1.eax >> 16) & 0xF;
-    info->movbe = bit(l1.ecx, 22);
-    info->avx = bit(l1.ecx, 28);
-    info->osxsave = bit(l1.ecx, 27);
-}
-
-uint64_t vp_cpu_read_tsc(void)
-{
-    uint32_t lo, hi;
-    asm volatile("rdtsc" : "=a"(lo), "=d"(hi));
-    return (static_cast<uint64_t>(hi) << 32) | lo;
-}
-
-int vp_cpu_is_genuine_intel(void)
-{
-    const Leaf l = cpuid(0);
-    // "Genu" "ineI" "ntel" in EBX, EDX, ECX.
-    return l.ebx == 0x756E6547u && l.edx == 0x49656E69u && l.ecx == 0x6C65746Eu ? 1 : 0;
-}
-
-uint32_t vp_cpu_get_mxcsr(void)
-{
-    return _mm_getcsr();
-}
-
-void vp_cpu_load_mxcsr(uint32_t value)
-{
-    _mm_setcsr(value);
-}
-
-uint32_t vp_cpu_reset_mxcsr(void)
-{
-    const uint32_t old = _mm_getcsr();
-    _mm_setcsr(0x1F80);
-    return old;
-}
-
-uint32_t vp_cpu_set_mxcsr_bits(uint32_t value, uint32_t mask)
-{
-    const uint32_t old = _mm_getcsr();
-    _mm_setcsr((old & ~mask) | (value & mask));
-    return old;
-}
-
-uint32_t vp_cpu_set_mxcsr_rounding(uint32_t value)
-{
-    const uint32_t old = _mm_getcsr();
-    if ((old & 0x6000) != value)
-        _mm_setcsr((old & ~0x6000u) | value);
-    return old;
-}
-
-uint32_t vp_cpu_set_x87_control(uint32_t value, uint32_t mask)
-{
-    const uint16_t old = readX87Control();
-    writeX87Control(static_cast<uint16_t>((old & ~mask) | (value & mask)));
-    return old;
-}
-
-uint32_t vp_cpu_get_x87_control(void)
-{
-    return readX87Control();
-}
-
-uint32_t vp_cpu_get_x87_status(void)
-{
-    return readX87Status();
-}
-
-uint32_t vp_cpu_clear_x87_status(void)
-{
-    const uint16_t sw = readX87Status();
-    asm volatile("fnclex");
-    return sw;
-}
-
-void vp_cpu_set_x87_control_bits(uint32_t value, uint32_t mask)
-{
-    const uint16_t old = readX87Control();
-    if ((old & mask) != value)
-        writeX87Control(static_cast<uint16_t>((old & ~mask) | value));
-}
-
-void vp_cpu_load_x87_control(uint32_t value)
-{
-    writeX87Control(static_cast<uint16_t>(value));
-}
-
-VpFpFlags vp_cpu_control_x87(VpFpFlags value, VpFpFlags mask)
-{
-    const VpFpFlags merged = (value & mask) | (controlToFlags(readX87Control()) & ~mask);
-    writeX87Control(static_cast<uint16_t>(flagsToControl(merged)));
-    return merged;
-}
-
-VpFpFlags vp_cpu_get_x87_status_flags(void)
-{
-    return exceptionsToFlags(readX87Status() & 0x3F);
-}
-
-VpFpFlags vp_cpu_clear_x87_status_flags(void)
-{
-    const VpFpFlags f = vp_cpu_get_x87_status_flags();
-    asm volatile("fnclex");
-    return f;
-}
-
-int vp_cpu_is_nan_f64(double x)
-{
-    uint64_t b;
-    std::memcpy(&b, &x, sizeof b);
-    return ((b >> 52) & 0x7FF) == 0x7FF && (b & 0xFFFFFFFFFFFFFull) != 0 ? 1 : 0;
-}
-
-int vp_cpu_is_finite_f64(double x)
-{
-    uint64_t b;
-    std::memcpy(&b, &x, sizeof b);
-    return ((b >> 52) & 0x7FF) == 0x7FF ? 0 : 1;
-}
-
-int vp_cpu_has_daz(void)
-{
-    alignas(16) unsigned char area[512];
-    std::memset(area, 0, sizeof area);
-    source().fxsave(area);
-    uint32_t mxcsrMask;
-    std::memcpy(&mxcsrMask, area + 28, sizeof mxcsrMask);
-    return mxcsrMask != 0 && (mxcsrMask & 0x40) != 0 ? 1 : 0;
-}
-
-// ---- Feature mask and class selection -------------------------------------------------------------
-
-int vp_core_detect_cpu_features(uint64_t* out)
-{
-    if (vp_cpu_features_valid.load(std::memory_order_acquire))
+    void vpk_reset_cpu_feature_cache(void)
     {
-        *out = vp_cpu_features.load(std::memory_order_relaxed);
+        vp_cpu_features_valid.store(0, std::memory_order_relaxed);
+        vp_cpu_features.store(0, std::memory_order_relaxed);
+    }
+
+    VpCpuClass vp_core_get_cpu_class(void)
+    {
+        return vpk::currentClass();
+    }
+
+    void vp_core_cpuid(uint32_t regs[4], int leaf, int subleaf)
+    {
+        source().cpuid(regs, leaf, subleaf);
+    }
+
+    int vp_cpu_has_cpuid(void)
+    {
+        return source().hasCpuid();
+    }
+
+    int vp_cpu_max_leaf(void)
+    {
+        return static_cast<int>(cpuid(0).eax);
+    }
+
+    int vp_cpu_has_tsc(void)
+    {
+        return bit(cpuid(1).edx, 4);
+    }
+    int vp_cpu_has_mmx(void)
+    {
+        return bit(cpuid(1).edx, 23);
+    }
+    int vp_cpu_has_sse(void)
+    {
+        return bit(cpuid(1).edx, 25);
+    }
+    int vp_cpu_has_sse2(void)
+    {
+        return bit(cpuid(1).edx, 26);
+    }
+    int vp_cpu_has_sse3(void)
+    {
+        return bit(cpuid(1).ecx, 0);
+    }
+    int vp_cpu_has_ssse3(void)
+    {
+        return bit(cpuid(1).ecx, 9);
+    }
+    int vp_cpu_has_sse41(void)
+    {
+        return bit(cpuid(1).ecx, 19);
+    }
+    int vp_cpu_has_sse42(void)
+    {
+        return bit(cpuid(1).ecx, 20);
+    }
+    int vp_cpu_has_movbe(void)
+    {
+        return bit(cpuid(1).ecx, 22);
+    }
+
+    int vp_cpu_has_multiple_logical(void)
+    {
+        const Leaf l = cpuid(1);
+        return bit(l.edx, 28) && ((l.ebx >> 16) & 0xFF) > 1 ? 1 : 0;
+    }
+
+    int vp_cpu_has_long_mode(void)
+    {
+        if (cpuid(0x80000000).eax < 0x80000001u)
+            return 0;
+        return bit(cpuid(0x80000001).edx, 29);
+    }
+
+    int vp_cpu_os_saves_ymm(void)
+    {
+        const Leaf l = cpuid(1);
+        if (!bit(l.ecx, 27) || !bit(l.ecx, 28))
+            return 0;
+        return (source().xgetbv(0) & 6) == 6 ? 1 : 0;
+    }
+
+    int vp_cpu_cores_per_package(void)
+    {
+        if (static_cast<int32_t>(cpuid(0).eax) < 4)
+            return 1;
+        return static_cast<int>((cpuid(4, 0).eax >> 26) & 0x3F) + 1;
+    }
+
+    void vp_cpu_get_info(VpCpuInfo* info)
+    {
+        const Leaf l1 = cpuid(1);
+        const Leaf l2 = cpuid(2);
+        info->family = (l1.eax >> 8) & 0xF;
+        info->stepping = l1.eax & 0xF;
+        info->model = (l1.eax >> 4) & 0xF;
+        info->processorType = (l1.eax >> 12) & 3;
+        info->leaf1Edx = l1.edx;
+        info->leaf2Eax = l2.eax;
+        info->leaf2Edx = l2.edx;
+        info->mmx = bit(l1.edx, 23);
+        info->sse = bit(l1.edx, 25);
+        info->sse2 = bit(l1.edx, 26);
+        info->multipleLogical = static_cast<uint32_t>(vp_cpu_has_multiple_logical());
+        info->sse3 = bit(l1.ecx, 0);
+        info->longMode = static_cast<uint32_t>(vp_cpu_has_long_mode());
+        info->ssse3 = bit(l1.ecx, 9);
+        info->coresPerPackage = static_cast<uint32_t>(vp_cpu_cores_per_package());
+        info->sse41 = bit(l1.ecx, 19);
+        info->sse42 = bit(l1.ecx, 20);
+        info->extendedFamily = (l1.eax >> 20) & 0xFF;
+        info->extendedModel = (l1.eax >> 16) & 0xF;
+        info->movbe = bit(l1.ecx, 22);
+        info->avx = bit(l1.ecx, 28);
+        info->osxsave = bit(l1.ecx, 27);
+    }
+
+    uint64_t vp_cpu_read_tsc(void)
+    {
+        uint32_t lo, hi;
+        asm volatile("rdtsc" : "=a"(lo), "=d"(hi));
+        return (static_cast<uint64_t>(hi) << 32) | lo;
+    }
+
+    int vp_cpu_is_genuine_intel(void)
+    {
+        const Leaf l = cpuid(0);
+        // "Genu" "ineI" "ntel" in EBX, EDX, ECX.
+        return l.ebx == 0x756E6547u && l.edx == 0x49656E69u && l.ecx == 0x6C65746Eu ? 1 : 0;
+    }
+
+    uint32_t vp_cpu_get_mxcsr(void)
+    {
+        return _mm_getcsr();
+    }
+
+    void vp_cpu_load_mxcsr(uint32_t value)
+    {
+        _mm_setcsr(value);
+    }
+
+    uint32_t vp_cpu_reset_mxcsr(void)
+    {
+        const uint32_t old = _mm_getcsr();
+        _mm_setcsr(0x1F80);
+        return old;
+    }
+
+    uint32_t vp_cpu_set_mxcsr_bits(uint32_t value, uint32_t mask)
+    {
+        const uint32_t old = _mm_getcsr();
+        _mm_setcsr((old & ~mask) | (value & mask));
+        return old;
+    }
+
+    uint32_t vp_cpu_set_mxcsr_rounding(uint32_t value)
+    {
+        const uint32_t old = _mm_getcsr();
+        if ((old & 0x6000) != value)
+            _mm_setcsr((old & ~0x6000u) | value);
+        return old;
+    }
+
+    uint32_t vp_cpu_set_x87_control(uint32_t value, uint32_t mask)
+    {
+        const uint16_t old = readX87Control();
+        writeX87Control(static_cast<uint16_t>((old & ~mask) | (value & mask)));
+        return old;
+    }
+
+    uint32_t vp_cpu_get_x87_control(void)
+    {
+        return readX87Control();
+    }
+
+    uint32_t vp_cpu_get_x87_status(void)
+    {
+        return readX87Status();
+    }
+
+    uint32_t vp_cpu_clear_x87_status(void)
+    {
+        const uint16_t sw = readX87Status();
+        asm volatile("fnclex");
+        return sw;
+    }
+
+    void vp_cpu_set_x87_control_bits(uint32_t value, uint32_t mask)
+    {
+        const uint16_t old = readX87Control();
+        if ((old & mask) != value)
+            writeX87Control(static_cast<uint16_t>((old & ~mask) | value));
+    }
+
+    void vp_cpu_load_x87_control(uint32_t value)
+    {
+        writeX87Control(static_cast<uint16_t>(value));
+    }
+
+    VpFpFlags vp_cpu_control_x87(VpFpFlags value, VpFpFlags mask)
+    {
+        const VpFpFlags merged = (value & mask) | (controlToFlags(readX87Control()) & ~mask);
+        writeX87Control(static_cast<uint16_t>(flagsToControl(merged)));
+        return merged;
+    }
+
+    VpFpFlags vp_cpu_get_x87_status_flags(void)
+    {
+        return exceptionsToFlags(readX87Status() & 0x3F);
+    }
+
+    VpFpFlags vp_cpu_clear_x87_status_flags(void)
+    {
+        const VpFpFlags f = vp_cpu_get_x87_status_flags();
+        asm volatile("fnclex");
+        return f;
+    }
+
+    int vp_cpu_is_nan_f64(double x)
+    {
+        uint64_t b;
+        std::memcpy(&b, &x, sizeof b);
+        return ((b >> 52) & 0x7FF) == 0x7FF && (b & 0xFFFFFFFFFFFFFull) != 0 ? 1 : 0;
+    }
+
+    int vp_cpu_is_finite_f64(double x)
+    {
+        uint64_t b;
+        std::memcpy(&b, &x, sizeof b);
+        return ((b >> 52) & 0x7FF) == 0x7FF ? 0 : 1;
+    }
+
+    int vp_cpu_has_daz(void)
+    {
+        alignas(16) unsigned char area[512];
+        std::memset(area, 0, sizeof area);
+        source().fxsave(area);
+        uint32_t mxcsrMask;
+        std::memcpy(&mxcsrMask, area + 28, sizeof mxcsrMask);
+        return mxcsrMask != 0 && (mxcsrMask & 0x40) != 0 ? 1 : 0;
+    }
+
+    // ---- Feature mask and class selection -------------------------------------------------------------
+
+    int vp_core_detect_cpu_features(uint64_t* out)
+    {
+        if (vp_cpu_features_valid.load(std::memory_order_acquire))
+        {
+            *out = vp_cpu_features.load(std::memory_order_relaxed);
+            return 1;
+        }
+        if (!vp_cpu_has_cpuid())
+            return 0;
+
+        const Leaf l = cpuid(1, 0);
+        uint64_t m = 0;
+        m |= static_cast<uint64_t>(bit(l.edx, 23)) * VP_FEAT_MMX;
+        m |= static_cast<uint64_t>(bit(l.edx, 25)) * VP_FEAT_SSE;
+        m |= static_cast<uint64_t>(bit(l.edx, 26)) * VP_FEAT_SSE2;
+        m |= static_cast<uint64_t>(bit(l.ecx, 0)) * VP_FEAT_SSE3;
+        m |= static_cast<uint64_t>(bit(l.ecx, 9)) * VP_FEAT_SSSE3;
+        m |= static_cast<uint64_t>(bit(l.ecx, 22)) * VP_FEAT_MOVBE;
+        m |= static_cast<uint64_t>(bit(l.ecx, 19)) * VP_FEAT_SSE41;
+        m |= static_cast<uint64_t>(bit(l.ecx, 20)) * VP_FEAT_SSE42;
+        m |= static_cast<uint64_t>(bit(l.ecx, 28)) * VP_FEAT_AVX;
+        m |= static_cast<uint64_t>(bit(l.ecx, 25)) * VP_FEAT_AES;
+        m |= static_cast<uint64_t>(bit(l.ecx, 1)) * VP_FEAT_PCLMULQDQ;
+        if (bit(l.ecx, 27) && bit(l.ecx, 28) && vp_cpu_os_saves_ymm())
+            m |= VP_FEAT_OS_YMM;
+        if (((l.eax >> 8) & 0xF) == 0xB && bit(cpuid(0x20000001, 0).edx, 1))
+            m |= VP_FEAT_FAMILY_0B_EXT;
+
+        vp_cpu_features.store(m, std::memory_order_relaxed);
+        vp_cpu_features_valid.store(1, std::memory_order_release);
+        *out = m;
         return 1;
     }
-    if (!vp_cpu_has_cpuid())
-        return 0;
 
-    const Leaf l = cpuid(1, 0);
-    uint64_t m = 0;
-    m |= static_cast<uint64_t>(bit(l.edx, 23)) * VP_FEAT_MMX;
-    m |= static_cast<uint64_t>(bit(l.edx, 25)) * VP_FEAT_SSE;
-    m |= static_cast<uint64_t>(bit(l.edx, 26)) * VP_FEAT_SSE2;
-    m |= static_cast<uint64_t>(bit(l.ecx, 0)) * VP_FEAT_SSE3;
-    m |= static_cast<uint64_t>(bit(l.ecx, 9)) * VP_FEAT_SSSE3;
-    m |= static_cast<uint64_t>(bit(l.ecx, 22)) * VP_FEAT_MOVBE;
-    m |= static_cast<uint64_t>(bit(l.ecx, 19)) * VP_FEAT_SSE41;
-    m |= static_cast<uint64_t>(bit(l.ecx, 20)) * VP_FEAT_SSE42;
-    m |= static_cast<uint64_t>(bit(l.ecx, 28)) * VP_FEAT_AVX;
-    m |= static_cast<uint64_t>(bit(l.ecx, 25)) * VP_FEAT_AES;
-    m |= static_cast<uint64_t>(bit(l.ecx, 1)) * VP_FEAT_PCLMULQDQ;
-    if (bit(l.ecx, 27) && bit(l.ecx, 28) && vp_cpu_os_saves_ymm())
-        m |= VP_FEAT_OS_YMM;
-    if (((l.eax >> 8) & 0xF) == 0xB && bit(cpuid(0x20000001, 0).edx, 1))
-        m |= VP_FEAT_FAMILY_0B_EXT;
-
-    vp_cpu_features.store(m, std::memory_order_relaxed);
-    vp_cpu_features_valid.store(1, std::memory_order_release);
-    *out = m;
-    return 1;
-}
-
-VpStatus vp_core_get_cpu_features(uint64_t* mask, uint32_t regs[4])
-{
-    uint64_t features;
-    if (!vp_core_detect_cpu_features(&features))
-        return VP_WARN_CPU_UNSUPPORTED;
-    if (mask == nullptr)
-        return VP_ERR_NULL_PTR;
-    const uint64_t request = *mask;
-    *mask = features;
-    if (regs != nullptr)
+    VpStatus vp_core_get_cpu_features(uint64_t* mask, uint32_t regs[4])
     {
-        if (request == VP_CPUID_REQUEST_TAG)
-            vp_core_cpuid(regs, static_cast<int>(regs[0]), static_cast<int>(regs[2]));
+        uint64_t features;
+        if (!vp_core_detect_cpu_features(&features))
+            return VP_WARN_CPU_UNSUPPORTED;
+        if (mask == nullptr)
+            return VP_ERR_NULL_PTR;
+        const uint64_t request = *mask;
+        *mask = features;
+        if (regs != nullptr)
+        {
+            if (request == VP_CPUID_REQUEST_TAG)
+                vp_core_cpuid(regs, static_cast<int>(regs[0]), static_cast<int>(regs[2]));
+            else
+                vp_core_cpuid(regs, 1, 0);
+        }
+        return VP_OK;
+    }
+
+    int vp_core_store_enabled_features(uint64_t mask)
+    {
+        vp_enabled_features.store(mask, std::memory_order_relaxed);
+        return 1;
+    }
+
+    VpStatus vp_core_set_enabled_features(uint64_t mask)
+    {
+        vp_core_store_enabled_features(mask);
+        return VP_OK;
+    }
+
+    int vp_core_is_feature_allowed(int code)
+    {
+        return code == 70 && vp_avx_allowed.load(std::memory_order_relaxed) == 0 ? 0 : 1;
+    }
+
+    VpStatus vp_core_select_cpu_class(void)
+    {
+        struct Choice
+        {
+            VpCpuClass cls;
+            uint64_t enabledMask;
+            int32_t lowPower;
+            VpStatus status;
+        };
+
+        uint64_t m = 0;
+        Choice c;
+        const VpStatus detected = vp_core_get_cpu_features(&m, nullptr);
+        if (detected != VP_OK)
+            c = {VP_CPU_SSE2, ~0ull, 0, detected}; // the mask is the constant 7 below
+        else if ((m & VP_FEAT_AVX) && (m & VP_FEAT_OS_YMM) && vp_core_is_feature_allowed(70))
+            c = {VP_CPU_AVX, 0xFDF, 0, VP_OK};
+        else if (m & VP_FEAT_SSE41)
+            c = {VP_CPU_SSE41, 0xCDF, 0, VP_OK};
+        else if ((m & VP_FEAT_MOVBE) && (m & VP_FEAT_SSSE3))
+            c = {VP_CPU_SSSE3_MOVBE, 0x3F, 1, VP_OK};
+        else if (m & VP_FEAT_SSSE3)
+            c = {VP_CPU_SSSE3, 0x1F, 0, VP_OK};
+        else if (m & VP_FEAT_SSE3)
+            c = {VP_CPU_SSE3, 0xF, 0, VP_OK};
         else
-            vp_core_cpuid(regs, 1, 0);
+            c = {VP_CPU_SSE2, 0x7, 0, VP_WARN_CPU_UNSUPPORTED};
+
+        const uint64_t enabled = detected != VP_OK ? 0x7 : (m & c.enabledMask);
+        vp_cpu_class.store(c.cls, std::memory_order_relaxed);
+        vp_cpu_low_power.store(c.lowPower, std::memory_order_relaxed);
+        vp_core_set_enabled_features(enabled);
+
+        if (!vp_cpu_has_cpuid() || !vp_cpu_is_genuine_intel())
+            return VP_WARN_CPU_VENDOR;
+        return c.status;
     }
-    return VP_OK;
-}
 
-int vp_core_store_enabled_features(uint64_t mask)
-{
-    vp_enabled_features.store(mask, std::memory_order_relaxed);
-    return 1;
-}
-
-VpStatus vp_core_set_enabled_features(uint64_t mask)
-{
-    vp_core_store_enabled_features(mask);
-    return VP_OK;
-}
-
-int vp_core_is_feature_allowed(int code)
-{
-    return code == 70 && vp_avx_allowed.load(std::memory_order_relaxed) == 0 ? 0 : 1;
-}
-
-VpStatus vp_core_select_cpu_class(void)
-{
-    struct Choice
+    VpStatus vp_core_init(void)
     {
-        VpCpuClass cls;
-        uint64_t enabledMask;
-        int32_t lowPower;
-        VpStatus status;
-    };
-
-    uint64_t m = 0;
-    Choice c;
-    const VpStatus detected = vp_core_get_cpu_features(&m, nullptr);
-    if (detected != VP_OK)
-        c = {VP_CPU_SSE2, ~0ull, 0, detected}; // the mask is the constant 7 below
-    else if ((m & VP_FEAT_AVX) && (m & VP_FEAT_OS_YMM) && vp_core_is_feature_allowed(70))
-        c = {VP_CPU_AVX, 0xFDF, 0, VP_OK};
-    else if (m & VP_FEAT_SSE41)
-        c = {VP_CPU_SSE41, 0xCDF, 0, VP_OK};
-    else if ((m & VP_FEAT_MOVBE) && (m & VP_FEAT_SSSE3))
-        c = {VP_CPU_SSSE3_MOVBE, 0x3F, 1, VP_OK};
-    else if (m & VP_FEAT_SSSE3)
-        c = {VP_CPU_SSSE3, 0x1F, 0, VP_OK};
-    else if (m & VP_FEAT_SSE3)
-        c = {VP_CPU_SSE3, 0xF, 0, VP_OK};
-    else
-        c = {VP_CPU_SSE2, 0x7, 0, VP_WARN_CPU_UNSUPPORTED};
-
-    const uint64_t enabled = detected != VP_OK ? 0x7 : (m & c.enabledMask);
-    vp_cpu_class.store(c.cls, std::memory_order_relaxed);
-    vp_cpu_low_power.store(c.lowPower, std::memory_order_relaxed);
-    vp_core_set_enabled_features(enabled);
-
-    if (!vp_cpu_has_cpuid() || !vp_cpu_is_genuine_intel())
-        return VP_WARN_CPU_VENDOR;
-    return c.status;
-}
-
-VpStatus vp_core_init(void)
-{
-    return vp_core_select_cpu_class();
-}
+        return vp_core_select_cpu_class();
+    }
 }

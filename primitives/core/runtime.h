@@ -8,41 +8,42 @@
 
 #include "vp.h"
 
-extern "C" {
-// Written once by the start-up, read by every entry point; relaxed order is enough because every value
-// they can observe selects a variant that computes the same operation.
-extern std::atomic<int32_t> vp_cpu_class;
-extern std::atomic<int32_t> vp_cpu_low_power;
-extern std::atomic<uint64_t> vp_enabled_features;
-extern std::atomic<int32_t> vp_avx_allowed;
-extern std::atomic<uint64_t> vp_cpu_features;
-extern std::atomic<int32_t> vp_cpu_features_valid;
-
-// Where the processor-support routines get CPUID, XGETBV and FXSAVE from. The default reads the real
-// processor; tests install a scripted one.
-struct VpCpuSource
+extern "C"
 {
-    int (*hasCpuid)();
-    void (*cpuid)(uint32_t regs[4], int leaf, int subleaf);
-    uint64_t (*xgetbv)(uint32_t xcr);
-    void (*fxsave)(void* area512); // area is 16-byte aligned and zeroed by the caller
-};
-extern const VpCpuSource vpk_real_cpu_source;
-extern std::atomic<const VpCpuSource*> vpk_cpu_source;
+    // Written once by the start-up, read by every entry point; relaxed order is enough because every value
+    // they can observe selects a variant that computes the same operation.
+    extern std::atomic<int32_t> vp_cpu_class;
+    extern std::atomic<int32_t> vp_cpu_low_power;
+    extern std::atomic<uint64_t> vp_enabled_features;
+    extern std::atomic<int32_t> vp_avx_allowed;
+    extern std::atomic<uint64_t> vp_cpu_features;
+    extern std::atomic<int32_t> vp_cpu_features_valid;
 
-// The heap behind every allocation: malloc, calloc, realloc, free (only 0 and 3 are called).
-struct VpAllocHooks
-{
-    void* (*malloc)(size_t);
-    void* (*calloc)(size_t, size_t);
-    void* (*realloc)(void*, size_t);
-    void (*free)(void*);
-};
-extern VpAllocHooks vp_alloc_hooks;
+    // Where the processor-support routines get CPUID, XGETBV and FXSAVE from. The default reads the real
+    // processor; tests install a scripted one.
+    struct VpCpuSource
+    {
+        int (*hasCpuid)();
+        void (*cpuid)(uint32_t regs[4], int leaf, int subleaf);
+        uint64_t (*xgetbv)(uint32_t xcr);
+        void (*fxsave)(void* area512); // area is 16-byte aligned and zeroed by the caller
+    };
+    extern const VpCpuSource vpk_real_cpu_source;
+    extern std::atomic<const VpCpuSource*> vpk_cpu_source;
 
-// Forget the cached feature mask and the cached largest cache size (tests only).
-void vpk_reset_cpu_feature_cache(void);
-void vpk_reset_max_cache_size(void);
+    // The heap behind every allocation: malloc, calloc, realloc, free (only 0 and 3 are called).
+    struct VpAllocHooks
+    {
+        void* (*malloc)(size_t);
+        void* (*calloc)(size_t, size_t);
+        void* (*realloc)(void*, size_t);
+        void (*free)(void*);
+    };
+    extern VpAllocHooks vp_alloc_hooks;
+
+    // Forget the cached feature mask and the cached largest cache size (tests only).
+    void vpk_reset_cpu_feature_cache(void);
+    void vpk_reset_max_cache_size(void);
 }
 
 namespace vpk

@@ -38,33 +38,102 @@ struct V4f
     void stream(float* p) const { _mm_stream_ps(p, v); }
 };
 
-inline V4f operator+(V4f a, V4f b) { return {_mm_add_ps(a.v, b.v)}; }
-inline V4f operator-(V4f a, V4f b) { return {_mm_sub_ps(a.v, b.v)}; }
-inline V4f operator*(V4f a, V4f b) { return {_mm_mul_ps(a.v, b.v)}; }
-inline V4f operator/(V4f a, V4f b) { return {_mm_div_ps(a.v, b.v)}; }
-inline V4f min(V4f a, V4f b) { return {_mm_min_ps(a.v, b.v)}; }
-inline V4f max(V4f a, V4f b) { return {_mm_max_ps(a.v, b.v)}; }
-inline V4f sqrt(V4f a) { return {_mm_sqrt_ps(a.v)}; }
-inline V4f rcp(V4f a) { return {_mm_rcp_ps(a.v)}; }
-inline V4f rsqrt(V4f a) { return {_mm_rsqrt_ps(a.v)}; }
-inline V4f bitAnd(V4f a, V4f b) { return {_mm_and_ps(a.v, b.v)}; }
-inline V4f bitAndNot(V4f a, V4f b) { return {_mm_andnot_ps(a.v, b.v)}; } // ~a & b
-inline V4f bitOr(V4f a, V4f b) { return {_mm_or_ps(a.v, b.v)}; }
-inline V4f bitXor(V4f a, V4f b) { return {_mm_xor_ps(a.v, b.v)}; }
-inline V4f cmpEq(V4f a, V4f b) { return {_mm_cmpeq_ps(a.v, b.v)}; }
-inline V4f cmpLt(V4f a, V4f b) { return {_mm_cmplt_ps(a.v, b.v)}; }
-inline V4f cmpLe(V4f a, V4f b) { return {_mm_cmple_ps(a.v, b.v)}; }
-inline int moveMask(V4f a) { return _mm_movemask_ps(a.v); }
+inline V4f operator+(V4f a, V4f b)
+{
+    return {_mm_add_ps(a.v, b.v)};
+}
+inline V4f operator-(V4f a, V4f b)
+{
+    return {_mm_sub_ps(a.v, b.v)};
+}
+inline V4f operator*(V4f a, V4f b)
+{
+    return {_mm_mul_ps(a.v, b.v)};
+}
+inline V4f operator/(V4f a, V4f b)
+{
+    return {_mm_div_ps(a.v, b.v)};
+}
+inline V4f min(V4f a, V4f b)
+{
+    return {_mm_min_ps(a.v, b.v)};
+}
+inline V4f max(V4f a, V4f b)
+{
+    return {_mm_max_ps(a.v, b.v)};
+}
+inline V4f sqrt(V4f a)
+{
+    return {_mm_sqrt_ps(a.v)};
+}
+inline V4f rcp(V4f a)
+{
+    return {_mm_rcp_ps(a.v)};
+}
+inline V4f rsqrt(V4f a)
+{
+    return {_mm_rsqrt_ps(a.v)};
+}
+inline V4f bitAnd(V4f a, V4f b)
+{
+    return {_mm_and_ps(a.v, b.v)};
+}
+inline V4f bitAndNot(V4f a, V4f b)
+{
+    return {_mm_andnot_ps(a.v, b.v)};
+} // ~a & b
+inline V4f bitOr(V4f a, V4f b)
+{
+    return {_mm_or_ps(a.v, b.v)};
+}
+inline V4f bitXor(V4f a, V4f b)
+{
+    return {_mm_xor_ps(a.v, b.v)};
+}
+inline V4f cmpEq(V4f a, V4f b)
+{
+    return {_mm_cmpeq_ps(a.v, b.v)};
+}
+inline V4f cmpLt(V4f a, V4f b)
+{
+    return {_mm_cmplt_ps(a.v, b.v)};
+}
+inline V4f cmpLe(V4f a, V4f b)
+{
+    return {_mm_cmple_ps(a.v, b.v)};
+}
+inline int moveMask(V4f a)
+{
+    return _mm_movemask_ps(a.v);
+}
 // Lanes of a where mask is set, else lanes of b (baseline form of a blend).
-inline V4f select(V4f mask, V4f a, V4f b) { return bitOr(bitAnd(mask, a), bitAndNot(mask, b)); }
+inline V4f select(V4f mask, V4f a, V4f b)
+{
+    return bitOr(bitAnd(mask, a), bitAndNot(mask, b));
+}
 
 // (a0 b0 a1 b1) and (a2 b2 a3 b3).
-inline V4f interleaveLo(V4f a, V4f b) { return {_mm_unpacklo_ps(a.v, b.v)}; }
-inline V4f interleaveHi(V4f a, V4f b) { return {_mm_unpackhi_ps(a.v, b.v)}; }
-inline V4f reverse(V4f a) { return {_mm_shuffle_ps(a.v, a.v, _MM_SHUFFLE(0, 1, 2, 3))}; }
-inline float lane0(V4f a) { return _mm_cvtss_f32(a.v); }
+inline V4f interleaveLo(V4f a, V4f b)
+{
+    return {_mm_unpacklo_ps(a.v, b.v)};
+}
+inline V4f interleaveHi(V4f a, V4f b)
+{
+    return {_mm_unpackhi_ps(a.v, b.v)};
+}
+inline V4f reverse(V4f a)
+{
+    return {_mm_shuffle_ps(a.v, a.v, _MM_SHUFFLE(0, 1, 2, 3))};
+}
+inline float lane0(V4f a)
+{
+    return _mm_cvtss_f32(a.v);
+}
 
-inline void transpose(V4f& a, V4f& b, V4f& c, V4f& d) { _MM_TRANSPOSE4_PS(a.v, b.v, c.v, d.v); }
+inline void transpose(V4f& a, V4f& b, V4f& c, V4f& d)
+{
+    _MM_TRANSPOSE4_PS(a.v, b.v, c.v, d.v);
+}
 
 // ---- 2 x float64 --------------------------------------------------------------------------------------
 struct V2d
@@ -78,11 +147,26 @@ struct V2d
     void storeu(double* p) const { _mm_storeu_pd(p, v); }
 };
 
-inline V2d operator+(V2d a, V2d b) { return {_mm_add_pd(a.v, b.v)}; }
-inline V2d operator-(V2d a, V2d b) { return {_mm_sub_pd(a.v, b.v)}; }
-inline V2d operator*(V2d a, V2d b) { return {_mm_mul_pd(a.v, b.v)}; }
-inline V2d operator/(V2d a, V2d b) { return {_mm_div_pd(a.v, b.v)}; }
-inline V2d sqrt(V2d a) { return {_mm_sqrt_pd(a.v)}; }
+inline V2d operator+(V2d a, V2d b)
+{
+    return {_mm_add_pd(a.v, b.v)};
+}
+inline V2d operator-(V2d a, V2d b)
+{
+    return {_mm_sub_pd(a.v, b.v)};
+}
+inline V2d operator*(V2d a, V2d b)
+{
+    return {_mm_mul_pd(a.v, b.v)};
+}
+inline V2d operator/(V2d a, V2d b)
+{
+    return {_mm_div_pd(a.v, b.v)};
+}
+inline V2d sqrt(V2d a)
+{
+    return {_mm_sqrt_pd(a.v)};
+}
 
 #if defined(__AVX__)
 // ---- 8 x float32 (class 5) ----------------------------------------------------------------------------
@@ -99,25 +183,76 @@ struct V8f
     void stream(float* p) const { _mm256_stream_ps(p, v); }
 };
 
-inline V8f operator+(V8f a, V8f b) { return {_mm256_add_ps(a.v, b.v)}; }
-inline V8f operator-(V8f a, V8f b) { return {_mm256_sub_ps(a.v, b.v)}; }
-inline V8f operator*(V8f a, V8f b) { return {_mm256_mul_ps(a.v, b.v)}; }
-inline V8f operator/(V8f a, V8f b) { return {_mm256_div_ps(a.v, b.v)}; }
-inline V8f min(V8f a, V8f b) { return {_mm256_min_ps(a.v, b.v)}; }
-inline V8f max(V8f a, V8f b) { return {_mm256_max_ps(a.v, b.v)}; }
-inline V8f sqrt(V8f a) { return {_mm256_sqrt_ps(a.v)}; }
-inline V8f rcp(V8f a) { return {_mm256_rcp_ps(a.v)}; }
-inline V8f rsqrt(V8f a) { return {_mm256_rsqrt_ps(a.v)}; }
-inline V8f bitAnd(V8f a, V8f b) { return {_mm256_and_ps(a.v, b.v)}; }
-inline V8f bitAndNot(V8f a, V8f b) { return {_mm256_andnot_ps(a.v, b.v)}; }
-inline V8f bitOr(V8f a, V8f b) { return {_mm256_or_ps(a.v, b.v)}; }
-inline V8f bitXor(V8f a, V8f b) { return {_mm256_xor_ps(a.v, b.v)}; }
-inline int moveMask(V8f a) { return _mm256_movemask_ps(a.v); }
-inline V4f lowHalf(V8f a) { return {_mm256_castps256_ps128(a.v)}; }
-inline V4f highHalf(V8f a) { return {_mm256_extractf128_ps(a.v, 1)}; }
+inline V8f operator+(V8f a, V8f b)
+{
+    return {_mm256_add_ps(a.v, b.v)};
+}
+inline V8f operator-(V8f a, V8f b)
+{
+    return {_mm256_sub_ps(a.v, b.v)};
+}
+inline V8f operator*(V8f a, V8f b)
+{
+    return {_mm256_mul_ps(a.v, b.v)};
+}
+inline V8f operator/(V8f a, V8f b)
+{
+    return {_mm256_div_ps(a.v, b.v)};
+}
+inline V8f min(V8f a, V8f b)
+{
+    return {_mm256_min_ps(a.v, b.v)};
+}
+inline V8f max(V8f a, V8f b)
+{
+    return {_mm256_max_ps(a.v, b.v)};
+}
+inline V8f sqrt(V8f a)
+{
+    return {_mm256_sqrt_ps(a.v)};
+}
+inline V8f rcp(V8f a)
+{
+    return {_mm256_rcp_ps(a.v)};
+}
+inline V8f rsqrt(V8f a)
+{
+    return {_mm256_rsqrt_ps(a.v)};
+}
+inline V8f bitAnd(V8f a, V8f b)
+{
+    return {_mm256_and_ps(a.v, b.v)};
+}
+inline V8f bitAndNot(V8f a, V8f b)
+{
+    return {_mm256_andnot_ps(a.v, b.v)};
+}
+inline V8f bitOr(V8f a, V8f b)
+{
+    return {_mm256_or_ps(a.v, b.v)};
+}
+inline V8f bitXor(V8f a, V8f b)
+{
+    return {_mm256_xor_ps(a.v, b.v)};
+}
+inline int moveMask(V8f a)
+{
+    return _mm256_movemask_ps(a.v);
+}
+inline V4f lowHalf(V8f a)
+{
+    return {_mm256_castps256_ps128(a.v)};
+}
+inline V4f highHalf(V8f a)
+{
+    return {_mm256_extractf128_ps(a.v, 1)};
+}
 
 // Clears the upper halves of the 256-bit registers; class-5 kernels call it before returning.
-inline void clearUpper() { _mm256_zeroupper(); }
+inline void clearUpper()
+{
+    _mm256_zeroupper();
+}
 #else
 inline void clearUpper() {}
 #endif

@@ -25,10 +25,10 @@ TEST(MaxCacheSize, Leaf4WalkTakesTheLargestDataOrUnifiedCache)
 {
     FakeCpu cpu;
     cpu.setVendor("GenuineIntel", 0xD);
-    cpu.set(4, 0, leaf4(1, 8, 64, 64));      // 32 KiB data
-    cpu.set(4, 1, leaf4(2, 8, 64, 64));      // 32 KiB instruction
-    cpu.set(4, 2, leaf4(3, 4, 64, 1024));    // 256 KiB unified
-    cpu.set(4, 3, leaf4(3, 16, 64, 8192));   // 8 MiB unified
+    cpu.set(4, 0, leaf4(1, 8, 64, 64));        // 32 KiB data
+    cpu.set(4, 1, leaf4(2, 8, 64, 64));        // 32 KiB instruction
+    cpu.set(4, 2, leaf4(3, 4, 64, 1024));      // 256 KiB unified
+    cpu.set(4, 3, leaf4(3, 16, 64, 8192));     // 8 MiB unified
     cpu.set(4, 4, leaf4(2, 64, 64, 1u << 16)); // a huge instruction cache is skipped
     int32_t size = -1;
     EXPECT_EQ(vp_core_get_max_cache_size(&size), VP_OK);
@@ -54,7 +54,7 @@ TEST(MaxCacheSize, Warnings)
     };
     for (const Case& c : {Case{"AuthenticAMD", 0xD, 0, VP_WARN_CPU_UNSUPPORTED},
                           Case{"GenuineIntel", 1, 0, VP_WARN_CPU_UNSUPPORTED},
-                          Case{"GenuineIntel", 0xD, 0, VP_WARN_CACHE_UNKNOWN},   // leaf 4 starts with type 0
+                          Case{"GenuineIntel", 0xD, 0, VP_WARN_CACHE_UNKNOWN}, // leaf 4 starts with type 0
                           Case{"GenuineIntel", 2, 0x4C02, VP_WARN_CACHE_UNKNOWN}}) // leaf 2 count byte 2
     {
         FakeCpu cpu;

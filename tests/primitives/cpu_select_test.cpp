@@ -26,7 +26,7 @@ struct SelectionCase
 
 class ClassSelection : public ::testing::TestWithParam<SelectionCase>
 {
-protected:
+  protected:
     void TearDown() override
     {
         vp_cpu_class.store(0);
@@ -56,8 +56,8 @@ INSTANTIATE_TEST_SUITE_P(
     Rows, ClassSelection,
     ::testing::Values(
         SelectionCase{"AvxWithoutSse41", AVX | OSXSAVE, 6, "GenuineIntel", 5, 0xFDF, 0, VP_OK},
-        SelectionCase{"AvxFull", SSE3 | SSSE3 | SSE41 | SSE42 | MOVBE | OSXSAVE | AVX, 7, "GenuineIntel", 5, 0xFDF,
-                      0, VP_OK},
+        SelectionCase{"AvxFull", SSE3 | SSSE3 | SSE41 | SSE42 | MOVBE | OSXSAVE | AVX, 7, "GenuineIntel", 5,
+                      0xFDF, 0, VP_OK},
         SelectionCase{"AvxNoOsSupport", SSE41 | OSXSAVE | AVX, 2, "GenuineIntel", 4, 0xCDF, 0, VP_OK},
         SelectionCase{"AvxNoOsxsave", SSE41 | AVX, 6, "GenuineIntel", 4, 0xCDF, 0, VP_OK},
         SelectionCase{"Ssse3Movbe", SSE3 | SSSE3 | MOVBE, 0, "GenuineIntel", 3, 0x3F, 1, VP_OK},
@@ -171,7 +171,8 @@ TEST(CpuSupport, X87ControlRoundTripsThroughFlags)
     vp_cpu_control_x87(0, 0);
     EXPECT_EQ(vp_cpu_get_x87_control() & 0x1F3F, saved & 0x1F3F);
     // Rounding toward zero and 24-bit precision through the abstract encoding.
-    const VpFpFlags merged = vp_cpu_control_x87(0x300 | VP_FP_PRECISION_24, VP_FP_ROUNDING_MASK | VP_FP_PRECISION_MASK);
+    const VpFpFlags merged =
+        vp_cpu_control_x87(0x300 | VP_FP_PRECISION_24, VP_FP_ROUNDING_MASK | VP_FP_PRECISION_MASK);
     EXPECT_EQ(merged & (VP_FP_ROUNDING_MASK | VP_FP_PRECISION_MASK), 0x300u | VP_FP_PRECISION_24);
     EXPECT_EQ((vp_cpu_get_x87_control() >> 8) & 0xF, 0xCu);
     vp_cpu_load_x87_control(saved);

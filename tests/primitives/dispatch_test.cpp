@@ -21,8 +21,7 @@ struct DispatchRow
     std::function<bool()> isPlaceholder; // the class 0 variant still answers "not built"
 };
 
-template <typename R, typename... A>
-bool answersNotBuilt(R (*fn)(A...))
+template <typename R, typename... A> bool answersNotBuilt(R (*fn)(A...))
 {
     if constexpr (std::is_same_v<R, VpStatus>)
         return fn(A{}...) == vpk::kNotBuilt; // real variants reject zero arguments with an error of their own
@@ -58,7 +57,8 @@ TEST(DispatchTables, EveryOperationReachesTheNamedVariantPerClass)
     for (const DispatchRow& row : rows())
     {
         for (int c = 0; c < 6; ++c)
-            EXPECT_EQ(row.table[c], row.expected[c]) << row.op << " class " << c << " should reach " << row.names[c];
+            EXPECT_EQ(row.table[c], row.expected[c])
+                << row.op << " class " << c << " should reach " << row.names[c];
         if (row.isPlaceholder())
             placeholders.push_back(row.op);
     }

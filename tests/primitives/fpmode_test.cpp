@@ -9,12 +9,12 @@ constexpr uint32_t FTZ = 0x8000, DAZ = 0x40, UM = 0x800;
 struct FtzCase
 {
     const char* name;
-    uint32_t before;    // MXCSR before switching on
+    uint32_t before; // MXCSR before switching on
     bool secondSwitchOn;
     bool nullSaved;
-    uint32_t afterOn;   // MXCSR after switching on
+    uint32_t afterOn; // MXCSR after switching on
     int32_t savedWord;
-    uint32_t afterOff;  // MXCSR after switching off
+    uint32_t afterOff; // MXCSR after switching off
 };
 
 class FlushToZero : public ::testing::TestWithParam<FtzCase>
