@@ -1,0 +1,60 @@
+#include "dsp/signal/noise_generator.h"
+
+#include <cmath>
+#include <cstdlib>
+
+namespace kelm::audio
+{
+
+NoiseGenerator::NoiseGenerator() : NoiseGenerator(1, 1.0f, 0.0f) {}
+
+NoiseGenerator::NoiseGenerator(int channels, float newLevel, float newCorrelation)
+{
+    setParameters(channels, newLevel, newCorrelation);
+}
+
+void NoiseGenerator::setParameters(int channels, float newLevel, float newCorrelation)
+{
+    numChannels = channels;
+    level = newLevel;
+    correlation = newCorrelation;
+    seed = std::rand();
+}
+
+void NoiseGenerator::fill(float* destination, int n)
+{
+    vp_random_gauss_f32(destination, n, 0.0f, level, &seed);
+}
+
+Signal<float> NoiseGenerator::generate(int n)
+{
+    if (numChannels <= 0)
+        return Signal<float>();
+
+    Signal<float> result(numChannels, n);
+    fill(result[0], n);
+    if (correlation == 1.0f)
+    {
+        for (int ch = 1; ch < numChannels; ++ch)
+            vp_copy_f32(result[0], result[ch], n);
+        return result;
+    }
+
+    // The common component, already scaled: every channel adds the same sqrt(c) x common.
+    Signal<float> common;
+    if (correlation != 0.0f)
+        common = result.getChannel(0) * std::sqrt(correlation);
+    const float own = std::sqrt(1.0f - correlation);
+    for (int ch = 0; ch < numChannels; ++ch)
+    {
+        fill(result[ch], n);
+        if (correlation != 0.0f)
+        {
+            vp_mul_scalar_inplace_f32(own, result[ch], n);
+            vp_add_inplace_f32(common[0], result[ch], n);
+        }
+    }
+    return result;
+}
+
+} // namespace kelm::audio
