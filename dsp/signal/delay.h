@@ -1,0 +1,45 @@
+// Multichannel block delay line over a SignalFifo: one block in, one block of the same shape out, delayed by
+// a number of samples that may change between calls. A change of delay is crossfaded over one block with
+// complementary half-cosine gains (they add up to 1: the block starts on the old delay, the next block is on
+// the new one alone). A new maximum or a new channel count discards the history and restarts from zeros.
+//
+// The owner keeps 0 <= delay <= maximum and guards the object (no locks inside).
+#pragma once
+
+#include "dsp/signal/signal_fifo.h"
+
+namespace kelm::audio
+{
+
+template <typename T> class Delay;
+
+template <> class Delay<float>
+{
+  public:
+    Delay() = default;
+    virtual ~Delay() = default;
+
+    // The next process() crossfades from the delay of the last block to this one.
+    void setDelay(int samples) { targetDelay = samples; }
+
+    // Only for a new, non-negative maximum: the history is refilled with zeros at the next call and the
+    // target delay applies at once, without a crossfade.
+    void setMaxDelay(int samples);
+
+    // Refill pending; the target delay applies at once.
+    void reset();
+
+    Signal<float> process(const Signal<float>& block);
+
+    int getDelay() const { return targetDelay; }
+    int getMaxDelay() const { return maxDelay; }
+
+  private:
+    SignalFifo fifo;      // after every block: exactly maxDelay samples per channel
+    int numChannels = 0;  // channel count of the history; 0 = refill pending
+    int targetDelay = 0;  // wanted delay
+    int currentDelay = 0; // delay at which the last block was read
+    int maxDelay = 0;
+};
+
+} // namespace kelm::audio
