@@ -1,0 +1,204 @@
+// The multichannel reverberation processor: early reflections by convolution, a late tail from a 16-line
+// feedback delay network per internal channel, delay modulation, a decorrelating post equaliser, one
+// pre-delay for both wet parts, stereo spread and the ramped mix of dry and wet signal.
+//
+// Threads and locks (the contract every caller relies on; the ThreadSanitizer test exercises exactly this):
+//   - process: the host's audio thread. Takes lateLock briefly at the start of a block (block-length change,
+//     routing snapshot), earlyLock around the early-reflection convolution, lateLock around the late path
+//     and the pre-delay. Never takes rebuildLock, never holds earlyLock and lateLock at once except for a
+//     block-length change (late first).
+//   - setParameter: any thread. Holds lateLock then earlyLock while it stores a value and runs the cheap
+//     rebuilds (line filters, delay lines, modulation settings, pre-delay); the expensive rebuilds are only
+//     marked and run by update.
+//   - update, prepare, reset: any non-audio thread (prepare also on the audio thread under some hosts).
+//     rebuildLock serialises them, so two rebuilds never share the decorrelator's plan and buffers and a
+//     rebuild never loads responses computed for configurations a prepare has replaced. prepare and reset
+//     hold lateLock throughout; update holds it only to take the dirty flags and the inputs of the rebuild,
+//     computes outside the locks and locks only the hand-over to a convolver.
+//   - Lock order everywhere: rebuildLock, then lateLock, then earlyLock.
+//   - getParameter and getParameterRange take no lock: every parameter value is a relaxed atomic.
+// This header is the interface the plug-in and the editor build against; the engine's sources join the
+// library once the signal, filter and convolver headers it includes are in the tree.
+#pragma once
+
+#include "dsp/convolver/convolver.h"
+#include "dsp/filters/decorrelator.h"
+#include "dsp/filters/iir_filter_bank.h"
+#include "dsp/filters/modulation_stage.h"
+#include "dsp/reverb/reverberation_parameters.h"
+#include "dsp/signal/audio_processor.h"
+#include "dsp/signal/signal.h"
+#include "dsp/signal/signal_fifo.h"
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <vector>
+
+namespace kelm::audio
+{
+
+class Reverberation : public BaseAudioProcessor, public ReverbParameters
+{
+  public:
+    // Parameter indices (Reverberation::DryLevel ...), ranges and defaults: ReverbParameters::specs.
+
+    static constexpr int numLines = 16;
+    static constexpr int maxReverbChannels = 4;
+    static constexpr int maxChannels = 8;
+
+    Reverberation();
+    ~Reverberation() override;
+
+    Reverberation(const Reverberation&) = delete;
+    Reverberation& operator=(const Reverberation&) = delete;
+
+    // ---- BaseAudioProcessor ---------------------------------------------------------------------------
+
+    // Refuses (false, nothing changed) when the two sample rates differ.
+    bool prepare(const ChannelConfiguration& input, const ChannelConfiguration& output) override;
+    // Throw std::out_of_range("Parameter index") for an index outside 0..25, before any lock is taken.
+    void getParameterRange(int index, float& minimum, float& maximum) override;
+    float getParameter(int index) override;
+    // Clamps to the range; a value that is not finite is ignored (the parameter keeps its value).
+    void setParameter(int index, float value, bool updateNow) override;
+    void update() override;
+    void reset() override;
+    Signal<float> process(const Signal<float>& input) override;
+
+    // ---- Queries ---------------------------------------------------------------------------------------
+
+    // Reverberation time in seconds at a frequency in Hz, from the same line gain and filters the network
+    // runs (line 0), for the editor's decay graph.
+    float getDecayTime(float frequency);
+
+    // The post equaliser's linear magnitude at numBins frequencies from 0 Hz to half the sample rate.
+    Signal<float> getPostEqualizerMagnitude(int numBins);
+
+    bool isEarlyDirty();
+    bool isPostEqDirty();
+    int getNumReverbChannels();
+    bool isMappingChannels();
+    int getConvolverBlockSize();
+    float getSilenceSeconds() const { return silenceSeconds; }
+    // Samples held by the delay line of line `line` in reverb channel `channel` (0 when the line is empty).
+    int getLineLength(int line, int channel);
+    float getLineGain(int line);
+    FilterCoefficients getShelfCoefficients(int line);
+    FilterCoefficients getLowPassCoefficients(int line);
+    int getPreDelayTarget();
+    int getPreDelayMaximum();
+
+    // ---- The signal path, one block at a time (public for tests; process calls them) ------------------
+
+    // Channel routing by speaker position.
+    Signal<float> mapDryToOutput(const Signal<float>& input) const;
+    Signal<float> mixToReverbChannels(const Signal<float>& input) const;
+    Signal<float> mixFromReverbChannels(const Signal<float>& late) const;
+    Signal<float> applyStereoSpread(const Signal<float>& wet, float spread) const;
+
+    // x scaled by a level in dB, ramped along a half cosine when the level changed since the last block.
+    static Signal<float> applyLevel(float newDb, float oldDb, const Signal<float>& x);
+
+    // The delay network: a block of any length (cut into chunks no longer than the shortest line), and one
+    // chunk. Callers hold lateLock.
+    Signal<float> processLateReverb(const Signal<float>& send);
+    Signal<float> processDelayNetwork(const Signal<float>& chunk);
+
+    // Set-up of the network: empty lines of the room's lengths (then the filters), the line gains and
+    // filters, the modulation settings.
+    void updateDelayLines();
+    void updateLineFilters();
+    void updateModulation();
+
+    // The expensive rebuilds that update performs: early-reflection responses and post-equaliser filters.
+    void updateEarlyReflections();
+    void updatePostEqualizer();
+
+    // The routing that prepare derives from the speaker positions: plain data, copied by process under
+    // lateLock so that a concurrent prepare never changes it under a running block.
+    struct Routing
+    {
+        int numInputs = 0;
+        int numOutputs = 0;
+        int numReverbChannels = 0;
+        bool mapChannels = false;
+        // Dry path: for each output, the input whose samples it carries (the last one in input order that
+        // reaches it), or -1 for silence.
+        std::array<int, maxChannels> dryInputForOutput{};
+        // Send and return weights per speaker and reverb channel; 0 where the speaker takes no part.
+        std::array<std::array<float, maxReverbChannels>, maxChannels> sendWeights{};
+        std::array<std::array<float, maxReverbChannels>, maxChannels> returnWeights{};
+        // Outputs that stereo spread narrows (ordinary and mono speakers).
+        std::array<bool, maxChannels> spreadOutput{};
+    };
+
+  private:
+    // Parameter values, one relaxed atomic each, so getParameter and process read them without a lock.
+    // Written only under lateLock.
+    struct Parameters
+    {
+        std::atomic<float> dryLevel, reverbLevel, reverbTime, lowBoost, crossOverFreq, cutOffFreq, roomSize,
+            stereoSpread, preDelay, modulationRate, modulationDepth, erLevel;
+        std::atomic<int> erType;
+        std::atomic<float> postHPCutOff, postHPSlope, postLSCutOff, postLSGain, postLSSlope, postHSCutOff,
+            postHSGain, postHSSlope, postLPCutOff, postLPSlope;
+        std::atomic<bool> bypassDrySignal, bypassLateReverb, bypassER;
+    };
+
+    // One delay line of the network: a ring whose length stays fixed between rebuilds. Every chunk reads N
+    // samples at the position and writes N samples back in their place, as a FIFO of constant fill would.
+    struct FeedbackLine
+    {
+        std::vector<float> samples;
+        int position = 0;
+        int length() const { return static_cast<int>(samples.size()); }
+    };
+
+    static Routing makeRouting(const ChannelConfiguration& input, const ChannelConfiguration& output,
+                               bool mapChannels, int numReverbChannels);
+    static Signal<float> mapDryToOutput(const Routing& routing, const Signal<float>& input);
+    static Signal<float> mixToReverbChannels(const Routing& routing, const Signal<float>& input);
+    static Signal<float> mixFromReverbChannels(const Routing& routing, const Signal<float>& late);
+    static Signal<float> applyStereoSpread(const Routing& routing, const Signal<float>& wet, float spread);
+
+    void storeParameter(int index, float value);
+    void setPreDelayLine();
+    float roomFactor() const;
+    double sampleRate() const { return inputConfiguration.sampleRate; }
+
+    float silenceSeconds = 0.0f;
+    std::atomic<float> previousDryLevel{0.0f};
+    std::atomic<float> previousReverbLevel{0.0f};
+    mutable std::recursive_mutex rebuildLock;
+    mutable std::recursive_mutex lateLock;
+    mutable std::recursive_mutex earlyLock;
+    std::atomic<bool> earlyLoading{false};
+    Convolver postEqConvolver;
+    // Written under both lateLock and earlyLock, so either lock suffices to read it.
+    int convolverBlockSize = -1;
+    Convolver earlyConvolver;
+    std::array<float, numLines> lineBaseDelays{};
+    std::array<float, numLines> lineGains{};
+    std::array<FeedbackLine, numLines * maxReverbChannels> delayLines;
+    std::vector<Signal<float>> lineSignals;
+    Signal<float> mixScratch;
+    std::array<IirFilterBank, numLines> shelfFilters;
+    std::array<IirFilterBank, numLines> lowPassFilters;
+    ModulationStage modulationStage;
+    Delay<float> preDelayLine;
+    Decorrelator decorrelator;
+    bool earlyDirty = false;
+    bool postEqDirty = false;
+    int numReverbChannels = 0;
+    bool mapChannels = false;
+    Parameters parameters;
+    // Work buffer of process (audio thread only).
+    Signal<float> levelScratch;
+    Routing routing;
+    // Counts prepares; a block that started before a prepare finished skips its wet part.
+    std::atomic<uint32_t> configurationSerial{0};
+};
+
+} // namespace kelm::audio
