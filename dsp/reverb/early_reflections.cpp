@@ -1,0 +1,170 @@
+#include "dsp/reverb/early_reflections.h"
+
+#include "dsp/reverb/early_reflection_tables.h"
+#include "dsp/signal/noise_generator.h"
+#include "dsp/signal/numeric_helpers.h"
+#include "primitives/vp.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+namespace kelm::audio
+{
+
+namespace
+{
+
+// Only full-range speakers take part: LFE and unrecognised channels get no reflections.
+bool takesReflections(const SpeakerPosition& speaker)
+{
+    return speaker.kind == ordinarySpeaker || speaker.kind == monoSpeaker;
+}
+
+// Multiplies x[0..count) by a geometric envelope a x r^w, the factor advanced in double and rounded to float
+// per sample, times a per-channel gain.
+void applyEnvelope(Signal<float>& burst, int start, int count, double first, double ratio,
+                   const std::vector<float>& gains)
+{
+    if (count < 1)
+        return;
+    std::vector<float> envelope(static_cast<size_t>(count));
+    double factor = first;
+    for (int w = 0; w < count; ++w)
+    {
+        envelope[static_cast<size_t>(w)] = static_cast<float>(factor);
+        factor *= ratio;
+    }
+    std::vector<float> scaled(envelope.size());
+    for (int j = 0; j < burst.numChannels; ++j)
+    {
+        vp_copy_f32(envelope.data(), scaled.data(), count);
+        vp_mul_scalar_inplace_f32(gains[static_cast<size_t>(j)], scaled.data(), count);
+        vp_mul_inplace_f32(scaled.data(), burst[j] + start, count);
+    }
+}
+
+} // namespace
+
+Signal<float> makeEarlyReflectionBurst(const ChannelConfiguration& input, const ChannelConfiguration& output,
+                                       int inputIndex, float fadeInSeconds, float fadeOutSeconds, float focus,
+                                       int& seed)
+{
+    const double fs = input.sampleRate;
+    const int fadeIn = static_cast<int>(static_cast<double>(fadeInSeconds) * fs);
+    const int fadeOut = static_cast<int>(static_cast<double>(fadeOutSeconds) * fs);
+    const int numOutputs = output.numChannels;
+
+    NoiseGenerator noise(numOutputs, 1.0f, 0.0f);
+    noise.setSeed(seed);
+    Signal<float> burst = noise.generate(fadeIn + fadeOut);
+    seed = noise.getSeed();
+
+    // +1 focus favours the speakers near the input's, -1 the far ones. Coordinates lie in -1..1, so the
+    // root's argument is in 0..2; the clamp only keeps a stray position from producing NaN.
+    const SpeakerPosition& from = input.speakers[static_cast<size_t>(inputIndex)];
+    std::vector<float> gains(static_cast<size_t>(numOutputs));
+    for (int j = 0; j < numOutputs; ++j)
+    {
+        const SpeakerPosition& to = output.speakers[static_cast<size_t>(j)];
+        const float distance = std::max(std::fabs(from.x - to.x), std::fabs(from.y - to.y));
+        gains[static_cast<size_t>(j)] = 0.5f * std::sqrt(std::max(0.0f, 1.0f + (1.0f - distance) * focus));
+    }
+
+    // -24 dB up to just under 0 dB, then from exactly 0 dB back down, ten times more slowly.
+    const double a = static_cast<double>(std::pow(10.0f, -1.2f));
+    if (fadeIn >= 1)
+        applyEnvelope(burst, 0, fadeIn, a, std::pow(a, -1.0 / fadeIn), gains);
+    if (fadeOut >= 1)
+        applyEnvelope(burst, fadeIn, fadeOut, 1.0, std::pow(a, 1.0 / fadeOut), gains);
+    return burst;
+}
+
+std::optional<std::vector<Signal<float>>>
+buildUnfilteredEarlyReflections(const EarlyReflectionSettings& settings, const ChannelConfiguration& input,
+                                const ChannelConfiguration& output)
+{
+    const std::span<const EarlyReflectionTap> taps = earlyReflectionModelTaps(settings.erType);
+    if (taps.size() < 2)
+        return std::nullopt;
+
+    const double fs = input.sampleRate;
+    const int numInputs = input.numChannels;
+    const int numOutputs = output.numChannels;
+
+    // Room factor 1 (0 %) to 5 (100 %) and the burst fade times.
+    const float c = settings.roomSize / 100.0f * 4.0f + 1.0f;
+    const float tOut = 0.003f * c;
+    const float tIn = tOut / 10.0f;
+
+    // Extra delay for a speaker pair at opposite ends, front to back (ms).
+    const float spread = 3.0f * taps[1].delayMs;
+
+    // The response is long enough for every tap at the largest distance. The burst term carries c twice
+    // (inside tIn and tOut and as the outer factor), so for c > 1 the responses end in zeros.
+    int length = 0;
+    float longestDelay = 0.0f;
+    for (const EarlyReflectionTap& tap : taps)
+    {
+        const float span = ((tap.delayMs + spread) / 1000.0f + (tIn + tOut) * tap.burstScale) * c;
+        length = std::max(length, static_cast<int>(static_cast<double>(span) * fs) + 1);
+        longestDelay = std::max(longestDelay, tap.delayMs);
+    }
+
+    std::vector<Signal<float>> responses;
+    responses.reserve(static_cast<size_t>(numOutputs));
+    for (int j = 0; j < numOutputs; ++j)
+        responses.emplace_back(numInputs, length, 0.0f);
+
+    // Decay per millisecond: the reverberation time's, and the early-reflection level spread over the longest
+    // delay so that the last tap does not depend on that level (above its -24 dB floor).
+    const float q = std::pow(1000.0f, -1.0f / (1000.0f * settings.reverbTime));
+    const float floorLevel = settings.erLevel > -24.0f ? settings.erLevel : -24.0f;
+    const float r = std::pow(10.0f, -floorLevel / 20.0f);
+    const float decay = std::pow(r, 1.0f / (c * longestDelay)) * q;
+
+    std::vector<float> stretch;
+    int seed = 0;
+    for (int i = 0; i < numInputs; ++i)
+    {
+        const SpeakerPosition& from = input.speakers[static_cast<size_t>(i)];
+        for (const EarlyReflectionTap& tap : taps)
+        {
+            // Drawn whatever the speaker kinds, so the seed chain does not depend on them.
+            const Signal<float> burst = makeEarlyReflectionBurst(input, output, i, tap.burstScale * tIn,
+                                                                 tap.burstScale * tOut, tap.focus, seed);
+            const int burstLength = burst.numSamples;
+            for (int j = 0; j < numOutputs; ++j)
+            {
+                const SpeakerPosition& to = output.speakers[static_cast<size_t>(j)];
+                const float e = std::fabs(to.y - from.y) / 2.0f;
+                const int position =
+                    static_cast<int>(static_cast<double>(((e * spread) * c + c * tap.delayMs) * 0.001f) * fs);
+                const float gain =
+                    std::pow(10.0f, (e * 6.0f) / -20.0f) *
+                    ((std::pow(decay, c * tap.delayMs) * 0.01f) * std::pow(10.0f, tap.levelDb / 20.0f));
+                if (!takesReflections(from) || !takesReflections(to))
+                    continue;
+                // In range a burst ends on the last sample at the latest; the clamp guards stray coordinates.
+                const int count = std::min(burstLength, length - position);
+                if (position < 0 || count < 1)
+                    continue;
+                float* destination = responses[static_cast<size_t>(j)][i] + position;
+                stretch.resize(static_cast<size_t>(count));
+                vp_copy_f32(burst[j], stretch.data(), count);
+                vp_mul_scalar_inplace_f32(gain, stretch.data(), count);
+                vp_add_inplace_f32(destination, stretch.data(), count);
+                vp_copy_f32(stretch.data(), destination, count);
+            }
+        }
+    }
+    return responses;
+}
+
+int earlyReflectionFirLength(double sampleRate)
+{
+    // At least two taps, so that the FIR has a centre and a magnitude grid of two bins.
+    return std::max(2, nearestPowerOfTwo(static_cast<int>(sampleRate / 25.0)));
+}
+
+} // namespace kelm::audio

@@ -1,0 +1,47 @@
+// Early reflections of the reverberation: the chosen model's taps become one impulse response per output
+// speaker, with one channel per input speaker. Every tap is a short burst of enveloped Gaussian noise placed
+// at the tap's delay scaled by the room size, delayed further and attenuated by the front-to-back distance
+// between input and output speaker, spread over the outputs by the tap's focus and weighted by its level and
+// a decay tied to the reverberation time. The finished responses carry the linear-phase post equaliser and
+// the early-reflection level.
+//
+// The build is stateless and holds no lock: the engine copies the parameters and configurations under its
+// lock, builds here, and only takes its early lock to hand the set to its convolver. All noise comes from a
+// seed chain that starts at 0, so equal settings, layouts and sample rates give identical responses.
+#pragma once
+
+#include "dsp/signal/channel_configuration.h"
+#include "dsp/signal/signal.h"
+
+#include <optional>
+#include <vector>
+
+namespace kelm::audio
+{
+
+// The parameters an early-reflection build reads, in the processor's units.
+struct EarlyReflectionSettings
+{
+    float reverbTime = 2.0f; // s
+    float roomSize = 30.0f;  // %
+    float erLevel = 0.0f;    // dB
+    int erType = 2;          // model index 0..10
+};
+
+// The same set before the post-equaliser filtering and the final level: every burst at its place. A seam for
+// the tests of burst placement and gains.
+std::optional<std::vector<Signal<float>>>
+buildUnfilteredEarlyReflections(const EarlyReflectionSettings& settings, const ChannelConfiguration& input,
+                                const ChannelConfiguration& output);
+
+// One tap's noise burst for input speaker inputIndex: output.numChannels channels of trunc(fadeIn x fs) +
+// trunc(fadeOut x fs) samples, rising from -24 dB and falling back towards it ten times more slowly, with
+// each output channel weighted by the focus gain. Reads and advances seed.
+Signal<float> makeEarlyReflectionBurst(const ChannelConfiguration& input, const ChannelConfiguration& output,
+                                       int inputIndex, float fadeInSeconds, float fadeOutSeconds, float focus,
+                                       int& seed);
+
+// Length of the linear-phase post-equaliser FIR of the responses: the power of two nearest fs / 25.
+int earlyReflectionFirLength(double sampleRate);
+
+} // namespace kelm::audio

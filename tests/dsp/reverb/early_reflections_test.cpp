@@ -1,0 +1,184 @@
+#include "dsp/reverb/early_reflections.h"
+
+#include "dsp/reverb/early_reflection_tables.h"
+#include "dsp/signal/noise_generator.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+
+using namespace kelm::audio;
+
+namespace
+{
+
+SpeakerPosition speaker(float x, float y, SpeakerKind kind = ordinarySpeaker)
+{
+    return {x, y, 0.0f, kind, -1.0f};
+}
+
+ChannelConfiguration layout(std::vector<SpeakerPosition> speakers, double sampleRate = 48000.0)
+{
+    ChannelConfiguration config(static_cast<int>(speakers.size()), sampleRate);
+    config.speakers = std::move(speakers);
+    return config;
+}
+
+bool allZero(const float* x, int n)
+{
+    for (int i = 0; i < n; ++i)
+        if (x[i] != 0.0f)
+            return false;
+    return true;
+}
+
+int firstNonZero(const float* x, int n)
+{
+    for (int i = 0; i < n; ++i)
+        if (x[i] != 0.0f)
+            return i;
+    return -1;
+}
+
+} // namespace
+
+// Front left input, front left and right outputs: focus +1 favours the input's own speaker, -1 the opposite
+// one (|dx| = 2), 0 spreads evenly. The envelope is exactly 1 at the first fade-out sample, -24 dB at the
+// start.
+TEST(EarlyReflectionBurst, FocusGainsAndEnvelope)
+{
+    const ChannelConfiguration stereo(2, 48000.0);
+    struct Case
+    {
+        float focus;
+        float ownGain, otherGain;
+    };
+    const Case cases[] = {{1.0f, 0.70710677f, 0.0f}, {0.0f, 0.5f, 0.5f}, {-1.0f, 0.0f, 0.70710677f}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.focus);
+        int seed = 7;
+        const Signal<float> burst =
+            makeEarlyReflectionBurst(stereo, stereo, 0, 0.0003f, 0.003f, c.focus, seed);
+        ASSERT_EQ(burst.numChannels, 2);
+        ASSERT_EQ(burst.numSamples, 14 + 144);
+
+        NoiseGenerator reference(2, 1.0f, 0.0f);
+        reference.setSeed(7);
+        const Signal<float> noise = reference.generate(burst.numSamples);
+        EXPECT_EQ(seed, reference.getSeed());
+
+        const float gains[] = {c.ownGain, c.otherGain};
+        for (int j = 0; j < 2; ++j)
+        {
+            EXPECT_FLOAT_EQ(burst[j][14], gains[j] * noise[j][14]);
+            EXPECT_NEAR(burst[j][0], gains[j] * std::pow(10.0f, -1.2f) * noise[j][0], 1e-6f);
+            const float lastFactor = std::pow(10.0f, -1.2f * 143.0f / 144.0f);
+            EXPECT_NEAR(burst[j][157], gains[j] * lastFactor * noise[j][157], 1e-6f);
+        }
+    }
+}
+
+// Unfiltered responses of one input and one output at 48 kHz: where the first burst starts.
+TEST(EarlyReflections, FirstBurstPlacement)
+{
+    struct Case
+    {
+        int erType;
+        float roomSize;
+        float outputY;
+        int first;
+    };
+    const Case cases[] = {
+        {2, 0.0f, 1.0f, 240}, // "Hall 1", front to front: 5 ms
+        // Front to rear the first tap (focus +1) lands on the far speaker with gain 0; the second (10 ms,
+        // focus -1) comes first, after 3 x 10 ms of spread.
+        {2, 0.0f, -1.0f, 1920},
+        {2, 100.0f, -1.0f, 9600}, // room factor 5 scales every delay
+        {5, 0.0f, 1.0f, 0},       // "Mono plate" has a tap at 0 ms
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.erType << " " << c.roomSize << " " << c.outputY);
+        EarlyReflectionSettings settings;
+        settings.erType = c.erType;
+        settings.roomSize = c.roomSize;
+        const auto set = buildUnfilteredEarlyReflections(settings, layout({speaker(0, 1)}),
+                                                         layout({speaker(0, c.outputY)}));
+        ASSERT_TRUE(set);
+        ASSERT_EQ(set->size(), 1u);
+        EXPECT_EQ(firstNonZero((*set)[0][0], (*set)[0].numSamples), c.first);
+    }
+}
+
+// "Hall 1" at 48 kHz, RoomSize 0, front input, rear output: 3672 samples, and the last tap's burst (72 + 720
+// samples) starts at 2880 and ends on the last sample. Past the previous tap's end (3432) the response is
+// that burst alone, times the tap's gain: -6 dB for the distance, the decay over 30 ms and the tap's -3 dB.
+TEST(EarlyReflections, WorkedExampleLastTap)
+{
+    EarlyReflectionSettings settings; // ReverbTime 2, ERLevel 0, "Hall 1"
+    settings.roomSize = 0.0f;
+    const ChannelConfiguration input = layout({speaker(0, 1)});
+    const ChannelConfiguration output = layout({speaker(0, -1)});
+    const auto set = buildUnfilteredEarlyReflections(settings, input, output);
+    ASSERT_TRUE(set);
+    const Signal<float>& response = (*set)[0];
+    ASSERT_EQ(response.numSamples, 3672);
+
+    int seed = 0;
+    Signal<float> burst;
+    for (const EarlyReflectionTap& tap : earlyReflectionModelTaps(2))
+        burst = makeEarlyReflectionBurst(input, output, 0, tap.burstScale * 0.0003f, tap.burstScale * 0.003f,
+                                         tap.focus, seed);
+    ASSERT_EQ(burst.numSamples, 792);
+
+    const double q = std::pow(1000.0, -1.0 / 2000.0);
+    const double gain = std::pow(10.0, -6.0 / 20.0) * std::pow(q, 30.0) * 0.01 * std::pow(10.0, -3.0 / 20.0);
+    for (int s = 3432; s < 3672; ++s)
+    {
+        const float b = burst[0][s - 2880];
+        ASSERT_NE(b, 0.0f);
+        ASSERT_NEAR(response[0][s] / b, gain, gain * 1e-5) << s;
+    }
+}
+
+// LFE and unrecognised speakers get nothing, and the other channels are exactly what they would be if those
+// speakers were ordinary: the seed chain does not depend on the kinds.
+TEST(EarlyReflections, LfeAndUnrecognisedChannelsSilentSeedChainUnchanged)
+{
+    EarlyReflectionSettings settings;
+    settings.roomSize = 0.0f;
+    const ChannelConfiguration input(6, 48000.0); // L R C LFE Ls Rs
+    ChannelConfiguration output(6, 48000.0);
+    output.speakers[5] = speaker(0, 0, unrecognisedSpeaker);
+    ChannelConfiguration plainInput = input;
+    plainInput.speakers[3].kind = ordinarySpeaker;
+    ChannelConfiguration plainOutput = output;
+    plainOutput.speakers[3].kind = ordinarySpeaker;
+    plainOutput.speakers[5].kind = ordinarySpeaker;
+
+    const auto set = buildUnfilteredEarlyReflections(settings, input, output);
+    const auto plain = buildUnfilteredEarlyReflections(settings, plainInput, plainOutput);
+    ASSERT_TRUE(set && plain);
+    for (int j = 0; j < 6; ++j)
+        for (int i = 0; i < 6; ++i)
+        {
+            SCOPED_TRACE(testing::Message() << "output " << j << " input " << i);
+            const float* actual = (*set)[static_cast<size_t>(j)][i];
+            const float* expected = (*plain)[static_cast<size_t>(j)][i];
+            const int n = (*set)[static_cast<size_t>(j)].numSamples;
+            if (j == 3 || j == 5 || i == 3)
+                EXPECT_TRUE(allZero(actual, n));
+            else
+                EXPECT_EQ(std::memcmp(actual, expected, sizeof(float) * static_cast<size_t>(n)), 0);
+        }
+}
+
+TEST(EarlyReflections, FirLengthBySampleRate)
+{
+    const std::pair<double, int> cases[] = {
+        {48000.0, 2048}, {44100.0, 2048}, {32000.0, 1024}, {96000.0, 4096}, {192000.0, 8192}};
+    for (const auto& [rate, length] : cases)
+        EXPECT_EQ(earlyReflectionFirLength(rate), length) << rate;
+}
