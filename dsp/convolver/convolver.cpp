@@ -1,0 +1,253 @@
+#include "dsp/convolver/convolver.h"
+
+#include <algorithm>
+
+namespace kelm::audio
+{
+
+namespace
+{
+
+// Points result at numChannels x numSamples storage, keeping the old storage when nobody else holds it and it
+// is large enough: a caller that still holds the last result keeps its samples, and one that let go of it
+// costs no allocation.
+void acquire(Signal<float>& result, int numChannels, int numSamples)
+{
+    const bool reusable = result.data != nullptr && result.data.use_count() == 1 &&
+                          result.data->capacity >= numSamples &&
+                          result.data->channels.size() >= static_cast<std::size_t>(numChannels);
+    if (reusable)
+        result.resize(numChannels, numSamples);
+    else
+        result = Signal<float>(numChannels, numSamples);
+}
+
+} // namespace
+
+Convolver::Convolver(const Signal<float>& response, int blockSize_)
+{
+    setImpulseResponse(response, blockSize_);
+}
+
+Convolver::~Convolver() = default;
+
+void Convolver::enableHalfPartitions()
+{
+    insertHalfPartitions = true;
+    insertPeriod = 4;
+}
+
+void Convolver::setImpulseResponse(const Signal<float>& response, int blockSize_)
+{
+    setImpulseResponses({response}, blockSize_);
+}
+
+void Convolver::setImpulseResponses(const std::vector<Signal<float>>& responses, int newBlockSize)
+{
+    if (responses.empty())
+        return;
+    // The set may be our own stored one (a block-size change).
+    std::vector<Signal<float>> set = responses;
+    const int outputs = static_cast<int>(set.size());
+    const int inputs = set.front().numChannels;
+    const int length = set.front().numSamples;
+    const bool sameCounts = outputs == numOutputs && inputs == numInputs;
+    const bool headContinues = sameCounts && blockSize == -1;
+
+    impulseResponses = set;
+    if (!sameCounts)
+    {
+        clearPartitions();
+        numOutputs = outputs;
+        numInputs = inputs;
+        matrixResult = Signal<float>();
+        parallelResults.assign(static_cast<std::size_t>(outputs), Signal<float>());
+        inputPointers.assign(static_cast<std::size_t>(inputs), nullptr);
+        outputPointers.assign(static_cast<std::size_t>(outputs) * inputs, nullptr);
+    }
+
+    if (convolverBlockSize(newBlockSize) == newBlockSize)
+    {
+        if (newBlockSize != blockSize)
+            clearPartitions();
+        blockSize = newBlockSize;
+        directHead.release();
+        headHistory = Signal<float>();
+    }
+    else
+    {
+        if (blockSize >= 0)
+            clearPartitions();
+        blockSize = -1;
+        const int headLength = std::min(length, directHeadLength);
+        std::vector<Signal<float>> heads;
+        heads.reserve(set.size());
+        for (const auto& response : set)
+            heads.push_back(response.getSamples(0, headLength));
+        directHead.setImpulseResponses(heads);
+        if (headContinues)
+            directHead.setHistory(headHistory);
+        else
+            headHistory = Signal<float>(inputs, directHeadLength, 0.0f);
+    }
+
+    // Partitions that the new plan keeps at their index (same segment) keep their streams; the rest are built
+    // fresh from silence.
+    const std::vector<PartitionSpan> plan =
+        planPartitions(blockSize, length, insertHalfPartitions, insertPeriod);
+    for (std::size_t i = 0; i < plan.size(); ++i)
+    {
+        const PartitionSpan span = plan[i];
+        const bool keep = i < partitions.size() && partitions[i]->getOffset() == span.offset &&
+                          partitions[i]->getSize() == span.size;
+        if (keep)
+            continue;
+        auto fresh = std::make_unique<ConvolutionPartition>(inputs, outputs, span.offset, span.size);
+        if (i < partitions.size())
+            partitions[i] = std::move(fresh);
+        else
+            partitions.push_back(std::move(fresh));
+    }
+    while (partitions.size() > plan.size())
+        partitions.pop_back();
+
+    for (auto& partition : partitions)
+        for (int o = 0; o < outputs; ++o)
+            for (int k = 0; k < inputs; ++k)
+                partition->setImpulseResponse(o, k, set[static_cast<std::size_t>(o)][k], length);
+}
+
+bool Convolver::setBlockSize(int hostBlockLength)
+{
+    const int newBlockSize = convolverBlockSize(hostBlockLength);
+    if (!loaded() || newBlockSize == blockSize)
+        return false;
+    setImpulseResponses(impulseResponses, newBlockSize);
+    return true;
+}
+
+void Convolver::bindInput(const Signal<float>& input)
+{
+    for (int k = 0; k < numInputs; ++k)
+        inputPointers[static_cast<std::size_t>(k)] = input[k];
+}
+
+Signal<float> Convolver::processMatrix(const Signal<float>& input)
+{
+    if (!loaded())
+        return Signal<float>();
+    const int n = input.numSamples;
+    acquire(matrixResult, numOutputs, n);
+    if (n <= 0)
+        return matrixResult;
+    bindInput(input);
+    for (int o = 0; o < numOutputs; ++o)
+        outputPointers[static_cast<std::size_t>(o)] = matrixResult[o];
+
+    std::size_t next = 0;
+    if (blockSize > 0)
+        partitions[next++]->processMatrix(inputPointers.data(), n, outputPointers.data(), false);
+    else
+    {
+        directHead.processMatrix(input, matrixResult);
+        rememberHeadInput(input);
+    }
+    for (; next < partitions.size(); ++next)
+        partitions[next]->processMatrix(inputPointers.data(), n, outputPointers.data(), true);
+    return matrixResult;
+}
+
+void Convolver::runParallel(const Signal<float>& input)
+{
+    const int n = input.numSamples;
+    for (auto& result : parallelResults)
+        acquire(result, numInputs, n);
+    if (n <= 0)
+        return;
+    bindInput(input);
+    for (int o = 0; o < numOutputs; ++o)
+        for (int k = 0; k < numInputs; ++k)
+            outputPointers[static_cast<std::size_t>(o * numInputs + k)] =
+                parallelResults[static_cast<std::size_t>(o)][k];
+
+    std::size_t next = 0;
+    if (blockSize > 0)
+        partitions[next++]->processParallel(inputPointers.data(), n, outputPointers.data(), false);
+    else
+    {
+        directHead.processParallel(input, parallelResults);
+        rememberHeadInput(input);
+    }
+    for (; next < partitions.size(); ++next)
+        partitions[next]->processParallel(inputPointers.data(), n, outputPointers.data(), true);
+}
+
+std::vector<Signal<float>> Convolver::processParallel(const Signal<float>& input)
+{
+    if (!loaded())
+        return {};
+    runParallel(input);
+    return parallelResults;
+}
+
+Signal<float> Convolver::process(const Signal<float>& input)
+{
+    if (!loaded())
+        return Signal<float>();
+    runParallel(input);
+    return parallelResults.front();
+}
+
+void Convolver::rememberHeadInput(const Signal<float>& input)
+{
+    const int n = input.numSamples;
+    if (n <= 0 || headHistory.numChannels < numInputs)
+        return;
+    const int kept = directHeadLength - std::min(n, directHeadLength);
+    for (int k = 0; k < numInputs; ++k)
+    {
+        float* past = headHistory[k];
+        if (kept > 0)
+            vp_move_f32(past + (directHeadLength - kept), past, kept);
+        vp_copy_f32(input[k] + (n - (directHeadLength - kept)), past + kept, directHeadLength - kept);
+    }
+}
+
+void Convolver::setHistory(const Signal<float>& history)
+{
+    std::vector<const float*> channels(static_cast<std::size_t>(numInputs), nullptr);
+    for (int k = 0; k < numInputs && history.numSamples > 0; ++k)
+        channels[static_cast<std::size_t>(k)] = history[k];
+    for (auto& partition : partitions)
+        partition->setHistory(channels.data(), std::max(history.numSamples, 0));
+    directHead.setHistory(history);
+    if (headHistory.numChannels > 0)
+    {
+        headHistory *= 0.0f;
+        rememberHeadInput(history);
+    }
+}
+
+void Convolver::reset()
+{
+    for (auto& partition : partitions)
+        partition->reset();
+    directHead.reset();
+    if (headHistory.numChannels > 0)
+        headHistory *= 0.0f;
+}
+
+void Convolver::clearPartitions()
+{
+    partitions.clear();
+}
+
+std::vector<PartitionSpan> Convolver::getPartitions() const
+{
+    std::vector<PartitionSpan> spans;
+    for (const auto& partition : partitions)
+        spans.push_back({partition->getOffset(), partition->getSize()});
+    return spans;
+}
+
+} // namespace kelm::audio

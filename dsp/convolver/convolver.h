@@ -1,0 +1,92 @@
+// Zero-latency convolution of a stream of multichannel blocks with a set of long impulse responses (one
+// response per output, one channel per input, all of one length).
+//
+// Layout: with a valid block size B (a power of two of at least 256) the first partition (0, B) completes a
+// frame from every block; otherwise a direct-form head takes taps 0 .. 127 and blocks of any length are
+// accepted. Behind it, FFT partitions of doubling size (see partition_plan.h) each run uniform overlap-save,
+// so every block's output holds the complete convolution up to and including that block's input.
+//
+// Combining: processMatrix sums every input through its channel of each response into one output per
+// response; processParallel keeps the inputs apart (result o, channel k: input k through channel k of
+// response o); process returns the first result of processParallel.
+//
+// Reloading responses of the same shape (counts, block size, half-partition setting) keeps the audio history:
+// only the spectra change. New counts or a new block size restart from silence.
+//
+// Processing allocates nothing in steady state: the signals it returns are reused once the caller has let go
+// of them, and the partitions keep all their buffers. One thread at a time; the owner serialises loading and
+// processing.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "dsp/convolver/convolution_partition.h"
+#include "dsp/convolver/direct_fir.h"
+#include "dsp/convolver/partition_plan.h"
+#include "dsp/signal/signal.h"
+
+namespace kelm::audio
+{
+
+class Convolver
+{
+  public:
+    Convolver() = default;
+    Convolver(const Signal<float>& response, int blockSize);
+    ~Convolver();
+    Convolver(const Convolver&) = delete;
+    Convolver& operator=(const Convolver&) = delete;
+
+    // A half-size partition after every fourth regular one (before the first load only).
+    void enableHalfPartitions();
+
+    void setImpulseResponses(const std::vector<Signal<float>>& responses, int blockSize);
+    void setImpulseResponse(const Signal<float>& response, int blockSize);
+    // Switches to the block size a host block length selects; false when that changes nothing or nothing is
+    // loaded.
+    bool setBlockSize(int hostBlockLength);
+
+    Signal<float> processMatrix(const Signal<float>& input);
+    std::vector<Signal<float>> processParallel(const Signal<float>& input);
+    Signal<float> process(const Signal<float>& input);
+
+    // Continue as if history (or silence) had been the input so far.
+    void setHistory(const Signal<float>& history);
+    void reset();
+    void clearPartitions();
+
+    int getBlockSize() const { return blockSize; }
+    int getNumInputs() const { return numInputs; }
+    int getNumOutputs() const { return numOutputs; }
+    // The FFT partitions in plan order (the direct head not included).
+    std::vector<PartitionSpan> getPartitions() const;
+
+  private:
+    bool loaded() const { return !impulseResponses.empty(); }
+    void runParallel(const Signal<float>& input);
+    void rememberHeadInput(const Signal<float>& input);
+    void bindInput(const Signal<float>& input);
+
+    std::vector<Signal<float>> impulseResponses;
+    std::vector<std::unique_ptr<ConvolutionPartition>> partitions;
+    int numInputs = 0;
+    int numOutputs = 0;
+    int blockSize = 0;
+    DirectFir directHead;
+    int insertPeriod = 1;
+    bool insertHalfPartitions = false;
+
+    // The last 128 input samples, so that a reload of the same shape in the direct-head layout continues the
+    // head's convolution like the partitions' instead of restarting it from silence.
+    Signal<float> headHistory;
+
+    // Results handed out by the last call, reused when the caller no longer holds them.
+    Signal<float> matrixResult;
+    std::vector<Signal<float>> parallelResults;
+    // Channel pointers for the partitions, sized at load.
+    std::vector<const float*> inputPointers;
+    std::vector<float*> outputPointers;
+};
+
+} // namespace kelm::audio

@@ -1,0 +1,31 @@
+// How a partitioned convolver splits its responses: the block size a host block length selects and the list
+// of FFT partitions (first tap, size) that cover a response behind the zero-latency head.
+#pragma once
+
+#include <vector>
+
+namespace kelm::audio
+{
+
+struct PartitionSpan
+{
+    int offset = 0; // first tap of the segment
+    int size = 0;   // taps in the segment; the partition transforms 2 x size points
+
+    bool operator==(const PartitionSpan&) const = default;
+};
+
+// Longest response segment the direct-form head takes when the block length is no valid block size.
+inline constexpr int directHeadLength = 128;
+
+// The block size of the block layout for a host block length: the length itself when it is a power of two
+// above 128, else -1 (the direct-head layout).
+int convolverBlockSize(int hostBlockLength);
+
+// The partitions behind the head. blockSize > 0 selects the block layout (the first partition (0, blockSize)
+// is part of the list); -1 the direct-head layout, whose head covers taps 0 .. 127. With halfPartitions on, a
+// partition of half the size follows every insertPeriod-th regular partition.
+std::vector<PartitionSpan> planPartitions(int blockSize, int responseLength, bool halfPartitions,
+                                          int insertPeriod);
+
+} // namespace kelm::audio

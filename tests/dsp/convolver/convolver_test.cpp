@@ -1,0 +1,380 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "convolution_reference.h"
+#include "dsp/convolver/convolver.h"
+
+using kelm::audio::Convolver;
+using kelm::audio::PartitionSpan;
+using kelm::audio::Signal;
+
+namespace
+{
+
+std::vector<Signal<float>> randomResponses(int outputs, int inputs, int length, uint32_t seed)
+{
+    std::vector<Signal<float>> responses;
+    for (int o = 0; o < outputs; ++o)
+        responses.push_back(kqtest::randomSignal(inputs, length, seed + static_cast<uint32_t>(o)));
+    return responses;
+}
+
+// A convolver's output over a whole stream: outputs[o][k] holds, for the matrix path, output o in k = 0 and,
+// for the channel-wise path, input k through response o.
+struct Recording
+{
+    std::vector<std::vector<std::vector<float>>> outputs;
+};
+
+Recording run(Convolver& conv, const Signal<float>& x, const std::vector<int>& blocks, bool matrix,
+              int numOutputs)
+{
+    Recording rec;
+    const int channels = matrix ? 1 : x.numChannels;
+    rec.outputs.assign(static_cast<size_t>(numOutputs),
+                       std::vector<std::vector<float>>(static_cast<size_t>(channels), std::vector<float>()));
+    int start = 0;
+    for (int n : blocks)
+    {
+        const Signal<float> block = x.getSamples(start, n);
+        std::vector<Signal<float>> results;
+        if (matrix)
+            results = {conv.processMatrix(block)};
+        else
+            results = conv.processParallel(block);
+        for (int o = 0; o < numOutputs; ++o)
+        {
+            const Signal<float>& r = matrix ? results[0] : results[static_cast<size_t>(o)];
+            EXPECT_EQ(r.numSamples, n);
+            for (int c = 0; c < channels; ++c)
+            {
+                const float* src = matrix ? r[o] : r[c];
+                auto& dst = rec.outputs[static_cast<size_t>(o)][static_cast<size_t>(c)];
+                dst.insert(dst.end(), src, src + n);
+            }
+        }
+        start += n;
+    }
+    return rec;
+}
+
+// Checks the recorded samples at the given times against the brute-force double convolution of the stream
+// with the responses. Error measure: |y - ref| relative to the RMS of the reference over the checked samples,
+// at most 1e-5 (a float FFT convolution of long random signals errs by about 1e-7 to 1e-6 on this scale).
+void expectConvolution(const Recording& rec, const std::vector<Signal<float>>& responses,
+                       const Signal<float>& x, const std::vector<int>& times, bool matrix)
+{
+    const int outputs = static_cast<int>(responses.size());
+    const int inputs = x.numChannels;
+    const int length = responses[0].numSamples;
+    for (int o = 0; o < outputs; ++o)
+        for (int c = 0; c < (matrix ? 1 : inputs); ++c)
+        {
+            std::vector<double> ref, got;
+            for (int t : times)
+            {
+                double sum = 0.0;
+                for (int k = 0; k < inputs; ++k)
+                    if (matrix || k == c)
+                        sum += kqtest::convolveAt(responses[static_cast<size_t>(o)][k], length, x[k], t);
+                ref.push_back(sum);
+                got.push_back(
+                    rec.outputs[static_cast<size_t>(o)][static_cast<size_t>(c)][static_cast<size_t>(t)]);
+            }
+            double energy = 0.0;
+            for (double r : ref)
+                energy += r * r;
+            const double rms = std::sqrt(energy / static_cast<double>(ref.size()));
+            for (size_t i = 0; i < ref.size(); ++i)
+                ASSERT_LE(std::abs(got[i] - ref[i]), 1e-5 * rms + 1e-12)
+                    << "output " << o << " channel " << c << " t=" << times[i] << " ref " << ref[i];
+        }
+}
+
+// Every sample up to 2048, then random samples, sorted.
+std::vector<int> checkTimes(int total, int randomCount, uint32_t seed)
+{
+    std::vector<int> times;
+    for (int t = 0; t < std::min(total, 2048); ++t)
+        times.push_back(t);
+    std::mt19937 rng(seed);
+    if (total > 2048)
+    {
+        std::uniform_int_distribution<int> pick(2048, total - 1);
+        for (int i = 0; i < randomCount; ++i)
+            times.push_back(pick(rng));
+    }
+    std::sort(times.begin(), times.end());
+    return times;
+}
+
+struct OracleCase
+{
+    int blockSize; // a valid block size, or -1: direct head under blocks of random lengths
+    bool matrix;
+    bool halves;
+    int inputs, outputs, length;
+};
+
+std::string caseName(const ::testing::TestParamInfo<OracleCase>& info)
+{
+    const OracleCase& c = info.param;
+    return (c.blockSize > 0 ? "block" + std::to_string(c.blockSize) : std::string("head")) +
+           (c.matrix ? "_matrix_" : "_parallel_") + (c.halves ? "halves_" : "") + std::to_string(c.inputs) +
+           "x" + std::to_string(c.outputs) + "_len" + std::to_string(c.length);
+}
+
+class ConvolverOracle : public ::testing::TestWithParam<OracleCase>
+{
+};
+
+} // namespace
+
+// Random responses under random block sequences (multiples of the block size in the block layout, any lengths
+// with the direct head) equal the brute-force convolution with no latency.
+TEST_P(ConvolverOracle, EqualsBruteForceConvolutionWithoutLatency)
+{
+    const OracleCase oc = GetParam();
+    const auto responses = randomResponses(oc.outputs, oc.inputs, oc.length, 1000u + oc.length);
+    const int total = std::min(oc.length, 60000) + 3000;
+    const Signal<float> x = kqtest::randomSignal(oc.inputs, total, 77);
+    const std::vector<int> blocks = oc.blockSize > 0 ? kqtest::blockSequence(total, oc.blockSize, 3, 5)
+                                                     : kqtest::blockSequence(total, 1, 1100, 6);
+    // The stream must end on a whole block in the block layout.
+    const int used = oc.blockSize > 0 ? total / oc.blockSize * oc.blockSize : total;
+    std::vector<int> usedBlocks;
+    for (int done = 0, i = 0; done < used; ++i)
+    {
+        usedBlocks.push_back(std::min(blocks[static_cast<size_t>(i)], used - done));
+        done += usedBlocks.back();
+    }
+
+    Convolver conv;
+    if (oc.halves)
+        conv.enableHalfPartitions();
+    conv.setImpulseResponses(responses, oc.blockSize > 0 ? oc.blockSize : 100);
+    EXPECT_EQ(conv.getBlockSize(), oc.blockSize);
+    const Recording rec = run(conv, x, usedBlocks, oc.matrix, oc.outputs);
+    expectConvolution(rec, responses, x, checkTimes(used, 600, 9), oc.matrix);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, ConvolverOracle,
+    ::testing::Values(OracleCase{256, true, true, 2, 3, 50000}, OracleCase{256, false, false, 1, 2, 300},
+                      OracleCase{512, false, false, 3, 2, 1}, OracleCase{512, true, true, 2, 2, 23456},
+                      OracleCase{1024, true, false, 1, 1, 7777}, OracleCase{1024, false, true, 2, 1, 1024},
+                      OracleCase{-1, true, true, 2, 2, 129}, OracleCase{-1, false, true, 2, 2, 50000},
+                      OracleCase{-1, true, false, 3, 1, 128}, OracleCase{-1, false, false, 1, 1, 19001},
+                      OracleCase{-1, true, false, 2, 3, 4096}, OracleCase{-1, false, true, 1, 3, 1}),
+    caseName);
+
+TEST(Convolver, PartitionPlansOfBothLayouts)
+{
+    Convolver halves;
+    halves.enableHalfPartitions();
+    halves.setImpulseResponse(kqtest::randomSignal(1, 48000, 1), 256);
+    EXPECT_EQ(halves.getPartitions(), (std::vector<PartitionSpan>{{0, 256},
+                                                                  {256, 256},
+                                                                  {512, 512},
+                                                                  {1024, 1024},
+                                                                  {2048, 2048},
+                                                                  {4096, 1024},
+                                                                  {5120, 4096},
+                                                                  {9216, 8192},
+                                                                  {17408, 16384},
+                                                                  {33792, 16384}}));
+    Convolver head;
+    head.setImpulseResponse(kqtest::randomSignal(2, 1000, 2), 100);
+    EXPECT_EQ(head.getBlockSize(), -1);
+    EXPECT_EQ(head.getPartitions(), (std::vector<PartitionSpan>{{128, 128}, {256, 256}, {512, 512}}));
+    head.setImpulseResponse(kqtest::randomSignal(2, 128, 2), 100);
+    EXPECT_TRUE(head.getPartitions().empty());
+}
+
+TEST(Convolver, ValidBlockSizesSelectTheLayout)
+{
+    for (int host : {128, 200, 384, 1000})
+    {
+        Convolver conv(kqtest::randomSignal(1, 3000, 3), host);
+        EXPECT_EQ(conv.getBlockSize(), -1) << host;
+        EXPECT_EQ(conv.getPartitions().front().offset, 128) << host;
+    }
+    for (int host : {256, 4096})
+    {
+        Convolver conv(kqtest::randomSignal(1, 3000, 3), host);
+        EXPECT_EQ(conv.getBlockSize(), host);
+        EXPECT_EQ(conv.getPartitions().front(), (PartitionSpan{0, host}));
+    }
+}
+
+TEST(Convolver, ImpulseAt300IsADelayOf300)
+{
+    Signal<float> response(1, 301, 0.0f);
+    response[0][300] = 1.0f;
+    Convolver conv(response, 256);
+    const Signal<float> x = kqtest::randomSignal(1, 256 * 6, 4);
+    for (int b = 0; b < 6; ++b)
+    {
+        const Signal<float> y = conv.process(x.getSamples(256 * b, 256));
+        for (int i = 0; i < 256; ++i)
+        {
+            const int t = 256 * b + i;
+            ASSERT_NEAR(y[0][i], t >= 300 ? x[0][t - 300] : 0.0f, 1e-6f) << t;
+        }
+    }
+}
+
+TEST(Convolver, EmptyConvolverReturnsNoChannelsAndIgnoresBlockSizes)
+{
+    Convolver conv;
+    EXPECT_EQ(conv.processMatrix(kqtest::randomSignal(2, 64, 1)).numChannels, 0);
+    EXPECT_EQ(conv.process(kqtest::randomSignal(2, 64, 1)).numChannels, 0);
+    EXPECT_TRUE(conv.processParallel(kqtest::randomSignal(2, 64, 1)).empty());
+    EXPECT_FALSE(conv.setBlockSize(512));
+    EXPECT_EQ(conv.getBlockSize(), 0);
+}
+
+// A result the caller still holds keeps its samples; the convolver reuses only storage nobody else holds.
+TEST(Convolver, HeldResultsAreNotOverwritten)
+{
+    Convolver conv(kqtest::randomSignal(2, 2000, 5), 256);
+    const Signal<float> first = conv.processMatrix(kqtest::randomSignal(2, 256, 6));
+    const Signal<float> copy = first.clone();
+    const Signal<float> second = conv.processMatrix(kqtest::randomSignal(2, 256, 7));
+    EXPECT_NE(first.data, second.data);
+    for (int i = 0; i < 256; ++i)
+        ASSERT_EQ(first[0][i], copy[0][i]);
+}
+
+namespace
+{
+
+// Runs x through conv in blocks of n, reloading `reload` (same shape or not) before block reloadAt.
+Recording runWithReload(Convolver& conv, const Signal<float>& x, int n, int reloadAt,
+                        const std::vector<Signal<float>>& reload, int hostBlock, bool matrix)
+{
+    std::vector<int> before(static_cast<size_t>(reloadAt), n);
+    std::vector<int> after(static_cast<size_t>(x.numSamples / n - reloadAt), n);
+    Recording rec = run(conv, x.getSamples(0, reloadAt * n), before, matrix, conv.getNumOutputs());
+    conv.setImpulseResponses(reload, hostBlock);
+    const Signal<float> rest = x.getSamples(reloadAt * n, x.numSamples - reloadAt * n);
+    const Recording tail = run(conv, rest, after, matrix, static_cast<int>(reload.size()));
+    rec.outputs.resize(tail.outputs.size());
+    for (size_t o = 0; o < tail.outputs.size(); ++o)
+        for (size_t c = 0; c < tail.outputs[o].size(); ++c)
+        {
+            auto& dst = rec.outputs[o].size() > c ? rec.outputs[o][c]
+                                                  : rec.outputs[o].emplace_back(reloadAt * n, 0.0f);
+            dst.resize(static_cast<size_t>(reloadAt * n));
+            dst.insert(dst.end(), tail.outputs[o][c].begin(), tail.outputs[o][c].end());
+        }
+    return rec;
+}
+
+} // namespace
+
+// Reloading the same responses changes nothing in the output, in both layouts (the direct head included).
+// Reloading other responses of the same shape continues from the stream's history: once the outputs computed
+// before the reload have drained, the output is the new responses applied to the whole stream.
+TEST(Convolver, ReloadingTheSameShapeKeepsTheHistory)
+{
+    constexpr int length = 5000;
+    for (int hostBlock : {256, 96})
+    {
+        SCOPED_TRACE(hostBlock);
+        const auto h1 = randomResponses(2, 2, length, 21);
+        const auto h2 = randomResponses(2, 2, length, 31);
+        constexpr int reloadBlock = 30;
+        const int reloadTime = reloadBlock * hostBlock;
+        const int numBlocks = reloadBlock + length / hostBlock + 2;
+        const Signal<float> x = kqtest::randomSignal(2, hostBlock * numBlocks, 8);
+
+        Convolver plain, same, other;
+        for (Convolver* c : {&plain, &same, &other})
+            c->setImpulseResponses(h1, hostBlock);
+        const Recording uninterrupted =
+            run(plain, x, std::vector<int>(static_cast<size_t>(numBlocks), hostBlock), true, 2);
+        const Recording reloaded = runWithReload(same, x, hostBlock, reloadBlock, h1, hostBlock, true);
+        for (int o = 0; o < 2; ++o)
+            for (int t = 0; t < x.numSamples; ++t)
+                ASSERT_NEAR(reloaded.outputs[o][0][t], uninterrupted.outputs[o][0][t], 1e-5f)
+                    << o << " " << t;
+
+        const Recording changed = runWithReload(other, x, hostBlock, reloadBlock, h2, hostBlock, true);
+        // Every partition has delivered what it computed before the reload by its own offset.
+        std::vector<int> times;
+        for (int t = reloadTime + other.getPartitions().back().offset; t < reloadTime + length; t += 3)
+            times.push_back(t);
+        ASSERT_GT(times.size(), 100u);
+        expectConvolution(changed, h2, x, times, true);
+    }
+}
+
+// Another output count or another block size starts from silence: the output is the convolution of the input
+// that followed the change alone.
+TEST(Convolver, ANewShapeRestartsFromSilence)
+{
+    const Signal<float> x = kqtest::randomSignal(2, 512 * 20, 12);
+    const Signal<float> after = x.getSamples(512 * 10, 512 * 10);
+    const auto two = randomResponses(2, 2, 3000, 41);
+    const auto three = randomResponses(3, 2, 3000, 51);
+    const std::vector<int> blocks512(10, 512);
+
+    Convolver outputs;
+    outputs.setImpulseResponses(two, 512);
+    run(outputs, x.getSamples(0, 512 * 10), blocks512, true, 2);
+    outputs.setImpulseResponses(three, 512);
+    expectConvolution(run(outputs, after, blocks512, true, 3), three, after, checkTimes(5120, 0, 1), true);
+
+    Convolver blockSize;
+    blockSize.setImpulseResponses(two, 512);
+    run(blockSize, x.getSamples(0, 512 * 10), blocks512, false, 2);
+    EXPECT_FALSE(blockSize.setBlockSize(512));
+    EXPECT_TRUE(blockSize.setBlockSize(1024));
+    EXPECT_EQ(blockSize.getBlockSize(), 1024);
+    expectConvolution(run(blockSize, after, std::vector<int>(5, 1024), false, 2), two, after,
+                      checkTimes(5120, 0, 1), false);
+}
+
+// setHistory continues as if the history had been the input so far (a short one preceded by silence);
+// reset is a history of silence.
+TEST(Convolver, HistoryAndReset)
+{
+    constexpr int length = 3000;
+    const auto responses = randomResponses(2, 2, length, 61);
+    const Signal<float> block = kqtest::randomSignal(2, 1024, 13);
+    for (int hostBlock : {512, 100})
+        for (int historyLength : {0, 50, 1000, 8000})
+        {
+            SCOPED_TRACE(::testing::Message() << hostBlock << " " << historyLength);
+            const Signal<float> history = kqtest::randomSignal(2, historyLength, 14);
+            for (bool matrix : {true, false})
+            {
+                Convolver conv;
+                conv.setImpulseResponses(responses, hostBlock);
+                run(conv, kqtest::randomSignal(2, 2048, 15), std::vector<int>(4, 512), matrix, 2);
+                if (historyLength == 0)
+                    conv.reset();
+                else
+                    conv.setHistory(history);
+                const std::vector<int> blocks =
+                    hostBlock == 512 ? std::vector<int>{512, 512} : std::vector<int>{100, 300, 624};
+                const Recording rec = run(conv, block, blocks, matrix, 2);
+                const Signal<float> stream = historyLength == 0 ? block : concatenate(history, block);
+                Recording shifted;
+                shifted.outputs = rec.outputs;
+                for (auto& output : shifted.outputs)
+                    for (auto& channel : output)
+                        channel.insert(channel.begin(), static_cast<size_t>(historyLength), 0.0f);
+                std::vector<int> times;
+                for (int t = historyLength; t < historyLength + 1024; ++t)
+                    times.push_back(t);
+                expectConvolution(shifted, responses, stream, times, matrix);
+            }
+        }
+}
