@@ -25,6 +25,12 @@ void DirectFir::processMatrix(const Signal<float>& input, Signal<float>& output)
     const int n = input.numSamples;
     if (n <= 0)
         return;
+    if (irLength <= 0) // responses without taps: the primitive makes no filter of them
+    {
+        for (int i = 0; i < numOutputs; ++i)
+            vp_zero_f32(output[i], n);
+        return;
+    }
     work.reserve(static_cast<std::size_t>(n));
     for (int i = 0; i < numOutputs; ++i)
     {
@@ -43,6 +49,13 @@ void DirectFir::processParallel(const Signal<float>& input, std::vector<Signal<f
     const int n = input.numSamples;
     if (n <= 0)
         return;
+    if (irLength <= 0)
+    {
+        for (int i = 0; i < numOutputs; ++i)
+            for (int j = 0; j < numInputs; ++j)
+                vp_zero_f32(outputs[static_cast<std::size_t>(i)][j], n);
+        return;
+    }
     for (int i = 0; i < numOutputs; ++i)
         for (int j = 0; j < numInputs; ++j)
             vp_fir_filter_f32(input[j], outputs[static_cast<std::size_t>(i)][j], n, state(i, j));

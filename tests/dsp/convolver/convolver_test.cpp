@@ -239,6 +239,21 @@ TEST(Convolver, EmptyConvolverReturnsNoChannelsAndIgnoresBlockSizes)
     EXPECT_EQ(conv.getBlockSize(), 0);
 }
 
+// Responses without samples convolve to silence in both layouts.
+TEST(Convolver, ResponsesWithoutSamplesGiveSilence)
+{
+    for (int host : {100, 256})
+    {
+        Convolver conv;
+        conv.setImpulseResponses({Signal<float>(2, 0), Signal<float>(2, 0)}, host);
+        const Signal<float> out = conv.processMatrix(kqtest::randomSignal(2, 256, 3));
+        ASSERT_EQ(out.numChannels, 2);
+        for (int o = 0; o < 2; ++o)
+            for (int i = 0; i < 256; ++i)
+                ASSERT_EQ(out[o][i], 0.0f) << host;
+    }
+}
+
 // A result the caller still holds keeps its samples; the convolver reuses only storage nobody else holds.
 TEST(Convolver, HeldResultsAreNotOverwritten)
 {
