@@ -1,0 +1,79 @@
+#include "editor/themes/base_theme.h"
+
+#include "editor/themes/dark_theme.h"
+#include "editor/themes/steel_theme.h"
+
+BaseTheme::BaseTheme() = default;
+BaseTheme::~BaseTheme() = default;
+
+juce::Colour BaseTheme::getCurveShadowColour()
+{
+    return juce::Colour(0x00000000);
+}
+
+juce::Colour BaseTheme::createBaseColour(juce::Colour colour, bool hasKeyboardFocus, bool isMouseOver,
+                                         bool isButtonDown)
+{
+    const auto base = colour.withMultipliedSaturation(hasKeyboardFocus ? 1.3f : 0.9f);
+    if (isButtonDown)
+        return base.contrasting(0.2f);
+    if (isMouseOver)
+        return base.contrasting(0.1f);
+    return base;
+}
+
+bool BaseTheme::isHorizontalStyle(juce::Slider::SliderStyle style)
+{
+    return style == juce::Slider::LinearHorizontal || style == juce::Slider::LinearBar ||
+           style == juce::Slider::TwoValueHorizontal || style == juce::Slider::ThreeValueHorizontal;
+}
+
+void BaseTheme::drawMultiValueThumbs(juce::Graphics& g, int x, int y, int width, int height, float sliderPos,
+                                     float minSliderPos, float maxSliderPos, juce::Slider::SliderStyle style,
+                                     float radius, juce::Colour knobColour, float outlineThickness)
+{
+    using juce::Slider;
+    const auto fx = (float)x, fy = (float)y, fw = (float)width, fh = (float)height;
+
+    if (style == Slider::ThreeValueVertical)
+        drawGlassSphere(g, fx + fw * 0.5f - radius, sliderPos - radius, radius * 2.0f, knobColour,
+                        outlineThickness);
+    else if (style == Slider::ThreeValueHorizontal)
+        drawGlassSphere(g, sliderPos - radius, fy + fh * 0.5f - radius, radius * 2.0f, knobColour,
+                        outlineThickness);
+
+    if (style == Slider::TwoValueVertical || style == Slider::ThreeValueVertical)
+    {
+        const auto sr = juce::jmin(radius, fw * 0.4f);
+        drawGlassPointer(g, juce::jmax(0.0f, fx + fw * 0.5f - radius * 2.0f), minSliderPos - radius,
+                         radius * 2.0f, knobColour, outlineThickness, 1);
+        drawGlassPointer(g, juce::jmin(fx + fw - radius * 2.0f, fx + fw * 0.5f), maxSliderPos - sr,
+                         radius * 2.0f, knobColour, outlineThickness, 3);
+    }
+    else if (style == Slider::TwoValueHorizontal || style == Slider::ThreeValueHorizontal)
+    {
+        const auto sr = juce::jmin(radius, fh * 0.4f);
+        drawGlassPointer(g, minSliderPos - sr, juce::jmax(0.0f, fy + fh * 0.5f - radius * 2.0f),
+                         radius * 2.0f, knobColour, outlineThickness, 2);
+        drawGlassPointer(g, maxSliderPos - radius, juce::jmin(fy + fh - radius * 2.0f, fy + fh * 0.5f),
+                         radius * 2.0f, knobColour, outlineThickness, 4);
+    }
+}
+
+std::unique_ptr<BaseTheme> createTheme(int themeId)
+{
+    if (themeId == 1)
+        return std::make_unique<SteelTheme>();
+    return std::make_unique<DarkTheme>();
+}
+
+void replaceTheme(std::unique_ptr<BaseTheme>& current, std::unique_ptr<BaseTheme> next,
+                  const std::function<void(juce::LookAndFeel*)>& install)
+{
+    // Install first, delete afterwards: deleting first would leave every component and menu on a dead
+    // look-and-feel until the install reaches it.
+    std::unique_ptr<BaseTheme> old = std::move(current);
+    current = std::move(next);
+    install(current.get());
+    old.reset();
+}

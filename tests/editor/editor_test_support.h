@@ -1,0 +1,41 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <cstdint>
+#include <ostream>
+
+namespace editor_test
+{
+// Renders the component (and its children) into a software image of its own size.
+juce::Image snapshot(juce::Component& component);
+
+// Renders a drawing function into a transparent software image of the given size.
+template <typename Draw> juce::Image render(int width, int height, Draw&& draw)
+{
+    juce::Image image(juce::Image::ARGB, width, height, true, juce::SoftwareImageType());
+    juce::Graphics g(image);
+    draw(g);
+    return image;
+}
+
+// The pixel as 0xAARRGGBB (not premultiplied).
+std::uint32_t pixel(const juce::Image& image, int x, int y);
+
+// The largest difference of one channel between two colours.
+int channelDistance(juce::Colour a, juce::Colour b);
+
+// How many pixels in the rectangle lie within the channel tolerance of the colour.
+int countNear(const juce::Image& image, juce::Rectangle<int> area, juce::Colour colour, int tolerance);
+
+// Writes the image as PNG into the test's output folder (for looking at failures).
+void save(const juce::Image& image, const juce::String& name);
+
+// Colours print as hex in failure messages.
+struct Argb
+{
+    std::uint32_t value;
+    bool operator==(const Argb& other) const { return value == other.value; }
+};
+std::ostream& operator<<(std::ostream& out, const Argb& argb);
+} // namespace editor_test
