@@ -1,5 +1,6 @@
 #include "dsp/reverb/early_reflections.h"
 
+#include "dsp/convolver/convolver.h"
 #include "dsp/reverb/early_reflection_tables.h"
 #include "dsp/signal/noise_generator.h"
 #include "dsp/signal/numeric_helpers.h"
@@ -165,6 +166,43 @@ int earlyReflectionFirLength(double sampleRate)
 {
     // At least two taps, so that the FIR has a centre and a magnitude grid of two bins.
     return std::max(2, nearestPowerOfTwo(static_cast<int>(sampleRate / 25.0)));
+}
+
+std::optional<std::vector<Signal<float>>> buildEarlyReflections(const EarlyReflectionSettings& settings,
+                                                                const ChannelConfiguration& input,
+                                                                const ChannelConfiguration& output)
+{
+    std::optional<std::vector<Signal<float>>> responses =
+        buildUnfilteredEarlyReflections(settings, input, output);
+    if (!responses)
+        return responses;
+
+    const double fs = input.sampleRate;
+    const Signal<float> fir =
+        makePostEqualizerFir(settings.postEq, fs, earlyReflectionFirLength(fs), input.numChannels);
+    // The full level, without the floor the decay uses.
+    const float level = std::pow(10.0f, settings.erLevel / 20.0f);
+    for (Signal<float>& response : *responses)
+    {
+        response = applyFir(response, fir);
+        response *= level;
+    }
+    return responses;
+}
+
+Signal<float> applyFir(const Signal<float>& signal, const Signal<float>& fir)
+{
+    const int firLength = fir.numSamples;
+    // The full linear convolution needs firLength - 1 samples of zero tail. The whole FIR fits one FFT
+    // partition of a block size of at least its length, so the input, padded to whole blocks, runs through
+    // it in one latency-free pass: no direct-form head, which keeps multichannel rebuilds short.
+    const int block = std::max(256, nextPowerOfTwo(firLength));
+    const int extendedLength = (signal.numSamples + firLength - 1 + block - 1) / block * block;
+    Convolver convolver(fir, block);
+    const Signal<float> extended =
+        concatenate(signal, Signal<float>(signal.numChannels, extendedLength - signal.numSamples, 0.0f));
+    const Signal<float> filtered = convolver.process(extended);
+    return filtered.getSamples((firLength - 1) / 2, signal.numSamples);
 }
 
 } // namespace kelm::audio

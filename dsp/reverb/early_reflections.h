@@ -10,6 +10,7 @@
 // seed chain that starts at 0, so equal settings, layouts and sample rates give identical responses.
 #pragma once
 
+#include "dsp/reverb/post_equalizer.h"
 #include "dsp/signal/channel_configuration.h"
 #include "dsp/signal/signal.h"
 
@@ -26,7 +27,15 @@ struct EarlyReflectionSettings
     float roomSize = 30.0f;  // %
     float erLevel = 0.0f;    // dB
     int erType = 2;          // model index 0..10
+    PostEqualizerSettings postEq;
 };
+
+// The response set: one signal per output channel, each with one channel per input channel, all of one
+// length, ready for the early-reflection convolver. Empty optional when erType names no model: the caller
+// keeps the set it has. The sample rate is the input configuration's.
+std::optional<std::vector<Signal<float>>> buildEarlyReflections(const EarlyReflectionSettings& settings,
+                                                                const ChannelConfiguration& input,
+                                                                const ChannelConfiguration& output);
 
 // The same set before the post-equaliser filtering and the final level: every burst at its place. A seam for
 // the tests of burst placement and gains.
@@ -43,5 +52,9 @@ Signal<float> makeEarlyReflectionBurst(const ChannelConfiguration& input, const 
 
 // Length of the linear-phase post-equaliser FIR of the responses: the power of two nearest fs / 25.
 int earlyReflectionFirLength(double sampleRate);
+
+// Every channel of signal filtered by the same-numbered channel of fir, with (fir length - 1) / 2 samples of
+// delay taken off; the result has the signal's shape.
+Signal<float> applyFir(const Signal<float>& signal, const Signal<float>& fir);
 
 } // namespace kelm::audio

@@ -25,6 +25,16 @@ ChannelConfiguration layout(std::vector<SpeakerPosition> speakers, double sample
     return config;
 }
 
+bool identical(const Signal<float>& a, const Signal<float>& b)
+{
+    if (a.numChannels != b.numChannels || a.numSamples != b.numSamples)
+        return false;
+    for (int ch = 0; ch < a.numChannels; ++ch)
+        if (std::memcmp(a[ch], b[ch], sizeof(float) * static_cast<size_t>(a.numSamples)) != 0)
+            return false;
+    return true;
+}
+
 bool allZero(const float* x, int n)
 {
     for (int i = 0; i < n; ++i)
@@ -175,6 +185,40 @@ TEST(EarlyReflections, LfeAndUnrecognisedChannelsSilentSeedChainUnchanged)
         }
 }
 
+// The finished set: one response per output with one channel per input, identical from build to build; the
+// level scales it without touching the decay below -24 dB; a model index outside the table builds nothing.
+TEST(EarlyReflections, FullBuildRepeatsAndScalesWithLevel)
+{
+    const ChannelConfiguration stereo(2, 48000.0);
+    EarlyReflectionSettings settings;
+    settings.erLevel = -24.0f;
+    const auto first = buildEarlyReflections(settings, stereo, stereo);
+    const auto second = buildEarlyReflections(settings, stereo, stereo);
+    ASSERT_TRUE(first && second);
+    ASSERT_EQ(first->size(), 2u);
+    for (size_t j = 0; j < 2; ++j)
+    {
+        EXPECT_EQ((*first)[j].numChannels, 2);
+        EXPECT_TRUE(identical((*first)[j], (*second)[j]));
+        EXPECT_FALSE(allZero((*first)[j][0], (*first)[j].numSamples));
+    }
+
+    settings.erLevel = -48.0f;
+    const auto quieter = buildEarlyReflections(settings, stereo, stereo);
+    ASSERT_TRUE(quieter);
+    const float ratio = std::pow(10.0f, -24.0f / 20.0f);
+    const Signal<float>& loud = (*first)[0];
+    const Signal<float>& soft = (*quieter)[0];
+    ASSERT_EQ(soft.numSamples, loud.numSamples);
+    for (int s = 0; s < loud.numSamples; ++s)
+        ASSERT_NEAR(soft[0][s], loud[0][s] * ratio, 1e-6f * std::fabs(loud[0][s]) + 1e-12f) << s;
+
+    settings.erType = 11;
+    EXPECT_FALSE(buildEarlyReflections(settings, stereo, stereo));
+    settings.erType = -1;
+    EXPECT_FALSE(buildEarlyReflections(settings, stereo, stereo));
+}
+
 TEST(EarlyReflections, FirLengthBySampleRate)
 {
     const std::pair<double, int> cases[] = {
@@ -182,3 +226,35 @@ TEST(EarlyReflections, FirLengthBySampleRate)
     for (const auto& [rate, length] : cases)
         EXPECT_EQ(earlyReflectionFirLength(rate), length) << rate;
 }
+
+// applyFir is the full linear convolution, advanced by (length - 1) / 2 samples, channel by channel, for FIR
+// lengths that make a convolver block (512) and lengths that do not (64, 257).
+class ApplyFir : public testing::TestWithParam<int>
+{
+};
+
+TEST_P(ApplyFir, MatchesDirectConvolution)
+{
+    const int n = 1300, taps = GetParam(), shift = (taps - 1) / 2;
+    NoiseGenerator noise(2, 1.0f, 0.0f);
+    noise.setSeed(3);
+    const Signal<float> x = noise.generate(n);
+    const Signal<float> fir = noise.generate(taps);
+    const Signal<float> y = applyFir(x, fir);
+    ASSERT_EQ(y.numChannels, 2);
+    ASSERT_EQ(y.numSamples, n);
+    for (int ch = 0; ch < 2; ++ch)
+        for (int s = 0; s < n; ++s)
+        {
+            double expected = 0.0;
+            for (int k = 0; k < taps; ++k)
+            {
+                const int t = s + shift - k;
+                if (t >= 0 && t < n)
+                    expected += static_cast<double>(fir[ch][k]) * x[ch][t];
+            }
+            ASSERT_NEAR(y[ch][s], expected, 1e-4) << ch << " " << s;
+        }
+}
+
+INSTANTIATE_TEST_SUITE_P(Lengths, ApplyFir, testing::Values(64, 257, 512));

@@ -1,0 +1,38 @@
+// The post equaliser of the reverberation: a high-pass, a low shelf, a high shelf and a low-pass, never run
+// as a filter chain. Its magnitude is sampled on a frequency grid and turned into FIR filters: one
+// linear-phase FIR that the early-reflection build folds into its responses, and (through the decorrelator)
+// one FIR per output with its own phase for the late tail. Everything here is stateless and runs outside the
+// locks, from a copy of the settings the engine takes under its lock.
+#pragma once
+
+#include "dsp/signal/signal.h"
+
+namespace kelm::audio
+{
+
+// The ten post-equaliser parameters in the processor's units, in parameter order. Slopes are dB per octave;
+// the filter orders are slope / 6 and need not be whole.
+struct PostEqualizerSettings
+{
+    float hpCutOff = 10.0f;
+    float hpSlope = 24.0f;
+    float lsCutOff = 200.0f;
+    float lsGain = 0.0f;
+    float lsSlope = 12.0f;
+    float hsCutOff = 2000.0f;
+    float hsGain = 0.0f;
+    float hsSlope = 12.0f;
+    float lpCutOff = 8000.0f;
+    float lpSlope = 6.0f;
+};
+
+// One channel of numBins linear magnitudes at numBins frequencies in equal steps from 0 Hz to half the sample
+// rate, both ends included. numBins >= 2. Bin 0 is always 0 (the high-pass).
+Signal<float> postEqualizerMagnitude(const PostEqualizerSettings& settings, double sampleRate, int numBins);
+
+// The linear-phase FIR of the post equaliser: length taps (a power of two of at least 2), centred on sample
+// length / 2 and symmetric about it, replicated to numChannels identical channels.
+Signal<float> makePostEqualizerFir(const PostEqualizerSettings& settings, double sampleRate, int length,
+                                   int numChannels);
+
+} // namespace kelm::audio
