@@ -8,6 +8,7 @@
 #include "state.h"
 #include "wav_io.h"
 
+#include <chrono>
 #include <cmath>
 #include <limits>
 
@@ -69,7 +70,9 @@ int render(juce::AudioPluginInstance& plugin, const Options& options, juce::Audi
         input = makeImpulse(std::max(1, plugin.getTotalNumInputChannels()), samples);
 
     plugin.prepareToPlay(sampleRate, options.blockSize);
+    const auto started = std::chrono::steady_clock::now();
     const auto output = renderThrough(plugin, input, samples, options.blockSize);
+    const std::chrono::duration<double> busy = std::chrono::steady_clock::now() - started;
     plugin.releaseResources();
 
     if (!writeWav(fileAt(options.outputFile), output, sampleRate, error))
@@ -87,6 +90,13 @@ int render(juce::AudioPluginInstance& plugin, const Options& options, juce::Audi
     out << "rendered: " << samples << " samples, " << output.getNumChannels() << " channels, block "
         << options.blockSize << ", rate " << sampleRate << ", peak " << peak << (finite ? "" : ", NOT FINITE")
         << " -> " << options.outputFile << "\n";
+    // Wall time of the block loop (one thread) against the duration of the audio: the share of one core
+    // the plug-in needs in real time.
+    const double audioSeconds = samples / sampleRate;
+    out << "cpu: " << juce::String(busy.count() * 1000.0, 1) << " ms for "
+        << juce::String(audioSeconds * 1000.0, 1) << " ms of audio ("
+        << juce::String(audioSeconds > 0.0 ? 100.0 * busy.count() / audioSeconds : 0.0, 2)
+        << " % of real time on one core)\n";
 
     if (options.stateOut.isNotEmpty() && !writeState(plugin, options.stateOut, out, error))
         return 1;

@@ -1,0 +1,114 @@
+// The plug-in's processBlock through the headless host, as a fraction of real time at 48 kHz, beside the
+// engine's own process on the same blocks (the difference is the plug-in layer and the wrapper).
+//
+// Counters: rt_fraction = processing time / audio time of the block (0.01 = 1 % of one core).
+#include "layout.h"
+#include "plugin_loader.h"
+
+#include "dsp/reverb/reverberation.h"
+
+#include <benchmark/benchmark.h>
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <memory>
+
+namespace
+{
+
+constexpr double kSampleRate = 48000.0;
+
+juce::AudioBuffer<float> noiseBlock(int channels, int samples)
+{
+    juce::AudioBuffer<float> audio(channels, samples);
+    juce::Random random(42);
+    for (int c = 0; c < channels; ++c)
+        for (int n = 0; n < samples; ++n)
+            audio.setSample(c, n, 0.25f * (2.0f * random.nextFloat() - 1.0f));
+    return audio;
+}
+
+void setRealTimeCounter(benchmark::State& state, int blockSize)
+{
+    state.counters["rt_fraction"] =
+        benchmark::Counter(static_cast<double>(blockSize) / kSampleRate,
+                           benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+void BM_PluginProcessBlock(benchmark::State& state)
+{
+    const int inputs = static_cast<int>(state.range(0));
+    const int outputs = static_cast<int>(state.range(1));
+    const int blockSize = static_cast<int>(state.range(2));
+
+    juce::String error;
+    auto plugin = kelm::host::loadVst2Plugin(QUELLARIN_MODULE_PATH, kSampleRate, blockSize, error);
+    if (plugin == nullptr || !kelm::host::negotiateLayout(*plugin, inputs, outputs).applied)
+    {
+        state.SkipWithError(plugin == nullptr ? error.toRawUTF8() : "layout refused");
+        return;
+    }
+    plugin->prepareToPlay(kSampleRate, blockSize);
+    const auto input = noiseBlock(inputs, blockSize);
+    juce::AudioBuffer<float> buffer(std::max(inputs, outputs), blockSize);
+    juce::MidiBuffer midi;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        for (int c = 0; c < inputs; ++c)
+            buffer.copyFrom(c, 0, input, c, 0, blockSize);
+        state.ResumeTiming();
+        plugin->processBlock(buffer, midi);
+        benchmark::DoNotOptimize(buffer.getReadPointer(0));
+    }
+    plugin->releaseResources();
+    setRealTimeCounter(state, blockSize);
+}
+
+void BM_EngineProcess(benchmark::State& state)
+{
+    const int inputs = static_cast<int>(state.range(0));
+    const int outputs = static_cast<int>(state.range(1));
+    const int blockSize = static_cast<int>(state.range(2));
+
+    kelm::audio::Reverberation engine;
+    engine.blockSize = blockSize;
+    engine.prepare(kelm::audio::ChannelConfiguration(inputs, kSampleRate),
+                   kelm::audio::ChannelConfiguration(outputs, kSampleRate));
+    engine.reset();
+    const auto noise = noiseBlock(inputs, blockSize);
+    kelm::audio::Signal<float> input(inputs, blockSize);
+    for (int c = 0; c < inputs; ++c)
+        std::copy_n(noise.getReadPointer(c), blockSize, input[c]);
+    const juce::ScopedNoDenormals noDenormals;
+    for (auto _ : state)
+    {
+        auto output = engine.process(input);
+        benchmark::DoNotOptimize(output);
+    }
+    setRealTimeCounter(state, blockSize);
+}
+
+void layouts(benchmark::internal::Benchmark* b)
+{
+    b->ArgNames({"in", "out", "block"});
+    for (const auto& [in, out] : {std::pair{2, 2}, {6, 6}, {8, 8}})
+        b->Args({in, out, 512});
+    b->Unit(benchmark::kMicrosecond);
+}
+
+BENCHMARK(BM_PluginProcessBlock)->Apply(layouts);
+BENCHMARK(BM_EngineProcess)->Apply(layouts);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // The host's message thread is this one, as in kqhost.
+    juce::ScopedJuceInitialiser_GUI juceRuntime;
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,419 @@
+#include "base_plug_in_processor.h"
+
+#include "channel_configurations.h"
+#include "speaker_names.h"
+
+#include "primitives/vp.h"
+
+#include <cstdlib>
+
+// The host sees each record through one framework parameter object; every call goes back to the
+// processor's own operations, so the framework and the processor's own API cannot disagree.
+class BasePlugInProcessor::HostParameter : public juce::AudioProcessorParameter
+{
+  public:
+    HostParameter(BasePlugInProcessor& owner, int hostIndex) : processor(owner), index(hostIndex) {}
+
+    float getValue() const override { return processor.getParameter(index); }
+    void setValue(float newValue) override { processor.setParameter(index, newValue); }
+    float getDefaultValue() const override { return processor.getParameterDefaultValue(index); }
+    juce::String getName(int maximumStringLength) const override
+    {
+        return processor.getParameterName(index).substring(0, maximumStringLength);
+    }
+    // The unit is part of the value text.
+    juce::String getLabel() const override { return {}; }
+    juce::String getCurrentValueAsText() const override { return processor.getParameterText(index); }
+    juce::String getText(float normalised, int maximumStringLength) const override
+    {
+        const auto& record = *processor.parameters[index];
+        const float x = std::isfinite(normalised) ? std::clamp(normalised, 0.0f, 1.0f) : 0.0f;
+        return record.valueText(record.toDspValue(x)).substring(0, maximumStringLength);
+    }
+    float getValueForText(const juce::String& text) const override
+    {
+        const auto& record = *processor.parameters[index];
+        const auto trimmed = text.trim();
+        if (record.isSwitch())
+            return trimmed.startsWithIgnoreCase("on") || trimmed.getFloatValue() > 0.5f ? 1.0f : 0.0f;
+        float min = 0.0f, max = 0.0f;
+        record.dsp->getParameterRange(record.dspIndex, min, max);
+        const float v = std::clamp(trimmed.getFloatValue(), min, max);
+        if (record.mappingMode == logarithmicMapping)
+            return std::log(v / min) / std::log(max / min);
+        return (v - min) / (max - min);
+    }
+
+  private:
+    BasePlugInProcessor& processor;
+    const int index;
+};
+
+BasePlugInProcessor::BasePlugInProcessor(kelm::audio::BaseAudioProcessor* dspObject,
+                                         const juce::String& baseName, const juce::String& name,
+                                         const juce::String& version)
+    : juce::AudioProcessor(BusesProperties()
+                               .withInput("Input", juce::AudioChannelSet::stereo(), true)
+                               .withOutput("Output", juce::AudioChannelSet::stereo(), true)),
+      plugInCode(kPlugInCode), dsp(dspObject)
+{
+    fileBaseName = baseName;
+    plugInName = name;
+    versionString = version;
+    lastStateRestoreTime = 0;
+    resetProgram = 0;
+    currentProgram = 0;
+    createPropertiesFile();
+    outputDelayInForce = 0;
+    latencyInForce = 0;
+    loadTranslations();
+    initialisePresets();
+}
+
+BasePlugInProcessor::~BasePlugInProcessor() = default;
+
+//==============================================================================
+// Host queries
+
+const juce::String BasePlugInProcessor::getName() const
+{
+    return juce::String(kMakerName) + " " + plugInName;
+}
+
+bool BasePlugInProcessor::isBusesLayoutSupported(const BusesLayout& layouts) const
+{
+    if (layouts.inputBuses.size() != 1 || layouts.outputBuses.size() != 1)
+        return false;
+    return kelm::plugin::isSupportedChannelPair(layouts.getMainInputChannels(),
+                                                layouts.getMainOutputChannels());
+}
+
+const juce::String BasePlugInProcessor::getInputChannelName(int index) const
+{
+    return juce::String(index + 1);
+}
+
+const juce::String BasePlugInProcessor::getOutputChannelName(int index) const
+{
+    return juce::String(index + 1);
+}
+
+bool BasePlugInProcessor::isInputChannelStereoPair(int) const
+{
+    return true;
+}
+
+bool BasePlugInProcessor::isOutputChannelStereoPair(int) const
+{
+    return true;
+}
+
+bool BasePlugInProcessor::silenceInProducesSilenceOut() const
+{
+    return false;
+}
+
+double BasePlugInProcessor::getTailLengthSeconds() const
+{
+    return 0.0;
+}
+
+bool BasePlugInProcessor::acceptsMidi() const
+{
+    return false;
+}
+
+bool BasePlugInProcessor::producesMidi() const
+{
+    return false;
+}
+
+//==============================================================================
+// Programs
+
+int BasePlugInProcessor::getNumPrograms()
+{
+    return programList.size();
+}
+
+int BasePlugInProcessor::getCurrentProgram()
+{
+    return currentProgram;
+}
+
+const juce::String BasePlugInProcessor::getProgramName(int index)
+{
+    if (!juce::isPositiveAndBelow(index, programList.size()))
+        return {};
+    return programList.getReference(index).name;
+}
+
+void BasePlugInProcessor::changeProgramName(int index, const juce::String& newName)
+{
+    if (juce::isPositiveAndBelow(index, programList.size()))
+        programList.getReference(index).name = newName;
+}
+
+//==============================================================================
+// Own operations
+
+juce::String BasePlugInProcessor::getPlugInName() const
+{
+    return plugInName;
+}
+
+int BasePlugInProcessor::versionNumberOf(const juce::String& version)
+{
+    juce::StringArray parts;
+    if (version.isNotEmpty())
+        parts.addTokens(version, ".", "");
+    const auto part = [&](int i) -> juce::uint32
+    { return i < parts.size() ? static_cast<juce::uint32>(std::atol(parts[i].toRawUTF8())) : 0u; };
+    return static_cast<int>((part(0) << 16) + (part(1) << 8) + part(2));
+}
+
+int BasePlugInProcessor::getVersionNumber() const
+{
+    return versionNumberOf(versionString);
+}
+
+kelm::audio::BaseAudioProcessor* BasePlugInProcessor::getDspProcessor() const
+{
+    return dsp.get();
+}
+
+void BasePlugInProcessor::addListener(Listener* listener)
+{
+    if (listener == nullptr)
+        return;
+    const juce::ScopedLock lock(listenerLock);
+    listeners.addIfNotAlreadyThere(listener);
+}
+
+void BasePlugInProcessor::removeListener(Listener* listener)
+{
+    const juce::ScopedLock lock(listenerLock);
+    listeners.removeFirstMatchingValue(listener);
+}
+
+void BasePlugInProcessor::notifyListeners(int index)
+{
+    const juce::ScopedLock lock(listenerLock);
+    for (int i = listeners.size() - 1; i >= 0; --i)
+    {
+        i = juce::jmin(i, listeners.size() - 1);
+        if (i < 0)
+            break;
+        listeners.getUnchecked(i)->processorStateChanged(index);
+    }
+}
+
+juce::String BasePlugInProcessor::getCurrentPresetName() const
+{
+    return currentPresetName;
+}
+
+void BasePlugInProcessor::setCurrentPresetName(const juce::String& name)
+{
+    currentPresetName = name;
+}
+
+juce::ValueTree BasePlugInProcessor::getPresetTree() const
+{
+    return presetTree;
+}
+
+juce::File BasePlugInProcessor::getUserPresetDirectory() const
+{
+    return userPresetFolder;
+}
+
+//==============================================================================
+// Host parameters
+
+void BasePlugInProcessor::addPlugInParameter(int dspIndex, const juce::String& name, const juce::String& unit,
+                                             float interval)
+{
+    parameters.add(new PlugInParameter(dsp.get(), dspIndex, name, unit, interval));
+    addParameter(new HostParameter(*this, parameters.size() - 1));
+}
+
+int BasePlugInProcessor::getNumParameters()
+{
+    return parameters.size();
+}
+
+const juce::String BasePlugInProcessor::getParameterName(int index)
+{
+    if (auto* record = parameters[index])
+        return record->name;
+    return {};
+}
+
+float BasePlugInProcessor::getParameter(int index)
+{
+    if (auto* record = parameters[index])
+        return record->getNormalisedValue();
+    return -1.0f;
+}
+
+const juce::String BasePlugInProcessor::getParameterText(int index)
+{
+    if (auto* record = parameters[index])
+        return record->currentValueText();
+    return {};
+}
+
+float BasePlugInProcessor::getParameterDefaultValue(int index)
+{
+    if (auto* record = parameters[index])
+        return record->defaultNormalisedValue;
+    return 0.0f;
+}
+
+void BasePlugInProcessor::setParameter(int index, float normalised)
+{
+    auto* record = parameters[index];
+    if (record == nullptr || !std::isfinite(normalised))
+        return;
+    const bool updateNow = getActiveEditor() == nullptr;
+    record->setNormalisedValue(normalised, updateNow);
+    notifyListeners(index);
+}
+
+void BasePlugInProcessor::resetParameterToDefault(int index, bool notifyHost)
+{
+    auto* record = parameters[index];
+    if (record == nullptr)
+        return;
+    record->dsp->setParameter(record->dspIndex, record->defaultValue, getActiveEditor() == nullptr);
+    if (notifyHost)
+        notifyHostOfParameter(record->dspIndex);
+}
+
+void BasePlugInProcessor::notifyHostOfParameter(int dspIndex)
+{
+    const int index = findParameterIndex(dspIndex);
+    if (index >= 0)
+        sendParamChangeMessageToListeners(index, parameters.getUnchecked(index)->getNormalisedValue());
+}
+
+int BasePlugInProcessor::findParameterIndex(int dspIndex) const
+{
+    for (int i = 0; i < parameters.size(); ++i)
+        if (parameters.getUnchecked(i)->dspIndex == dspIndex)
+            return i;
+    return -1;
+}
+
+PlugInParameter* BasePlugInProcessor::findParameterForDspIndex(int dspIndex) const
+{
+    const int index = findParameterIndex(dspIndex);
+    return index >= 0 ? parameters.getUnchecked(index) : nullptr;
+}
+
+int BasePlugInProcessor::getDspParameterIndex(int index) const
+{
+    // Outside the list there is no binding; -1 is no DSP index.
+    if (auto* record = parameters[index])
+        return record->dspIndex;
+    return -1;
+}
+
+void BasePlugInProcessor::setPresetProtectedParameters(const juce::Array<int>& dspIndices)
+{
+    presetProtectedParameters = dspIndices;
+}
+
+const juce::Array<int>& BasePlugInProcessor::getPresetProtectedParameters() const
+{
+    return presetProtectedParameters;
+}
+
+//==============================================================================
+// Audio
+
+void BasePlugInProcessor::prepareToPlay(double sampleRate, int estimatedSamplesPerBlock)
+{
+    dsp->blockSize = estimatedSamplesPerBlock;
+
+    const auto inputText = kelm::plugin::speakerArrangementText(getChannelLayoutOfBus(true, 0));
+    const auto outputText = kelm::plugin::speakerArrangementText(getChannelLayoutOfBus(false, 0));
+    const auto input =
+        kelm::plugin::buildChannelConfiguration(inputText, getTotalNumInputChannels(), sampleRate);
+    const auto output =
+        kelm::plugin::buildChannelConfiguration(outputText, getTotalNumOutputChannels(), sampleRate);
+
+    dsp->prepare(input, output);
+    dsp->reset();
+    dsp->getLatency(latency);
+    setLatencySamples(latency.outputDelay + latency.latency);
+    outputDelayInForce = latency.outputDelay;
+    latencyInForce = latency.latency;
+    primeOutputDelay();
+}
+
+void BasePlugInProcessor::primeOutputDelay()
+{
+    outputDelayLine.clear();
+    if (outputDelayInForce > 0)
+        outputDelayLine.push(
+            kelm::audio::Signal<float>(getTotalNumOutputChannels(), outputDelayInForce, 0.0f));
+}
+
+void BasePlugInProcessor::releaseResources() {}
+
+void BasePlugInProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    // Every audio thread computes with denormals flushed, as the thread that started the library does:
+    // otherwise a decaying tail would cost many times more on a host thread that leaves them on.
+    const juce::ScopedNoDenormals noDenormals;
+
+    const int numSamples = buffer.getNumSamples();
+    const int numInputs = getTotalNumInputChannels();
+    const int numOutputs = getTotalNumOutputChannels();
+
+    dsp->getLatency(latency);
+    if (latency.latency != latencyInForce)
+    {
+        setLatencySamples(latency.outputDelay + latency.latency);
+        latencyInForce = latency.latency;
+    }
+    if (latency.outputDelay != outputDelayInForce)
+    {
+        outputDelayInForce = latency.outputDelay;
+        primeOutputDelay();
+    }
+
+    kelm::audio::Signal<float> input(numInputs, numSamples);
+    for (int c = 0; c < numInputs; ++c)
+        vp_copy_f32(buffer.getReadPointer(c), input[c], numSamples);
+
+    kelm::audio::Signal<float> result = dsp->process(input);
+
+    kelm::audio::Signal<float> output;
+    if (outputDelayInForce < 1)
+        output = result;
+    else
+    {
+        outputDelayLine.push(result);
+        if (outputDelayLine.totalSamples >= numSamples)
+            output = outputDelayLine.read(numSamples);
+        else
+            output = kelm::audio::Signal<float>(numOutputs, numSamples, 0.0f);
+    }
+
+    if (numSamples <= 0)
+        return;
+    // A DSP object must return the output channel count at the block's length; whatever it lacks is
+    // written as silence rather than read from storage it does not have.
+    const bool complete = output.numSamples >= numSamples;
+    for (int c = 0; c < numOutputs; ++c)
+    {
+        float* destination = buffer.getWritePointer(c);
+        if (complete && c < output.numChannels)
+            vp_copy_f32(output[c], destination, numSamples);
+        else
+            vp_zero_f32(destination, numSamples);
+    }
+}

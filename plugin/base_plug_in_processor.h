@@ -1,0 +1,163 @@
+// The reusable plug-in processor: owns one DSP object and adapts the host's calls to it (parameters by
+// index, channel layouts, blocks), independently of the product.
+//
+// Threads: the host calls parameter and state operations on any thread, prepareToPlay on its own thread
+// and processBlock on its audio thread (never both at once); the editor works on the message thread. The
+// DSP object guards its own state; the processor guards only its listener list.
+#pragma once
+
+#include "plug_in_parameter.h"
+
+#include "dsp/signal/base_audio_processor.h"
+#include "dsp/signal/signal_fifo.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <memory>
+
+struct PresetEntry
+{
+    PresetEntry() = default;
+    PresetEntry(const juce::String& presetName, const juce::String& presetPath)
+        : name(presetName), path(presetPath)
+    {
+    }
+
+    juce::String name;
+    juce::String path;
+};
+
+class BasePlugInProcessor : public juce::AudioProcessor
+{
+  public:
+    class Listener
+    {
+      public:
+        virtual ~Listener() = default;
+        // index: the host parameter index after a host change to one parameter; -1 after a change of the
+        // whole state. Called synchronously on the notifying thread.
+        virtual void processorStateChanged(int index) = 0;
+    };
+
+    // Takes ownership of `dspObject`.
+    BasePlugInProcessor(kelm::audio::BaseAudioProcessor* dspObject, const juce::String& fileBaseName,
+                        const juce::String& plugInName, const juce::String& versionString);
+    ~BasePlugInProcessor() override;
+
+    // Host queries.
+    const juce::String getName() const override;
+    bool isBusesLayoutSupported(const BusesLayout& layouts) const override;
+    const juce::String getInputChannelName(int index) const override;
+    const juce::String getOutputChannelName(int index) const override;
+    bool isInputChannelStereoPair(int index) const override;
+    bool isOutputChannelStereoPair(int index) const override;
+    bool silenceInProducesSilenceOut() const;
+    double getTailLengthSeconds() const override;
+    bool acceptsMidi() const override;
+    bool producesMidi() const override;
+
+    // Programs.
+    int getNumPrograms() override;
+    int getCurrentProgram() override;
+    void setCurrentProgram(int index) override;
+    const juce::String getProgramName(int index) override;
+    void changeProgramName(int index, const juce::String& newName) override;
+
+    // State.
+    void getStateInformation(juce::MemoryBlock& destination) override;
+    void setStateInformation(const void* data, int sizeInBytes) override;
+
+    // Audio.
+    void prepareToPlay(double sampleRate, int estimatedSamplesPerBlock) override;
+    void releaseResources() override;
+    void processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    using juce::AudioProcessor::processBlock;
+
+    // Host parameters (index = host index).
+    int getNumParameters() override;
+    const juce::String getParameterName(int index) override;
+    float getParameter(int index) override;
+    const juce::String getParameterText(int index) override;
+    float getParameterDefaultValue(int index) override;
+    void setParameter(int index, float normalised) override;
+
+    // Own operations.
+    virtual juce::String getPlugInName() const;
+    virtual void resetParameterToDefault(int index, bool notifyHost);
+
+    int getVersionNumber() const;
+    kelm::audio::BaseAudioProcessor* getDspProcessor() const;
+    void addListener(Listener* listener);
+    void removeListener(Listener* listener);
+    // The framework's listeners (the wrappers, hosts) stay reachable beside ours.
+    using juce::AudioProcessor::addListener;
+    using juce::AudioProcessor::removeListener;
+    juce::String getCurrentPresetName() const;
+    void setCurrentPresetName(const juce::String& name);
+    juce::ValueTree getPresetTree() const;
+    juce::File getUserPresetDirectory() const;
+
+    void notifyHostOfParameter(int dspIndex);
+    int findParameterIndex(int dspIndex) const;
+    PlugInParameter* findParameterForDspIndex(int dspIndex) const;
+    int getDspParameterIndex(int index) const;
+    void setPresetProtectedParameters(const juce::Array<int>& dspIndices);
+    const juce::Array<int>& getPresetProtectedParameters() const;
+
+    // "1.6.2" -> 0x10602: the first three dot-separated parts read as numbers, missing parts 0.
+    static int versionNumberOf(const juce::String& version);
+
+    static constexpr const char* kMakerName = "Kelm";
+    static constexpr juce::int32 kPlugInCode = ('K' << 24) | ('Q' << 16) | ('S' << 8) | 'R';
+
+  protected:
+    // Registers a host parameter at the next host index; the product's constructor calls it once per
+    // parameter, in host order.
+    void addPlugInParameter(int dspIndex, const juce::String& name, const juce::String& unit, float interval);
+
+    // Calls processorStateChanged(index) on every listener, last registered first. A listener may remove
+    // itself during its call; one added during the walk is not called by it.
+    void notifyListeners(int index);
+
+    // Seams of the persistence layer (settings, translations, presets): run by the constructor.
+    void createPropertiesFile();
+    void loadTranslations();
+    void initialisePresets();
+
+  private:
+    class HostParameter;
+
+    void primeOutputDelay();
+
+    juce::Array<juce::MemoryBlock> undoList;
+    juce::Array<juce::MemoryBlock> redoList;
+    juce::MemoryBlock abSlot;
+    juce::Array<Listener*> listeners;
+    std::unique_ptr<juce::PropertiesFile> settingsFile;
+    juce::String plugInName;
+    juce::int32 plugInCode;
+    juce::String fileBaseName;
+    juce::String versionString;
+    juce::uint32 lastStateRestoreTime = 0;
+    kelm::audio::LatencyInfo latency;
+    int outputDelayInForce = 0;
+    int latencyInForce = 0;
+    juce::OwnedArray<PlugInParameter> parameters;
+    juce::Array<int> presetProtectedParameters;
+    std::unique_ptr<kelm::audio::BaseAudioProcessor> dsp;
+    juce::File factoryPresetFolder;
+    juce::File userPresetFolder;
+    juce::ValueTree presetTree;
+    juce::Array<PresetEntry> programList;
+    juce::String currentPresetName;
+    int resetProgram = 0;
+    int currentProgram = 0;
+    kelm::audio::SignalFifo outputDelayLine;
+
+    // Guards `listeners`: the editor registers and unregisters on the message thread while a host thread
+    // may be notifying. Held for the whole walk, so an editor that unregisters first thing in its
+    // destructor is never called once that removal has returned.
+    juce::CriticalSection listenerLock;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(BasePlugInProcessor)
+};

@@ -1,0 +1,289 @@
+// The built module as a host sees it, loaded through the headless host: identity, parameters, the channel
+// configurations it takes and refuses, and what an impulse becomes.
+#include "host_support.h"
+
+#include "layout.h"
+#include "render.h"
+#include "vst2_access.h"
+
+#include <array>
+#include <cmath>
+#include <limits>
+#include <vector>
+
+namespace kelm::hosttest
+{
+namespace
+{
+
+using host::dispatch;
+using host::effectOf;
+
+constexpr std::array<std::array<int, 2>, 36> kAccepted{{
+    {2, 2}, {1, 1}, {6, 6}, {8, 8}, {4, 4}, {3, 3}, {5, 5}, {7, 7}, {1, 2}, {1, 3}, {2, 3}, {1, 4},
+    {2, 4}, {3, 4}, {1, 5}, {2, 5}, {3, 5}, {4, 5}, {1, 6}, {2, 6}, {3, 6}, {4, 6}, {5, 6}, {1, 7},
+    {2, 7}, {3, 7}, {4, 7}, {5, 7}, {6, 7}, {1, 8}, {2, 8}, {3, 8}, {4, 8}, {5, 8}, {6, 8}, {7, 8},
+}};
+
+bool isAccepted(int inputs, int outputs)
+{
+    for (const auto& pair : kAccepted)
+        if (pair[0] == inputs && pair[1] == outputs)
+            return true;
+    return false;
+}
+
+enum Parameter
+{
+    kReverbLevel = 1,
+    kBypassLateReverb = 24,
+    kBypassER = 25,
+};
+
+class ModuleTest : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        plugin = load(QUELLARIN_MODULE_PATH);
+        ASSERT_NE(plugin, nullptr);
+        effect = effectOf(*plugin);
+        ASSERT_NE(effect, nullptr);
+    }
+
+    juce::String stringFrom(int opcode, int index = 0)
+    {
+        char text[256] = {};
+        dispatch(*effect, opcode, index, 0, text);
+        return juce::String::fromUTF8(text);
+    }
+
+    // Sets the buses as a host that names no speakers: discrete channels, which reach the plug-in as a
+    // user-defined arrangement when the host prepares it.
+    bool setDiscreteLayout(int inputs, int outputs)
+    {
+        auto layout = plugin->getBusesLayout();
+        layout.inputBuses.getReference(0) = juce::AudioChannelSet::discreteChannels(inputs);
+        layout.outputBuses.getReference(0) = juce::AudioChannelSet::discreteChannels(outputs);
+        return plugin->setBusesLayout(layout);
+    }
+
+    juce::AudioBuffer<float> render(const juce::AudioBuffer<float>& input, int samples)
+    {
+        plugin->prepareToPlay(kSampleRate, kBlockSize);
+        auto output = host::renderThrough(*plugin, input, samples, kBlockSize);
+        plugin->releaseResources();
+        return output;
+    }
+
+    std::unique_ptr<juce::AudioPluginInstance> plugin;
+    Vst2::AEffect* effect = nullptr;
+};
+
+TEST_F(ModuleTest, IdentityAsTheHostSeesIt)
+{
+    EXPECT_EQ(effect->magic, 0x56737450); // 'VstP'
+    EXPECT_EQ(host::fourCharCode(effect->uniqueID), "KQSR");
+    EXPECT_EQ(effect->version, 162);
+    EXPECT_EQ(dispatch(*effect, Vst2::effGetVendorVersion), 0x10602);
+    EXPECT_EQ(dispatch(*effect, Vst2::effGetPlugCategory), Vst2::kPlugCategEffect);
+    EXPECT_EQ(stringFrom(Vst2::effGetEffectName), "Kelm Quellarin");
+    EXPECT_EQ(stringFrom(Vst2::effGetVendorString), "Kelm");
+    EXPECT_NE(effect->flags & Vst2::effFlagsHasEditor, 0);
+    EXPECT_NE(effect->flags & Vst2::effFlagsCanReplacing, 0);
+    EXPECT_NE(effect->flags & Vst2::effFlagsProgramChunks, 0);
+    EXPECT_EQ(effect->flags & Vst2::effFlagsIsSynth, 0);
+    char receive[] = "receiveVstMidiEvent";
+    char send[] = "sendVstMidiEvent";
+    EXPECT_LE(dispatch(*effect, Vst2::effCanDo, 0, 0, receive), 0);
+    EXPECT_LE(dispatch(*effect, Vst2::effCanDo, 0, 0, send), 0);
+    EXPECT_EQ(effect->numInputs, 8);
+    EXPECT_EQ(effect->numOutputs, 8);
+    EXPECT_EQ(effect->initialDelay, 0);
+    // Without being asked, the plug-in runs in stereo.
+    EXPECT_EQ(plugin->getTotalNumInputChannels(), 2);
+    EXPECT_EQ(plugin->getTotalNumOutputChannels(), 2);
+}
+
+// Names, default values and value texts of all 26 parameters, as the host reads them.
+TEST_F(ModuleTest, ParametersWithNamesDefaultsAndTexts)
+{
+    struct Row
+    {
+        const char* name;
+        float defaultNormalised;
+        const char* text;
+    };
+    const std::array<Row, 26> rows{{
+        {"DryLevel", 48.0f / 66.0f, "0.00 dB"},
+        {"ReverbLevel", 33.0f / 66.0f, "-15.00 dB"},
+        {"ReverbTime", 1.9f / 31.9f, "2.00 sec"},
+        {"LowBoost", 80.0f / 180.0f, "100.00 %"},
+        {"CrossOverFreq", 200.0f / 19950.0f, "250.00 Hz"},
+        {"CutOffFreq", 11000.0f / 19000.0f, "12000.00 Hz"},
+        {"PreDelay", 0.0f, "0.00 ms"},
+        {"RoomSize", 0.3f, "30.00 %"},
+        {"StereoSpread", 1.0f, "100.00 %"},
+        {"ModulationRate", 0.9f / 4.9f, "1.00 Hz"},
+        {"ModulationDepth", 0.2f, "20.00 %"},
+        {"ERLevel", 48.0f / 66.0f, "0.00 dB"},
+        {"ERType", 0.2f, "2.00 "},
+        {"PostHPCutOff", 9.0f / 4999.0f, "10.00 "},
+        {"PostHPSlope", 1.0f, "24.00 "},
+        {"PostLSCutOff", 180.0f / 19980.0f, "200.00 "},
+        {"PostLSGain", 0.5f, "0.00 "},
+        {"PostLSSlope", 9.0f / 21.0f, "12.00 "},
+        {"PostHSCutOff", 1980.0f / 19980.0f, "2000.00 "},
+        {"PostHSGain", 0.5f, "0.00 "},
+        {"PostHSSlope", 9.0f / 21.0f, "12.00 "},
+        {"PostLPCutOff", 7800.0f / 24800.0f, "8000.00 "},
+        {"PostLPSlope", 3.0f / 21.0f, "6.00 "},
+        {"BypassDrySignal", 0.0f, "Off "},
+        {"BypassLateReverb", 0.0f, "Off "},
+        {"BypassER", 0.0f, "Off "},
+    }};
+    ASSERT_EQ(effect->numParams, 26);
+    for (int i = 0; i < 26; ++i)
+    {
+        SCOPED_TRACE(rows[static_cast<size_t>(i)].name);
+        const auto& row = rows[static_cast<size_t>(i)];
+        EXPECT_EQ(stringFrom(Vst2::effGetParamName, i), row.name);
+        EXPECT_EQ(stringFrom(Vst2::effGetParamLabel, i), "");
+        EXPECT_EQ(stringFrom(Vst2::effGetParamDisplay, i), row.text);
+        EXPECT_NEAR(effect->getParameter(effect, i), row.defaultNormalised, 1e-6f);
+    }
+
+    // A host change reaches the engine and comes back in the text.
+    effect->setParameter(effect, 0, 0.5f);
+    EXPECT_EQ(stringFrom(Vst2::effGetParamDisplay, 0), "-15.00 dB");
+    EXPECT_NEAR(effect->getParameter(effect, 0), 0.5f, 1e-6f);
+    effect->setParameter(effect, kBypassER, 1.0f);
+    EXPECT_EQ(stringFrom(Vst2::effGetParamDisplay, kBypassER), "On ");
+    effect->setParameter(effect, 12, 1.0f);
+    EXPECT_EQ(stringFrom(Vst2::effGetParamDisplay, 12), "10.00 ");
+}
+
+// Every pair up to 8 x 8 is taken exactly when it is one of the 36, both when the host names the speakers
+// (canonical arrangements) and when it does not (user-defined arrangements of discrete channels); an
+// accepted pair then processes to a finite result.
+TEST_F(ModuleTest, TheThirtySixConfigurationsAndNoOther)
+{
+    const auto impulse = host::makeImpulse(8, 1);
+    for (int inputs = 1; inputs <= 8; ++inputs)
+        for (int outputs = 1; outputs <= 8; ++outputs)
+        {
+            SCOPED_TRACE(testing::Message() << "{" << inputs << "," << outputs << "}");
+            const bool expected = isAccepted(inputs, outputs);
+
+            const auto named = host::negotiateLayout(*plugin, inputs, outputs);
+            EXPECT_EQ(named.offered, expected);
+            EXPECT_EQ(named.applied, expected);
+            if (expected)
+            {
+                EXPECT_TRUE(named.confirmed);
+                const auto out = render(impulse, 2048);
+                EXPECT_EQ(out.getNumChannels(), outputs);
+                EXPECT_TRUE(allFinite(out));
+                EXPECT_EQ(plugin->getLatencySamples(), 0);
+            }
+
+            ASSERT_TRUE(setDiscreteLayout(inputs, outputs));
+            plugin->prepareToPlay(kSampleRate, kBlockSize); // hands the plug-in the arrangement
+            host::ArrangementPair reported;
+            ASSERT_TRUE(host::querySpeakerArrangement(*effect, reported));
+            const bool taken = reported.inputChannels == inputs && reported.outputChannels == outputs;
+            EXPECT_EQ(taken, expected);
+            if (expected)
+            {
+                EXPECT_EQ(reported.inputType, Vst2::kSpeakerArrUserDefined);
+                EXPECT_EQ(reported.outputType, Vst2::kSpeakerArrUserDefined);
+                EXPECT_TRUE(allFinite(host::renderThrough(*plugin, impulse, 2048, kBlockSize)));
+            }
+            plugin->releaseResources();
+        }
+}
+
+struct DryCase
+{
+    int inputs;
+    int outputs;
+    std::vector<float> dry; // sample 0 of each output channel for a unit impulse on every input
+};
+
+void PrintTo(const DryCase& c, std::ostream* os)
+{
+    *os << "{" << c.inputs << "," << c.outputs << "}";
+}
+
+class ModuleImpulse : public ModuleTest, public ::testing::WithParamInterface<DryCase>
+{
+};
+
+// With the wet parts switched off, the output is the dry signal alone, on the speakers it belongs to: a mono
+// source on both front speakers, every other speaker on itself. With the defaults, the tail that follows
+// is finite, present and decaying.
+TEST_P(ModuleImpulse, DryWhereItBelongsAndAFiniteTail)
+{
+    const auto& c = GetParam();
+    ASSERT_TRUE(host::negotiateLayout(*plugin, c.inputs, c.outputs).applied);
+    const auto impulse = host::makeImpulse(c.inputs, 1);
+
+    effect->setParameter(effect, kBypassLateReverb, 1.0f);
+    effect->setParameter(effect, kBypassER, 1.0f);
+    const auto dry = render(impulse, 4096);
+    for (int ch = 0; ch < c.outputs; ++ch)
+    {
+        SCOPED_TRACE(ch);
+        EXPECT_NEAR(dry.getSample(ch, 0), c.dry[static_cast<size_t>(ch)], 1e-6f);
+        EXPECT_EQ(dry.getMagnitude(ch, 1, dry.getNumSamples() - 1), 0.0f);
+    }
+
+    effect->setParameter(effect, kBypassLateReverb, 0.0f);
+    effect->setParameter(effect, kBypassER, 0.0f);
+    const int length = static_cast<int>(3 * kSampleRate);
+    const auto wet = render(impulse, length);
+    EXPECT_TRUE(allFinite(wet));
+    EXPECT_EQ(plugin->getLatencySamples(), 0);
+    const int second = static_cast<int>(kSampleRate);
+    const double early = energy(wet, 1) - energy(wet, second / 2);
+    const double late = energy(wet, second) - energy(wet, 2 * second);
+    EXPECT_GT(early, 0.0);
+    EXPECT_GT(late, 0.0);
+    EXPECT_LT(late, early);
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, ModuleImpulse,
+                         ::testing::Values(DryCase{2, 2, {1, 1}}, DryCase{1, 2, {1, 1}},
+                                           DryCase{1, 4, {1, 1, 0, 0}}, DryCase{6, 6, {1, 1, 1, 1, 1, 1}},
+                                           DryCase{8, 8, {1, 1, 1, 1, 1, 1, 1, 1}}),
+                         [](const auto& info) {
+                             return std::to_string(info.param.inputs) + "in" +
+                                    std::to_string(info.param.outputs) + "out";
+                         });
+
+// Whatever a host writes into a parameter, nothing breaks: a value that is not finite is ignored, one
+// outside 0..1 lands on the boundary, and the output stays finite.
+TEST_F(ModuleTest, HostValuesThatAreNotNormalised)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    const std::array<float, 5> values{std::numeric_limits<float>::quiet_NaN(), inf, -inf, -1.0f, 2.0f};
+    const auto input = noise(2, 2048, 7u);
+    for (int i = 0; i < 26; ++i)
+    {
+        SCOPED_TRACE(i);
+        const float before = effect->getParameter(effect, i);
+        for (const float v : values)
+            effect->setParameter(effect, i, v);
+        // -1 and 2 were clamped: the parameter sits at its top after the last one.
+        EXPECT_EQ(effect->getParameter(effect, i), 1.0f);
+        effect->setParameter(effect, i, std::numeric_limits<float>::quiet_NaN());
+        EXPECT_EQ(effect->getParameter(effect, i), 1.0f);
+        effect->setParameter(effect, i, -1.0f);
+        EXPECT_EQ(effect->getParameter(effect, i), 0.0f);
+        EXPECT_TRUE(allFinite(render(input, 2048)));
+        effect->setParameter(effect, i, before);
+    }
+}
+
+} // namespace
+} // namespace kelm::hosttest
