@@ -34,6 +34,15 @@ int countNear(const juce::Image& image, juce::Rectangle<int> area, juce::Colour 
     return count;
 }
 
+juce::MouseEvent mouseAt(juce::Component& component, juce::Point<float> position, int clicks,
+                         juce::ModifierKeys modifiers)
+{
+    const auto now = juce::Time::getCurrentTime();
+    return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), position, modifiers, 0.0f,
+                            0.0f, 0.0f, 0.0f, 0.0f, &component, &component, now, position, now, clicks,
+                            false);
+}
+
 void save(const juce::Image& image, const juce::String& name)
 {
     const auto file = juce::File::getCurrentWorkingDirectory()

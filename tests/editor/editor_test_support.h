@@ -28,6 +28,10 @@ int channelDistance(juce::Colour a, juce::Colour b);
 // How many pixels in the rectangle lie within the channel tolerance of the colour.
 int countNear(const juce::Image& image, juce::Rectangle<int> area, juce::Colour colour, int tolerance);
 
+// A mouse event on the component at the position (in its coordinates) with the click count and modifiers.
+juce::MouseEvent mouseAt(juce::Component& component, juce::Point<float> position, int clicks = 1,
+                         juce::ModifierKeys modifiers = {});
+
 // Writes the image as PNG into the test's output folder (for looking at failures).
 void save(const juce::Image& image, const juce::String& name);
 
