@@ -1,0 +1,96 @@
+#pragma once
+
+#include "dsp/convolver/convolver.h"
+#include "dsp/filters/iir_filter_bank.h"
+#include "dsp/signal/noise_generator.h"
+#include "dsp/signal/signal.h"
+#include "dsp/signal/signal_fifo.h"
+
+#include <array>
+
+namespace kelm::audio
+{
+
+// Random read offsets for the modulation stage: Gaussian noise scaled by the depth, low-passed at the rate in
+// double precision and limited to plus or minus the depth. Every setParameters restarts the noise from the
+// seed its phase gives, so equal settings give equal offsets.
+class ModulationGenerator
+{
+  public:
+    ModulationGenerator() = default;
+
+    // Takes effect in the noise and the low-pass at the next setParameters.
+    void setFormat(int numChannels, double sampleRate);
+    void setParameters(float offset, float rate, float depth, float phase, float correlation);
+    // numChannels x n offsets.
+    Signal<float> generate(int n);
+
+    float getNoiseLevel() const { return noiseLevel; }
+
+  private:
+    IirFilterBank64 lowPass;
+    NoiseGenerator noise{1, 1.0f, 0.0f};
+    int numChannels = 0;
+    double sampleRate = 0.0;
+    float offset = 1.0f;
+    float depth = 1.0f;
+    float rate = 1.0f;
+    float phase = 0.0f;
+    float noiseLevel = 1.0f;
+};
+
+// A delay whose length drifts randomly: the input is oversampled by 2 through a 15-tap half-band
+// interpolator, a short history of the oversampled signal is kept, and every output sample is read by linear
+// interpolation at a position the generator moves.
+//
+// Life cycle: prepare, then setParameters (before the first process: the window and the generator are set
+// there), then process; setParameters may come between blocks and only resizes the history; reset refills it
+// with silence. No lock of its own: the owner serialises every call.
+class ModulationStage
+{
+  public:
+    static constexpr int oversampling = 2;
+    static constexpr int filterLength = 15;
+
+    ModulationStage() = default;
+
+    void prepare(int numChannels, float sampleRate);
+    // staticDelay and depth in seconds, rate in Hz.
+    void setParameters(float staticDelay, float depth, float rate, float phase, float correlation);
+    void reset();
+    // numChannels x n in, numChannels x n out. Silence until setParameters has run.
+    Signal<float> process(const Signal<float>& input);
+    // Zero insertion by 2 and the interpolation filter: 2n samples per channel.
+    Signal<float> upsample(const Signal<float>& block);
+
+    int getWindowLength() const { return windowLength; }
+    float getMaxOffset() const { return maxOffset; }
+    const ModulationGenerator& getGenerator() const { return generator; }
+
+    // Hann-windowed half-band sinc: the taps at even distances from the centre vanish, so the filtered signal
+    // reproduces the input at even oversampled positions (7 samples late).
+    static std::array<float, filterLength> makeInterpolationFilter();
+
+  private:
+    void updateFilter();
+
+    int numChannels = 0;
+    float sampleRate = 0.0f;
+    float maxOffset = 0.0f;
+    int windowLength = 0;
+    SignalFifo fifo;
+    Convolver interpolator;
+    ModulationGenerator generator;
+};
+
+namespace detail
+{
+// Reads n output samples from an oversampled window of windowSize samples at the positions
+// p = ((offsets[j] + maxOffset) x sampleRate + j) x 2, interpolating linearly between the two neighbours.
+// Float error can lift p at the largest offset by one sample past the window; the position is then held at
+// the last sample, so nothing outside the window is ever read.
+void readModulated(const float* window, int windowSize, const float* offsets, float* output, int n,
+                   float maxOffset, float sampleRate);
+} // namespace detail
+
+} // namespace kelm::audio

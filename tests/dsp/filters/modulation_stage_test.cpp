@@ -1,0 +1,223 @@
+#include "dsp/filters/modulation_stage.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <vector>
+
+namespace kelm::audio
+{
+namespace
+{
+
+Signal<float> ramp(int numChannels, int n, int start)
+{
+    Signal<float> s(numChannels, n);
+    for (int ch = 0; ch < numChannels; ++ch)
+        for (int i = 0; i < n; ++i)
+            s[ch][i] = std::sin(0.05f * static_cast<float>(start + i) + static_cast<float>(ch));
+    return s;
+}
+
+// The reverberation processor's mapping: depth in % and rate in Hz to the stage's depth in seconds.
+float depthSeconds(float depthPercent, float rateHz)
+{
+    return depthPercent / 100.0f * 3.0f / rateHz / 1000.0f;
+}
+
+TEST(ModulationStage, InterpolationFilterTaps)
+{
+    // The values to 7 decimals.
+    const double expected[] = {-0.0034614, 0.0, 0.0392996,  0.0, -0.1467073, 0.0, 0.6123899, 1.0,
+                               0.6123899,  0.0, -0.1467073, 0.0, 0.0392996,  0.0, -0.0034614};
+    const auto taps = ModulationStage::makeInterpolationFilter();
+    double sum = 0.0;
+    for (int i = 0; i < ModulationStage::filterLength; ++i)
+    {
+        EXPECT_NEAR(taps[i], expected[i], 5e-8) << i;
+        EXPECT_EQ(taps[i], taps[14 - i]) << i;
+        sum += taps[i];
+    }
+    EXPECT_EQ(taps[7], 1.0f);
+    EXPECT_NEAR(sum, 2.0, 5e-3);
+}
+
+TEST(ModulationStage, WindowLengthAndNoiseLevel)
+{
+    struct Case
+    {
+        float staticDelay, depth, sampleRate;
+        int window;
+    };
+    const Case cases[] = {
+        {0.0f, depthSeconds(20.0f, 1.0f), 48000.0f, 115},   // 115.2 truncated
+        {0.0f, depthSeconds(100.0f, 0.1f), 48000.0f, 5760}, // the largest depth
+        {0.0f, 0.0f, 48000.0f, 15},                         // the filter length is the minimum
+        {0.0f, 0.00001f, 44100.0f, 15},
+        {0.001f, 0.0005f, 96000.0f, 384}, // 2 x 96000 x (0.001 + 0.001)
+    };
+    for (const Case& c : cases)
+    {
+        ModulationStage stage;
+        stage.prepare(2, c.sampleRate);
+        stage.setParameters(c.staticDelay, c.depth, 1.0f, 0.0f, 0.0f);
+        EXPECT_EQ(stage.getWindowLength(), c.window) << c.depth;
+        EXPECT_EQ(stage.getMaxOffset(), std::max(c.staticDelay, c.depth));
+    }
+
+    ModulationStage stage;
+    stage.prepare(2, 48000.0f);
+    stage.setParameters(0.0f, depthSeconds(20.0f, 1.0f), 1.0f, 0.0f, 0.0f);
+    EXPECT_NEAR(stage.getGenerator().getNoiseLevel(), 30.98f, 0.005f);
+    stage.setParameters(0.0f, depthSeconds(20.0f, 4.0f), 4.0f, 0.0f, 0.0f);
+    EXPECT_NEAR(stage.getGenerator().getNoiseLevel(), 15.49f, 0.005f);
+}
+
+TEST(ModulationStage, DepthZeroIsAFixedDelayOfElevenSamples)
+{
+    ModulationStage stage;
+    stage.prepare(3, 48000.0f);
+    stage.setParameters(0.0f, 0.0f, 1.0f, 0.0f, 0.0f);
+    std::vector<std::vector<float>> in(3), out(3);
+    int start = 0;
+    for (int n : {64, 1, 13, 256, 100})
+    {
+        const Signal<float> x = ramp(3, n, start);
+        const Signal<float> y = stage.process(x);
+        ASSERT_EQ(y.numChannels, 3);
+        ASSERT_EQ(y.numSamples, n);
+        for (int ch = 0; ch < 3; ++ch)
+            for (int i = 0; i < n; ++i)
+            {
+                in[ch].push_back(x[ch][i]);
+                out[ch].push_back(y[ch][i]);
+            }
+        start += n;
+    }
+    for (int ch = 0; ch < 3; ++ch)
+        for (int t = 0; t < start; ++t)
+            ASSERT_NEAR(out[ch][t], t >= 11 ? in[ch][t - 11] : 0.0f, 2e-6f) << ch << " " << t;
+}
+
+TEST(ModulationStage, EqualSettingsGiveEqualOutput)
+{
+    const float depth = depthSeconds(60.0f, 0.7f);
+    ModulationStage a, b;
+    for (ModulationStage* s : {&a, &b})
+    {
+        s->prepare(2, 44100.0f);
+        s->setParameters(0.0f, depth, 0.7f, 0.0f, 0.0f);
+    }
+    bool moved = false;
+    for (int k = 0; k < 20; ++k)
+    {
+        const Signal<float> x = ramp(2, 512, 512 * k);
+        const Signal<float> ya = a.process(x);
+        const Signal<float> yb = b.process(x);
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < 512; ++i)
+                ASSERT_EQ(ya[ch][i], yb[ch][i]);
+        moved = moved || ya[0][511] != ya[1][511];
+    }
+    EXPECT_TRUE(moved);
+}
+
+TEST(ModulationGenerator, OffsetsStayWithinTheDepthAndAreSmooth)
+{
+    ModulationGenerator g;
+    g.setFormat(4, 48000.0);
+    const float depth = 0.002f;
+    g.setParameters(0.0f, 2.0f, depth, 0.0f, 0.0f);
+    float largest = 0.0f;
+    float largestStep = 0.0f;
+    float previous = 0.0f;
+    for (int k = 0; k < 40; ++k)
+    {
+        const Signal<float> o = g.generate(1200);
+        ASSERT_EQ(o.numChannels, 4);
+        for (int i = 0; i < 1200; ++i)
+        {
+            for (int ch = 0; ch < 4; ++ch)
+                ASSERT_LE(std::abs(o[ch][i]), depth);
+            largest = std::max(largest, std::abs(o[0][i]));
+            largestStep = std::max(largestStep, std::abs(o[0][i] - previous));
+            previous = o[0][i];
+        }
+    }
+    // The low-passed noise uses a good part of the depth but moves slowly (2 Hz at 48 kHz).
+    EXPECT_GT(largest, 0.2f * depth);
+    EXPECT_LT(largestStep, 0.01f * depth);
+
+    // A non-zero offset is added after the limit.
+    g.setParameters(1.0f, 2.0f, depth, 0.0f, 0.0f);
+    const Signal<float> o = g.generate(100);
+    for (int i = 0; i < 100; ++i)
+        EXPECT_NEAR(o[0][i], 1.0f, depth * 1.0001f);
+}
+
+TEST(ModulationStage, NeverReadsPastItsWindow)
+{
+    // Find a depth at which float rounding puts the largest read position on the window's last sample, so
+    // that the right neighbour would lie one past the end: the window's length is just below an integer and
+    // the sum offset x fs + j rounds up.
+    const float fs = 48000.0f;
+    const int n = 512;
+    float depth = 0.0f;
+    int windowLength = 0;
+    for (int k = 40; k < 4000 && depth == 0.0f; ++k)
+    {
+        float d = static_cast<float>(k) / (4.0f * fs);
+        for (int step = 0; step < 64 && depth == 0.0f; ++step, d = std::nextafter(d, 0.0f))
+        {
+            const int length = static_cast<int>(2.0f * fs * (d * 2.0f + 0.0f));
+            const float p = ((d + d) * fs + static_cast<float>(n - 1)) * 2.0f;
+            if (static_cast<int>(p) + 1 > length + 2 * n - 1)
+            {
+                depth = d;
+                windowLength = length;
+            }
+        }
+    }
+    ASSERT_GT(depth, 0.0f) << "no depth with the rounding case found";
+    ModulationStage stage;
+    stage.prepare(1, fs);
+    stage.setParameters(0.0f, depth, 1.0f, 0.0f, 0.0f);
+    ASSERT_EQ(stage.getWindowLength(), windowLength);
+
+    // The window ends at a page that cannot be read.
+    const long page = sysconf(_SC_PAGESIZE);
+    const int windowSize = windowLength + 2 * n;
+    const size_t bytes = ((windowSize * sizeof(float) + page - 1) / page + 1) * page;
+    void* block = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(block, MAP_FAILED);
+    char* guard = static_cast<char*>(block) + bytes - page;
+    ASSERT_EQ(mprotect(guard, page, PROT_NONE), 0);
+    float* window = reinterpret_cast<float*>(guard) - windowSize;
+    for (int i = 0; i < windowSize; ++i)
+        window[i] = static_cast<float>(i);
+
+    std::vector<float> offsets(n, depth), output(n);
+    detail::readModulated(window, windowSize, offsets.data(), output.data(), n, depth, fs);
+    EXPECT_EQ(output[n - 1], static_cast<float>(windowSize - 1));
+    for (int j = 0; j < n; ++j)
+        EXPECT_LE(output[j], static_cast<float>(windowSize - 1));
+    munmap(block, bytes);
+}
+
+TEST(ModulationStage, UnpreparedOrUnsetStageIsHarmless)
+{
+    ModulationStage stage;
+    stage.reset();
+    stage.prepare(2, 48000.0f);
+    const Signal<float> y = stage.process(ramp(2, 32, 0));
+    ASSERT_EQ(y.numChannels, 2);
+    ASSERT_EQ(y.numSamples, 32);
+    for (int i = 0; i < 32; ++i)
+        EXPECT_EQ(y[1][i], 0.0f);
+}
+
+} // namespace
+} // namespace kelm::audio
