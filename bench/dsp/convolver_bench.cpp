@@ -5,11 +5,14 @@
 //
 // Counters: rt_fraction = processing time / audio time at 48 kHz (1.0 is all of one core); heap_calls = heap
 // allocations per process call in steady state (C++ heap and the primitives' allocator), measured over whole
-// cycles of the largest partition before the timed loop, for the matrix path and for the channel-wise path.
+// cycles of the largest partition before the timed loop, for the matrix path and for the channel-wise path;
+// worst_call = the longest single matrix call over such a cycle / the block's duration (the partitions
+// transform in the calls that complete their frames, so calls differ; above 1.0 a call misses its deadline).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <new>
@@ -125,6 +128,19 @@ template <typename Process> double heapCallsPerCall(const Signal<float>& input, 
     return static_cast<double>(heapCalls.load() - before) / calls;
 }
 
+template <typename Process> double worstCall(const Signal<float>& input, int block, Process process)
+{
+    double worst = 0.0;
+    for (int i = 0; i < steadyCalls(block); ++i)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(process(input));
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        worst = std::max(worst, took.count());
+    }
+    return worst * sampleRate / block;
+}
+
 // args: channels (inputs = outputs), response length, host block length
 void BM_Convolver(benchmark::State& state)
 {
@@ -144,8 +160,9 @@ void BM_Convolver(benchmark::State& state)
     Convolver conv;
     conv.enableHalfPartitions();
     conv.setImpulseResponses(set, block);
-    const double matrixHeap =
-        heapCallsPerCall(input, block, [&](const Signal<float>& x) { return conv.processMatrix(x); });
+    const auto matrix = [&](const Signal<float>& x) { return conv.processMatrix(x); };
+    const double matrixHeap = heapCallsPerCall(input, block, matrix);
+    const double worst = worstCall(input, block, matrix);
 
     for (auto _ : state)
     {
@@ -155,6 +172,7 @@ void BM_Convolver(benchmark::State& state)
     setRealTimeCounter(state, block);
     state.counters["heap_calls"] = matrixHeap;
     state.counters["heap_calls_parallel"] = parallelHeap;
+    state.counters["worst_call"] = worst;
     state.counters["partitions"] = static_cast<double>(conv.getPartitions().size());
 }
 
