@@ -10,10 +10,18 @@ namespace
 {
 using namespace kelm::audio;
 
+// The class selected on this machine, as the plug-in runs; reported as a counter.
+void selectClass(benchmark::State& state)
+{
+    vp_core_init();
+    state.counters["class"] = static_cast<double>(vp_core_get_cpu_class());
+}
+
 void BM_DecorrelatorPrepare(benchmark::State& state)
 {
     const int numChannels = static_cast<int>(state.range(0));
     const double sampleRate = static_cast<double>(state.range(1));
+    selectClass(state);
     const ChannelConfiguration output(numChannels, sampleRate);
     Decorrelator decorrelator;
     for (auto _ : state)
@@ -32,6 +40,7 @@ void BM_DecorrelatorFftYardstick(benchmark::State& state)
 {
     const int numChannels = static_cast<int>(state.range(0));
     const int fftSize = state.range(1) > 48000 ? 32768 : 16384;
+    selectClass(state);
     Signal<float> x(numChannels, fftSize, 0.5f);
     Signal<complex32> spectrum(numChannels, fftSize / 2 + 1);
     RealFft fft;
@@ -51,6 +60,7 @@ BENCHMARK(BM_DecorrelatorFftYardstick)
 void BM_DecorrelatorMakeFilters(benchmark::State& state)
 {
     const int numChannels = static_cast<int>(state.range(0));
+    selectClass(state);
     Decorrelator decorrelator;
     decorrelator.prepare(ChannelConfiguration(numChannels, static_cast<double>(state.range(1))), 0.1f, 0.6f);
     const Signal<float> magnitude(1, decorrelator.getNumBins(), 1.0f);
