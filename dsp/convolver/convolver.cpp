@@ -66,7 +66,7 @@ void Convolver::setImpulseResponses(const std::vector<Signal<float>>& responses,
         outputPointers.assign(static_cast<std::size_t>(outputs) * inputs, nullptr);
     }
 
-    if (newBlockSize > 0 && convolverBlockSize(newBlockSize) == newBlockSize)
+    if (isValidBlockSize(newBlockSize))
     {
         if (newBlockSize != blockSize)
             clearPartitions();

@@ -9,6 +9,11 @@ int convolverBlockSize(int hostBlockLength)
     return hostBlockLength > directHeadLength && powerOfTwo ? hostBlockLength : -1;
 }
 
+bool isValidBlockSize(int blockSize)
+{
+    return blockSize > 0 && convolverBlockSize(blockSize) == blockSize;
+}
+
 std::vector<PartitionSpan> planPartitions(int blockSize, int responseLength, bool halfPartitions,
                                           int insertPeriod)
 {

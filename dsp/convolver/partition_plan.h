@@ -22,6 +22,9 @@ inline constexpr int directHeadLength = 128;
 // above 128, else -1 (the direct-head layout).
 int convolverBlockSize(int hostBlockLength);
 
+// True for the block sizes of the block layout: powers of two of at least 256.
+bool isValidBlockSize(int blockSize);
+
 // The partitions behind the head. blockSize > 0 selects the block layout (the first partition (0, blockSize)
 // is part of the list); -1 the direct-head layout, whose head covers taps 0 .. 127. With halfPartitions on, a
 // partition of half the size follows every insertPeriod-th regular partition.

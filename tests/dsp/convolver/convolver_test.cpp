@@ -115,7 +115,8 @@ std::vector<int> checkTimes(int total, int randomCount, uint32_t seed)
 
 struct OracleCase
 {
-    int blockSize; // a valid block size, or -1: direct head under blocks of random lengths
+    int blockSize; // the block size it is loaded with; an invalid one (-1, 0, 100, 384) selects the direct
+                   // head, which then runs under blocks of random lengths
     bool matrix;
     bool halves;
     int inputs, outputs, length;
@@ -124,7 +125,9 @@ struct OracleCase
 std::string caseName(const ::testing::TestParamInfo<OracleCase>& info)
 {
     const OracleCase& c = info.param;
-    return (c.blockSize > 0 ? "block" + std::to_string(c.blockSize) : std::string("head")) +
+    const bool valid = kelm::audio::isValidBlockSize(c.blockSize);
+    return (valid ? "block" : "head_load") +
+           (c.blockSize < 0 ? std::string("M1") : std::to_string(c.blockSize)) +
            (c.matrix ? "_matrix_" : "_parallel_") + (c.halves ? "halves_" : "") + std::to_string(c.inputs) +
            "x" + std::to_string(c.outputs) + "_len" + std::to_string(c.length);
 }
@@ -140,13 +143,14 @@ class ConvolverOracle : public ::testing::TestWithParam<OracleCase>
 TEST_P(ConvolverOracle, EqualsBruteForceConvolutionWithoutLatency)
 {
     const OracleCase oc = GetParam();
+    const bool blockLayout = kelm::audio::isValidBlockSize(oc.blockSize);
     const auto responses = randomResponses(oc.outputs, oc.inputs, oc.length, 1000u + oc.length);
     const int total = std::min(oc.length, 60000) + 3000;
     const Signal<float> x = kqtest::randomSignal(oc.inputs, total, 77);
-    const std::vector<int> blocks = oc.blockSize > 0 ? kqtest::blockSequence(total, oc.blockSize, 3, 5)
-                                                     : kqtest::blockSequence(total, 1, 1100, 6);
+    const std::vector<int> blocks = blockLayout ? kqtest::blockSequence(total, oc.blockSize, 3, 5)
+                                                : kqtest::blockSequence(total, 1, 1100, 6);
     // The stream must end on a whole block in the block layout.
-    const int used = oc.blockSize > 0 ? total / oc.blockSize * oc.blockSize : total;
+    const int used = blockLayout ? total / oc.blockSize * oc.blockSize : total;
     std::vector<int> usedBlocks;
     for (int done = 0, i = 0; done < used; ++i)
     {
@@ -157,8 +161,8 @@ TEST_P(ConvolverOracle, EqualsBruteForceConvolutionWithoutLatency)
     Convolver conv;
     if (oc.halves)
         conv.enableHalfPartitions();
-    conv.setImpulseResponses(responses, oc.blockSize > 0 ? oc.blockSize : 100);
-    EXPECT_EQ(conv.getBlockSize(), oc.blockSize);
+    conv.setImpulseResponses(responses, oc.blockSize);
+    EXPECT_EQ(conv.getBlockSize(), blockLayout ? oc.blockSize : -1);
     const Recording rec = run(conv, x, usedBlocks, oc.matrix, oc.outputs);
     expectConvolution(rec, responses, x, checkTimes(used, 600, 9), oc.matrix);
 }
@@ -168,9 +172,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(OracleCase{256, true, true, 2, 3, 50000}, OracleCase{256, false, false, 1, 2, 300},
                       OracleCase{512, false, false, 3, 2, 1}, OracleCase{512, true, true, 2, 2, 23456},
                       OracleCase{1024, true, false, 1, 1, 7777}, OracleCase{1024, false, true, 2, 1, 1024},
-                      OracleCase{-1, true, true, 2, 2, 129}, OracleCase{-1, false, true, 2, 2, 50000},
-                      OracleCase{-1, true, false, 3, 1, 128}, OracleCase{-1, false, false, 1, 1, 19001},
-                      OracleCase{-1, true, false, 2, 3, 4096}, OracleCase{-1, false, true, 1, 3, 1}),
+                      OracleCase{-1, true, true, 2, 2, 129}, OracleCase{100, false, true, 2, 2, 50000},
+                      OracleCase{0, true, false, 3, 1, 128}, OracleCase{384, false, false, 1, 1, 19001},
+                      OracleCase{-1, true, false, 2, 3, 4096}, OracleCase{100, false, true, 1, 3, 1},
+                      OracleCase{-1, false, false, 2, 1, 700}),
     caseName);
 
 TEST(Convolver, PartitionPlansOfBothLayouts)
@@ -198,7 +203,7 @@ TEST(Convolver, PartitionPlansOfBothLayouts)
 
 TEST(Convolver, ValidBlockSizesSelectTheLayout)
 {
-    for (int host : {128, 200, 384, 1000})
+    for (int host : {-1, 0, 128, 200, 384, 1000})
     {
         Convolver conv(kqtest::randomSignal(1, 3000, 3), host);
         EXPECT_EQ(conv.getBlockSize(), -1) << host;

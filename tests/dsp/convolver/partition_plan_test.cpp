@@ -60,8 +60,14 @@ TEST(PartitionPlan, SegmentsAreContiguousAndCoverTheResponse)
 
 TEST(PartitionPlan, ValidBlockSizes)
 {
-    for (int length : {1, 64, 100, 128, 200, 384, 1000, 1023})
+    for (int length : {-1, 0, 1, 64, 100, 128, 200, 384, 1000, 1023})
+    {
         EXPECT_EQ(convolverBlockSize(length), -1) << length;
+        EXPECT_FALSE(kelm::audio::isValidBlockSize(length)) << length;
+    }
     for (int length : {256, 512, 1024, 2048, 4096, 1 << 20})
+    {
         EXPECT_EQ(convolverBlockSize(length), length) << length;
+        EXPECT_TRUE(kelm::audio::isValidBlockSize(length)) << length;
+    }
 }
