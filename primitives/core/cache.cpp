@@ -57,6 +57,8 @@ Descriptors leaf2Descriptors()
 
 extern "C"
 {
+    std::atomic<uint32_t> vpk_streaming_calls{0};
+
     const VpCacheDescriptor vp_tab_cache_descriptors[] = {
         {0xEC, 24 * MiB},  {0xEB, 18 * MiB},  {0x4D, 16 * MiB},  {0xEA, 12 * MiB},
         {0x4C, 12 * MiB},  {0xE4, 8 * MiB},   {0xDE, 8 * MiB},   {0x4B, 8 * MiB},

@@ -21,9 +21,9 @@ inline void store4(VpComplexF32* p, V8f v)
 
 inline V8f mul4(V8f a, V8f b)
 {
-    const __m256 p1 = _mm256_mul_ps(a.v, _mm256_moveldup_ps(b.v));
-    const __m256 p2 = _mm256_mul_ps(_mm256_permute_ps(a.v, 0xB1), _mm256_movehdup_ps(b.v));
-    return {_mm256_addsub_ps(p1, p2)};
+    const V8f p1 = mulInOrder(a, V8f{_mm256_moveldup_ps(b.v)});
+    const V8f p2 = mulInOrder(V8f{_mm256_permute_ps(a.v, 0xB1)}, V8f{_mm256_movehdup_ps(b.v)});
+    return {_mm256_addsub_ps(p1.v, p2.v)};
 }
 
 // The first k complex elements (1 to 3) of a 256-bit register.
@@ -63,7 +63,7 @@ void productLoop(const VpComplexF32* a, const VpComplexF32* b, VpComplexF32* dst
 void macOps(const VpComplexF32* a, const VpComplexF32* b, VpComplexF32* d, uint32_t blocksOf4)
 {
     for (uint32_t k = 0; k < blocksOf4; ++k, a += 4, b += 4, d += 4)
-        store4(d, mul4(load4(a), load4(b)) + load4(d));
+        store4(d, addInOrder(mul4(load4(a), load4(b)), load4(d)));
 }
 
 void macMasked(const VpComplexF32* a, const VpComplexF32* b, VpComplexF32* d, uint32_t k)
@@ -73,7 +73,7 @@ void macMasked(const VpComplexF32* a, const VpComplexF32* b, VpComplexF32* d, ui
     const auto* fb = reinterpret_cast<const float*>(b);
     auto* fd = reinterpret_cast<float*>(d);
     const V8f x{_mm256_maskload_ps(fa, m)}, y{_mm256_maskload_ps(fb, m)}, z{_mm256_maskload_ps(fd, m)};
-    _mm256_maskstore_ps(fd, m, (mul4(x, y) + z).v);
+    _mm256_maskstore_ps(fd, m, addInOrder(mul4(x, y), z).v);
 }
 } // namespace
 } // namespace vpk::VP_CLASS_NS

@@ -1,6 +1,6 @@
 // Complex float32 products, multiply-accumulate and subtraction. Every product and sum is one rounded
-// single-precision operation (no fused multiply-add); the real part is a true subtraction, so NaN results
-// carry the same bits as the scalar formula in every class.
+// single-precision operation (no fused multiply-add) with its operands in the order the formulas below
+// write them (the *InOrder forms), so NaN results carry the same payload in every class and on every path.
 #pragma once
 
 #include "core/class_name.h"
@@ -27,19 +27,23 @@ inline void store(VpComplexF32* p, C c)
     p->re = c.re, p->im = c.im;
 }
 
+// ar br - ai bi, ai br + ar bi.
 inline C mul(C a, C b)
 {
-    return {a.re * b.re - a.im * b.im, a.im * b.re + a.re * b.im};
+    return {mulInOrder(a.re, b.re) - mulInOrder(a.im, b.im),
+            addInOrder(mulInOrder(a.im, b.re), mulInOrder(a.re, b.im))};
 }
 // Accumulator first: (ar br + dr) - ai bi, (ai br + di) + ar bi.
 inline C macA(C a, C b, C d)
 {
-    return {(a.re * b.re + d.re) - a.im * b.im, (a.im * b.re + d.im) + a.re * b.im};
+    return {addInOrder(mulInOrder(a.re, b.re), d.re) - mulInOrder(a.im, b.im),
+            addInOrder(addInOrder(mulInOrder(a.im, b.re), d.im), mulInOrder(a.re, b.im))};
 }
 // Product first: (ar br - ai bi) + dr, (ai br + ar bi) + di.
 inline C macB(C a, C b, C d)
 {
-    return {(a.re * b.re - a.im * b.im) + d.re, (a.im * b.re + a.re * b.im) + d.im};
+    const C p = mul(a, b);
+    return {addInOrder(p.re, d.re), addInOrder(p.im, d.im)};
 }
 
 // ---- Two complex elements per 4-lane vector (classes 0 to 4, baseline instructions) ------------------
@@ -63,13 +67,13 @@ inline V4f realLanes()
 // p1 = (ar br, ai br), p2 = (ai bi, ar bi) for both elements.
 inline void products(V4f a, V4f b, V4f& p1, V4f& p2)
 {
-    p1 = a * dupRe(b);
-    p2 = swapParts(a) * dupIm(b);
+    p1 = mulInOrder(a, dupRe(b));
+    p2 = mulInOrder(swapParts(a), dupIm(b));
 }
 // Subtract in the real lanes, add in the imaginary lanes.
 inline V4f subAdd(V4f x, V4f y)
 {
-    return select(realLanes(), x - y, x + y);
+    return select(realLanes(), x - y, addInOrder(x, y));
 }
 
 inline V4f mul2(V4f a, V4f b)
@@ -82,11 +86,11 @@ inline V4f macA2(V4f a, V4f b, V4f d)
 {
     V4f p1, p2;
     products(a, b, p1, p2);
-    return subAdd(p1 + d, p2);
+    return subAdd(addInOrder(p1, d), p2);
 }
 inline V4f macB2(V4f a, V4f b, V4f d)
 {
-    return mul2(a, b) + d;
+    return addInOrder(mul2(a, b), d);
 }
 
 inline V4f load2(const VpComplexF32* p, bool aligned)

@@ -166,7 +166,7 @@ extern "C"
             return vpk_vec_copy_bytes_avx(src, dst, bytes);
         int32_t size = 0;
         const VpStatus cache = vp_core_get_max_cache_size(&size);
-        if (!vpk::stream::avxCopyStreams(bytes, cache, size))
+        if (!vpk::stream::chosen(vpk::stream::avxCopyStreams(bytes, cache, size)))
             return vpk_vec_copy_bytes_avx(src, dst, bytes);
         copyStreaming(static_cast<const Byte*>(src), static_cast<Byte*>(dst), bytes);
         _mm256_zeroupper();

@@ -95,7 +95,8 @@ void copyBytes(const Byte* s, Byte* d, uint64_t n)
             return;
         }
     }
-    if (stream::copySse2Considered(n) && stream::copySse2Streams(n, vp_core_probe_cache_leaf2(1)))
+    if (stream::copySse2Considered(n) &&
+        stream::chosen(stream::copySse2Streams(n, vp_core_probe_cache_leaf2(1))))
     {
         copyStreaming(s, d, n);
         return;

@@ -180,7 +180,8 @@ inline void copy(const Byte* s, Byte* d, uint64_t n)
             return;
         }
     }
-    if (stream::copySse41Considered(n) && stream::copySse41Streams(n, vp_core_probe_cache_leaf2(0)))
+    if (stream::copySse41Considered(n) &&
+        stream::chosen(stream::copySse41Streams(n, vp_core_probe_cache_leaf2(0))))
     {
         streaming(s, d, n);
         return;

@@ -70,7 +70,8 @@ void copyBytes(const Byte* s, Byte* d, uint64_t n)
         copyUnder128(s, d, n);
         return;
     }
-    if (stream::copySsse3Considered(n) && stream::copySsse3Streams(n, vp_core_probe_cache_leaf2(0)))
+    if (stream::copySsse3Considered(n) &&
+        stream::chosen(stream::copySsse3Streams(n, vp_core_probe_cache_leaf2(0))))
     {
         for (; n >= 16; n -= 16, s += 16, d += 16)
             stream16(d, loadu16(s));

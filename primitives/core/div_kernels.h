@@ -44,7 +44,8 @@ inline float zeroDivisorResult(float n, uint32_t nanBits)
     return bitsToFloat(nanBits);
 }
 
-// R(n, d) as classes 0, 1, 4 and 5 evaluate it.
+// R(n, d), in this order in every class. (Evaluating it with e negated gives the same bits under
+// round-to-nearest except for the sign of a zero quotient, which it would lose.)
 template <typename V> V refined(V n, V d, V one)
 {
     const V r = rcp(d);
@@ -55,19 +56,6 @@ template <typename V> V refined(V n, V d, V one)
     const V v = u + y;
     const V w = v * e;
     return y + w;
-}
-
-// The same expression with e negated, as classes 2 and 3 evaluate it (same bits under round-to-nearest).
-inline V4f refinedNegated(V4f n, V4f d, V4f one)
-{
-    const V4f r = rcp(d);
-    const V4f t = d * r;
-    const V4f f = t - one;
-    const V4f y = n * r;
-    const V4f u = f * y;
-    const V4f v = u - y;
-    const V4f w = v * f;
-    return w + y;
 }
 
 // ---- Classes 0, 1 and 4 ------------------------------------------------------------------------------
@@ -206,7 +194,7 @@ inline int bodyClass23(const float* d, const float* n, float* q, int32_t count)
         if (small == 0)
         {
             for (int b = 0; b < 16; b += 4)
-                refinedNegated(V4f::loadu(n + b), V4f::loadu(d + b), one).storeu(q + b);
+                refined(V4f::loadu(n + b), V4f::loadu(d + b), one).storeu(q + b);
             continue;
         }
         for (int b = 0; b < 16; b += 4)

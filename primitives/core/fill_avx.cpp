@@ -111,7 +111,7 @@ bool cacheSaysStream(uint64_t bytes)
 {
     int32_t size = 0;
     const VpStatus status = vp_core_get_max_cache_size(&size);
-    return vpk::stream::avxFillStreams(bytes, status, size);
+    return vpk::stream::chosen(vpk::stream::avxFillStreams(bytes, status, size));
 }
 } // namespace
 } // namespace vpk::VP_CLASS_NS

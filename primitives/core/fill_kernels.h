@@ -57,7 +57,7 @@ template <uint32_t E> void fillAlignedPattern(Byte* d, uint64_t count, uint64_t 
     // Large: single elements up to a 16-byte boundary, then ask the processor how big its cache is.
     for (; (addr(d) & 15) != 0 && bytes != 0; d += E, bytes -= E)
         std::memcpy(d, &pattern8, E);
-    if (!stream::patternFillStreams(bytes, vp_core_probe_cache_leaf2(0)))
+    if (!stream::chosen(stream::patternFillStreams(bytes, vp_core_probe_cache_leaf2(0))))
     {
         fillAlignedBlocks(d, bytes, v, pattern8);
         return;
@@ -143,7 +143,8 @@ inline void* zeroBytes(void* dst, uint64_t n)
         n -= h;
     }
     const __m128i z = _mm_setzero_si128();
-    if (stream::zeroBytesIsLarge(n) && stream::zeroBytesStreams(n, vp_core_probe_cache_leaf2(0)))
+    if (stream::zeroBytesIsLarge(n) &&
+        stream::chosen(stream::zeroBytesStreams(n, vp_core_probe_cache_leaf2(0))))
     {
         for (; n >= 16; n -= 16, d += 16)
             stream16(d, z);

@@ -41,6 +41,10 @@ extern "C"
     };
     extern VpAllocHooks vp_alloc_hooks;
 
+    // Counts the calls whose data-movement kernel chose streaming stores. Which path a call took does not
+    // show in its results, so tests read this to see the thresholds at work.
+    extern std::atomic<uint32_t> vpk_streaming_calls;
+
     // Forget the cached feature mask and the cached largest cache size (tests only).
     void vpk_reset_cpu_feature_cache(void);
     void vpk_reset_max_cache_size(void);

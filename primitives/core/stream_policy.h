@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "core/runtime.h"
 #include "vp.h"
 
 namespace vpk::stream
@@ -17,6 +18,14 @@ namespace
 constexpr bool known(int64_t probe)
 {
     return probe >= 0;
+}
+
+// A data-movement kernel's decision, counted when it is to stream.
+inline bool chosen(bool streams)
+{
+    if (streams)
+        vpk_streaming_calls.fetch_add(1, std::memory_order_relaxed);
+    return streams;
 }
 
 // ---- Fill and zero ----------------------------------------------------------------------------------

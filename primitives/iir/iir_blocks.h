@@ -36,8 +36,8 @@ template <typename T> inline void runSamples(const T* x, T* y, int32_t count, Vp
 {
     for (int32_t i = 0; i < count; ++i)
     {
-        const T v = x[i];
-        y[i] = stepOne(v, state);
+        const T v = loadAny(x + i);
+        storeAny(y + i, stepOne(v, state));
     }
 }
 
@@ -52,6 +52,7 @@ inline void numeratorBlock(const T* x, T* w, int32_t count, const T* splats, int
     auto B = [splats](int32_t j) { return Q::splatVector(splats + L * j); };
     auto b = [splats](int32_t j) { return splats[L * j]; };
     auto X = [x](int32_t p) { return Q::loadu(x + p); };
+    auto xs = [x](int32_t p) { return loadAny(x + p); };
     int32_t k = 0;
     if (n == 1)
     {
@@ -59,7 +60,7 @@ inline void numeratorBlock(const T* x, T* w, int32_t count, const T* splats, int
         for (; k < whole; k += 4)
             (b1 * X(k) + b0 * X(k + 1)).store(w + k);
         for (; k < count; ++k)
-            w[k] = b(1) * x[k] + b(0) * x[k + 1];
+            w[k] = b(1) * xs(k) + b(0) * xs(k + 1);
     }
     else if (n == 2)
     {
@@ -67,7 +68,7 @@ inline void numeratorBlock(const T* x, T* w, int32_t count, const T* splats, int
         for (; k < whole; k += 4)
             ((b2 * X(k) + b1 * X(k + 1)) + b0 * X(k + 2)).store(w + k);
         for (; k < count; ++k)
-            w[k] = (b(2) * x[k] + b(1) * x[k + 1]) + b(0) * x[k + 2];
+            w[k] = (b(2) * xs(k) + b(1) * xs(k + 1)) + b(0) * xs(k + 2);
     }
     else if (n == 3)
     {
@@ -75,7 +76,7 @@ inline void numeratorBlock(const T* x, T* w, int32_t count, const T* splats, int
         for (; k < whole; k += 4)
             ((b3 * X(k) + b2 * X(k + 1)) + (b0 * X(k + 3) + b1 * X(k + 2))).store(w + k);
         for (; k < count; ++k)
-            w[k] = (b(3) * x[k] + b(2) * x[k + 1]) + (b(0) * x[k + 3] + b(1) * x[k + 2]);
+            w[k] = (b(3) * xs(k) + b(2) * xs(k + 1)) + (b(0) * xs(k + 3) + b(1) * xs(k + 2));
     }
     else
     {
@@ -113,7 +114,7 @@ inline void numeratorBlock(const T* x, T* w, int32_t count, const T* splats, int
         {
             T acc = T(0);
             for (int32_t j = n; j >= 0; --j)
-                acc = acc + b(j) * x[k + n - j];
+                acc = acc + b(j) * xs(k + n - j);
             w[k] = acc;
         }
     }
@@ -132,7 +133,7 @@ inline void recursiveGroupsSmall(const T* w, T* y, int32_t groups, const T* tabl
     const Q rw0 = Q::load(table + 4 * N), rw1 = Q::load(table + 4 * N + 4), rw2 = Q::load(table + 4 * N + 8);
     alignas(16) T history[4] = {T(0), T(0), T(0), T(0)};
     for (int32_t j = 1; j <= N; ++j)
-        history[4 - j] = y[N - j];
+        history[4 - j] = loadAny(y + N - j);
     Q prev = Q::load(history);
     T* out = y + N;
     for (int32_t g = 0; g < groups; ++g, w += 4, out += 4)
@@ -184,7 +185,7 @@ inline void recursiveGroupsGeneral(const T* w, T* y, int32_t groups, const T* ta
     {
         const int32_t t = n + 4 * g;
         const T* wk = w + 4 * g;
-        auto Y = [&](int32_t j) { return Q::splat(y[t - j]) * Q::load(table + 4 * (j - 1)); };
+        auto Y = [&](int32_t j) { return Q::splat(loadAny(y + t - j)) * Q::load(table + 4 * (j - 1)); };
         Q acc = Q::zero();
         int32_t j = n;
         for (int32_t run = 0; run < runs; ++run, j -= 4)
@@ -239,6 +240,7 @@ inline void recursiveBlock(const T* w, T* y, int32_t count, const T* table, int3
     }
     // The last count mod 4 outputs one at a time, alpha_j from the first lane of row j-1.
     auto alpha = [table](int32_t j) { return table[4 * (j - 1)]; };
+    auto ys = [y](int32_t i) { return loadAny(y + i); };
     for (int32_t k = 4 * groups; k < count; ++k)
     {
         const int32_t t = n + k;
@@ -246,24 +248,24 @@ inline void recursiveBlock(const T* w, T* y, int32_t count, const T* table, int3
         switch (n)
         {
         case 1:
-            y[t] = alpha(1) * y[t - 1] + wk;
+            storeAny(y + t, alpha(1) * ys(t - 1) + wk);
             break;
         case 2:
-            y[t] = alpha(1) * y[t - 1] + (wk + alpha(2) * y[t - 2]);
+            storeAny(y + t, alpha(1) * ys(t - 1) + (wk + alpha(2) * ys(t - 2)));
             break;
         case 3:
-            y[t] = (alpha(1) * y[t - 1] + alpha(2) * y[t - 2]) + (wk + alpha(3) * y[t - 3]);
+            storeAny(y + t, (alpha(1) * ys(t - 1) + alpha(2) * ys(t - 2)) + (wk + alpha(3) * ys(t - 3)));
             break;
         case 4:
-            y[t] = (alpha(1) * y[t - 1] + alpha(2) * y[t - 2]) +
-                   ((alpha(3) * y[t - 3] + alpha(4) * y[t - 4]) + wk);
+            storeAny(y + t, (alpha(1) * ys(t - 1) + alpha(2) * ys(t - 2)) +
+                                ((alpha(3) * ys(t - 3) + alpha(4) * ys(t - 4)) + wk));
             break;
         default:
         {
             T acc = T(0);
             for (int32_t j = n; j >= 1; --j)
-                acc = acc + alpha(j) * y[t - j];
-            y[t] = acc + wk;
+                acc = acc + alpha(j) * ys(t - j);
+            storeAny(y + t, acc + wk);
         }
         }
     }
@@ -279,7 +281,7 @@ template <typename T> inline void delayFromInputTail(const T* x, int32_t count, 
     {
         T acc = T(0);
         for (int32_t c = n - i; c >= 1; --c)
-            acc = acc + taps[i + c] * x[count - c];
+            acc = acc + taps[i + c] * loadAny(x + count - c);
         d[i] = acc;
     }
 }
@@ -294,7 +296,7 @@ template <typename T> inline void delayFromOutputTail(const T* y, int32_t count,
     {
         T acc = d[i];
         for (int32_t c = n - i; c >= 1; --c)
-            acc = acc - taps[n + i + c] * y[count - c];
+            acc = acc - taps[n + i + c] * loadAny(y + count - c);
         d[i] = acc;
     }
 }
@@ -347,7 +349,12 @@ inline void order2Block(const float* x, float* y, int32_t count, const VpIirStat
     const float* taps = static_cast<const float*>(state->taps);
     const float b0 = taps[0], b1 = taps[1], b2 = taps[2], a1 = taps[3], a2 = taps[4];
     for (; i < count; ++i)
-        y[i] = (((b2 * x[i] + b1 * x[i + 1]) + b0 * x[i + 2]) - a1 * y[i - 1]) - a2 * y[i - 2];
+    {
+        const float* xi = x + i;
+        storeAny(y + i, (((b2 * loadAny(xi) + b1 * loadAny(xi + 1)) + b0 * loadAny(xi + 2)) -
+                         a1 * loadAny(y + i - 1)) -
+                            a2 * loadAny(y + i - 2));
+    }
 }
 #endif
 } // namespace

@@ -79,16 +79,16 @@ template <typename T> inline VpIirState* layOut(void* block, int32_t order, int3
 template <typename T> inline bool normaliseTaps(const T* in, VpIirState* state, T* reciprocal)
 {
     const int32_t n = state->order;
-    const T a0 = in[n + 1];
+    const T a0 = loadAny(in + n + 1);
     if (a0 == T(0))
         return false;
     const T r = T(1) / a0;
     T* taps = static_cast<T*>(state->taps);
-    taps[0] = in[0] * r;
+    taps[0] = loadAny(in) * r;
     for (int32_t i = 1; i <= n; ++i)
     {
-        taps[i] = in[i] * r;
-        taps[n + i] = in[n + 1 + i] * r;
+        taps[i] = loadAny(in + i) * r;
+        taps[n + i] = loadAny(in + n + 1 + i) * r;
     }
     *reciprocal = r;
     return true;
@@ -114,7 +114,7 @@ template <typename T> inline void buildRecursionTable(const T* in, T r, VpIirSta
     T* R = static_cast<T*>(state->recursion_table);
     for (int32_t i = 0; i < n; ++i)
     {
-        R[4 * i] = (T(0) - r) * a[i + 1];
+        R[4 * i] = (T(0) - r) * loadAny(a + i + 1);
         R[4 * i + 1] = R[0] * R[4 * i];
     }
     const T a1 = R[0];

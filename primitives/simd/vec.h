@@ -21,9 +21,24 @@
 #endif
 
 #include <cstdint>
+#include <cstring>
 
 namespace vpk::VP_CLASS_NS
 {
+// ---- Elements at any address ---------------------------------------------------------------------------
+// A plain dereference requires the element type's alignment; arrays the caller may place at any byte
+// address are read and written element by element through these (the same instructions once optimised).
+template <typename T> inline T loadAny(const T* p)
+{
+    T v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+template <typename T> inline void storeAny(T* p, T v)
+{
+    std::memcpy(p, &v, sizeof v);
+}
+
 // ---- 4 x float32 --------------------------------------------------------------------------------------
 struct V4f
 {
@@ -135,6 +150,55 @@ inline void transpose(V4f& a, V4f& b, V4f& c, V4f& d)
     _MM_TRANSPOSE4_PS(a.v, b.v, c.v, d.v);
 }
 
+// ---- Operand order kept ----------------------------------------------------------------------------
+// The compiler treats addition and multiplication as commutative and may swap their operands, while the
+// processor returns the first operand's NaN when both are NaN. Where the NaN payload is part of the result
+// (the complex products), these forms keep a as the first operand.
+inline float addInOrder(float a, float b)
+{
+#if defined(__AVX__)
+    float r;
+    asm("vaddss %2, %1, %0" : "=x"(r) : "x"(a), "x"(b));
+    return r;
+#else
+    asm("addss %1, %0" : "+x"(a) : "x"(b));
+    return a;
+#endif
+}
+inline float mulInOrder(float a, float b)
+{
+#if defined(__AVX__)
+    float r;
+    asm("vmulss %2, %1, %0" : "=x"(r) : "x"(a), "x"(b));
+    return r;
+#else
+    asm("mulss %1, %0" : "+x"(a) : "x"(b));
+    return a;
+#endif
+}
+inline V4f addInOrder(V4f a, V4f b)
+{
+#if defined(__AVX__)
+    __m128 r;
+    asm("vaddps %2, %1, %0" : "=x"(r) : "x"(a.v), "x"(b.v));
+    return {r};
+#else
+    asm("addps %1, %0" : "+x"(a.v) : "x"(b.v));
+    return a;
+#endif
+}
+inline V4f mulInOrder(V4f a, V4f b)
+{
+#if defined(__AVX__)
+    __m128 r;
+    asm("vmulps %2, %1, %0" : "=x"(r) : "x"(a.v), "x"(b.v));
+    return {r};
+#else
+    asm("mulps %1, %0" : "+x"(a.v) : "x"(b.v));
+    return a;
+#endif
+}
+
 // ---- 2 x float64 --------------------------------------------------------------------------------------
 struct V2d
 {
@@ -198,6 +262,18 @@ inline V8f operator*(V8f a, V8f b)
 inline V8f operator/(V8f a, V8f b)
 {
     return {_mm256_div_ps(a.v, b.v)};
+}
+inline V8f addInOrder(V8f a, V8f b)
+{
+    __m256 r;
+    asm("vaddps %2, %1, %0" : "=x"(r) : "x"(a.v), "x"(b.v));
+    return {r};
+}
+inline V8f mulInOrder(V8f a, V8f b)
+{
+    __m256 r;
+    asm("vmulps %2, %1, %0" : "=x"(r) : "x"(a.v), "x"(b.v));
+    return {r};
 }
 inline V8f min(V8f a, V8f b)
 {

@@ -90,6 +90,17 @@ TEST(DescriptorLookup, InvalidEaxStillFindsEbxLowByte)
     EXPECT_EQ(vp_cpu_cache_size_from_descriptors(vp_tab_cache_descriptors), -1);
 }
 
+// The tables are searched in their own order (largest cache first): the first table entry present among
+// the descriptor bytes wins, wherever its byte stands.
+TEST(DescriptorLookup, FirstTableEntryWinsOverTheFirstByte)
+{
+    FakeCpu cpu;
+    cpu.setVendor("GenuineIntel", 2);
+    cpu.set(2, 0, {0x0044'2101, 0x0000'4D43, 0, 0}); // 256 KiB, 1 MiB, then 512 KiB, 16 MiB
+    EXPECT_EQ(vp_cpu_cache_size_from_descriptors(vp_tab_cache_descriptors), 16 * 1024 * 1024);
+    EXPECT_EQ(vp_core_probe_cache_leaf2(0), 16 * 1024 * 1024);
+}
+
 TEST(CacheProbe, Leaf2Probe)
 {
     FakeCpu cpu;

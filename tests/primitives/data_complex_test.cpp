@@ -11,17 +11,50 @@ namespace
 using namespace vptest;
 using C = VpComplexF32;
 
+// One float32 operation as the processor does it: when both operands are NaN the first one's payload comes
+// out (quietened), one NaN comes out quietened, an invalid operation gives the default NaN. The operands
+// are taken in the order the element rules write them, so NaN payloads are compared bit for bit.
+float quiet(float x)
+{
+    return floatOf(bitsOf(x) | 0x00400000u);
+}
+template <typename F> float op(float x, float y, F f)
+{
+    if (std::isnan(x))
+        return quiet(x);
+    if (std::isnan(y))
+        return quiet(y);
+    return f(runtime(x), runtime(y));
+}
+float add(float x, float y)
+{
+    return op(x, y, [](float p, float q) { return p + q; });
+}
+float sub(float x, float y)
+{
+    return op(x, y, [](float p, float q) { return p - q; });
+}
+float mulf(float x, float y)
+{
+    return op(x, y, [](float p, float q) { return p * q; });
+}
+
+// ar br - ai bi, ai br + ar bi.
 C mul(C a, C b)
 {
-    return {a.re * b.re - a.im * b.im, a.im * b.re + a.re * b.im};
+    return {sub(mulf(a.re, b.re), mulf(a.im, b.im)), add(mulf(a.im, b.re), mulf(a.re, b.im))};
 }
+// Rule A: (ar br + dr) - ai bi, (ai br + di) + ar bi.
 C macA(C a, C b, C d)
 {
-    return {(a.re * b.re + d.re) - a.im * b.im, (a.im * b.re + d.im) + a.re * b.im};
+    return {sub(add(mulf(a.re, b.re), d.re), mulf(a.im, b.im)),
+            add(add(mulf(a.im, b.re), d.im), mulf(a.re, b.im))};
 }
+// Rule B: (ar br - ai bi) + dr, (ai br + ar bi) + di.
 C macB(C a, C b, C d)
 {
-    return {(a.re * b.re - a.im * b.im) + d.re, (a.im * b.re + a.re * b.im) + d.im};
+    const C p = mul(a, b);
+    return {add(p.re, d.re), add(p.im, d.im)};
 }
 
 uintptr_t address(const void* p)
@@ -59,14 +92,17 @@ std::vector<bool> productFirst(int cls, const C* a, const C* b, const C* d, size
         for (int part = 0; part < 2; ++part)
         {
             const float x = part ? g.im : g.re, y = part ? want[i].im : want[i].re;
-            if (bitsOf(x) != bitsOf(y) && !(std::isnan(x) && std::isnan(y)))
+            if (bitsOf(x) != bitsOf(y))
                 return ::testing::AssertionFailure()
-                       << "element " << i << (part ? " im" : " re") << ": got " << x << ", want " << y;
+                       << "element " << i << (part ? " im" : " re") << ": got 0x" << std::hex << bitsOf(x)
+                       << ", want 0x" << bitsOf(y);
         }
     }
     return ::testing::AssertionSuccess();
 }
 
+// Random values with infinities and NaNs planted; each array has its own NaN payloads and some NaNs of
+// different arrays meet in one element, so the operand order shows in the result.
 std::vector<C> values(size_t n, uint32_t seed)
 {
     const auto f = randomFloats(2 * n, seed, -3.0f, 3.0f);
@@ -74,7 +110,9 @@ std::vector<C> values(size_t n, uint32_t seed)
     std::memcpy(v.data(), f.data(), 8 * n);
     const float inf = std::numeric_limits<float>::infinity();
     for (size_t i = 5; i < n; i += 11)
-        v[i].re = i % 2 ? inf : floatOf(0x7FC00042);
+        v[i].re = i % 2 ? inf : floatOf(0x7FC00040u + seed);
+    for (size_t i = 2 + seed % 3; i < n; i += 7)
+        v[i].im = floatOf((i % 3 ? 0xFFC10000u : 0x7F810000u) + seed); // signalling NaNs among them
     return v;
 }
 
@@ -113,9 +151,9 @@ TEST_P(DataComplex, ElementRulesAtEveryCountAndOffset)
                         for (size_t i = 0; i < count; ++i)
                             want[i] = op == Op::Mul          ? mul(av[i], bv[i])
                                       : op == Op::MulInplace ? mul(av[i], dv[i])
-                                      : op == Op::Sub        ? C{dv[i].re - av[i].re, dv[i].im - av[i].im}
-                                      : ruleB[i]             ? macB(av[i], bv[i], dv[i])
-                                                             : macA(av[i], bv[i], dv[i]);
+                                      : op == Op::Sub ? C{sub(dv[i].re, av[i].re), sub(dv[i].im, av[i].im)}
+                                      : ruleB[i]      ? macB(av[i], bv[i], dv[i])
+                                                      : macA(av[i], bv[i], dv[i]);
                         const auto n = static_cast<int32_t>(count);
                         const VpStatus st = op == Op::Mul          ? vp_mul_c32(a, b, d, n)
                                             : op == Op::MulInplace ? vp_mul_inplace_c32(a, d, n)
@@ -170,6 +208,51 @@ TEST_P(DataComplex, MultiplyAccumulateGroupingByClassAndAlignment)
     run(a + 1, 18); // a 8 bytes off 16-byte alignment: blocks take the product first, the last two do not
     for (int i = 0; i < 18; ++i)
         EXPECT_EQ(d[i].re, cls() == 5 || i < 16 ? tiny : 0.0f) << i;
+}
+
+// When two NaNs meet, the first operand of the written formula gives the payload, in every class and on
+// every path: (NaN, +inf) x (0, -50) has the imaginary part (ai br) + (ar bi) = (inf 0) + (NaN -50), the
+// default NaN of the invalid product, not the payload of ar.
+TEST_P(DataComplex, NanPayloadFollowsTheWrittenOperandOrder)
+{
+    const float nan = floatOf(0xFFFF1DCBu), inf = std::numeric_limits<float>::infinity();
+    alignas(32) C a[24], b[24], d[24], acc[24];
+    for (int i = 0; i < 24; ++i)
+        a[i] = {runtime(nan), runtime(inf)}, b[i] = {0.0f, -50.0f}, acc[i] = {1.0f, 1.0f};
+    for (int32_t count : {1, 24}) // single elements, then blocks (and the class-5 256-bit loop)
+    {
+        ASSERT_EQ(vp_mul_c32(a, b, d, count), VP_OK);
+        std::memcpy(acc, d, sizeof d);
+        for (int i = 0; i < count; ++i)
+        {
+            EXPECT_EQ(bitsOf(d[i].re), 0xFFFF1DCBu) << i;
+            EXPECT_EQ(bitsOf(d[i].im), 0xFFC00000u) << i;
+        }
+        ASSERT_EQ(vp_mul_acc_c32(a, b, acc, count), VP_OK);
+        for (int i = 0; i < count; ++i)
+            EXPECT_EQ(bitsOf(acc[i].im), 0xFFC00000u) << i;
+    }
+}
+
+// From 1366 elements on, class 5 prefetches and runs its eight-element body: every element still follows
+// rule B, at the offsets that change its head.
+TEST_P(DataComplex, LongMultiplyAccumulateMatchesTheModel)
+{
+    for (size_t n : {1365, 1366, 1367, 2048, 4099})
+        for (size_t off : {0, 1, 3})
+        {
+            const auto av = values(n + off, 61), bv = values(n + off, 62), dv = values(n + off, 63);
+            std::vector<C> d = dv;
+            ASSERT_EQ(
+                vp_mul_acc_c32(av.data() + off, bv.data() + off, d.data() + off, static_cast<int32_t>(n)),
+                VP_OK);
+            std::vector<C> want(dv.begin() + static_cast<ptrdiff_t>(off), dv.end());
+            const auto ruleB = productFirst(cls(), av.data() + off, bv.data() + off, d.data() + off, n);
+            for (size_t i = 0; i < n; ++i)
+                want[i] = ruleB[i] ? macB(av[off + i], bv[off + i], dv[off + i])
+                                   : macA(av[off + i], bv[off + i], dv[off + i]);
+            ASSERT_TRUE(sameComplex(d.data() + off, want)) << "count " << n << " offset " << off;
+        }
 }
 
 TEST_P(DataComplex, SameArraysAndChecks)

@@ -19,17 +19,12 @@ float rcp(float d)
     return _mm_cvtss_f32(_mm_rcp_ss(_mm_set_ss(d)));
 }
 
-// n r (1 + e + e^2), e = 1 - d r, every step rounded, in the order classes 0, 1, 4 and 5 use.
+// n r (1 + e + e^2), e = 1 - d r, every step rounded, in this order in every class: a zero quotient keeps
+// its IEEE sign (-0 / 3 is -0 whichever class refines it).
 float refined(float n, float d)
 {
     const float r = rcp(d), t = d * r, e = 1.0f - t, y = n * r, u = e * y, v = u + y, w = v * e;
     return y + w;
-}
-// The negated form of classes 2 and 3.
-float refinedNegated(float n, float d)
-{
-    const float r = rcp(d), t = d * r, f = t - 1.0f, y = n * r, u = f * y, v = u - y, w = v * f;
-    return w + y;
 }
 
 float zeroRule(float n, uint32_t nanBits)
@@ -76,7 +71,7 @@ std::vector<float> model(int cls, const float* d, const float* n, uintptr_t dAdd
                 allLarge &= (bitsOf(d[i + k]) & 0x7FFFFFFF) > 0x00800000;
             for (size_t k = 0; k < 16; ++k)
                 if (allLarge)
-                    out[i + k] = refinedNegated(n[i + k], d[i + k]);
+                    out[i + k] = refined(n[i + k], d[i + k]);
                 else
                     exact(i + k);
         }
@@ -148,6 +143,10 @@ TEST_P(DataDiv, MatchesTheClassModelAtEveryCountAndOffset)
     for (size_t i = 0; i < 48; i += 5)
         divisors[i] = -divisors[i];
     const float special[] = {0.0f, kInf, floatOf(0x7FC00011), -0.0f, floatOf(0x00000100), 3e38f};
+    // Signed zero numerators (and tiny ones whose quotient rounds to zero) over divisors that refine.
+    const float zeros[] = {-0.0f, 0.0f, -1e-40f, 1e-40f};
+    for (size_t i = 0; i < 48; i += 3)
+        numerators[i] = zeros[(i / 3) % 4];
     for (int withSpecials = 0; withSpecials < 2; ++withSpecials)
     {
         if (withSpecials)
@@ -190,6 +189,14 @@ TEST_P(DataDiv, ExamplesAndSpecialValues)
     EXPECT_EQ(bitsOf(zn[1]), bitsOf(kInf)) << "the sign of a zero divisor is ignored";
     EXPECT_EQ(bitsOf(zn[2]), bitsOf(-kInf));
     EXPECT_EQ(bitsOf(zn[3]), nanBits);
+
+    // Zero numerators keep the IEEE sign of the quotient in every class, in refined groups as well.
+    alignas(64) float sd[32], sn[32];
+    for (int i = 0; i < 32; ++i)
+        sd[i] = (i % 3 ? 1.0f : -1.0f) * (1.0f + 0.37f * static_cast<float>(i)), sn[i] = i % 2 ? -0.0f : 0.0f;
+    ASSERT_EQ(vp_div_inplace_f32(sd, sn, 32), VP_OK);
+    for (int i = 0; i < 32; ++i)
+        EXPECT_EQ(bitsOf(sn[i]), (i % 2 == 1) != (i % 3 == 0) ? 0x80000000u : 0u) << "element " << i;
 
     // One zero divisor among 16 aligned elements: which elements are exact depends on the class.
     for (int i = 0; i < 16; ++i)

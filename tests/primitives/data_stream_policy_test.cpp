@@ -116,3 +116,60 @@ TEST(DataStreamPolicy, DecisionsFromTheProcessorsAnswers)
     }
 }
 } // namespace
+
+// The kernels themselves, on a scripted processor with a 4 MiB cache (leaf 2 and leaf 4 agree, one core):
+// each public operation streams from its class's threshold on and not one element below it, and the bytes
+// are right either way.
+class DataStreamPaths : public vptest::PerClass
+{
+};
+VP_INSTANTIATE_PER_CLASS(DataStreamPaths);
+
+TEST_P(DataStreamPaths, KernelsStreamFromTheirThresholds)
+{
+    FakeCpu cpu;
+    cpu.setVendor("GenuineIntel", 4);
+    cpu.set(2, 0, {0x4901, 0, 0, 0});              // descriptor 0x49: 4 MiB
+    cpu.set(4, 0, {3, (15u << 22) | 63, 4095, 0}); // unified, 16 ways x 64 B x 4096 sets
+    const int c = cls();
+    const bool c01 = c <= 1, c23 = c == 2 || c == 3, c5 = c == 5;
+    // The smallest streaming byte count of each operation (arrays 64-byte aligned).
+    const uint64_t copyFrom = c5 ? 4 * MiB + 4 : c23 ? 2 * MiB + 4 : 2 * MiB; // half the cache (c5: all)
+    const uint64_t fillFrom = 4 * MiB + 4;                                    // more than the cache
+    const uint64_t zeroFrom = c5 ? 4 * MiB + 4 : 4 * MiB;
+    (void)c01;
+    const size_t most = 4 * MiB + 64;
+    std::vector<float> src(most / 4), dst(most / 4 + 16);
+    for (size_t i = 0; i < src.size(); ++i)
+        src[i] = static_cast<float>(i);
+    float* d = reinterpret_cast<float*>((reinterpret_cast<uintptr_t>(dst.data()) + 63) & ~uintptr_t{63});
+    std::vector<float> s2(src.size() + 16);
+    float* s = reinterpret_cast<float*>((reinterpret_cast<uintptr_t>(s2.data()) + 63) & ~uintptr_t{63});
+    std::copy(src.begin(), src.end(), s);
+    enum Op
+    {
+        Copy,
+        Fill,
+        Zero
+    };
+    for (Op op : {Copy, Fill, Zero})
+    {
+        const uint64_t from = op == Copy ? copyFrom : op == Fill ? fillFrom : zeroFrom;
+        for (uint64_t bytes : {from - 4, from})
+        {
+            const auto n = static_cast<int32_t>(bytes / 4);
+            std::fill(d, d + n + 1, -1.0f);
+            const uint32_t before = vpk_streaming_calls.load();
+            const VpStatus st = op == Copy   ? vp_copy_f32(s, d, n)
+                                : op == Fill ? vp_fill_f32(2.5f, d, n)
+                                             : vp_zero_bytes(d, n * 4);
+            ASSERT_EQ(st, VP_OK);
+            EXPECT_EQ(vpk_streaming_calls.load() - before, bytes == from ? 1u : 0u)
+                << "op " << op << " bytes " << bytes;
+            for (int32_t i = 0; i < n; i += 4099)
+                ASSERT_EQ(d[i], op == Copy ? s[i] : op == Fill ? 2.5f : 0.0f) << i;
+            ASSERT_EQ(d[n - 1], op == Copy ? s[n - 1] : op == Fill ? 2.5f : 0.0f);
+            ASSERT_EQ(d[n], -1.0f) << "nothing past the array";
+        }
+    }
+}

@@ -650,6 +650,51 @@ TEST_P(IirFilter, SetTapsKeepsTheDelayLineAndTakesEffectAtOnce)
     EXPECT_TRUE(sameBits(y, want));
 }
 
+// Taps, sources and destinations at every byte offset 0..15 give the bits of aligned arrays, in place or
+// not; the kernels reach such arrays only through loads and stores that allow any address (the sanitizer
+// build checks every access).
+template <typename T> void everyByteOffset()
+{
+    const std::vector<int> calls = {5, 13, 300, 1, 281};
+    for (int n : {1, 2, 3, 5})
+    {
+        const std::vector<T> taps = stableTaps<T>(n, 11 + n);
+        const std::vector<T> x = signal<T>(600, 12 + n);
+        std::vector<T> want(600);
+        {
+            StateOwner<T> o;
+            ASSERT_EQ(create<T>(&o.s, taps.data(), n, nullptr), VP_OK);
+            for (size_t c = 0, done = 0; c < calls.size(); done += calls[c], ++c)
+                ASSERT_EQ(filter(x.data() + done, want.data() + done, calls[c], o.s), VP_OK);
+        }
+        const size_t bytes = 600 * sizeof(T);
+        for (size_t off = 0; off < 16; ++off)
+            for (bool inPlace : {false, true})
+            {
+                std::vector<unsigned char> tapBytes(taps.size() * sizeof(T) + 16), src(bytes + 16),
+                    dst(bytes + 16);
+                std::memcpy(tapBytes.data() + (15 - off), taps.data(), taps.size() * sizeof(T));
+                std::memcpy(src.data() + off, x.data(), bytes);
+                auto* s = reinterpret_cast<T*>(src.data() + off);
+                auto* d = inPlace ? s : reinterpret_cast<T*>(dst.data() + (off * 7) % 16);
+                StateOwner<T> o;
+                ASSERT_EQ(
+                    create<T>(&o.s, reinterpret_cast<const T*>(tapBytes.data() + (15 - off)), n, nullptr),
+                    VP_OK);
+                for (size_t c = 0, done = 0; c < calls.size(); done += calls[c], ++c)
+                    ASSERT_EQ(filter(s + done, d + done, calls[c], o.s), VP_OK);
+                EXPECT_EQ(std::memcmp(d, want.data(), bytes), 0)
+                    << "order " << n << " offset " << off << (inPlace ? " in place" : "");
+            }
+    }
+}
+
+TEST_P(IirFilter, ArraysAtEveryByteOffset)
+{
+    everyByteOffset<float>();
+    everyByteOffset<double>();
+}
+
 TEST_P(IirFilter, BlockEndsAtAnInaccessiblePage)
 {
     // Source and destination end at a guard page: no kernel reads or writes past the last sample.

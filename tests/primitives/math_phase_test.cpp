@@ -111,17 +111,22 @@ TEST_P(MathPhase, SpecialValueTable)
 TEST_P(MathPhase, RatiosBeyondTheFloatRangeGiveTheirAngle)
 {
     const float halfPi = floatOf(0x3fc90fdbu);
-    const VpComplexF32 c[6] = {{1e-30f, 1e20f},
+    // On the real axis a denormal real part gives 0 or +-pi by its sign, never the +-pi/2 of a zero one.
+    const VpComplexF32 c[8] = {{1e-30f, 1e20f},
                                {-1e-30f, -1e20f},
                                {runtime(floatOf(0x00000005u)), 1.0f},
                                {runtime(floatOf(0x80000005u)), 0.0f},
                                {runtime(floatOf(0x00400000u)), runtime(floatOf(0x00400000u))},
-                               {2.0f, 1.0f}};
+                               {2.0f, 1.0f},
+                               {runtime(floatOf(0x00000005u)), 0.0f},
+                               {runtime(floatOf(0x807FFFFFu)), -0.0f}};
     for (uint32_t mode : kModes)
     {
         vptest::MxcsrGuard g(mode);
-        float y[6];
-        ASSERT_EQ(vp_phase_c32(c, y, 6), VP_OK);
+        float y[8];
+        ASSERT_EQ(vp_phase_c32(c, y, 8), VP_OK);
+        EXPECT_EQ(bitsOf(y[6]), 0u);
+        EXPECT_EQ(y[7], -floatOf(0x40490fdbu)); // atan2(-0, negative) = -pi
         EXPECT_EQ(y[0], halfPi);
         EXPECT_EQ(y[1], -halfPi);
         EXPECT_EQ(y[2], halfPi);

@@ -173,6 +173,25 @@ TEST_P(MedianFilter, MatchesSortedWindowsAtAnyLengthAndAlignment)
 // A NaN never makes the filter read or write outside the array. The short windows give the exact median
 // wherever the window holds no NaN; the long-window path orders NaN above every number throughout, so the
 // samples after a NaN are filtered correctly again once it has left the window.
+// NaN sorts above every number in the long windows: one NaN among eleven samples moves the median to the
+// next larger number, and a window of NaNs only gives NaN once they are the majority.
+TEST_P(MedianFilter, LongWindowOrdersNanAboveEveryNumber)
+{
+    const float nan = vptest::runtime(std::numeric_limits<float>::quiet_NaN());
+    std::vector<float> x = {5, 4, 3, 2, 1, 0, 10, 9, 8, 7, 6, 11, 12};
+    x[5] = nan;
+    std::vector<float> y(x.size());
+    ASSERT_EQ(vp_median_filter_f32(x.data(), y.data(), 13, 11), VP_OK);
+    EXPECT_EQ(y[6], 7.0f) << "window 1 2 3 4 6 7 8 9 10 11 NaN";
+    std::vector<float> many(13, nan);
+    for (int i = 0; i < 5; ++i)
+        many[i] = static_cast<float>(i);
+    ASSERT_EQ(vp_median_filter_f32(many.data(), y.data(), 13, 11), VP_OK);
+    EXPECT_EQ(y[1], 1.0f) << "window 0 0 0 0 0 1 2 3 4 NaN NaN";
+    EXPECT_EQ(y[4], 4.0f) << "window 0 0 1 2 3 4 NaN NaN NaN NaN NaN";
+    EXPECT_TRUE(std::isnan(y[6])) << "window 1 2 3 4 and seven NaN";
+}
+
 TEST_P(MedianFilter, NanSamples)
 {
     const float nan = vptest::runtime(std::numeric_limits<float>::quiet_NaN());

@@ -154,6 +154,26 @@ TEST_P(StatsTone, PhaseWrapsIntoRange)
         }
 }
 
+// Blocks that end a hair below a whole number of turns: the float32 phase rounds to the float32 nearest
+// 2 pi, which lies above 2 pi, and wraps to exactly 0 (both hints share the phase update).
+TEST_P(StatsTone, PhaseThatRoundsToTwoPiWrapsToZero)
+{
+    struct Row
+    {
+        int32_t len;
+        uint32_t freq, phase;
+    };
+    for (const Row& r : {Row{7, 0x3e000000u, 0x3f490fdau}, Row{1, 0x3e99999au, 0x408cbe4cu},
+                         Row{4, 0x3e99999au, 0x40a0d97bu}})
+        for (int32_t hint : {0, 1})
+        {
+            float phase = vptest::floatOf(r.phase);
+            std::vector<float> y(static_cast<size_t>(r.len));
+            ASSERT_EQ(vp_tone_f32(y.data(), r.len, 1.0f, vptest::floatOf(r.freq), &phase, hint), VP_OK);
+            EXPECT_EQ(vptest::bitsOf(phase), 0u) << "len " << r.len << " hint " << hint;
+        }
+}
+
 TEST_P(StatsTone, ArgumentChecksInOrderAndNothingWritten)
 {
     float y[4] = {7, 7, 7, 7};
