@@ -7,9 +7,14 @@
 #include <gtest/gtest.h>
 #include <xmmintrin.h>
 
+#include <atomic>
 #include <cmath>
+#include <cstring>
+#include <functional>
 #include <limits>
+#include <memory>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 namespace
@@ -616,6 +621,91 @@ TEST_F(ProductTest, TheTwentySixParameters)
     EXPECT_EQ(p.getParameterText(24), "Off ");
     // The default stays the engine's constructor value.
     EXPECT_FLOAT_EQ(p.getParameterDefaultValue(0), 48.0f / 66.0f);
+}
+
+} // namespace
+
+namespace
+{
+
+// A seeded mutation loop over what a host may send: any index, any 32-bit pattern as the value. Every
+// parameter stays a finite normalised value with a text, and the engine still renders finite audio.
+TEST_F(ProductTest, SeededHostValueFuzz)
+{
+    auto& p = *processor;
+    // With an editor open the engine only marks its rebuilds; one update afterwards does them all.
+    std::unique_ptr<juce::AudioProcessorEditor> editor(p.createEditorIfNeeded());
+    juce::Random random(20261216);
+    const float specials[] = {std::numeric_limits<float>::quiet_NaN(),
+                              std::numeric_limits<float>::infinity(),
+                              -std::numeric_limits<float>::infinity(),
+                              -1.0f,
+                              2.0f,
+                              0.0f,
+                              1.0f,
+                              std::numeric_limits<float>::denorm_min(),
+                              -0.0f,
+                              0.5f};
+    for (int iteration = 0; iteration < 3000; ++iteration)
+    {
+        const int index = random.nextInt(juce::Range<int>(-2, 29));
+        float value;
+        if (random.nextBool())
+            value = specials[random.nextInt(static_cast<int>(std::size(specials)))];
+        else
+        {
+            const juce::uint32 bits = static_cast<juce::uint32>(random.nextInt());
+            std::memcpy(&value, &bits, sizeof(value));
+        }
+        p.setParameter(index, value);
+        if (index < 0 || index >= 26)
+            continue;
+        const float normalised = p.getParameter(index);
+        ASSERT_TRUE(std::isfinite(normalised)) << index << " after " << value;
+        ASSERT_GE(normalised, 0.0f) << index << " after " << value;
+        ASSERT_LE(normalised, 1.0f) << index << " after " << value;
+        ASSERT_TRUE(p.getParameterText(index).isNotEmpty());
+    }
+    p.editorBeingDeleted(editor.get());
+    editor.reset();
+    p.getDspProcessor()->update();
+
+    p.prepareToPlay(48000.0, 512);
+    juce::AudioBuffer<float> buffer(2, 512);
+    juce::MidiBuffer midi;
+    for (int block = 0; block < 20; ++block)
+    {
+        buffer.clear();
+        buffer.setSample(0, 0, 1.0f);
+        p.processBlock(buffer, midi);
+        for (int c = 0; c < 2; ++c)
+            for (int n = 0; n < 512; ++n)
+                ASSERT_TRUE(std::isfinite(buffer.getSample(c, n)));
+    }
+}
+
+} // namespace
+
+namespace
+{
+
+// A host change rebuilds the early reflections inside the call while no editor is open; while one is, it
+// only marks them and the editor's timer (the engine's update) does the work.
+TEST_F(ProductTest, HostChangesRebuildAtOnceOnlyWithoutAnEditor)
+{
+    auto& p = *processor;
+    auto* engine = dynamic_cast<kelm::audio::Reverberation*>(p.getDspProcessor());
+    ASSERT_NE(engine, nullptr);
+    p.setParameter(12, 0.5f);
+    EXPECT_FALSE(engine->isEarlyDirty());
+
+    std::unique_ptr<juce::AudioProcessorEditor> editor(p.createEditorIfNeeded());
+    p.setParameter(12, 0.8f);
+    EXPECT_TRUE(engine->isEarlyDirty());
+    EXPECT_EQ(engine->getParameter(12), 8.0f);
+    engine->update();
+    EXPECT_FALSE(engine->isEarlyDirty());
+    p.editorBeingDeleted(editor.get());
 }
 
 } // namespace
