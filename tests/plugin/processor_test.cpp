@@ -709,3 +709,64 @@ TEST_F(ProductTest, HostChangesRebuildAtOnceOnlyWithoutAnEditor)
 }
 
 } // namespace
+
+namespace
+{
+
+// The threads a host brings at once: audio blocks on one, automation on another, an editor registering and
+// unregistering its listener on a third. The audio stays finite and every listener call reaches a
+// registered listener.
+TEST_F(ProductTest, AudioAutomationAndListenersAtOnce)
+{
+    auto& p = *processor;
+    p.prepareToPlay(48000.0, 256);
+    std::atomic<bool> stop{false};
+    std::atomic<bool> registered{false};
+    std::atomic<int> strayCalls{0};
+    RecordingListener listener;
+    listener.onCall = [&]
+    {
+        if (!registered)
+            ++strayCalls;
+    };
+
+    std::thread automation(
+        [&]
+        {
+            juce::Random random(7);
+            while (!stop)
+                p.setParameter(random.nextInt(26), random.nextFloat());
+        });
+    std::thread editor(
+        [&]
+        {
+            while (!stop)
+            {
+                registered = true;
+                p.addListener(&listener);
+                std::this_thread::yield();
+                p.removeListener(&listener);
+                registered = false;
+            }
+        });
+
+    juce::AudioBuffer<float> buffer(2, 256);
+    juce::MidiBuffer midi;
+    bool finite = true;
+    for (int block = 0; block < 200 && finite; ++block)
+    {
+        buffer.clear();
+        buffer.setSample(0, 0, 1.0f);
+        p.processBlock(buffer, midi);
+        for (int c = 0; c < 2; ++c)
+            for (int n = 0; n < 256; ++n)
+                finite = finite && std::isfinite(buffer.getSample(c, n));
+    }
+    stop = true;
+    automation.join();
+    editor.join();
+    EXPECT_TRUE(finite);
+    EXPECT_EQ(strayCalls, 0);
+}
+
+} // namespace
