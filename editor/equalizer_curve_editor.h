@@ -77,8 +77,9 @@ class EqualizerCurveEditor : public CurveEditor
     EqualizerCurveEditor();
     ~EqualizerCurveEditor() override;
 
-    // A listener that is also a CurveEditor::Listener receives the curve editor's notifications too. These hide
-    // the curve editor's own addListener, so an object of both kinds (the editor window) registers once here.
+    // A listener that is also a CurveEditor::Listener receives the curve editor's notifications too. These
+    // hide the curve editor's own addListener, so an object of both kinds (the editor window) registers once
+    // here.
     void addListener(Listener* listener);
     void removeListener(Listener* listener);
 
