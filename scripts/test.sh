@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Sets up a fresh Debian machine, builds everything and runs the test suite twice: an optimised build,
-# then an AddressSanitizer + UndefinedBehaviorSanitizer build. Long cases (label "slow") are left out.
+# then an AddressSanitizer + UndefinedBehaviorSanitizer build, then a ThreadSanitizer build of only the
+# concurrency tests (label "tsan"). Long cases (label "slow") are left out.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -16,3 +17,8 @@ run_suite() {
 mkdir -p build
 run_suite build/release -DCMAKE_BUILD_TYPE=Release
 run_suite build/sanitize -DCMAKE_BUILD_TYPE=Debug -DKQ_SANITIZE=ON -DKQ_BENCHMARKS=OFF
+# ThreadSanitizer: only the targets the concurrency tests need.
+cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKQ_TSAN=ON -DKQ_BENCHMARKS=OFF \
+  -DKQ_WITH_JUCE=OFF > build/tsan.configure.log 2>&1 || { cat build/tsan.configure.log; exit 1; }
+cmake --build build/tsan -j "$jobs" --target dsp_tsan_tests
+ctest --test-dir build/tsan -L tsan --output-on-failure --timeout 600

@@ -25,10 +25,11 @@
 #include "dsp/filters/decorrelator.h"
 #include "dsp/filters/iir_filter_bank.h"
 #include "dsp/filters/modulation_stage.h"
+#include "dsp/reverb/post_equalizer.h"
 #include "dsp/reverb/reverberation_parameters.h"
-#include "dsp/signal/audio_processor.h"
+#include "dsp/signal/base_audio_processor.h"
 #include "dsp/signal/signal.h"
-#include "dsp/signal/signal_fifo.h"
+#include "dsp/signal/delay.h"
 
 #include <array>
 #include <atomic>
@@ -164,6 +165,7 @@ class Reverberation : public BaseAudioProcessor, public ReverbParameters
     static Signal<float> applyStereoSpread(const Routing& routing, const Signal<float>& wet, float spread);
 
     void storeParameter(int index, float value);
+    PostEqualizerSettings postEqualizerSettings() const;
     void setPreDelayLine();
     float roomFactor() const;
     double sampleRate() const { return inputConfiguration.sampleRate; }

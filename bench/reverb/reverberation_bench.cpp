@@ -1,0 +1,164 @@
+// The reverberation processor at 48 kHz: process time as a fraction of real time per layout, block length and
+// setting (defaults, and the most expensive: "Digital 2 (long)", RoomSize 100, full modulation), the worst
+// block, heap calls per block (C++ heap and the primitives' allocator) in steady state, and the rebuild
+// times.
+#include "core/runtime.h"
+#include "dsp/reverb/reverberation.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <new>
+
+namespace
+{
+std::atomic<long> heapCalls{0};
+}
+
+void* operator new(std::size_t size)
+{
+    heapCalls.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size ? size : 1))
+        return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept
+{
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept
+{
+    std::free(p);
+}
+
+namespace kelm::audio
+{
+namespace
+{
+
+constexpr double rate = 48000.0;
+
+void* countingMalloc(size_t n)
+{
+    heapCalls.fetch_add(1, std::memory_order_relaxed);
+    return std::malloc(n);
+}
+
+// Start-up as the plug-in does it: class selection, then flush-to-zero and denormals-are-zero; the
+// primitives' allocations are counted with the C++ heap's.
+void setUp()
+{
+    static const bool ready = []
+    {
+        vp_core_init();
+        vp_alloc_hooks.malloc = countingMalloc;
+        return true;
+    }();
+    (void)ready;
+    int32_t saved = 0;
+    vp_core_set_flush_to_zero(1, &saved);
+    vp_core_set_denormals_are_zero(1);
+}
+
+void setExpensive(Reverberation& reverb)
+{
+    reverb.setParameter(Reverberation::ERType, 9.0f, false);
+    reverb.setParameter(Reverberation::RoomSize, 100.0f, false);
+    reverb.setParameter(Reverberation::ModulationDepth, 100.0f, false);
+    reverb.setParameter(Reverberation::ModulationRate, 0.1f, false);
+    reverb.update();
+}
+
+void BM_ReverberationProcess(benchmark::State& state)
+{
+    const int inputs = static_cast<int>(state.range(0));
+    const int outputs = static_cast<int>(state.range(1));
+    const int n = static_cast<int>(state.range(2));
+    const bool expensive = state.range(3) != 0;
+    setUp();
+    Reverberation reverb;
+    reverb.blockSize = n;
+    reverb.prepare(ChannelConfiguration(inputs, rate), ChannelConfiguration(outputs, rate));
+    if (expensive)
+        setExpensive(reverb);
+    Signal<float> in(inputs, n);
+    int seed = 1;
+    for (int ch = 0; ch < inputs; ++ch)
+        vp_random_gauss_f32(in[ch], n, 0.0f, 0.1f, &seed);
+    for (int warm = 0; warm < 64; ++warm)
+        benchmark::DoNotOptimize(reverb.process(in));
+
+    double worst = 0.0;
+    long blocks = 0;
+    const long callsBefore = heapCalls.load();
+    for (auto _ : state)
+    {
+        const auto t0 = std::chrono::steady_clock::now();
+        Signal<float> out = reverb.process(in);
+        benchmark::DoNotOptimize(out);
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        worst = std::max(worst, seconds);
+        ++blocks;
+    }
+    const double blockSeconds = n / rate;
+    state.counters["rt_fraction"] =
+        benchmark::Counter(static_cast<double>(blocks) * blockSeconds,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["worst_block_rt"] = worst / blockSeconds;
+    state.counters["heap_calls"] =
+        static_cast<double>(heapCalls.load() - callsBefore) / static_cast<double>(blocks);
+}
+
+void processArguments(benchmark::internal::Benchmark* b)
+{
+    const int layouts[][2] = {{2, 2}, {1, 2}, {6, 6}, {8, 8}};
+    for (int expensive : {0, 1})
+        for (const auto& layout : layouts)
+            for (int n : {64, 256, 512, 1024})
+                b->Args({layout[0], layout[1], n, expensive});
+    b->ArgNames({"in", "out", "block", "expensive"});
+}
+BENCHMARK(BM_ReverberationProcess)->Apply(processArguments)->Unit(benchmark::kMicrosecond);
+
+void BM_ReverberationPrepare(benchmark::State& state)
+{
+    const int channels = static_cast<int>(state.range(0));
+    setUp();
+    Reverberation reverb;
+    reverb.blockSize = 512;
+    for (auto _ : state)
+        reverb.prepare(ChannelConfiguration(channels, rate), ChannelConfiguration(channels, rate));
+}
+BENCHMARK(BM_ReverberationPrepare)->Arg(2)->Arg(8)->Unit(benchmark::kMillisecond);
+
+// update after an early-reflection change (ERLevel: the responses only) and after a RoomSize change (delay
+// lines and filters at once, then the responses).
+void BM_ReverberationRebuild(benchmark::State& state)
+{
+    const int channels = static_cast<int>(state.range(0));
+    const bool room = state.range(1) != 0;
+    setUp();
+    Reverberation reverb;
+    reverb.blockSize = 512;
+    reverb.prepare(ChannelConfiguration(channels, rate), ChannelConfiguration(channels, rate));
+    float value = 0.0f;
+    for (auto _ : state)
+    {
+        value = value == 10.0f ? 20.0f : 10.0f;
+        reverb.setParameter(room ? Reverberation::RoomSize : Reverberation::ERLevel,
+                            room ? value * 5.0f : -value, true);
+    }
+}
+BENCHMARK(BM_ReverberationRebuild)
+    ->Args({2, 0})
+    ->Args({2, 1})
+    ->Args({8, 0})
+    ->Args({8, 1})
+    ->ArgNames({"ch", "room"})
+    ->Unit(benchmark::kMillisecond);
+
+} // namespace
+} // namespace kelm::audio

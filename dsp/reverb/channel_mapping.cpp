@@ -1,0 +1,225 @@
+// Channel routing by speaker position: the send into the internal reverb
+// channels (front-left, front-right, rear-left, rear-right), the return to the
+// output speakers, the dry path, and stereo spread.
+#include "dsp/reverb/reverberation.h"
+
+#include <cmath>
+
+namespace kelm::audio
+{
+
+namespace
+{
+
+bool samePosition(const SpeakerPosition& a, const SpeakerPosition& b)
+{
+    return a.x == b.x && a.y == b.y && a.z == b.z && a.kind == b.kind && a.w == b.w;
+}
+
+bool takesPartInReverb(const SpeakerPosition& p)
+{
+    return p.kind == ordinarySpeaker || p.kind == monoSpeaker;
+}
+
+const SpeakerPosition frontLeft{-1.0f, 1.0f, 0.0f, ordinarySpeaker, -1.0f};
+const SpeakerPosition frontRight{1.0f, 1.0f, 0.0f, ordinarySpeaker, -1.0f};
+
+// Panning weights of a speaker for the reverb channels, in float as the routing
+// has always computed them.
+std::array<float, Reverberation::maxReverbChannels> panningWeights(const SpeakerPosition& p,
+                                                                   int numReverbChannels)
+{
+    const float gx = (p.x + 1.0f) * 0.5f;
+    const float gy = (p.y + 1.0f) * 0.5f;
+    const float left = std::sqrt(1.0f - gx);
+    const float right = std::sqrt(gx);
+    const float front = std::sqrt(gy);
+    const float rear = std::sqrt(1.0f - gy);
+    std::array<float, Reverberation::maxReverbChannels> weights{};
+    weights[0] = front * left;
+    if (numReverbChannels >= 2)
+        weights[1] = front * right;
+    if (numReverbChannels >= 4)
+    {
+        weights[2] = rear * left;
+        weights[3] = rear * right;
+    }
+    return weights;
+}
+
+// destination[ch] += weight * source[ch'] through a scratch channel, as one
+// scaled copy and one add.
+void addScaled(const float* source, float weight, float* destination, float* scratch, int numSamples)
+{
+    vp_copy_f32(source, scratch, numSamples);
+    vp_mul_scalar_inplace_f32(weight, scratch, numSamples);
+    vp_add_inplace_f32(scratch, destination, numSamples);
+}
+
+} // namespace
+
+Reverberation::Routing Reverberation::makeRouting(const ChannelConfiguration& input,
+                                                  const ChannelConfiguration& output, bool mapChannels,
+                                                  int numReverbChannels)
+{
+    Routing r;
+    r.numInputs = std::min(input.numChannels, maxChannels);
+    r.numOutputs = std::min(output.numChannels, maxChannels);
+    r.numReverbChannels = numReverbChannels;
+    r.mapChannels = mapChannels;
+    r.dryInputForOutput.fill(-1);
+
+    const auto speakerOf = [](const ChannelConfiguration& c, int i)
+    {
+        return static_cast<size_t>(i) < c.speakers.size() ? c.speakers[static_cast<size_t>(i)]
+                                                          : SpeakerPosition{};
+    };
+
+    for (int i = 0; i < r.numInputs; ++i)
+    {
+        const SpeakerPosition in = speakerOf(input, i);
+        if (in.kind == unrecognisedSpeaker)
+            continue;
+        for (int o = 0; o < r.numOutputs; ++o)
+        {
+            const SpeakerPosition out = speakerOf(output, o);
+            const bool reaches = in.kind == monoSpeaker
+                                     ? samePosition(out, frontLeft) || samePosition(out, frontRight)
+                                     : samePosition(out, in);
+            if (reaches)
+                r.dryInputForOutput[static_cast<size_t>(o)] = i;
+        }
+    }
+
+    // One input into two to four outputs is a mono source, whatever the host
+    // calls its speaker: its dry signal belongs on the front left and right
+    // outputs (a centre or unnamed speaker matches no output there).
+    if (r.numInputs == 1 && r.numOutputs >= 2 && r.numOutputs <= 4)
+    {
+        bool found = false;
+        for (int o = 0; o < r.numOutputs; ++o)
+        {
+            const SpeakerPosition out = speakerOf(output, o);
+            if (samePosition(out, frontLeft) || samePosition(out, frontRight))
+            {
+                r.dryInputForOutput[static_cast<size_t>(o)] = 0;
+                found = true;
+            }
+        }
+        if (!found)
+            r.dryInputForOutput[0] = r.dryInputForOutput[1] = 0;
+    }
+
+    for (int i = 0; i < r.numInputs; ++i)
+    {
+        const SpeakerPosition in = speakerOf(input, i);
+        if (takesPartInReverb(in))
+            r.sendWeights[static_cast<size_t>(i)] = panningWeights(in, numReverbChannels);
+    }
+    for (int o = 0; o < r.numOutputs; ++o)
+    {
+        const SpeakerPosition out = speakerOf(output, o);
+        r.spreadOutput[static_cast<size_t>(o)] = takesPartInReverb(out);
+        if (takesPartInReverb(out))
+            r.returnWeights[static_cast<size_t>(o)] = panningWeights(out, numReverbChannels);
+    }
+    return r;
+}
+
+Signal<float> Reverberation::mapDryToOutput(const Routing& r, const Signal<float>& input)
+{
+    if (!r.mapChannels)
+        return input;
+    const int n = input.numSamples;
+    Signal<float> result(r.numOutputs, n, 0.0f);
+    for (int o = 0; o < r.numOutputs; ++o)
+    {
+        const int i = r.dryInputForOutput[static_cast<size_t>(o)];
+        if (i >= 0 && i < input.numChannels)
+            vp_copy_f32(input[i], result[o], n);
+    }
+    return result;
+}
+
+Signal<float> Reverberation::mixToReverbChannels(const Routing& r, const Signal<float>& input)
+{
+    const int n = input.numSamples;
+    Signal<float> result(r.numReverbChannels, n, 0.0f);
+    Signal<float> scratch(1, n);
+    for (int i = 0; i < std::min(r.numInputs, input.numChannels); ++i)
+        for (int ch = 0; ch < r.numReverbChannels; ++ch)
+        {
+            const float w = r.sendWeights[static_cast<size_t>(i)][static_cast<size_t>(ch)];
+            if (w > 0.0f)
+                addScaled(input[i], w, result[ch], scratch[0], n);
+        }
+    return result;
+}
+
+Signal<float> Reverberation::mixFromReverbChannels(const Routing& r, const Signal<float>& late)
+{
+    const int n = late.numSamples;
+    Signal<float> result(r.numOutputs, n, 0.0f);
+    Signal<float> scratch(1, n);
+    for (int o = 0; o < r.numOutputs; ++o)
+        for (int ch = 0; ch < std::min(r.numReverbChannels, late.numChannels); ++ch)
+        {
+            const float w = r.returnWeights[static_cast<size_t>(o)][static_cast<size_t>(ch)];
+            if (w > 0.0f)
+                addScaled(late[ch], w, result[o], scratch[0], n);
+        }
+    return result;
+}
+
+Signal<float> Reverberation::applyStereoSpread(const Routing& r, const Signal<float>& wet, float spread)
+{
+    const int numChannels = wet.numChannels;
+    const int n = wet.numSamples;
+    if (numChannels <= 0)
+        return wet;
+    const auto spreads = [&](int ch) { return ch < maxChannels && r.spreadOutput[static_cast<size_t>(ch)]; };
+
+    Signal<float> mid(1, n);
+    vp_copy_f32(wet[0], mid[0], n);
+    for (int ch = 1; ch < numChannels; ++ch)
+        if (spreads(ch))
+            vp_add_inplace_f32(wet[ch], mid[0], n);
+    vp_mul_scalar_inplace_f32(std::sqrt(1.0f / static_cast<float>(numChannels)), mid[0], n);
+    vp_mul_scalar_inplace_f32(1.0f - spread, mid[0], n);
+
+    Signal<float> result(numChannels, n);
+    for (int ch = 0; ch < numChannels; ++ch)
+    {
+        vp_copy_f32(wet[ch], result[ch], n);
+        if (spreads(ch))
+        {
+            vp_mul_scalar_inplace_f32(spread, result[ch], n);
+            vp_add_inplace_f32(mid[0], result[ch], n);
+        }
+    }
+    return result;
+}
+
+Signal<float> Reverberation::mapDryToOutput(const Signal<float>& input) const
+{
+    return mapDryToOutput(routing, input);
+}
+
+Signal<float> Reverberation::mixToReverbChannels(const Signal<float>& input) const
+{
+    if (!routing.mapChannels)
+        return input;
+    return mixToReverbChannels(routing, input);
+}
+
+Signal<float> Reverberation::mixFromReverbChannels(const Signal<float>& late) const
+{
+    return mixFromReverbChannels(routing, late);
+}
+
+Signal<float> Reverberation::applyStereoSpread(const Signal<float>& wet, float spread) const
+{
+    return applyStereoSpread(routing, wet, spread);
+}
+
+} // namespace kelm::audio

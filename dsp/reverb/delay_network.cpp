@@ -1,0 +1,198 @@
+// The feedback delay network of the late reverberation: 16 lines per internal channel, a gain, a high shelf
+// and a one-pole low-pass per line, a 16-point Hadamard mix, injection of the input into every line and a
+// permutation of the channels on the way back.
+#include "dsp/reverb/reverberation.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace kelm::audio
+{
+
+namespace
+{
+
+using Lock = std::lock_guard<std::recursive_mutex>;
+
+// Where channel ch of a line sits between d_i and d_i x d_1 / d_0: 0, 2, 1, 3 for four channels, so the two
+// front and the two rear channels lie furthest apart.
+int spreadIndex(int channel, int numChannels)
+{
+    if (numChannels == 2)
+        return channel;
+    return channel / 2 + (channel % 2) * 2;
+}
+
+// The channel whose mixed line feeds line `line` of channel `channel`: four channels exchange front and rear
+// on even lines and left and right on odd ones; two channels always exchange.
+int sourceChannel(int line, int channel, int numChannels)
+{
+    if (numChannels >= 4 && line % 2 == 0)
+        return (channel + 2) % numChannels;
+    if (numChannels == 1)
+        return channel;
+    return channel ^ 1;
+}
+
+} // namespace
+
+void Reverberation::updateDelayLines()
+{
+    {
+        Lock late(lateLock);
+        const int n = numReverbChannels;
+        const double fs = sampleRate();
+        const float c = roomFactor();
+        const float r =
+            n > 0 ? std::pow(lineBaseDelays[1] / lineBaseDelays[0], 1.0f / static_cast<float>(n)) : 1.0f;
+        for (int i = 0; i < numLines; ++i)
+            for (int ch = 0; ch < maxReverbChannels; ++ch)
+            {
+                FeedbackLine& line = delayLines[static_cast<size_t>(i + numLines * ch)];
+                line.position = 0;
+                int length = 0;
+                if (ch < n)
+                {
+                    float rk = 1.0f;
+                    for (int k = 0; k < spreadIndex(ch, n); ++k)
+                        rk *= r;
+                    const float seconds = c * lineBaseDelays[static_cast<size_t>(i)];
+                    length = static_cast<int>(static_cast<double>(seconds) * fs * static_cast<double>(rk));
+                }
+                line.samples.assign(static_cast<size_t>(std::max(length, 0)), 0.0f);
+            }
+    }
+    updateLineFilters();
+}
+
+void Reverberation::updateLineFilters()
+{
+    Lock late(lateLock);
+    constexpr auto relaxed = std::memory_order_relaxed;
+    const int n = numReverbChannels;
+    const double fs = sampleRate();
+    const float c = roomFactor();
+    const float t = parameters.reverbTime.load(relaxed);
+    const float b = parameters.lowBoost.load(relaxed) / 100.0f;
+    const float nyquist = static_cast<float>(fs) * 0.5f;
+    const float cutOff = parameters.cutOffFreq.load(relaxed);
+    const float crossOver = parameters.crossOverFreq.load(relaxed);
+    const float fc = cutOff > nyquist ? nyquist : cutOff;
+    const float fx = crossOver > 0.9f * nyquist ? 0.9f * nyquist : crossOver;
+    const double v = std::sin(M_PI * fc / fs);
+
+    for (int i = 0; i < numLines; ++i)
+    {
+        const size_t li = static_cast<size_t>(i);
+        const float length = c * lineBaseDelays[li];
+        // The Hadamard stage gains sqrt(16) = 4 per pass; the line gain takes it back out.
+        lineGains[li] = std::pow(1000.0f, -length / (b * t)) / 4.0f;
+        const float high = std::pow(1000.0f, -length / t) / 4.0f;
+
+        // Longer lines get a lower cut-off, so every line loses the same share of its highs per second.
+        const double e = std::pow(static_cast<double>(lineBaseDelays[li]) / lineBaseDelays[0], std::sqrt(v));
+        const double pole = 1.0 - std::pow(v, e);
+        lowPassFilters[li].setCoefficients(n, FilterCoefficients::makeOnePole(pole));
+        shelfFilters[li].setCoefficients(n, FilterCoefficients::makeHighShelf(fx, high / lineGains[li], fs));
+    }
+}
+
+void Reverberation::updateModulation()
+{
+    Lock late(lateLock);
+    constexpr auto relaxed = std::memory_order_relaxed;
+    const float rate = parameters.modulationRate.load(relaxed);
+    const float depth = parameters.modulationDepth.load(relaxed) / 100.0f * (3.0f / rate) / 1000.0f;
+    modulationStage.setParameters(0.0f, depth, rate, 0.0f, 0.0f);
+}
+
+Signal<float> Reverberation::processLateReverb(const Signal<float>& send)
+{
+    const int total = send.numSamples;
+    const int shortest = delayLines[0].length();
+    // Without a line to run (no reverb channels, or a sample rate so low that line 0 is empty) the late
+    // reverberation is silence: chunks of the shortest line's length would never advance.
+    if (shortest <= 0 || numReverbChannels <= 0)
+        return Signal<float>(send.numChannels, total, 0.0f);
+    if (total < shortest)
+        return processDelayNetwork(send);
+
+    Signal<float> result(numReverbChannels, total);
+    for (int start = 0; start < total; start += shortest)
+    {
+        const int count = std::min(total - start, shortest);
+        result.setSamples(start, processDelayNetwork(send.getSamples(start, count)));
+    }
+    return result;
+}
+
+Signal<float> Reverberation::processDelayNetwork(const Signal<float>& chunk)
+{
+    const int numChannels = numReverbChannels;
+    const int n = chunk.numSamples;
+    const bool applyShelf = std::fabs(parameters.lowBoost.load(std::memory_order_relaxed) - 100.0f) > 1.0f;
+
+    // Read N samples of every line (the oldest), scale and filter them.
+    for (int i = 0; i < numLines; ++i)
+    {
+        Signal<float>& line = lineSignals[static_cast<size_t>(i)];
+        line.resize(numChannels, n);
+        for (int ch = 0; ch < numChannels; ++ch)
+        {
+            const FeedbackLine& ring = delayLines[static_cast<size_t>(i + numLines * ch)];
+            const int first = std::min(n, ring.length() - ring.position);
+            vp_copy_f32(ring.samples.data() + ring.position, line[ch], first);
+            vp_copy_f32(ring.samples.data(), line[ch] + first, n - first);
+        }
+        line *= lineGains[static_cast<size_t>(i)];
+        if (applyShelf)
+            shelfFilters[static_cast<size_t>(i)].process(line, line);
+        lowPassFilters[static_cast<size_t>(i)].process(line, line);
+    }
+
+    // Unnormalised Walsh-Hadamard transform in natural order: (a, b) -> (a + b, a - b).
+    mixScratch.resize(numChannels, n);
+    for (int h = 1; h < numLines; h *= 2)
+        for (int start = 0; start < numLines; start += 2 * h)
+            for (int k = 0; k < h; ++k)
+            {
+                Signal<float>& a = lineSignals[static_cast<size_t>(start + k)];
+                Signal<float>& b = lineSignals[static_cast<size_t>(start + k + h)];
+                mixScratch.assign(a);
+                a += b;
+                mixScratch -= b;
+                std::swap(b, mixScratch);
+            }
+
+    Signal<float> output = lineSignals[numLines - 1].clone();
+
+    // Write-back in place of what was read: line i of channel j receives the mixed line i of channel P(j)
+    // plus 0.35 of the input of channel P(j), plus 0.65 of the input of channel j.
+    const Signal<float> direct = 0.65f * chunk;
+    const Signal<float> crossed = 0.35f * chunk;
+    for (int i = 0; i < numLines; ++i)
+    {
+        const Signal<float>& line = lineSignals[static_cast<size_t>(i)];
+        for (int ch = 0; ch < numChannels; ++ch)
+        {
+            FeedbackLine& ring = delayLines[static_cast<size_t>(i + numLines * ch)];
+            const int from = sourceChannel(i, ch, numChannels);
+            const int first = std::min(n, ring.length() - ring.position);
+            float* const parts[2] = {ring.samples.data() + ring.position, ring.samples.data()};
+            const int counts[2] = {first, n - first};
+            const int offsets[2] = {0, first};
+            for (int part = 0; part < 2; ++part)
+            {
+                if (counts[part] <= 0)
+                    continue;
+                vp_copy_f32(line[from] + offsets[part], parts[part], counts[part]);
+                vp_add_inplace_f32(crossed[from] + offsets[part], parts[part], counts[part]);
+                vp_add_inplace_f32(direct[ch] + offsets[part], parts[part], counts[part]);
+            }
+            ring.position = (ring.position + n) % ring.length();
+        }
+    }
+    return output;
+}
+
+} // namespace kelm::audio

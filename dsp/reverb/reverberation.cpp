@@ -1,0 +1,626 @@
+// Parameters, set-up, rebuilds and the block path of the reverberation processor. The delay network is in
+// delay_network.cpp, the routing by speaker position in channel_mapping.cpp.
+#include "dsp/reverb/reverberation.h"
+
+#include "dsp/reverb/early_reflections.h"
+#include "dsp/reverb/post_equalizer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <complex>
+#include <optional>
+#include <stdexcept>
+
+namespace kelm::audio
+{
+
+namespace
+{
+
+using Lock = std::lock_guard<std::recursive_mutex>;
+
+void checkIndex(int index)
+{
+    if (index < 0 || index >= ReverbParameters::NumParameters)
+        throw std::out_of_range("Parameter index");
+}
+
+// The level below which a block counts as silence (the float nearest 2.5e-6).
+constexpr float silenceThreshold = 2.5e-6f;
+
+} // namespace
+
+// ---- Construction ---------------------------------------------------------------------------------------
+
+Reverberation::Reverberation()
+{
+    for (int i = 0; i < NumParameters; ++i)
+        storeParameter(i, specs[static_cast<size_t>(i)].defaultValue);
+    earlyDirty = false;
+    postEqDirty = false;
+
+    // The half-size partitions must be chosen before anything is loaded: they shape the partition plan.
+    earlyConvolver.enableHalfPartitions();
+    postEqConvolver.enableHalfPartitions();
+
+    lineSignals.resize(numLines);
+    for (int i = 0; i < numLines; ++i)
+        lineBaseDelays[static_cast<size_t>(i)] = 1.0f / (30.0f - static_cast<float>(i) * 16.75f / 16.0f);
+
+    // Ready to process at once: mono in and out at 48 kHz.
+    const ChannelConfiguration mono(1, 48000.0);
+    prepare(mono, mono);
+}
+
+Reverberation::~Reverberation() = default;
+
+// ---- Parameters -------------------------------------------------------------------------------------------
+
+void Reverberation::getParameterRange(int index, float& minimum, float& maximum)
+{
+    checkIndex(index);
+    minimum = specs[static_cast<size_t>(index)].minimum;
+    maximum = specs[static_cast<size_t>(index)].maximum;
+}
+
+float Reverberation::getParameter(int index)
+{
+    checkIndex(index);
+    const Parameters& p = parameters;
+    constexpr auto r = std::memory_order_relaxed;
+    switch (index)
+    {
+    case DryLevel:
+        return p.dryLevel.load(r);
+    case ReverbLevel:
+        return p.reverbLevel.load(r);
+    case ReverbTime:
+        return p.reverbTime.load(r);
+    case LowBoost:
+        return p.lowBoost.load(r);
+    case CrossOverFreq:
+        return p.crossOverFreq.load(r);
+    case CutOffFreq:
+        return p.cutOffFreq.load(r);
+    case PreDelay:
+        return p.preDelay.load(r);
+    case RoomSize:
+        return p.roomSize.load(r);
+    case StereoSpread:
+        return p.stereoSpread.load(r);
+    case ModulationRate:
+        return p.modulationRate.load(r);
+    case ModulationDepth:
+        return p.modulationDepth.load(r);
+    case ERLevel:
+        return p.erLevel.load(r);
+    case ERType:
+        return static_cast<float>(p.erType.load(r));
+    case PostHPCutOff:
+        return p.postHPCutOff.load(r);
+    case PostHPSlope:
+        return p.postHPSlope.load(r);
+    case PostLSCutOff:
+        return p.postLSCutOff.load(r);
+    case PostLSGain:
+        return p.postLSGain.load(r);
+    case PostLSSlope:
+        return p.postLSSlope.load(r);
+    case PostHSCutOff:
+        return p.postHSCutOff.load(r);
+    case PostHSGain:
+        return p.postHSGain.load(r);
+    case PostHSSlope:
+        return p.postHSSlope.load(r);
+    case PostLPCutOff:
+        return p.postLPCutOff.load(r);
+    case PostLPSlope:
+        return p.postLPSlope.load(r);
+    case BypassDrySignal:
+        return p.bypassDrySignal.load(r) ? 1.0f : 0.0f;
+    case BypassLateReverb:
+        return p.bypassLateReverb.load(r) ? 1.0f : 0.0f;
+    default:
+        return p.bypassER.load(r) ? 1.0f : 0.0f;
+    }
+}
+
+void Reverberation::setParameter(int index, float value, bool updateNow)
+{
+    float minimum = 0.0f;
+    float maximum = 0.0f;
+    getParameterRange(index, minimum, maximum); // a bad index throws before anything is locked
+
+    // A value that is not finite is ignored: NaN passes every clamp below and would reach the integer
+    // conversions and the line gains.
+    if (std::isfinite(value))
+    {
+        if (minimum > value)
+            value = minimum;
+        else if (value > maximum)
+            value = maximum;
+
+        if (value != getParameter(index))
+        {
+            Lock late(lateLock);
+            Lock early(earlyLock);
+            storeParameter(index, value);
+        }
+    }
+    if (updateNow)
+        update();
+}
+
+// Stores a clamped value and runs the immediate rebuilds. Callers hold lateLock and earlyLock (or run in the
+// constructor, before anything was prepared).
+void Reverberation::storeParameter(int index, float value)
+{
+    Parameters& p = parameters;
+    constexpr auto r = std::memory_order_relaxed;
+    const bool prepared = numReverbChannels > 0 || inputConfiguration.numChannels > 0;
+    switch (index)
+    {
+    case DryLevel:
+        p.dryLevel.store(value, r);
+        break;
+    case ReverbLevel:
+        p.reverbLevel.store(value, r);
+        break;
+    case ReverbTime:
+        p.reverbTime.store(value, r);
+        if (prepared)
+            updateLineFilters();
+        earlyDirty = true;
+        break;
+    case LowBoost:
+    case CrossOverFreq:
+    case CutOffFreq:
+        (index == LowBoost        ? p.lowBoost
+         : index == CrossOverFreq ? p.crossOverFreq
+                                  : p.cutOffFreq)
+            .store(value, r);
+        if (prepared)
+            updateLineFilters();
+        break;
+    case PreDelay:
+        p.preDelay.store(value, r);
+        if (prepared)
+            setPreDelayLine();
+        break;
+    case RoomSize:
+        p.roomSize.store(value, r);
+        earlyDirty = true;
+        if (prepared)
+            updateDelayLines();
+        break;
+    case StereoSpread:
+        p.stereoSpread.store(value, r);
+        break;
+    case ModulationRate:
+    case ModulationDepth:
+        (index == ModulationRate ? p.modulationRate : p.modulationDepth).store(value, r);
+        if (prepared)
+            updateModulation();
+        break;
+    case ERLevel:
+        p.erLevel.store(value, r);
+        earlyDirty = true;
+        break;
+    case ERType:
+        p.erType.store(static_cast<int>(value + 0.5f), r);
+        earlyDirty = true;
+        break;
+    case BypassDrySignal:
+        p.bypassDrySignal.store(value > 0.5f, r);
+        break;
+    case BypassLateReverb:
+        p.bypassLateReverb.store(value > 0.5f, r);
+        break;
+    case BypassER:
+        p.bypassER.store(value > 0.5f, r);
+        break;
+    default: // the ten post-equaliser parameters
+    {
+        std::atomic<float>* const post[] = {&p.postHPCutOff, &p.postHPSlope,  &p.postLSCutOff, &p.postLSGain,
+                                            &p.postLSSlope,  &p.postHSCutOff, &p.postHSGain,   &p.postHSSlope,
+                                            &p.postLPCutOff, &p.postLPSlope};
+        post[index - PostHPCutOff]->store(value, r);
+        earlyDirty = true;
+        postEqDirty = true;
+        break;
+    }
+    }
+}
+
+float Reverberation::roomFactor() const
+{
+    return parameters.roomSize.load(std::memory_order_relaxed) / 100.0f * 4.0f + 1.0f;
+}
+
+// The pre-delay follows PreDelay at the input sample rate; its history holds up to 500 ms.
+void Reverberation::setPreDelayLine()
+{
+    const double fs = sampleRate();
+    preDelayLine.setDelay(
+        static_cast<int>(parameters.preDelay.load(std::memory_order_relaxed) * fs / 1000.0));
+    preDelayLine.setMaxDelay(static_cast<int>(fs * 500.0 / 1000.0));
+}
+
+// ---- Set-up
+// -------------------------------------------------------------------------------------------------
+
+bool Reverberation::prepare(const ChannelConfiguration& input, const ChannelConfiguration& output)
+{
+    if (input.sampleRate != output.sampleRate)
+        return false;
+    // The routing tables cover the largest layout hosts can announce.
+    if (input.numChannels > maxChannels || output.numChannels > maxChannels)
+        return false;
+
+    Lock rebuild(rebuildLock);
+    Lock late(lateLock);
+    configurationSerial.fetch_add(1, std::memory_order_relaxed);
+
+    BaseAudioProcessor::prepare(input, output);
+    {
+        Lock early(earlyLock);
+        convolverBlockSize = blockSize;
+    }
+
+    const bool equalLayouts = input.speakers == output.speakers;
+    if (equalLayouts && input.numChannels <= 2)
+    {
+        mapChannels = false;
+        numReverbChannels = input.numChannels;
+    }
+    else
+    {
+        mapChannels = true;
+        numReverbChannels = output.numChannels <= 2 ? output.numChannels : 4;
+    }
+    routing = makeRouting(input, output, mapChannels, numReverbChannels);
+
+    decorrelator.prepare(output, 0.1f, 0.6f);
+    setPreDelayLine();
+    modulationStage.prepare(numReverbChannels, static_cast<float>(sampleRate()));
+    updateDelayLines();
+    updateModulation();
+    updateEarlyReflections();
+    updatePostEqualizer();
+    reset();
+    return true;
+}
+
+void Reverberation::reset()
+{
+    Lock rebuild(rebuildLock);
+    Lock late(lateLock);
+    for (int i = 0; i < numLines; ++i)
+    {
+        lowPassFilters[static_cast<size_t>(i)].reset();
+        shelfFilters[static_cast<size_t>(i)].reset();
+    }
+    modulationStage.reset();
+    postEqConvolver.reset();
+    if (convolverBlockSize > 0)
+        postEqConvolver.process(Signal<float>(outputConfiguration.numChannels, convolverBlockSize, 0.0f));
+    {
+        // process convolves under earlyLock alone, so clearing the history needs it too.
+        Lock early(earlyLock);
+        earlyConvolver.reset();
+    }
+    preDelayLine.reset();
+    previousDryLevel.store(parameters.dryLevel.load(std::memory_order_relaxed), std::memory_order_relaxed);
+    previousReverbLevel.store(parameters.reverbLevel.load(std::memory_order_relaxed),
+                              std::memory_order_relaxed);
+}
+
+void Reverberation::update()
+{
+    Lock rebuild(rebuildLock);
+    if (inputConfiguration.numChannels <= 0 || outputConfiguration.numChannels <= 0)
+        return;
+    bool early = false;
+    bool post = false;
+    {
+        Lock late(lateLock);
+        early = earlyDirty;
+        post = postEqDirty;
+        earlyDirty = false;
+        postEqDirty = false;
+    }
+    if (early)
+        updateEarlyReflections();
+    if (post)
+        updatePostEqualizer();
+}
+
+// ---- Rebuilds
+// -----------------------------------------------------------------------------------------------
+
+PostEqualizerSettings Reverberation::postEqualizerSettings() const
+{
+    constexpr auto r = std::memory_order_relaxed;
+    const Parameters& p = parameters;
+    PostEqualizerSettings s;
+    s.hpCutOff = p.postHPCutOff.load(r);
+    s.hpSlope = p.postHPSlope.load(r);
+    s.lsCutOff = p.postLSCutOff.load(r);
+    s.lsGain = p.postLSGain.load(r);
+    s.lsSlope = p.postLSSlope.load(r);
+    s.hsCutOff = p.postHSCutOff.load(r);
+    s.hsGain = p.postHSGain.load(r);
+    s.hsSlope = p.postHSSlope.load(r);
+    s.lpCutOff = p.postLPCutOff.load(r);
+    s.lpSlope = p.postLPSlope.load(r);
+    return s;
+}
+
+// The responses are computed outside the locks from one copy of the settings and configurations taken under
+// lateLock; only the hand-over to the convolver is locked. rebuildLock keeps a prepare from replacing the
+// configurations between the copy and the hand-over.
+void Reverberation::updateEarlyReflections()
+{
+    Lock rebuild(rebuildLock);
+    EarlyReflectionSettings settings;
+    ChannelConfiguration input;
+    ChannelConfiguration output;
+    {
+        Lock late(lateLock);
+        constexpr auto r = std::memory_order_relaxed;
+        settings.reverbTime = parameters.reverbTime.load(r);
+        settings.roomSize = parameters.roomSize.load(r);
+        settings.erLevel = parameters.erLevel.load(r);
+        settings.erType = parameters.erType.load(r);
+        settings.postEq = postEqualizerSettings();
+        input = inputConfiguration;
+        output = outputConfiguration;
+    }
+    if (input.numChannels <= 0 || output.numChannels <= 0)
+        return;
+    std::optional<std::vector<Signal<float>>> set = buildEarlyReflections(settings, input, output);
+    if (!set)
+        return;
+
+    {
+        // The block length is read here, under the lock it changes under, not with the settings: a block of
+        // another length may have re-partitioned the convolver meanwhile.
+        Lock early(earlyLock);
+        earlyLoading.store(true);
+        earlyConvolver.setImpulseResponses(*set, convolverBlockSize);
+        earlyLoading.store(false);
+    }
+    // The replaced responses are released here, outside the lock.
+    set.reset();
+}
+
+void Reverberation::updatePostEqualizer()
+{
+    Lock rebuild(rebuildLock);
+    PostEqualizerSettings settings;
+    double fs = 0.0;
+    {
+        Lock late(lateLock);
+        settings = postEqualizerSettings();
+        fs = sampleRate();
+    }
+    if (outputConfiguration.numChannels <= 0)
+        return;
+    const Signal<float> filters =
+        decorrelator.makeFilters(postEqualizerMagnitude(settings, fs, decorrelator.getNumBins()));
+
+    Lock late(lateLock);
+    postEqConvolver.setImpulseResponse(filters, convolverBlockSize);
+}
+
+Signal<float> Reverberation::getPostEqualizerMagnitude(int numBins)
+{
+    PostEqualizerSettings settings;
+    double fs = 0.0;
+    {
+        Lock late(lateLock);
+        settings = postEqualizerSettings();
+        fs = sampleRate();
+    }
+    return postEqualizerMagnitude(settings, fs, numBins);
+}
+
+// ---- Queries ----------------------------------------------------------------------------------------------
+
+float Reverberation::getDecayTime(float frequency)
+{
+    Lock late(lateLock);
+    const float reverbTime = parameters.reverbTime.load(std::memory_order_relaxed);
+    const double fs = sampleRate();
+    if (!(fs > 0.0))
+        return reverbTime;
+    const float lowBoost = parameters.lowBoost.load(std::memory_order_relaxed);
+    const float l0 = roomFactor() * lineBaseDelays[0];
+    const float g = std::pow(1000.0f, -l0 / (lowBoost * reverbTime / 100.0f));
+    const double w = 2.0 * M_PI * frequency / fs;
+    const std::complex<double> point = std::polar(1.0, -w);
+    const std::complex<double> h = shelfFilters[0].getCoefficients().getResponse(point) *
+                                   lowPassFilters[0].getCoefficients().getResponse(point);
+    return -3.0f * l0 / std::log10(static_cast<float>(std::abs(h)) * g);
+}
+
+bool Reverberation::isEarlyDirty()
+{
+    Lock late(lateLock);
+    return earlyDirty;
+}
+
+bool Reverberation::isPostEqDirty()
+{
+    Lock late(lateLock);
+    return postEqDirty;
+}
+
+int Reverberation::getNumReverbChannels()
+{
+    Lock late(lateLock);
+    return numReverbChannels;
+}
+
+bool Reverberation::isMappingChannels()
+{
+    Lock late(lateLock);
+    return mapChannels;
+}
+
+int Reverberation::getConvolverBlockSize()
+{
+    Lock late(lateLock);
+    return convolverBlockSize;
+}
+
+int Reverberation::getLineLength(int line, int channel)
+{
+    Lock late(lateLock);
+    return delayLines[static_cast<size_t>(line + numLines * channel)].length();
+}
+
+float Reverberation::getLineGain(int line)
+{
+    Lock late(lateLock);
+    return lineGains[static_cast<size_t>(line)];
+}
+
+FilterCoefficients Reverberation::getShelfCoefficients(int line)
+{
+    Lock late(lateLock);
+    return shelfFilters[static_cast<size_t>(line)].getCoefficients();
+}
+
+FilterCoefficients Reverberation::getLowPassCoefficients(int line)
+{
+    Lock late(lateLock);
+    return lowPassFilters[static_cast<size_t>(line)].getCoefficients();
+}
+
+int Reverberation::getPreDelayTarget()
+{
+    Lock late(lateLock);
+    return preDelayLine.getDelay();
+}
+
+int Reverberation::getPreDelayMaximum()
+{
+    Lock late(lateLock);
+    return preDelayLine.getMaxDelay();
+}
+
+// ---- One block
+// ----------------------------------------------------------------------------------------------
+
+Signal<float> Reverberation::applyLevel(float newDb, float oldDb, const Signal<float>& x)
+{
+    if (newDb == oldDb)
+        return std::pow(10.0f, newDb / 20.0f) * x;
+    const Signal<float> ramp =
+        makeRamp(x.numChannels, x.numSamples, std::pow(10.0f, oldDb / 20.0f), std::pow(10.0f, newDb / 20.0f));
+    return ramp * x;
+}
+
+Signal<float> Reverberation::process(const Signal<float>& input)
+{
+    constexpr auto r = std::memory_order_relaxed;
+    const int n = input.numSamples;
+
+    // Block length and a snapshot of the routing, both under lateLock: a prepare on another thread may
+    // replace them at any time.
+    Routing route;
+    double fs = 0.0;
+    uint32_t serial = 0;
+    {
+        Lock late(lateLock);
+        if (n != convolverBlockSize)
+        {
+            Lock early(earlyLock);
+            earlyConvolver.setBlockSize(n);
+            postEqConvolver.setBlockSize(n);
+            convolverBlockSize = n;
+        }
+        route = routing;
+        fs = sampleRate();
+        serial = configurationSerial.load(r);
+    }
+
+    // Silence: after twice the longest decay plus the pre-delay of input at or below the threshold, only the
+    // dry mapping runs, and the tail's state waits for the next sound.
+    float peak = 0.0f;
+    levelScratch.resize(1, n);
+    for (int ch = 0; ch < input.numChannels; ++ch)
+    {
+        float channelPeak = 0.0f;
+        vp_abs_f32(input[ch], levelScratch[0], n);
+        vp_max_f32(levelScratch[0], n, &channelPeak);
+        peak = std::max(peak, channelPeak);
+    }
+    if (peak > silenceThreshold)
+        silenceSeconds = 0.0f;
+    else
+        silenceSeconds += static_cast<float>(static_cast<double>(n) / fs);
+    const float limit =
+        2.0f * (parameters.reverbTime.load(r) * std::max(parameters.lowBoost.load(r) / 100.0f, 1.0f) +
+                parameters.preDelay.load(r) / 1000.0f);
+    if (silenceSeconds > limit)
+        return mapDryToOutput(route, input);
+
+    const int numOutputs = route.numOutputs;
+    Signal<float> early;
+    if (!parameters.bypassER.load(r) && !earlyLoading.load())
+    {
+        Lock lock(earlyLock);
+        if (configurationSerial.load(r) == serial)
+            early = earlyConvolver.processMatrix(input);
+    }
+    if (early.numChannels != numOutputs || early.numSamples != n)
+        early = Signal<float>(numOutputs, n, 0.0f);
+
+    const Signal<float> send = route.mapChannels ? mixToReverbChannels(route, input) : input;
+
+    Signal<float> wet;
+    {
+        Lock late(lateLock);
+        if (configurationSerial.load(r) != serial)
+        {
+            // A prepare ran since this block began: the network and the pre-delay now belong to other
+            // layouts.
+            wet = Signal<float>(numOutputs, n, 0.0f);
+        }
+        else if (parameters.bypassLateReverb.load(r))
+        {
+            wet = preDelayLine.process(early);
+        }
+        else
+        {
+            Signal<float> late = processLateReverb(send);
+            if (parameters.modulationDepth.load(r) > 0.0f)
+                late = modulationStage.process(late);
+            const Signal<float> back = route.mapChannels ? mixFromReverbChannels(route, late) : late;
+            Signal<float> post = postEqConvolver.process(back);
+            if (post.numChannels != numOutputs)
+                post = back;
+            wet = preDelayLine.process(early + post);
+        }
+    }
+
+    const float spread = parameters.stereoSpread.load(r);
+    if (spread < 100.0f)
+        wet = applyStereoSpread(route, wet, spread / 100.0f);
+
+    const float dryDb = parameters.dryLevel.load(r);
+    const float reverbDb = parameters.reverbLevel.load(r);
+    Signal<float> output;
+    if (parameters.bypassDrySignal.load(r))
+        output = applyLevel(reverbDb, previousReverbLevel.load(r), wet);
+    else
+        output = applyLevel(dryDb, previousDryLevel.load(r), mapDryToOutput(route, input)) +
+                 applyLevel(reverbDb, previousReverbLevel.load(r), wet);
+    previousDryLevel.store(dryDb, r);
+    previousReverbLevel.store(reverbDb, r);
+    return output;
+}
+
+} // namespace kelm::audio

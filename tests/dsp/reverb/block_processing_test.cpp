@@ -1,0 +1,193 @@
+// One block through the whole processor: bypass switches, the silent state, level ramps, re-partitioning,
+// reproducibility and bounded output at the extremes of every parameter.
+#include "dsp/reverb/reverberation.h"
+
+#include "reverb/reverberation_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+
+namespace kelm::audio
+{
+namespace
+{
+
+using test::impulse;
+using test::peakOf;
+
+std::unique_ptr<Reverberation> makeStereo(int blockLength = 512)
+{
+    auto reverb = std::make_unique<Reverberation>();
+    reverb->blockSize = blockLength;
+    reverb->prepare(ChannelConfiguration(2, 48000), ChannelConfiguration(2, 48000));
+    return reverb;
+}
+
+TEST(BlockProcessingTest, AllBypassedWithoutPreDelayIsSilence)
+{
+    auto reverb = makeStereo();
+    for (int p : {Reverberation::BypassDrySignal, Reverberation::BypassLateReverb, Reverberation::BypassER})
+        reverb->setParameter(p, 1.0f, true);
+    for (int b = 0; b < 4; ++b)
+    {
+        const Signal<float> out = reverb->process(Signal<float>(2, 512, 0.5f));
+        ASSERT_EQ(out.numChannels, 2);
+        EXPECT_EQ(peakOf(out), 0.0f) << b;
+    }
+}
+
+TEST(BlockProcessingTest, DryOnlyAndWetOnly)
+{
+    // Late and early bypassed: the output is the dry input at 0 dB.
+    auto dryOnly = makeStereo();
+    dryOnly->setParameter(Reverberation::BypassLateReverb, 1.0f, true);
+    dryOnly->setParameter(Reverberation::BypassER, 1.0f, true);
+    const Signal<float> in = impulse(2, 512, 5);
+    const Signal<float> out = dryOnly->process(in);
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < 512; ++i)
+            ASSERT_EQ(out[ch][i], in[ch][i]);
+
+    // Dry bypassed, early reflections off: nothing before the shortest line.
+    auto wetOnly = makeStereo();
+    wetOnly->setParameter(Reverberation::BypassDrySignal, 1.0f, true);
+    wetOnly->setParameter(Reverberation::BypassER, 1.0f, true);
+    const auto blocks = test::runBlocks(*wetOnly, impulse(2, 512), 12);
+    const int shortest = wetOnly->getLineLength(0, 0);
+    float before = 0.0f, after = 0.0f;
+    for (int b = 0; b < 12; ++b)
+        for (int i = 0; i < 512; ++i)
+            for (int ch = 0; ch < 2; ++ch)
+                (b * 512 + i < shortest ? before : after) =
+                    std::max(b * 512 + i < shortest ? before : after, std::fabs(blocks[size_t(b)][ch][i]));
+    // Only the rounding of the post equaliser's FFT frames reaches ahead of the tail.
+    EXPECT_GT(after, 0.0f);
+    EXPECT_LT(before, 1e-6f * after);
+}
+
+TEST(BlockProcessingTest, SilentStateAfterTwiceTheDecayAndBack)
+{
+    auto reverb = makeStereo();
+    // Defaults: limit 2 x (2 x 1 + 0) = 4 s. 512-sample blocks at 48 kHz: the 376th block passes 4 s.
+    const Signal<float> zeros(2, 512, 0.0f);
+    int firstSilent = -1;
+    for (int b = 0; b < 400 && firstSilent < 0; ++b)
+    {
+        reverb->process(zeros);
+        if (reverb->getSilenceSeconds() > 4.0f)
+            firstSilent = b;
+    }
+    EXPECT_EQ(firstSilent, 375);
+    for (float level : {1e-5f, -1e-5f})
+    {
+        Signal<float> loud(2, 512, 0.0f);
+        loud[1][100] = test::opaque(level);
+        reverb->process(loud);
+        EXPECT_EQ(reverb->getSilenceSeconds(), 0.0f) << level;
+        for (int b = 0; b < 380; ++b)
+            reverb->process(zeros);
+        EXPECT_GT(reverb->getSilenceSeconds(), 4.0f);
+    }
+    // Negative constant input is not silence.
+    reverb->process(Signal<float>(2, 512, -0.5f));
+    EXPECT_EQ(reverb->getSilenceSeconds(), 0.0f);
+    // In the silent state the output is the dry mapping, whatever the levels.
+    for (int b = 0; b < 380; ++b)
+        reverb->process(zeros);
+    reverb->setParameter(Reverberation::DryLevel, -20.0f, true);
+    const Signal<float> out = reverb->process(zeros);
+    EXPECT_EQ(peakOf(out), 0.0f);
+}
+
+TEST(BlockProcessingTest, DryLevelRampsAlongAHalfCosine)
+{
+    auto reverb = makeStereo();
+    reverb->setParameter(Reverberation::BypassLateReverb, 1.0f, true);
+    reverb->setParameter(Reverberation::BypassER, 1.0f, true);
+    const Signal<float> ones(2, 512, 1.0f);
+    reverb->process(ones);
+    reverb->setParameter(Reverberation::DryLevel, -6.0f, true);
+    const float target = std::pow(10.0f, -6.0f / 20.0f);
+    const Signal<float> ramp = reverb->process(ones);
+    for (int i : {0, 128, 256, 384, 511})
+    {
+        const float expected =
+            1.0f + (target - 1.0f) * (1.0f - std::cos(static_cast<float>(M_PI) * i / 512.0f)) / 2.0f;
+        EXPECT_NEAR(ramp[0][i], expected, 1e-5f) << i;
+    }
+    const Signal<float> steady = reverb->process(ones);
+    for (int i : {0, 300, 511})
+        EXPECT_NEAR(steady[1][i], target, 1e-6f);
+}
+
+TEST(BlockProcessingTest, EqualSettingsGiveBitIdenticalOutput)
+{
+    auto a = makeStereo();
+    auto b = makeStereo();
+    for (auto* r : {a.get(), b.get()})
+    {
+        r->setParameter(Reverberation::ModulationDepth, 60.0f, true);
+        r->setParameter(Reverberation::StereoSpread, 40.0f, true);
+        r->setParameter(Reverberation::PreDelay, 20.0f, true);
+    }
+    Signal<float> noise(2, 512);
+    int seed = 7;
+    for (int ch = 0; ch < 2; ++ch)
+        vp_random_gauss_f32(noise[ch], 512, 0.0f, 0.3f, &seed);
+    for (int block = 0; block < 30; ++block)
+    {
+        const Signal<float> in = block < 3 ? noise : Signal<float>(2, 512, 0.0f);
+        const Signal<float> x = a->process(in);
+        const Signal<float> y = b->process(in);
+        for (int ch = 0; ch < 2; ++ch)
+            ASSERT_EQ(std::memcmp(x[ch], y[ch], 512 * sizeof(float)), 0) << block;
+    }
+}
+
+TEST(BlockProcessingTest, BlockLengthChangesRepartitionAndKeepRunning)
+{
+    auto reverb = makeStereo();
+    for (int n : {512, 256, 441, 1024, 64, 4096})
+    {
+        const Signal<float> out = reverb->process(impulse(2, n));
+        EXPECT_EQ(out.numSamples, n);
+        EXPECT_EQ(reverb->getConvolverBlockSize(), n);
+        EXPECT_TRUE(std::isfinite(peakOf(out)));
+    }
+}
+
+TEST(BlockProcessingTest, FiniteAtEveryParameterExtreme)
+{
+    const int layouts[][2] = {{2, 2}, {1, 6}};
+    for (const auto& layout : layouts)
+    {
+        Reverberation reverb;
+        reverb.blockSize = 256;
+        reverb.prepare(ChannelConfiguration(layout[0], 48000), ChannelConfiguration(layout[1], 48000));
+        for (int index = 0; index < Reverberation::NumParameters; ++index)
+        {
+            const auto& spec = Reverberation::specs[static_cast<size_t>(index)];
+            for (float value : {spec.minimum, spec.maximum})
+            {
+                reverb.setParameter(index, value, true);
+                float peak = 0.0f;
+                for (int b = 0; b < 12; ++b)
+                {
+                    const Signal<float> in =
+                        b == 0 ? impulse(layout[0], 256) : Signal<float>(layout[0], 256, 0.0f);
+                    const Signal<float> out = reverb.process(in);
+                    ASSERT_EQ(out.numChannels, layout[1]);
+                    peak = std::max(peak, peakOf(out));
+                    ASSERT_TRUE(std::isfinite(peak)) << spec.name << " " << value;
+                }
+                EXPECT_LT(peak, 100.0f) << spec.name << " " << value;
+            }
+            reverb.setParameter(index, spec.defaultValue, true);
+        }
+    }
+}
+
+} // namespace
+} // namespace kelm::audio
