@@ -378,20 +378,19 @@ void Reverberation::updateEarlyReflections()
     }
     if (input.numChannels <= 0 || output.numChannels <= 0)
         return;
-    std::optional<std::vector<Signal<float>>> set = buildEarlyReflections(settings, input, output);
-    if (!set)
-        return;
+    const std::optional<std::vector<Signal<float>>> set = buildEarlyReflections(settings, input, output);
+    if (set.has_value())
+        loadEarlyReflections(set.value());
+}
 
-    {
-        // The block length is read here, under the lock it changes under, not with the settings: a block of
-        // another length may have re-partitioned the convolver meanwhile.
-        Lock early(earlyLock);
-        earlyLoading.store(true);
-        earlyConvolver.setImpulseResponses(*set, convolverBlockSize);
-        earlyLoading.store(false);
-    }
-    // The replaced responses are released here, outside the lock.
-    set.reset();
+void Reverberation::loadEarlyReflections(const std::vector<Signal<float>>& set)
+{
+    // The block length is read here, under the lock it changes under, not with the settings: a block of
+    // another length may have re-partitioned the convolver meanwhile.
+    Lock early(earlyLock);
+    earlyLoading.store(true);
+    earlyConvolver.setImpulseResponses(set, convolverBlockSize);
+    earlyLoading.store(false);
 }
 
 void Reverberation::updatePostEqualizer()

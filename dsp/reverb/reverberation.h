@@ -166,6 +166,7 @@ class Reverberation : public BaseAudioProcessor, public ReverbParameters
 
     void storeParameter(int index, float value);
     PostEqualizerSettings postEqualizerSettings() const;
+    void loadEarlyReflections(const std::vector<Signal<float>>& set);
     void setPreDelayLine();
     float roomFactor() const;
     double sampleRate() const { return inputConfiguration.sampleRate; }
