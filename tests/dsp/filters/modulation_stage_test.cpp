@@ -125,6 +125,59 @@ TEST(ModulationStage, EqualSettingsGiveEqualOutput)
     EXPECT_TRUE(moved);
 }
 
+// A model of the history: the window keeps its newest samples when it shrinks and gets silence at its newest
+// end when it grows. The model runs twins of the stage's interpolator and generator, so the outputs match
+// exactly.
+TEST(ModulationStage, ParameterChangesResizeTheHistoryAtTheRightEnd)
+{
+    const float fs = 48000.0f, rate = 3.0f;
+    ModulationStage stage, twin;
+    stage.prepare(1, fs);
+    twin.prepare(1, fs);
+    ModulationGenerator generator;
+    generator.setFormat(1, fs);
+
+    std::vector<float> history;
+    float depth = 0.0f;
+    const auto setDepth = [&](float newDepth)
+    {
+        depth = newDepth;
+        stage.setParameters(0.0f, depth, rate, 0.0f, 0.0f);
+        generator.setParameters(0.0f, rate, depth, 0.0f, 0.0f);
+        const size_t length = static_cast<size_t>(stage.getWindowLength());
+        if (history.size() > length)
+            history.erase(history.begin(), history.end() - static_cast<std::ptrdiff_t>(length));
+        else
+            history.resize(length, 0.0f);
+    };
+
+    int start = 0;
+    const auto run = [&](int blocks)
+    {
+        for (int b = 0; b < blocks; ++b, start += 200)
+        {
+            const Signal<float> x = ramp(1, 200, start);
+            const Signal<float> y = stage.process(x);
+            const Signal<float> up = twin.upsample(x);
+            std::vector<float> window = history;
+            window.insert(window.end(), up[0], up[0] + up.numSamples);
+            const Signal<float> offsets = generator.generate(200);
+            std::vector<float> expected(200);
+            detail::readModulated(window.data(), static_cast<int>(window.size()), offsets[0], expected.data(),
+                                  200, depth, fs);
+            for (int j = 0; j < 200; ++j)
+                ASSERT_EQ(y[0][j], expected[j]) << start + j;
+            history.assign(window.end() - static_cast<std::ptrdiff_t>(history.size()), window.end());
+        }
+    };
+    setDepth(0.002f); // 384 samples of history
+    run(3);
+    setDepth(0.0005f); // shrinks to 96
+    run(2);
+    setDepth(0.003f); // grows to 576
+    run(3);
+}
+
 TEST(ModulationGenerator, OffsetsStayWithinTheDepthAndAreSmooth)
 {
     ModulationGenerator g;
