@@ -34,6 +34,17 @@ int sourceChannel(int line, int channel, int numChannels)
     return channel ^ 1;
 }
 
+void butterfly(float* __restrict a, float* __restrict b, int n)
+{
+    for (int j = 0; j < n; ++j)
+    {
+        const float x = a[j];
+        const float y = b[j];
+        a[j] = x + y;
+        b[j] = x - y;
+    }
+}
+
 } // namespace
 
 void Reverberation::updateDelayLines()
@@ -150,18 +161,17 @@ Signal<float> Reverberation::processDelayNetwork(const Signal<float>& chunk)
         lowPassFilters[static_cast<size_t>(i)].process(line, line);
     }
 
-    // Unnormalised Walsh-Hadamard transform in natural order: (a, b) -> (a + b, a - b).
-    mixScratch.resize(numChannels, n);
+    // Unnormalised Walsh-Hadamard transform in natural order: (a, b) -> (a + b, a - b). One pass per pair;
+    // the primitives offer no butterfly, and three of their passes (copy, add, subtract) cost three times the
+    // memory traffic for the same sums.
     for (int h = 1; h < numLines; h *= 2)
         for (int start = 0; start < numLines; start += 2 * h)
             for (int k = 0; k < h; ++k)
             {
-                Signal<float>& a = lineSignals[static_cast<size_t>(start + k)];
-                Signal<float>& b = lineSignals[static_cast<size_t>(start + k + h)];
-                mixScratch.assign(a);
-                a += b;
-                mixScratch -= b;
-                std::swap(b, mixScratch);
+                const Signal<float>& a = lineSignals[static_cast<size_t>(start + k)];
+                const Signal<float>& b = lineSignals[static_cast<size_t>(start + k + h)];
+                for (int ch = 0; ch < numChannels; ++ch)
+                    butterfly(a[ch], b[ch], n);
             }
 
     Signal<float> output = lineSignals[numLines - 1].clone();

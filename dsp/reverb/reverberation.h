@@ -186,7 +186,6 @@ class Reverberation : public BaseAudioProcessor, public ReverbParameters
     std::array<float, numLines> lineGains{};
     std::array<FeedbackLine, numLines * maxReverbChannels> delayLines;
     std::vector<Signal<float>> lineSignals;
-    Signal<float> mixScratch;
     std::array<IirFilterBank, numLines> shelfFilters;
     std::array<IirFilterBank, numLines> lowPassFilters;
     ModulationStage modulationStage;
