@@ -125,13 +125,16 @@ juce::MemoryBlock headerWave()
 
 juce::MemoryBlock aboutLogo()
 {
-    // Ripples spreading from a point at the right: light enough for the labels drawn over them.
-    juce::String rings;
+    // Ripples spreading from a point at the right, inside the canvas: light enough for the labels over them.
+    // The transparent frame makes the drawable's bounds the whole canvas, so stretching keeps the circles
+    // round.
+    juce::String rings =
+        "  <rect x=\"0\" y=\"0\" width=\"352\" height=\"100\" fill=\"#ffffff\" fill-opacity=\"0\"/>\n";
     for (int i = 1; i <= 5; ++i)
     {
-        const int r = 14 * i;
+        const int r = 9 * i;
         rings += "  <circle cx=\"300\" cy=\"50\" r=\"" + juce::String(r) + "\" fill=\"none\" stroke=\"" +
-                 juce::String(i % 2 == 0 ? "#e0f1e5" : "#cde7c8") + "\" stroke-width=\"6\"/>\n";
+                 juce::String(i % 2 == 0 ? "#e0f1e5" : "#cde7c8") + "\" stroke-width=\"4\"/>\n";
     }
     rings += "  <circle cx=\"300\" cy=\"50\" r=\"5\" fill=\"#9cc995\"/>\n";
     return textBlock(svgDocument(352, 100, rings));
