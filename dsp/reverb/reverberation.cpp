@@ -533,6 +533,9 @@ Signal<float> Reverberation::process(const Signal<float>& input)
     uint32_t serial = 0;
     {
         Lock late(lateLock);
+        // Some hosts send empty blocks; re-partitioning for one would restart both convolvers from silence.
+        if (n <= 0)
+            return Signal<float>(routing.numOutputs, 0);
         if (n != convolverBlockSize)
         {
             Lock early(earlyLock);

@@ -158,6 +158,26 @@ TEST(BlockProcessingTest, BlockLengthChangesRepartitionAndKeepRunning)
     }
 }
 
+TEST(BlockProcessingTest, EmptyBlockChangesNothing)
+{
+    auto a = makeStereo();
+    auto b = makeStereo();
+    const Signal<float> in = impulse(2, 512);
+    a->process(in);
+    b->process(in);
+    const Signal<float> empty = a->process(Signal<float>(2, 0));
+    EXPECT_EQ(empty.numChannels, 2);
+    EXPECT_EQ(empty.numSamples, 0);
+    EXPECT_EQ(a->getConvolverBlockSize(), 512);
+    for (int block = 0; block < 4; ++block)
+    {
+        const Signal<float> x = a->process(Signal<float>(2, 512, 0.0f));
+        const Signal<float> y = b->process(Signal<float>(2, 512, 0.0f));
+        for (int ch = 0; ch < 2; ++ch)
+            ASSERT_EQ(std::memcmp(x[ch], y[ch], 512 * sizeof(float)), 0) << block;
+    }
+}
+
 TEST(BlockProcessingTest, FiniteAtEveryParameterExtreme)
 {
     const int layouts[][2] = {{2, 2}, {1, 6}};
