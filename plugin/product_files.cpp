@@ -1,0 +1,137 @@
+#include "plugin/product_files.h"
+
+#include "plugin/safe_text.h"
+#include "plugin/safe_xml.h"
+
+namespace kelm::plugin
+{
+namespace
+{
+
+constexpr const char* kMakerFolder = "Kelm";
+// A translation file is a list of lines; a real one is a few hundred kilobytes at most.
+constexpr juce::int64 kMaxTranslationFileBytes = 4 * 1024 * 1024;
+
+juce::String upToFirst(const juce::String& text, const char* separator)
+{
+    return text.contains(separator) ? text.upToFirstOccurrenceOf(separator, false, false) : text;
+}
+
+} // namespace
+
+juce::String removeBlanks(const juce::String& text)
+{
+    return text.removeCharacters(" ");
+}
+
+juce::String makeApplicationName(const ProductNames& names)
+{
+    return removeBlanks(names.fileBaseName + upToFirst(names.versionString, "."));
+}
+
+juce::String languageOfDisplay(const juce::String& displayLanguage)
+{
+    return upToFirst(displayLanguage, "-");
+}
+
+juce::File getModuleFolder(const kelm::platform::SystemPaths& paths)
+{
+    return paths.getModuleFile().getParentDirectory();
+}
+
+juce::File getResourcesFolder(const kelm::platform::SystemPaths& paths, bool aaxWrapper)
+{
+    const auto moduleFolder = getModuleFolder(paths);
+    return aaxWrapper ? moduleFolder.getSiblingFile("Resources") : moduleFolder;
+}
+
+juce::PropertiesFile::Options makeSettingsOptions(const ProductNames& names)
+{
+    juce::PropertiesFile::Options options;
+    options.applicationName = makeApplicationName(names);
+    options.filenameSuffix = "prop";
+    options.folderName = kMakerFolder;
+    options.osxLibrarySubFolder = "Application Support";
+    options.commonToAllUsers = true;
+    options.ignoreCaseOfKeyNames = false;
+    options.doNotSave = false;
+    options.millisecondsBeforeSaving = 3000;
+    options.storageFormat = juce::PropertiesFile::storeAsXML;
+    options.processLock = nullptr;
+    return options;
+}
+
+juce::File getDefaultSettingsFile(const kelm::platform::SystemPaths& paths, const ProductNames& names)
+{
+    return paths.getSettingsParentDirectory()
+        .getChildFile(kMakerFolder)
+        .getChildFile(makeApplicationName(names) + ".prop");
+}
+
+juce::File getModuleSettingsFile(const kelm::platform::SystemPaths& paths, const ProductNames& names)
+{
+    return getModuleFolder(paths).getChildFile(makeApplicationName(names) + ".prop");
+}
+
+std::unique_ptr<juce::PropertiesFile> openSettingsFile(const kelm::platform::SystemPaths& paths,
+                                                       const ProductNames& names)
+{
+    auto options = makeSettingsOptions(names);
+    const auto beside = getModuleSettingsFile(paths, names);
+    const auto file = beside.existsAsFile() ? beside : getDefaultSettingsFile(paths, names);
+    if (!isSafeXmlFileOrMissing(file))
+    {
+        options.doNotSave = true;
+        return std::make_unique<juce::PropertiesFile>(juce::File(), options);
+    }
+    return std::make_unique<juce::PropertiesFile>(file, options);
+}
+
+juce::File getTranslationFile(const kelm::platform::SystemPaths& paths, const ProductNames& names,
+                              const juce::String& language, bool aaxWrapper)
+{
+    return getResourcesFolder(paths, aaxWrapper)
+        .getChildFile(removeBlanks(names.fileBaseName) + "_" + language + ".loc");
+}
+
+bool installTranslationFile(const juce::File& file)
+{
+    juce::String text;
+    if (!loadTextFile(file, kMaxTranslationFileBytes, text))
+        return false;
+    juce::LocalisedStrings::setCurrentMappings(new juce::LocalisedStrings(text, false));
+    return true;
+}
+
+juce::String makeHelpArgument(const kelm::platform::SystemPaths& paths, const ProductNames& names,
+                              const juce::String& language, bool aaxWrapper)
+{
+    const auto helpFolder = getResourcesFolder(paths, aaxWrapper);
+    const auto base = removeBlanks(names.fileBaseName);
+    auto helpFile = helpFolder.getChildFile(base + "_" + language + ".chm");
+    if (!helpFile.exists())
+        helpFile = helpFolder.getChildFile(base + "_en.chm");
+    return helpFile.getFullPathName() + "::/" + removeBlanks(names.plugInName) + ".html";
+}
+
+juce::File getFactoryPresetFolder(const kelm::platform::SystemPaths& paths, const ProductNames& names,
+                                  bool aaxWrapper)
+{
+    if (aaxWrapper)
+        return getResourcesFolder(paths, true).getChildFile("Presets");
+    const auto shared = paths.getCommonApplicationDataDirectory()
+                            .getChildFile(kMakerFolder)
+                            .getChildFile(names.plugInName)
+                            .getChildFile("Presets");
+    return shared.isDirectory() ? shared : getModuleFolder(paths).getChildFile("Presets");
+}
+
+juce::File getDefaultUserPresetFolder(const kelm::platform::SystemPaths& paths, const ProductNames& names)
+{
+    return paths.getUserApplicationDataDirectory()
+        .getChildFile(kMakerFolder)
+        .getChildFile(names.plugInName)
+        .getChildFile("Presets");
+}
+
+} // namespace kelm::plugin
