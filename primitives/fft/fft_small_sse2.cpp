@@ -385,44 +385,4 @@ extern "C"
     VPK_FFT_DEFINE_STAGED(4)
     VPK_FFT_DEFINE_STAGED(5)
 #undef VPK_FFT_DEFINE_STAGED
-
-// The class 2-5 groups hold the class 0-1 kernels until those classes have their own copies.
-#define VPK_FFT_REAL_GROUP(dir)                                                                              \
-    {                                                                                                        \
-        {vpk_fft_real_order0_f32_sse2,         vpk_fft_real_order1_f32_sse2,                                 \
-         vpk_fft_real_##dir##_order2_f32_sse2, vpk_fft_real_##dir##_order3_f32_sse2,                         \
-         vpk_fft_real_##dir##_order4_f32_sse2, vpk_fft_real_##dir##_order5_f32_sse2},                        \
-            {vpk_fft_real_order0_scaled_f32_sse2,         vpk_fft_real_order1_scaled_f32_sse2,               \
-             vpk_fft_real_##dir##_order2_scaled_f32_sse2, vpk_fft_real_##dir##_order3_scaled_f32_sse2,       \
-             vpk_fft_real_##dir##_order4_scaled_f32_sse2, vpk_fft_real_##dir##_order5_scaled_f32_sse2},      \
-            VPK_FFT_COMPLEX_PLAIN(dir), VPK_FFT_COMPLEX_SCALED(dir)                                          \
-    }
-#define VPK_FFT_COMPLEX_PLAIN(dir)                                                                           \
-    {                                                                                                        \
-        vpk_fft_complex_order0_c32_sse2, vpk_fft_complex_order1_c32_sse2,                                    \
-            vpk_fft_complex_##dir##_order2_c32_sse2, vpk_fft_complex_##dir##_order3_c32_sse2,                \
-            vpk_fft_complex_##dir##_order4_c32_sse2, vpk_fft_complex_##dir##_order5_c32_sse2, nullptr        \
-    }
-#define VPK_FFT_COMPLEX_SCALED(dir)                                                                          \
-    {                                                                                                        \
-        vpk_fft_complex_order0_scaled_c32_sse2, vpk_fft_complex_order1_scaled_c32_sse2,                      \
-            vpk_fft_complex_##dir##_order2_scaled_c32_sse2, vpk_fft_complex_##dir##_order3_scaled_c32_sse2,  \
-            vpk_fft_complex_##dir##_order4_scaled_c32_sse2, vpk_fft_complex_##dir##_order5_scaled_c32_sse2,  \
-            nullptr                                                                                          \
-    }
-#define VPK_FFT_COMPLEX_GROUP(dir)                                                                           \
-    {                                                                                                        \
-        VPK_FFT_COMPLEX_PLAIN(dir), VPK_FFT_COMPLEX_SCALED(dir)                                              \
-    }
-#define VPK_FFT_FIVE(g)                                                                                      \
-    {                                                                                                        \
-        g, g, g, g, g                                                                                        \
-    }
-
-    const VpFftKernelTable vp_tab_fft_kernels = {
-        VPK_FFT_FIVE(VPK_FFT_REAL_GROUP(forward)),
-        VPK_FFT_FIVE(VPK_FFT_REAL_GROUP(inverse)),
-        VPK_FFT_FIVE(VPK_FFT_COMPLEX_GROUP(inverse)),
-        VPK_FFT_FIVE(VPK_FFT_COMPLEX_GROUP(forward)),
-    };
 }

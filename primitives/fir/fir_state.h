@@ -78,13 +78,4 @@ extern "C"
     // Class 5's row-table kernel (filters of 32 taps and more); `taps` points at the row table.
     void vpk_fir_direct_shifted_f32_avx(const float* taps, const float* src, float* dst, int32_t count,
                                         int32_t tapsLen, int32_t layout);
-
-    // The unrolled small-order FFT kernels the packed transforms use, one group per FFT copy: classes 0-1,
-    // classes 2-3 (class 3's copy), class 4, class 5.
-    struct VpFirFftKernelGroup
-    {
-        const VpFftRealGroup* forward;
-        const VpFftRealGroup* inverse;
-    };
-    extern const VpFirFftKernelGroup vp_tab_fir_fft_kernels[4];
 }

@@ -576,6 +576,28 @@ std::vector<Op> operations()
                         d.value(real ? vp_fft_real_free_f32(spec) : vp_fft_complex_free_c32(spec));
                     }
         });
+    add("fft_nan",
+        [](Digest& d)
+        {
+            // NaNs with different payloads meet in bins 0 and N/2 (forward) and in the recombination
+            // (inverse).
+            for (int order = 0; order <= 9; ++order)
+            {
+                VpFftSpec* spec = nullptr;
+                d.value(vp_fft_real_create_f32(&spec, order, VP_FFT_SCALE_NONE, 0));
+                const size_t n = size_t(1) << order;
+                std::vector<float> x = values(n + 2, static_cast<uint32_t>(order), -1, 1, false), y(n + 2),
+                                   z(n + 2);
+                x[0] = floatOf(0x7FC01234u);
+                x[n > 1 ? 1 : 0] = floatOf(0xFFC05678u);
+                d.value(vp_fft_real_forward_f32(x.data(), y.data(), spec, nullptr));
+                d.bytes(y.data(), y.size() * 4);
+                x[n] = floatOf(0xFFC0ABCDu);
+                d.value(vp_fft_real_inverse_f32(x.data(), z.data(), spec, nullptr));
+                d.bytes(z.data(), z.size() * 4);
+                vp_fft_real_free_f32(spec);
+            }
+        });
     add("fir",
         [](Digest& d)
         {

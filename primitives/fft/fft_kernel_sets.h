@@ -1,0 +1,37 @@
+// FFT kernel sets: which kernels one processor class's FFT runs and up to which orders, as named members
+// that the transform driver (fft_driver.h) reads. A class that gets kernels of its own gets a set here and
+// names it in its wiring (core/class_wiring.h); until then it names the class 0-1 set.
+#pragma once
+
+#include "fft/fft_kernels.h"
+
+namespace vpk::fft
+{
+// Internal linkage: the sets are read at compile time and leave no symbol behind.
+namespace
+{
+// The class 0-1 kernels (fft_*_sse2.cpp), built for the x86-64 baseline.
+struct Sse2KernelSet
+{
+    // Its groups of unrolled small-order kernels in vp_tab_fft_kernels.
+    static constexpr int kTableGroup = 0;
+    // Complex orders up to kSmallComplexMax run the unrolled kernels, up to kFusedMax the fused mixed-radix
+    // kernels; kPermutedOrder has a separate bit reversal before the permuted stages; above it the large
+    // driver runs (and scales by itself).
+    static constexpr int32_t kSmallComplexMax = 5;
+    static constexpr int32_t kFusedMax = 15;
+    static constexpr int32_t kPermutedOrder = 16;
+
+    static constexpr auto mixedForward = vpk_fft_mixed_radix_forward_c32_sse2;
+    static constexpr auto mixedInverse = vpk_fft_mixed_radix_inverse_c32_sse2;
+    static constexpr auto bitrevInplace = vpk_fft_bitrev_inplace_c32_sse2;
+    static constexpr auto bitrev = vpk_fft_bitrev_c32_sse2;
+    static constexpr auto permutedForward = vpk_fft_mixed_radix_forward_permuted_c32_sse2;
+    static constexpr auto permutedInverse = vpk_fft_mixed_radix_inverse_permuted_c32_sse2;
+    static constexpr auto largeForward = vpk_fft_large_forward_c32_sse2;
+    static constexpr auto largeInverse = vpk_fft_large_inverse_c32_sse2;
+    static constexpr auto realForwardPost = vpk_fft_real_forward_post_f32_sse2;
+    static constexpr auto realInversePre = vpk_fft_real_inverse_pre_f32_sse2;
+};
+} // namespace
+} // namespace vpk::fft

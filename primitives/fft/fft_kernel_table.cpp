@@ -1,0 +1,56 @@
+// The table of unrolled small-order FFT kernels, one group per processor-class copy (classes 0-1, 2, 3, 4,
+// 5). A kernel set (fft_kernel_sets.h) names its group; classes without kernels of their own hold the class
+// 0-1 kernels. Only addresses here, so the table is built at the baseline.
+#include "fft/fft_kernels.h"
+
+namespace
+{
+constexpr VpFftComplexGroup kComplexForwardSse2 = {
+    {vpk_fft_complex_order0_c32_sse2, vpk_fft_complex_order1_c32_sse2,
+     vpk_fft_complex_forward_order2_c32_sse2, vpk_fft_complex_forward_order3_c32_sse2,
+     vpk_fft_complex_forward_order4_c32_sse2, vpk_fft_complex_forward_order5_c32_sse2, nullptr},
+    {vpk_fft_complex_order0_scaled_c32_sse2, vpk_fft_complex_order1_scaled_c32_sse2,
+     vpk_fft_complex_forward_order2_scaled_c32_sse2, vpk_fft_complex_forward_order3_scaled_c32_sse2,
+     vpk_fft_complex_forward_order4_scaled_c32_sse2, vpk_fft_complex_forward_order5_scaled_c32_sse2,
+     nullptr}};
+
+constexpr VpFftComplexGroup kComplexInverseSse2 = {
+    {vpk_fft_complex_order0_c32_sse2, vpk_fft_complex_order1_c32_sse2,
+     vpk_fft_complex_inverse_order2_c32_sse2, vpk_fft_complex_inverse_order3_c32_sse2,
+     vpk_fft_complex_inverse_order4_c32_sse2, vpk_fft_complex_inverse_order5_c32_sse2, nullptr},
+    {vpk_fft_complex_order0_scaled_c32_sse2, vpk_fft_complex_order1_scaled_c32_sse2,
+     vpk_fft_complex_inverse_order2_scaled_c32_sse2, vpk_fft_complex_inverse_order3_scaled_c32_sse2,
+     vpk_fft_complex_inverse_order4_scaled_c32_sse2, vpk_fft_complex_inverse_order5_scaled_c32_sse2,
+     nullptr}};
+
+constexpr VpFftRealGroup kRealForwardSse2 = {
+    {vpk_fft_real_order0_f32_sse2, vpk_fft_real_order1_f32_sse2, vpk_fft_real_forward_order2_f32_sse2,
+     vpk_fft_real_forward_order3_f32_sse2, vpk_fft_real_forward_order4_f32_sse2,
+     vpk_fft_real_forward_order5_f32_sse2},
+    {vpk_fft_real_order0_scaled_f32_sse2, vpk_fft_real_order1_scaled_f32_sse2,
+     vpk_fft_real_forward_order2_scaled_f32_sse2, vpk_fft_real_forward_order3_scaled_f32_sse2,
+     vpk_fft_real_forward_order4_scaled_f32_sse2, vpk_fft_real_forward_order5_scaled_f32_sse2},
+    {kComplexForwardSse2.plain[0], kComplexForwardSse2.plain[1], kComplexForwardSse2.plain[2],
+     kComplexForwardSse2.plain[3], kComplexForwardSse2.plain[4], kComplexForwardSse2.plain[5], nullptr},
+    {kComplexForwardSse2.scaled[0], kComplexForwardSse2.scaled[1], kComplexForwardSse2.scaled[2],
+     kComplexForwardSse2.scaled[3], kComplexForwardSse2.scaled[4], kComplexForwardSse2.scaled[5], nullptr}};
+
+constexpr VpFftRealGroup kRealInverseSse2 = {
+    {vpk_fft_real_order0_f32_sse2, vpk_fft_real_order1_f32_sse2, vpk_fft_real_inverse_order2_f32_sse2,
+     vpk_fft_real_inverse_order3_f32_sse2, vpk_fft_real_inverse_order4_f32_sse2,
+     vpk_fft_real_inverse_order5_f32_sse2},
+    {vpk_fft_real_order0_scaled_f32_sse2, vpk_fft_real_order1_scaled_f32_sse2,
+     vpk_fft_real_inverse_order2_scaled_f32_sse2, vpk_fft_real_inverse_order3_scaled_f32_sse2,
+     vpk_fft_real_inverse_order4_scaled_f32_sse2, vpk_fft_real_inverse_order5_scaled_f32_sse2},
+    {kComplexInverseSse2.plain[0], kComplexInverseSse2.plain[1], kComplexInverseSse2.plain[2],
+     kComplexInverseSse2.plain[3], kComplexInverseSse2.plain[4], kComplexInverseSse2.plain[5], nullptr},
+    {kComplexInverseSse2.scaled[0], kComplexInverseSse2.scaled[1], kComplexInverseSse2.scaled[2],
+     kComplexInverseSse2.scaled[3], kComplexInverseSse2.scaled[4], kComplexInverseSse2.scaled[5], nullptr}};
+} // namespace
+
+extern "C" const VpFftKernelTable vp_tab_fft_kernels = {
+    {kRealForwardSse2, kRealForwardSse2, kRealForwardSse2, kRealForwardSse2, kRealForwardSse2},
+    {kRealInverseSse2, kRealInverseSse2, kRealInverseSse2, kRealInverseSse2, kRealInverseSse2},
+    {kComplexInverseSse2, kComplexInverseSse2, kComplexInverseSse2, kComplexInverseSse2, kComplexInverseSse2},
+    {kComplexForwardSse2, kComplexForwardSse2, kComplexForwardSse2, kComplexForwardSse2, kComplexForwardSse2},
+};
