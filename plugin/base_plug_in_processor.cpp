@@ -63,7 +63,7 @@ BasePlugInProcessor::BasePlugInProcessor(kelm::audio::BaseAudioProcessor* dspObj
     lastStateRestoreTime = 0;
     resetProgram = 0;
     currentProgram = 0;
-    createPropertiesFile();
+    settingsFile.reset(createPropertiesFile());
     outputDelayInForce = 0;
     latencyInForce = 0;
     loadTranslations();
@@ -133,6 +133,7 @@ bool BasePlugInProcessor::producesMidi() const
 
 int BasePlugInProcessor::getNumPrograms()
 {
+    const juce::ScopedLock lock(stateLock);
     return programList.size();
 }
 
@@ -143,6 +144,7 @@ int BasePlugInProcessor::getCurrentProgram()
 
 const juce::String BasePlugInProcessor::getProgramName(int index)
 {
+    const juce::ScopedLock lock(stateLock);
     if (!juce::isPositiveAndBelow(index, programList.size()))
         return {};
     return programList.getReference(index).name;
@@ -150,6 +152,7 @@ const juce::String BasePlugInProcessor::getProgramName(int index)
 
 void BasePlugInProcessor::changeProgramName(int index, const juce::String& newName)
 {
+    const juce::ScopedLock lock(stateLock);
     if (juce::isPositiveAndBelow(index, programList.size()))
         programList.getReference(index).name = newName;
 }
@@ -210,11 +213,13 @@ void BasePlugInProcessor::notifyListeners(int index)
 
 juce::String BasePlugInProcessor::getCurrentPresetName() const
 {
+    const juce::ScopedLock lock(stateLock);
     return currentPresetName;
 }
 
 void BasePlugInProcessor::setCurrentPresetName(const juce::String& name)
 {
+    const juce::ScopedLock lock(stateLock);
     currentPresetName = name;
 }
 

@@ -3,10 +3,17 @@
 //
 // Threads: the host calls parameter and state operations on any thread, prepareToPlay on its own thread
 // and processBlock on its audio thread (never both at once); the editor works on the message thread. The
-// DSP object guards its own state; the processor guards only its listener list.
+// DSP object guards its own state; the processor guards its listener list, and one lock serialises every
+// change of the whole state (state restores, undo, redo, A/B, preset loads, program changes) and the
+// program list against each other.
 #pragma once
 
 #include "plug_in_parameter.h"
+#include "preset_entry.h"
+#include "product_files.h"
+#include "state_history.h"
+
+#include "platform/environment.h"
 
 #include "dsp/signal/base_audio_processor.h"
 #include "dsp/signal/signal_fifo.h"
@@ -14,18 +21,6 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <memory>
-
-struct PresetEntry
-{
-    PresetEntry() = default;
-    PresetEntry(const juce::String& presetName, const juce::String& presetPath)
-        : name(presetName), path(presetPath)
-    {
-    }
-
-    juce::String name;
-    juce::String path;
-};
 
 class BasePlugInProcessor : public juce::AudioProcessor
 {
@@ -63,9 +58,36 @@ class BasePlugInProcessor : public juce::AudioProcessor
     const juce::String getProgramName(int index) override;
     void changeProgramName(int index, const juce::String& newName) override;
 
-    // State.
+    // State: the state chunk (see state_chunk.h), for whole projects and single programs alike.
     void getStateInformation(juce::MemoryBlock& destination) override;
     void setStateInformation(const void* data, int sizeInBytes) override;
+    void getCurrentProgramStateInformation(juce::MemoryBlock& destination) override;
+    void setCurrentProgramStateInformation(const void* data, int sizeInBytes) override;
+    bool writeState(juce::OutputStream& stream);
+    // True when the chunk was accepted.
+    bool readState(juce::InputStream& stream);
+    // Remembers when the host last restored a state: a program change right after it is ignored.
+    void markStateRestored();
+
+    // Undo, redo and the A/B slot (message thread; the editor calls pushUndoState before each edit).
+    void pushUndoState();
+    void undo();
+    void redo();
+    void swapABSettings();
+    void copyABSettings();
+    const kelm::plugin::StateHistory& getStateHistory() const { return history; }
+
+    // Presets.
+    void rebuildPresetTree();
+    // True when the file held parameter settings (then applied).
+    bool loadPresetFile(const juce::File& file);
+    // True when the file was written.
+    bool savePresetFile(const juce::File& file);
+
+    // Settings, translation and help. The settings file is shared with the editor (message thread).
+    juce::PropertiesFile* getSettingsFile() const;
+    juce::String getHelpFilePath(const juce::String& language) const;
+    void showHelp();
 
     // Audio.
     void prepareToPlay(double sampleRate, int estimatedSamplesPerBlock) override;
@@ -119,19 +141,26 @@ class BasePlugInProcessor : public juce::AudioProcessor
     // itself during its call; one added during the walk is not called by it.
     void notifyListeners(int index);
 
-    // Seams of the persistence layer (settings, translations, presets): run by the constructor.
-    void createPropertiesFile();
+    // Settings, translations and presets, in this order at construction. createPropertiesFile returns a
+    // new file object the caller owns.
+    juce::PropertiesFile* createPropertiesFile();
     void loadTranslations();
     void initialisePresets();
+    void addPresetFolder(juce::ValueTree& folderNode, const juce::File& folder, int& counter);
+    void addPresetFiles(const juce::File& folder, juce::ValueTree& folderNode, int& counter);
 
   private:
     class HostParameter;
 
     void primeOutputDelay();
+    kelm::plugin::ProductNames productNames() const;
+    bool isAaxWrapper() const;
 
-    juce::Array<juce::MemoryBlock> undoList;
-    juce::Array<juce::MemoryBlock> redoList;
-    juce::MemoryBlock abSlot;
+    // The system services, as they were when the processor was constructed.
+    const kelm::platform::Environment environment = kelm::platform::currentEnvironment();
+    // Undo and redo lists and the A/B slot; snapshots are state chunks.
+    kelm::plugin::StateHistory history{[this](juce::MemoryBlock& block) { writeStateInto(block); },
+                                       [this](const juce::MemoryBlock& block) { readStateFrom(block); }};
     juce::Array<Listener*> listeners;
     std::unique_ptr<juce::PropertiesFile> settingsFile;
     juce::String plugInName;
@@ -158,6 +187,13 @@ class BasePlugInProcessor : public juce::AudioProcessor
     // may be notifying. Held for the whole walk, so an editor that unregisters first thing in its
     // destructor is never called once that removal has returned.
     juce::CriticalSection listenerLock;
+    // Serialises whole-state changes and guards the program list, the preset tree, the current preset name
+    // and the time of the last restore. Taken before listenerLock, never while the DSP object's locks are
+    // held.
+    juce::CriticalSection stateLock;
+
+    void writeStateInto(juce::MemoryBlock& block);
+    void readStateFrom(const juce::MemoryBlock& block);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(BasePlugInProcessor)
 };
