@@ -1,0 +1,857 @@
+#include "editor/quellarin_audio_processor_editor.h"
+
+#include "editor/embedded_art.h"
+
+#include "dsp/reverb/reverberation.h"
+#include "plugin/quellarin_audio_processor.h"
+
+#include <cmath>
+
+namespace
+{
+using Rv = kelm::audio::ReverbParameters;
+
+// Settings keys.
+constexpr const char* widthKey = "LastWindowWidth";
+constexpr const char* heightKey = "LastWindowHeight";
+constexpr const char* ignoreLevelsKey = "LockLevels";
+constexpr const char* lockLevelsKey = "LockDryWetRelation";
+
+constexpr int headerHeight = 56;
+constexpr int textBoxHeight = 20;
+constexpr float labelFontHeight = 13.0f;
+
+// Decay graph.
+constexpr int crossOverHandle = 0;
+constexpr int cutOffHandle = 1;
+constexpr int decayCurve = 0;
+constexpr float lowBoostReset = 100.0f;
+constexpr float cutOffReset = 12000.0f;
+
+struct SliderRow
+{
+    std::unique_ptr<ParameterSlider> QuellarinAudioProcessorEditor::*member;
+    const char* name;
+    const char* tooltip;
+    juce::Slider::SliderStyle style;
+    int textBoxWidth;
+    double skew; // 0: none
+    double minimum, maximum, interval;
+};
+
+std::unique_ptr<juce::Label> makeLabel(const char* name, const char* text, bool bold, bool centred)
+{
+    auto label = std::make_unique<juce::Label>(name, juce::translate(text));
+    label->setFont(juce::Font(labelFontHeight, bold ? juce::Font::bold : juce::Font::plain));
+    label->setJustificationType(centred ? juce::Justification::centred : juce::Justification::centredLeft);
+    label->setEditable(false, false, false);
+    label->setColour(juce::TextEditor::textColourId, juce::Colour(0xff000000));
+    label->setColour(juce::TextEditor::backgroundColourId, juce::Colour(0x00000000));
+    return label;
+}
+
+std::unique_ptr<ParameterSlider> makeSlider(const char* name, const char* tooltip,
+                                            juce::Slider::SliderStyle style, int textBoxWidth, double skew,
+                                            double minimum, double maximum, double interval)
+{
+    auto slider = std::make_unique<ParameterSlider>(name);
+    slider->setTooltip(juce::translate(tooltip));
+    slider->setRange(minimum, maximum, interval);
+    slider->setSliderStyle(style);
+    slider->setTextBoxStyle(juce::Slider::TextBoxBelow, false, textBoxWidth, textBoxHeight);
+    if (skew > 0.0)
+        slider->setSkewFactor(skew);
+    return slider;
+}
+
+std::unique_ptr<juce::ToggleButton> makeToggle(const char* name, const char* tooltip)
+{
+    auto toggle = std::make_unique<juce::ToggleButton>(name);
+    toggle->setTooltip(juce::translate(tooltip));
+    toggle->setButtonText({});
+    return toggle;
+}
+
+std::unique_ptr<IconButton> makeLockButton(const char* name, const char* tooltip)
+{
+    auto button = std::make_unique<IconButton>(name);
+    button->setTooltip(juce::translate(tooltip));
+    button->setButtonText(TRANS("L"));
+    return button;
+}
+
+const char* const modelNames[] = {"Room 1",           "Room 2",  "Hall 1",
+                                  "Hall 2",           "Chamber", "Mono plate",
+                                  "Stereo plate",     "Outdoor", "Digital 1 (short)",
+                                  "Digital 2 (long)", "Tiles"};
+
+// E1: numbers are formatted here; only the words around them come from the translation file.
+juce::String hertzText(float frequency)
+{
+    return juce::String(frequency, 1) + " " + TRANS("Hz");
+}
+} // namespace
+
+QuellarinAudioProcessorEditor::QuellarinAudioProcessorEditor(BasePlugInProcessor& processor)
+    : BasePluginEditor(processor)
+{
+    using S = juce::Slider;
+    lowerPanel = std::make_unique<juce::Component>("lowerPanel");
+    upperPanel = std::make_unique<juce::Component>("upperPanel");
+    header = std::make_unique<PlugInEditorHeader>();
+    timeAxis = std::make_unique<Axis>();
+    timeAxis->setName("timeAxis");
+    earlyReflectionsLevelSlider = makeSlider(
+        "earlyReflectionsLevelSlider", "The amount of early reflections relative to the reverb level in dB.",
+        S::LinearVertical, 50, 0.0, -24, 6, 0.1);
+    reverbLevelSlider =
+        makeSlider("reverbLevelSlider", "The amount of reverberation in the output mix in dB.",
+                   S::LinearVertical, 50, 0.0, -24, 6, 0.1);
+    reverbLevelLabel = makeLabel("reverbLevelLabel", "Reverb\nlevel (dB)", false, true);
+    roomSizeSlider =
+        makeSlider("roomSizeSlider", "The size of the room", S::RotaryVerticalDrag, 60, 0.7, 0.1, 5, 0.05);
+    roomSizeLabel = makeLabel("roomSizeLabel", "Room\nsize (%)", false, true);
+    modulationRateSlider = makeSlider("modulationRateSlider", "The feedback modulation rate in Hertz",
+                                      S::RotaryVerticalDrag, 60, 0.7, 0.1, 5, 0.05);
+    modulationRateLabel = makeLabel("modulationRateLabel", "Modulation\nrate (Hz)", false, true);
+    modulationDepthSlider = makeSlider("modulationDepthSlider", "The feedback modulation depth in percent",
+                                       S::RotaryVerticalDrag, 60, 0.7, 0.1, 5, 0.05);
+    modulationDepthLabel = makeLabel("modulationDepthLabel", "Modulation\ndepth (%)", false, true);
+    preDelaySlider = makeSlider("preDelaySlider", "The pre-delay in milliseconds", S::RotaryVerticalDrag, 60,
+                                0.4, 0, 500, 0.1);
+    preDelayLabel = makeLabel("preDelayLabel", "Pre-delay\n(ms)", false, true);
+    earlyReflectionsModeList = std::make_unique<juce::ComboBox>("earlyReflectionsModeList");
+    earlyReflectionsModeLabel =
+        makeLabel("earlyReflectionsModeLabel", "Early reflections mode", false, false);
+    stereoSpreadSlider = makeSlider("stereoSpreadSlider", "The stereo width in percent (0% = mono)",
+                                    S::RotaryVerticalDrag, 60, 0.0, -24, 6, 0.1);
+    stereoSpreadLabel = makeLabel("stereoSpreadLabel", "Stereo\nspread (%)", false, true);
+    dryLevelSlider = makeSlider("dryLevelSlider", "The amount of dry signal in the output mix in dB.",
+                                S::LinearVertical, 50, 0.0, -24, 6, 0.1);
+    dryLevelLabel = makeLabel("dryLevelLabel", "Dry level\n(dB)", false, true);
+    rtFrequencyAxis = std::make_unique<Axis>();
+    rtFrequencyAxis->setName("rtFrequencyAxis");
+    reverbTimeEditor = std::make_unique<CurveEditor>();
+    reverbTimeEditor->setName("reverbTimeEditor");
+    gainAxis = std::make_unique<Axis>();
+    gainAxis->setName("gainAxis");
+    eqFrequencyAxis = std::make_unique<Axis>();
+    eqFrequencyAxis->setName("eqFrequencyAxis");
+    equalizerEditor = std::make_unique<EqualizerCurveEditor>();
+    equalizerEditor->setName("equalizerEditor");
+    reverbTimeEditorLabel = makeLabel("reverbTimeEditorLabel", "Decay editor", true, false);
+    equalizerLabel = makeLabel("equalizerLabel", "Output equalizer", true, false);
+    reverbTimeSlider = makeSlider("reverbTimeSlider", "The reverberation time in seconds",
+                                  S::RotaryVerticalDrag, 60, 0.5, 0.1, 16, 0.05);
+    reverbTimeLabel = makeLabel("reverbTimeLabel", "Reverb\ntime (s)", false, true);
+    erLevelLabel = makeLabel("erLevelLabel", "ER\nlevel (dB)", false, true);
+    dryToggle = makeToggle("dryToggle", "Enable or disable the dry signal");
+    reverbToggle = makeToggle("reverbToggle", "Enable or disable the late reverberation");
+    earlyReflectionsToggle = makeToggle("earlyReflectionsToggle", "Enable or disable the early reflections");
+    ignoreLevelsButton = makeLockButton(
+        "ignoreLevelsButton",
+        "Activate this if you don't want the reverb and dry levels to be affected by the presets");
+    lockLevelsButton = makeLockButton(
+        "lockLevelsButton", "Activate this to lock the relationship between the dry and the reverb level.");
+
+    earlyReflectionsModeList->setTooltip(TRANS("List of available early reflection models"));
+    earlyReflectionsModeList->setEditableText(false);
+    earlyReflectionsModeList->setJustificationType(juce::Justification::centredLeft);
+    earlyReflectionsModeList->setTextWhenNothingSelected({});
+    earlyReflectionsModeList->setTextWhenNoChoicesAvailable(TRANS("(no choices)"));
+    for (int i = 0; i < (int)std::size(modelNames); ++i)
+        earlyReflectionsModeList->addItem(juce::translate(modelNames[i]), i + 1);
+
+    for (auto* slider : {earlyReflectionsLevelSlider.get(), reverbLevelSlider.get(), roomSizeSlider.get(),
+                         modulationRateSlider.get(), modulationDepthSlider.get(), preDelaySlider.get(),
+                         stereoSpreadSlider.get(), dryLevelSlider.get(), reverbTimeSlider.get()})
+        slider->addListener(this);
+    earlyReflectionsModeList->addListener(this);
+    for (auto* button : {(juce::Button*)dryToggle.get(), (juce::Button*)reverbToggle.get(),
+                         (juce::Button*)earlyReflectionsToggle.get(), (juce::Button*)ignoreLevelsButton.get(),
+                         (juce::Button*)lockLevelsButton.get()})
+        button->addListener(this);
+
+    for (auto* child : std::initializer_list<juce::Component*>{lowerPanel.get(),
+                                                               upperPanel.get(),
+                                                               header.get(),
+                                                               timeAxis.get(),
+                                                               earlyReflectionsLevelSlider.get(),
+                                                               reverbLevelSlider.get(),
+                                                               reverbLevelLabel.get(),
+                                                               roomSizeSlider.get(),
+                                                               roomSizeLabel.get(),
+                                                               modulationRateSlider.get(),
+                                                               modulationRateLabel.get(),
+                                                               modulationDepthSlider.get(),
+                                                               modulationDepthLabel.get(),
+                                                               preDelaySlider.get(),
+                                                               preDelayLabel.get(),
+                                                               earlyReflectionsModeList.get(),
+                                                               earlyReflectionsModeLabel.get(),
+                                                               stereoSpreadSlider.get(),
+                                                               stereoSpreadLabel.get(),
+                                                               dryLevelSlider.get(),
+                                                               dryLevelLabel.get(),
+                                                               rtFrequencyAxis.get(),
+                                                               reverbTimeEditor.get(),
+                                                               gainAxis.get(),
+                                                               eqFrequencyAxis.get(),
+                                                               equalizerEditor.get(),
+                                                               reverbTimeEditorLabel.get(),
+                                                               equalizerLabel.get(),
+                                                               reverbTimeSlider.get(),
+                                                               reverbTimeLabel.get(),
+                                                               erLevelLabel.get(),
+                                                               dryToggle.get(),
+                                                               reverbToggle.get(),
+                                                               earlyReflectionsToggle.get(),
+                                                               ignoreLevelsButton.get(),
+                                                               lockLevelsButton.get()})
+        addAndMakeVisible(child);
+
+    resizer = std::make_unique<juce::ResizableCornerComponent>(this, &resizeLimits);
+    resizer->setName("resizer");
+    addAndMakeVisible(resizer.get());
+
+    header->attachToEditor(this, pluginProcessor);
+    header->showPresetControls();
+    header->addListener(this);
+
+    setSize(defaultWidth, defaultHeight);
+    resizeLimits.setMinimumSize(defaultWidth, defaultHeight);
+    // A stored size is kept within what the window can sensibly be, so a damaged settings file cannot open
+    // a window of zero or of gigantic size.
+    auto& settings = getSettings();
+    const int storedWidth = settings.getIntValue(widthKey, getWidth());
+    const int storedHeight = settings.getIntValue(heightKey, getHeight());
+    setSize(juce::jlimit(defaultWidth, maximumStoredSize, storedWidth),
+            juce::jlimit(defaultHeight, maximumStoredSize, storedHeight));
+
+    reverb = dynamic_cast<kelm::audio::Reverberation*>(pluginProcessor->getDspProcessor());
+    jassert(reverb != nullptr);
+    sampleRate = 44100.0;
+    levelDifference = 0.0f;
+
+    ignoreLevelsButton->setDrawable(createEmbeddedDrawable(EmbeddedSvg::padlock));
+    lockLevelsButton->setDrawable(createEmbeddedDrawable(EmbeddedSvg::padlock));
+
+    minFrequency = 10.0f;
+    maxFrequency = (float)sampleRate * 0.5f;
+    float minimum = 0.0f, maximum = 0.0f;
+    reverb->getParameterRange(Rv::LowBoost, minimum, maximum);
+    lowBoostMaximum = maximum;
+
+    eqFrequencyAxis->setHorizontalLogarithmic();
+    eqFrequencyAxis->setTitle(TRANS("Frequency (Hz)"));
+    gainAxis->setTitle(TRANS("Gain (dB)"));
+
+    updateSampleRate();
+
+    reverb->getParameterRange(Rv::PostLSGain, minimum, maximum);
+    gainAxis->setRange((int)minimum, (int)maximum);
+    equalizerEditor->addListener(static_cast<EqualizerCurveEditor::Listener*>(this));
+    equalizerEditor->setGainRange(minimum, maximum);
+
+    reverbTimeEditor->addListener(static_cast<CurveEditor::Listener*>(this));
+    rtFrequencyAxis->setHorizontalLogarithmic();
+    rtFrequencyAxis->setTitle(TRANS("Frequency (Hz)"));
+    timeAxis->setTitle(TRANS("Decay (% of reverb time)"));
+    timeAxis->setRange(0, juce::roundToInt(lowBoostMaximum));
+
+    updateControlsFromProcessor();
+
+    pluginProcessor->addListener(static_cast<BasePlugInProcessor::Listener*>(this));
+
+    ignoreLevelsButton->setToggleState(settings.getBoolValue(ignoreLevelsKey, true),
+                                       juce::dontSendNotification);
+    lockLevelsButton->setToggleState(settings.getBoolValue(lockLevelsKey, true), juce::dontSendNotification);
+    updatePresetProtectedParameters();
+
+    applyEqualizerColours();
+
+    needsRefresh = false;
+    startTimer(timerPeriodMs);
+}
+
+QuellarinAudioProcessorEditor::~QuellarinAudioProcessorEditor()
+{
+    // Off the processor's list first: a host thread may be notifying right now, and once this returns no
+    // notification reaches this object.
+    pluginProcessor->removeListener(static_cast<BasePlugInProcessor::Listener*>(this));
+    header->removeListener(this);
+
+    auto& settings = getSettings();
+    settings.setValue(widthKey, getWidth());
+    settings.setValue(heightKey, getHeight());
+    settings.setValue(ignoreLevelsKey, ignoreLevelsButton->getToggleState());
+    settings.setValue(lockLevelsKey, lockLevelsButton->getToggleState());
+
+    stopTimer();
+
+    lowerPanel.reset();
+    upperPanel.reset();
+    header.reset();
+    timeAxis.reset();
+    earlyReflectionsLevelSlider.reset();
+    reverbLevelSlider.reset();
+    reverbLevelLabel.reset();
+    roomSizeSlider.reset();
+    roomSizeLabel.reset();
+    modulationRateSlider.reset();
+    modulationRateLabel.reset();
+    modulationDepthSlider.reset();
+    modulationDepthLabel.reset();
+    preDelaySlider.reset();
+    preDelayLabel.reset();
+    earlyReflectionsModeList.reset();
+    earlyReflectionsModeLabel.reset();
+    stereoSpreadSlider.reset();
+    stereoSpreadLabel.reset();
+    dryLevelSlider.reset();
+    dryLevelLabel.reset();
+    rtFrequencyAxis.reset();
+    reverbTimeEditor.reset();
+    gainAxis.reset();
+    eqFrequencyAxis.reset();
+    equalizerEditor.reset();
+    reverbTimeEditorLabel.reset();
+    equalizerLabel.reset();
+    reverbTimeSlider.reset();
+    reverbTimeLabel.reset();
+    erLevelLabel.reset();
+    dryToggle.reset();
+    reverbToggle.reset();
+    earlyReflectionsToggle.reset();
+    ignoreLevelsButton.reset();
+    lockLevelsButton.reset();
+    resizer.reset();
+}
+
+//==============================================================================
+// Window
+
+void QuellarinAudioProcessorEditor::paint(juce::Graphics& g)
+{
+    if (theme != nullptr)
+        theme->drawEditorBackground(g, getWidth(), getHeight());
+}
+
+void QuellarinAudioProcessorEditor::resized()
+{
+    if (header == nullptr)
+        return; // the base sets a size before the children exist
+    const int w = getWidth();
+    const int h = getHeight();
+    const int u = proportionOfHeight(0.4571f);
+    const int l = proportionOfHeight(0.5429f);
+
+    lowerPanel->setBounds(300, l, w - 308, u);
+    upperPanel->setBounds(300, 48, w - 308, u);
+    header->setBounds(0, 0, w, headerHeight);
+    timeAxis->setBounds(300, 55, 44, u - 32);
+    earlyReflectionsLevelSlider->setBounds(200, 88, 80, 160);
+    reverbLevelSlider->setBounds(112, 88, 80, 160);
+    reverbLevelLabel->setBounds(112, 56, 80, 32);
+    roomSizeSlider->setBounds(112, 344, 88, 88);
+    roomSizeLabel->setBounds(112, 312, 88, 32);
+    modulationRateSlider->setBounds(16, 472, 88, 72);
+    modulationRateLabel->setBounds(16, 440, 88, 32);
+    modulationDepthSlider->setBounds(112, 472, 88, 72);
+    modulationDepthLabel->setBounds(112, 440, 88, 32);
+    preDelaySlider->setBounds(208, 360, 88, 72);
+    preDelayLabel->setBounds(208, 328, 88, 32);
+    earlyReflectionsModeList->setBounds(24, 280, 256, 24);
+    earlyReflectionsModeLabel->setBounds(16, 256, 264, 24);
+    stereoSpreadSlider->setBounds(208, 472, 88, 72);
+    stereoSpreadLabel->setBounds(208, 440, 88, 32);
+    dryLevelSlider->setBounds(24, 88, 80, 160);
+    dryLevelLabel->setBounds(24, 56, 80, 32);
+    rtFrequencyAxis->setBounds(328, u + 8, w - 336, 40);
+    reverbTimeEditor->setBounds(344, 72, w - 368, u - 64);
+    gainAxis->setBounds(300, l + 4, 44, u - 36);
+    eqFrequencyAxis->setBounds(328, u + l - 48, w - 336, 40);
+    equalizerEditor->setBounds(344, l + 21, w - 368, u - 68);
+    reverbTimeEditorLabel->setBounds(340, 51, w - 364, 24);
+    equalizerLabel->setBounds(340, l, w - 364, 24);
+    reverbTimeSlider->setBounds(15, 344, 88, 88);
+    reverbTimeLabel->setBounds(15, 312, 88, 32);
+    erLevelLabel->setBounds(200, 56, 80, 32);
+    dryToggle->setBounds(15, 226, 24, 24);
+    reverbToggle->setBounds(103, 226, 24, 24);
+    earlyReflectionsToggle->setBounds(191, 226, 24, 24);
+    // After the header, which has placed its preset controls by now: the button sits just left of them.
+    ignoreLevelsButton->setBounds(352, 8, 24, 24);
+    ignoreLevelsButton->setTopLeftPosition(header->getPreviousPresetButtonX() - 32,
+                                           ignoreLevelsButton->getY());
+    lockLevelsButton->setBounds(99, 148, 18, 18);
+    resizer->setBounds(w - 16, h - 16, 16, 16);
+}
+
+//==============================================================================
+// Bindings
+
+void QuellarinAudioProcessorEditor::setParameterAndNotify(int dspIndex, float value)
+{
+    // Rebuilds wait for the timer: a drag costs at most one rebuild per tick.
+    reverb->setParameter(dspIndex, value, false);
+    pluginProcessor->notifyHostOfParameter(dspIndex);
+}
+
+void QuellarinAudioProcessorEditor::updateControlsFromProcessor()
+{
+    if (reverb == nullptr)
+        return;
+    struct Attachment
+    {
+        ParameterSlider* slider;
+        int index;
+        bool updateNow;
+    };
+    for (const auto& a : {Attachment{dryLevelSlider.get(), Rv::DryLevel, true},
+                          Attachment{reverbLevelSlider.get(), Rv::ReverbLevel, true},
+                          Attachment{earlyReflectionsLevelSlider.get(), Rv::ERLevel, false},
+                          Attachment{reverbTimeSlider.get(), Rv::ReverbTime, false},
+                          Attachment{preDelaySlider.get(), Rv::PreDelay, true},
+                          Attachment{roomSizeSlider.get(), Rv::RoomSize, false},
+                          Attachment{stereoSpreadSlider.get(), Rv::StereoSpread, true},
+                          Attachment{modulationRateSlider.get(), Rv::ModulationRate, true},
+                          Attachment{modulationDepthSlider.get(), Rv::ModulationDepth, true}})
+        a.slider->attachToParameter(pluginProcessor, reverb, a.index, a.updateNow);
+
+    earlyReflectionsModeList->setSelectedId((int)(reverb->getParameter(Rv::ERType) + 1.5f),
+                                            juce::dontSendNotification);
+    dryToggle->setToggleState(reverb->getParameter(Rv::BypassDrySignal) <= 0.5f, juce::dontSendNotification);
+    reverbToggle->setToggleState(reverb->getParameter(Rv::BypassLateReverb) <= 0.5f,
+                                 juce::dontSendNotification);
+    earlyReflectionsToggle->setToggleState(reverb->getParameter(Rv::BypassER) <= 0.5f,
+                                           juce::dontSendNotification);
+
+    updateDecayHandles();
+    updateDecayCurve();
+    updateEqualizerBands();
+    header->updatePresetLabel();
+    needsRefresh = false;
+}
+
+void QuellarinAudioProcessorEditor::processorStateChanged(int)
+{
+    // Any thread: only the flag; the timer does the work on the message thread.
+    needsRefresh = true;
+}
+
+void QuellarinAudioProcessorEditor::timerCallback()
+{
+    const float rate = (float)pluginProcessor->getSampleRate();
+    if (rate != (float)sampleRate && rate > 0.0f)
+    {
+        sampleRate = rate;
+        updateSampleRate();
+    }
+    reverb->update();
+    if (needsRefresh)
+        updateControlsFromProcessor();
+}
+
+void QuellarinAudioProcessorEditor::sliderDragStarted(juce::Slider* slider)
+{
+    if (slider == dryLevelSlider.get() || slider == reverbLevelSlider.get())
+        levelDifference = (float)(dryLevelSlider->getValue() - reverbLevelSlider->getValue());
+    pluginProcessor->pushUndoState();
+}
+
+void QuellarinAudioProcessorEditor::followLevelLock(juce::Slider* moved)
+{
+    if (!lockLevelsButton->getToggleState())
+        return;
+    ParameterSlider* other =
+        moved == reverbLevelSlider.get() ? dryLevelSlider.get() : reverbLevelSlider.get();
+    const double target = moved == reverbLevelSlider.get() ? moved->getValue() + levelDifference
+                                                           : moved->getValue() - levelDifference;
+    // The other slider clamps and snaps the value to its own range and interval, so at a range end the
+    // difference is not kept. It writes its parameter and tells the host at once, but its listeners (this
+    // editor) are not told: the coupling runs one way per user change, so the clamped slider never pushes
+    // the one the user holds back to keep the old difference.
+    const double before = other->getValue();
+    other->setValue(target, juce::dontSendNotification);
+    if (other->getValue() != before)
+        other->valueChanged();
+}
+
+void QuellarinAudioProcessorEditor::sliderValueChanged(juce::Slider* slider)
+{
+    if (slider == reverbLevelSlider.get() || slider == dryLevelSlider.get())
+        followLevelLock(slider);
+    else if (slider == roomSizeSlider.get() || slider == reverbTimeSlider.get())
+        updateDecayCurve();
+}
+
+void QuellarinAudioProcessorEditor::comboBoxChanged(juce::ComboBox* box)
+{
+    pluginProcessor->pushUndoState();
+    if (box == earlyReflectionsModeList.get())
+        setParameterAndNotify(Rv::ERType, (float)(box->getSelectedId() - 1));
+}
+
+void QuellarinAudioProcessorEditor::buttonClicked(juce::Button* button)
+{
+    pluginProcessor->pushUndoState();
+    const auto bypassValue = [](juce::Button* toggle) { return toggle->getToggleState() ? 0.0f : 1.0f; };
+    if (button == dryToggle.get())
+    {
+        setParameterAndNotify(Rv::BypassDrySignal, bypassValue(button));
+    }
+    else if (button == reverbToggle.get())
+    {
+        setParameterAndNotify(Rv::BypassLateReverb, bypassValue(button));
+    }
+    else if (button == earlyReflectionsToggle.get())
+    {
+        setParameterAndNotify(Rv::BypassER, bypassValue(button));
+    }
+    else if (button == ignoreLevelsButton.get())
+    {
+        button->setToggleState(!button->getToggleState(), juce::dontSendNotification);
+        updatePresetProtectedParameters();
+    }
+    else if (button == lockLevelsButton.get())
+    {
+        button->setToggleState(!button->getToggleState(), juce::dontSendNotification);
+        levelDifference = (float)(dryLevelSlider->getValue() - reverbLevelSlider->getValue());
+    }
+}
+
+void QuellarinAudioProcessorEditor::updatePresetProtectedParameters()
+{
+    juce::Array<int> protectedIndices;
+    if (ignoreLevelsButton->getToggleState())
+        protectedIndices = {Rv::DryLevel, Rv::ReverbLevel, Rv::BypassDrySignal};
+    pluginProcessor->setPresetProtectedParameters(protectedIndices);
+}
+
+juce::Component* QuellarinAudioProcessorEditor::findHighlightTarget(int dspIndex, int& colourId) const
+{
+    colourId = juce::Slider::rotarySliderFillColourId;
+    switch (dspIndex)
+    {
+    case Rv::DryLevel:
+        return dryLevelSlider.get();
+    case Rv::ReverbLevel:
+        return reverbLevelSlider.get();
+    case Rv::ReverbTime:
+        return reverbTimeSlider.get();
+    case Rv::PreDelay:
+        return preDelaySlider.get();
+    case Rv::RoomSize:
+        return roomSizeSlider.get();
+    case Rv::StereoSpread:
+        return stereoSpreadSlider.get();
+    case Rv::ModulationRate:
+        return modulationRateSlider.get();
+    case Rv::ModulationDepth:
+        return modulationDepthSlider.get();
+    case Rv::ERLevel:
+        return earlyReflectionsLevelSlider.get();
+    case Rv::ERType:
+        colourId = juce::ComboBox::textColourId;
+        return earlyReflectionsModeList.get();
+    case Rv::BypassDrySignal:
+        colourId = juce::ToggleButton::textColourId;
+        return dryToggle.get();
+    case Rv::BypassLateReverb:
+        colourId = juce::ToggleButton::textColourId;
+        return reverbToggle.get();
+    case Rv::BypassER:
+        colourId = juce::ToggleButton::textColourId;
+        return earlyReflectionsToggle.get();
+    default:
+        return nullptr;
+    }
+}
+
+void QuellarinAudioProcessorEditor::setControlHighlight(ParameterControlHighlightInfo info)
+{
+    if (!juce::isPositiveAndBelow(info.parameterIndex, pluginProcessor->getNumParameters()))
+        return;
+    int colourId = 0;
+    auto* control = findHighlightTarget(pluginProcessor->getDspParameterIndex(info.parameterIndex), colourId);
+    if (control == nullptr)
+        return;
+    const auto colour = info.isHighlighted ? info.suggestedColour : theme->findColour(colourId);
+    control->setColour(colourId, colour);
+}
+
+int QuellarinAudioProcessorEditor::getControlParameterIndex(juce::Component& component)
+{
+    if (auto* slider = dynamic_cast<ParameterSlider*>(&component))
+        return slider->getParameterIndex();
+    if (component.getName() == earlyReflectionsModeList->getName())
+        return pluginProcessor->findParameterIndex(Rv::ERType);
+    return -1;
+}
+
+void QuellarinAudioProcessorEditor::setTheme(int newThemeId)
+{
+    BasePluginEditor::setTheme(newThemeId);
+    updateDecayCurve();
+    applyEqualizerColours();
+}
+
+//==============================================================================
+// Graphs
+
+float QuellarinAudioProcessorEditor::frequencyToProportion(float frequency) const
+{
+    return std::log(frequency / minFrequency) / std::log(maxFrequency / minFrequency);
+}
+
+float QuellarinAudioProcessorEditor::proportionToFrequency(float proportion) const
+{
+    return minFrequency * std::pow(maxFrequency / minFrequency, proportion);
+}
+
+void QuellarinAudioProcessorEditor::updateSampleRate()
+{
+    minFrequency = 10.0f;
+    maxFrequency = (float)sampleRate * 0.5f;
+    equalizerEditor->setSampleRate((float)sampleRate);
+    equalizerEditor->setMinimumFrequency(minFrequency);
+    for (auto* axis : {eqFrequencyAxis.get(), rtFrequencyAxis.get()})
+    {
+        axis->setRange(juce::roundToInt(minFrequency), juce::roundToInt(sampleRate * 0.5));
+        axis->repaint();
+    }
+    updateDecayHandles();
+}
+
+void QuellarinAudioProcessorEditor::updateDecayHandles()
+{
+    const float crossOver = reverb->getParameter(Rv::CrossOverFreq);
+    const float lowBoost = reverb->getParameter(Rv::LowBoost);
+    const float cutOff = reverb->getParameter(Rv::CutOffFreq);
+    reverbTimeEditor->setHandle(crossOverHandle,
+                                CurveHandle(frequencyToProportion(crossOver), lowBoost / lowBoostMaximum,
+                                            12.0f, CurveHandle::circle, 0,
+                                            CurveHandle::horizontalGuide | CurveHandle::verticalGuide,
+                                            juce::Colour(0xffff0000), {}));
+    reverbTimeEditor->setHandle(cutOffHandle,
+                                CurveHandle(frequencyToProportion(cutOff), 1.0f, 24.0f, CurveHandle::triangle,
+                                            0, CurveHandle::verticalGuide, juce::Colour(0xff008000), {}));
+
+    // 20, 30, ... 100, 200, ... 1000, 2000, ...: the step grows once f reaches ten steps, before the sum.
+    juce::Array<float> vertical;
+    const double nyquist = sampleRate * 0.5;
+    if (nyquist > 20.0)
+    {
+        double f = 20.0, step = 10.0;
+        do
+        {
+            vertical.add(frequencyToProportion((float)f));
+            if (f >= 10.0 * step)
+                step *= 10.0;
+            f += step;
+        } while (nyquist > f);
+    }
+    juce::Array<float> horizontal;
+    for (int i = 1; i <= 9; ++i)
+        horizontal.add((float)i / 10.0f);
+    reverbTimeEditor->setGridLines(horizontal, vertical);
+
+    updateDecayCurve();
+    reverbTimeEditor->repaint();
+}
+
+void QuellarinAudioProcessorEditor::updateDecayCurve()
+{
+    juce::Colour line, fill;
+    if (themeId == 0)
+    {
+        line = juce::Colour(0xffffffff);
+        fill = juce::Colour(0x33eeac18);
+    }
+    else if (themeId == 1)
+    {
+        line = juce::Colour(0x00000000);
+        fill = juce::Colour(0xa0ec6400);
+    }
+    else
+    {
+        return;
+    }
+
+    const int n = reverbTimeEditor->getWidth();
+    const float ratio = std::pow(maxFrequency / minFrequency, 1.0f / (float)n);
+    const float reverbTime = reverb->getParameter(Rv::ReverbTime);
+    juce::Array<juce::Point<float>> points;
+    points.ensureStorageAllocated(n);
+    float f = minFrequency;
+    for (int i = 0; i < n; ++i)
+    {
+        const float decay = reverb->getDecayTime(f);
+        points.add({frequencyToProportion(f), 100.0f * decay / (reverbTime * lowBoostMaximum)});
+        f *= ratio;
+    }
+    Curve curve(points, line, fill, 1.5f);
+    curve.fillBase = 0.0f;
+    reverbTimeEditor->setCurve(decayCurve, curve);
+    reverbTimeEditor->repaint();
+}
+
+void QuellarinAudioProcessorEditor::handleDragStarted(CurveEditor*, int, CurveHandle*)
+{
+    // Either graph, any handle: the state before the drag.
+    pluginProcessor->pushUndoState();
+}
+
+void QuellarinAudioProcessorEditor::handleMoved(CurveEditor* sender, int id, CurveHandle* handle)
+{
+    if (sender != reverbTimeEditor.get())
+        return;
+    float minimum = 0.0f, maximum = 0.0f;
+    if (id == cutOffHandle)
+    {
+        reverb->getParameterRange(Rv::CutOffFreq, minimum, maximum);
+        const float f = juce::jlimit(minimum, maximum, proportionToFrequency(handle->x));
+        handle->x = frequencyToProportion(f);
+        setParameterAndNotify(Rv::CutOffFreq, f);
+        handle->y = 1.0f;
+        reverbTimeEditor->setValueText(hertzText(f));
+    }
+    else if (id == crossOverHandle)
+    {
+        reverb->getParameterRange(Rv::CrossOverFreq, minimum, maximum);
+        const float f = juce::jlimit(minimum, maximum, proportionToFrequency(handle->x));
+        handle->x = frequencyToProportion(f);
+        setParameterAndNotify(Rv::CrossOverFreq, f);
+        reverb->getParameterRange(Rv::LowBoost, minimum, maximum);
+        const float g = juce::jlimit(minimum, maximum, lowBoostMaximum * handle->y);
+        handle->y = g / lowBoostMaximum;
+        setParameterAndNotify(Rv::LowBoost, g);
+        reverbTimeEditor->setValueText(hertzText(f) + ", " + juce::String(g, 1) + " %");
+    }
+    updateDecayHandles();
+}
+
+void QuellarinAudioProcessorEditor::handleDoubleClicked(CurveEditor* sender, int id, CurveHandle*)
+{
+    if (sender != reverbTimeEditor.get())
+        return;
+    if (id == crossOverHandle)
+        setParameterAndNotify(Rv::LowBoost, lowBoostReset);
+    else if (id == cutOffHandle)
+        setParameterAndNotify(Rv::CutOffFreq, cutOffReset);
+    updateDecayHandles();
+}
+
+void QuellarinAudioProcessorEditor::updateEqualizerBands()
+{
+    const auto p = [this](int index) { return reverb->getParameter(index); };
+    const auto band = [](int type, float frequency, float gain, float slope, juce::uint32 colour)
+    {
+        EqualizerBand b;
+        b.type = type;
+        b.frequency = frequency;
+        b.gain = gain;
+        b.width = 1.0f;
+        b.slope = slope;
+        b.resonance = 0.0f;
+        b.channel = EqualizerBand::allChannels;
+        b.fixedSlope = false;
+        b.colour = juce::Colour(colour);
+        return b;
+    };
+    equalizerEditor->setBand(
+        0, band(EqualizerBand::highPass, p(Rv::PostHPCutOff), 0.0f, p(Rv::PostHPSlope), 0xffff0000));
+    equalizerEditor->setBand(1, band(EqualizerBand::lowShelf, p(Rv::PostLSCutOff), p(Rv::PostLSGain),
+                                     p(Rv::PostLSSlope), 0xffee82ee));
+    equalizerEditor->setBand(2, band(EqualizerBand::highShelf, p(Rv::PostHSCutOff), p(Rv::PostHSGain),
+                                     p(Rv::PostHSSlope), 0xff0000ff));
+    equalizerEditor->setBand(
+        3, band(EqualizerBand::lowPass, p(Rv::PostLPCutOff), 0.0f, p(Rv::PostLPSlope), 0xff008000));
+    equalizerEditor->repaint();
+}
+
+void QuellarinAudioProcessorEditor::bandChanged(EqualizerCurveEditor* sender, int bandIndex, EqualizerBand* b)
+{
+    if (sender != equalizerEditor.get())
+        return;
+    const auto write = [this](int index, float& field)
+    {
+        float minimum = 0.0f, maximum = 0.0f;
+        reverb->getParameterRange(index, minimum, maximum);
+        field = juce::jlimit(minimum, maximum, field);
+        setParameterAndNotify(index, field);
+    };
+    switch (bandIndex)
+    {
+    case 0:
+        write(Rv::PostHPCutOff, b->frequency);
+        write(Rv::PostHPSlope, b->slope);
+        break;
+    case 1:
+        write(Rv::PostLSCutOff, b->frequency);
+        write(Rv::PostLSGain, b->gain);
+        write(Rv::PostLSSlope, b->slope);
+        break;
+    case 2:
+        write(Rv::PostHSCutOff, b->frequency);
+        write(Rv::PostHSGain, b->gain);
+        write(Rv::PostHSSlope, b->slope);
+        break;
+    case 3:
+        write(Rv::PostLPCutOff, b->frequency);
+        write(Rv::PostLPSlope, b->slope);
+        break;
+    default:
+        break;
+    }
+}
+
+void QuellarinAudioProcessorEditor::bandReset(EqualizerCurveEditor* sender, int bandIndex)
+{
+    if (sender != equalizerEditor.get())
+        return;
+    const auto reset = [this](int dspIndex)
+    { pluginProcessor->resetParameterToDefault(pluginProcessor->findParameterIndex(dspIndex), true); };
+    switch (bandIndex)
+    {
+    case 0:
+        reset(Rv::PostHPCutOff);
+        break;
+    case 1:
+        reset(Rv::PostLSCutOff);
+        reset(Rv::PostLSGain);
+        break;
+    case 2:
+        reset(Rv::PostHSCutOff);
+        reset(Rv::PostHSGain);
+        break;
+    case 3:
+        reset(Rv::PostLPCutOff);
+        break;
+    default:
+        break;
+    }
+    updateEqualizerBands();
+}
+
+void QuellarinAudioProcessorEditor::applyEqualizerColours()
+{
+    if (themeId == 0)
+    {
+        equalizerEditor->setColour(BaseTheme::equalizerLineColourId,
+                                   theme->findColour(BaseTheme::equalizerLineColourId));
+        equalizerEditor->setColour(BaseTheme::equalizerFillColourId,
+                                   theme->findColour(BaseTheme::equalizerFillColourId));
+    }
+    else if (themeId == 1)
+    {
+        equalizerEditor->setColour(BaseTheme::equalizerLineColourId, juce::Colour(0x00000000));
+        equalizerEditor->setColour(BaseTheme::equalizerFillColourId, juce::Colour(0xa0ec6400));
+    }
+}
+
+juce::AudioProcessorEditor* createQuellarinEditor(QuellarinAudioProcessor& processor)
+{
+    return new QuellarinAudioProcessorEditor(processor);
+}
