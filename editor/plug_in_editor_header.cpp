@@ -30,6 +30,7 @@ PlugInEditorHeader::PlugInEditorHeader()
     using B = juce::Button;
     logoButton = std::make_unique<juce::ImageButton>("logoButton");
     logoButton->setTooltip(TRANS("Kelm"));
+    logoButton->setButtonText({}); // the framework starts a button's text as its name
     undoButton = makeButton<IconButton>("undoButton", "Undo last changes", "<-", B::ConnectedOnRight);
     redoButton = makeButton<IconButton>("redoButton", "Redo changes", "->", B::ConnectedOnLeft);
     aSettingsButton =
