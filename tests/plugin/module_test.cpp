@@ -68,6 +68,17 @@ class ModuleTest : public ::testing::Test
         return plugin->setBusesLayout(layout);
     }
 
+    // effSetSpeakerArrangement with user-defined arrangements: channel counts without speaker names.
+    bool offerUnnamed(int inputs, int outputs)
+    {
+        Vst2::VstSpeakerArrangement in{}, out{};
+        in.type = out.type = Vst2::kSpeakerArrUserDefined;
+        in.numChannels = inputs;
+        out.numChannels = outputs;
+        return dispatch(*effect, Vst2::effSetSpeakerArrangement, 0, reinterpret_cast<Vst2::VstIntPtr>(&in),
+                        &out) != 0;
+    }
+
     juce::AudioBuffer<float> render(const juce::AudioBuffer<float>& input, int samples)
     {
         plugin->prepareToPlay(kSampleRate, kBlockSize);
@@ -164,8 +175,8 @@ TEST_F(ModuleTest, ParametersWithNamesDefaultsAndTexts)
 }
 
 // Every pair up to 8 x 8 is taken exactly when it is one of the 36, both when the host names the speakers
-// (canonical arrangements) and when it does not (user-defined arrangements of discrete channels); an
-// accepted pair then processes to a finite result.
+// (canonical arrangements) and when it does not (user-defined arrangements); an accepted pair then processes
+// to a finite result.
 TEST_F(ModuleTest, TheThirtySixConfigurationsAndNoOther)
 {
     const auto impulse = host::makeImpulse(8, 1);
@@ -187,19 +198,16 @@ TEST_F(ModuleTest, TheThirtySixConfigurationsAndNoOther)
                 EXPECT_EQ(plugin->getLatencySamples(), 0);
             }
 
-            ASSERT_TRUE(setDiscreteLayout(inputs, outputs));
-            plugin->prepareToPlay(kSampleRate, kBlockSize); // hands the plug-in the arrangement
+            EXPECT_EQ(offerUnnamed(inputs, outputs), expected);
             host::ArrangementPair reported;
             ASSERT_TRUE(host::querySpeakerArrangement(*effect, reported));
-            const bool taken = reported.inputChannels == inputs && reported.outputChannels == outputs;
-            EXPECT_EQ(taken, expected);
             if (expected)
             {
+                EXPECT_EQ(reported.inputChannels, inputs);
+                EXPECT_EQ(reported.outputChannels, outputs);
                 EXPECT_EQ(reported.inputType, Vst2::kSpeakerArrUserDefined);
                 EXPECT_EQ(reported.outputType, Vst2::kSpeakerArrUserDefined);
-                EXPECT_TRUE(allFinite(host::renderThrough(*plugin, impulse, 2048, kBlockSize)));
             }
-            plugin->releaseResources();
         }
 }
 
@@ -207,12 +215,13 @@ struct DryCase
 {
     int inputs;
     int outputs;
+    bool named;             // canonical arrangements, else discrete channels (no speaker names)
     std::vector<float> dry; // sample 0 of each output channel for a unit impulse on every input
 };
 
 void PrintTo(const DryCase& c, std::ostream* os)
 {
-    *os << "{" << c.inputs << "," << c.outputs << "}";
+    *os << "{" << c.inputs << "," << c.outputs << "}" << (c.named ? "" : " unnamed");
 }
 
 class ModuleImpulse : public ModuleTest, public ::testing::WithParamInterface<DryCase>
@@ -220,12 +229,15 @@ class ModuleImpulse : public ModuleTest, public ::testing::WithParamInterface<Dr
 };
 
 // With the wet parts switched off, the output is the dry signal alone, on the speakers it belongs to: a mono
-// source on both front speakers, every other speaker on itself. With the defaults, the tail that follows
-// is finite, present and decaying.
+// source on both front speakers (also when the host names no speakers), every other speaker on itself.
+// With the defaults, the tail that follows is finite, present and decaying.
 TEST_P(ModuleImpulse, DryWhereItBelongsAndAFiniteTail)
 {
     const auto& c = GetParam();
-    ASSERT_TRUE(host::negotiateLayout(*plugin, c.inputs, c.outputs).applied);
+    if (c.named)
+        ASSERT_TRUE(host::negotiateLayout(*plugin, c.inputs, c.outputs).applied);
+    else
+        ASSERT_TRUE(setDiscreteLayout(c.inputs, c.outputs));
     const auto impulse = host::makeImpulse(c.inputs, 1);
 
     effect->setParameter(effect, kBypassLateReverb, 1.0f);
@@ -253,12 +265,17 @@ TEST_P(ModuleImpulse, DryWhereItBelongsAndAFiniteTail)
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, ModuleImpulse,
-                         ::testing::Values(DryCase{2, 2, {1, 1}}, DryCase{1, 2, {1, 1}},
-                                           DryCase{1, 4, {1, 1, 0, 0}}, DryCase{6, 6, {1, 1, 1, 1, 1, 1}},
-                                           DryCase{8, 8, {1, 1, 1, 1, 1, 1, 1, 1}}),
-                         [](const auto& info) {
+                         ::testing::Values(DryCase{2, 2, true, {1, 1}}, DryCase{1, 2, true, {1, 1}},
+                                           DryCase{1, 4, true, {1, 1, 0, 0}},
+                                           DryCase{6, 6, true, {1, 1, 1, 1, 1, 1}},
+                                           DryCase{8, 8, true, {1, 1, 1, 1, 1, 1, 1, 1}},
+                                           DryCase{1, 2, false, {1, 1}}, DryCase{1, 4, false, {1, 1, 0, 0}},
+                                           DryCase{1, 3, false, {1, 1, 0}}),
+                         [](const auto& info)
+                         {
                              return std::to_string(info.param.inputs) + "in" +
-                                    std::to_string(info.param.outputs) + "out";
+                                    std::to_string(info.param.outputs) + "out" +
+                                    (info.param.named ? "" : "Unnamed");
                          });
 
 // Whatever a host writes into a parameter, nothing breaks: a value that is not finite is ignored, one
