@@ -13,6 +13,10 @@
 
 #include <cstdio>
 
+#if KQ_GALLERY_WITH_EDITOR_WINDOW
+bool renderEditorWindow(const juce::File& folder); // editor_gallery_window.cpp: <theme>_editor.png
+#endif
+
 namespace
 {
 // A panel painted with the theme's editor background, so that widgets show as they do in the editor.
@@ -258,6 +262,9 @@ int main(int argc, char** argv)
             ok &= writePng(snapshot(stage), folder.getChildFile(prefix + "_about.png"));
         }
     }
+#if KQ_GALLERY_WITH_EDITOR_WINDOW
+    ok &= renderEditorWindow(folder);
+#endif
     std::printf("%s: %s\n", ok ? "written" : "FAILED", folder.getFullPathName().toRawUTF8());
     return ok ? 0 : 1;
 }

@@ -1,0 +1,47 @@
+// The gallery's picture of the whole editor window, in both themes, over the real processor. Settings and
+// presets go to a temporary folder, so rendering never touches the user's own settings.
+#include "editor/quellarin_audio_processor_editor.h"
+
+#include "dsp/reverb/reverberation.h"
+#include "platform/environment.h"
+#include "plugin/quellarin_audio_processor.h"
+
+bool renderEditorWindow(const juce::File& folder)
+{
+    const auto temporary = juce::File::getSpecialLocation(juce::File::tempDirectory)
+                               .getNonexistentChildFile("kq_gallery", "", false);
+    auto paths = std::make_shared<kelm::platform::FixedSystemPaths>();
+    paths->moduleFile = temporary.getChildFile("module/Quellarin.so");
+    paths->commonApplicationData = temporary.getChildFile("common");
+    paths->userApplicationData = temporary.getChildFile("user");
+    paths->settingsParent = temporary.getChildFile("settings");
+    auto environment = kelm::platform::systemEnvironment();
+    environment.paths = paths;
+    bool ok = true;
+    {
+        kelm::platform::ScopedEnvironment scoped(environment);
+        QuellarinAudioProcessor processor(new kelm::audio::Reverberation());
+        processor.setRateAndBufferSizeDetails(48000.0, 512);
+        processor.prepareToPlay(48000.0, 512);
+        QuellarinAudioProcessorEditor editor(processor);
+        editor.stopTimer();
+        editor.timerCallback(); // the graphs follow the sample rate
+        for (const auto& [id, name] : {std::pair{0, "dark"}, std::pair{1, "steel"}})
+        {
+            editor.setTheme(id);
+            juce::Image image(juce::Image::ARGB, editor.getWidth(), editor.getHeight(), true,
+                              juce::SoftwareImageType());
+            {
+                juce::Graphics g(image);
+                editor.paintEntireComponent(g, true);
+            }
+            const auto file = folder.getChildFile(juce::String(name) + "_editor.png");
+            file.deleteFile();
+            juce::FileOutputStream out(file);
+            ok &= out.openedOk() && juce::PNGImageFormat().writeImageToStream(image, out);
+        }
+        editor.setTheme(0);
+    }
+    temporary.deleteRecursively();
+    return ok;
+}
