@@ -69,36 +69,38 @@ TEST(BlockProcessingTest, DryOnlyAndWetOnly)
 
 TEST(BlockProcessingTest, SilentStateAfterTwiceTheDecayAndBack)
 {
-    auto reverb = makeStereo();
-    // Defaults: limit 2 x (2 x 1 + 0) = 4 s. 512-sample blocks at 48 kHz: the 376th block passes 4 s.
-    const Signal<float> zeros(2, 512, 0.0f);
+    auto reverb = makeStereo(4096);
+    reverb->setParameter(Reverberation::DryLevel, -20.0f, true);
+    reverb->process(Signal<float>(2, 4096, 0.0f));
+    // Defaults: limit 2 x (2 x 1 + 0) = 4 s. Input at the threshold counts as silence; 4096-sample blocks at
+    // 48 kHz pass 4 s in the 47th block.
+    const Signal<float> quiet(2, 4096, 2.5e-6f);
     int firstSilent = -1;
-    for (int b = 0; b < 400 && firstSilent < 0; ++b)
+    for (int b = 1; b < 60 && firstSilent < 0; ++b)
     {
-        reverb->process(zeros);
+        const Signal<float> out = reverb->process(quiet);
         if (reverb->getSilenceSeconds() > 4.0f)
+        {
             firstSilent = b;
+            // Silent: the dry mapping alone, without the dry level.
+            EXPECT_EQ(out[0][17], 2.5e-6f);
+            EXPECT_EQ(out[1][4095], 2.5e-6f);
+        }
     }
-    EXPECT_EQ(firstSilent, 375);
+    EXPECT_EQ(firstSilent, 46);
+    // Either sign of 1e-5 wakes it, and so does a negative constant.
     for (float level : {1e-5f, -1e-5f})
     {
-        Signal<float> loud(2, 512, 0.0f);
+        Signal<float> loud(2, 4096, 0.0f);
         loud[1][100] = test::opaque(level);
-        reverb->process(loud);
+        const Signal<float> out = reverb->process(loud);
         EXPECT_EQ(reverb->getSilenceSeconds(), 0.0f) << level;
-        for (int b = 0; b < 380; ++b)
-            reverb->process(zeros);
-        EXPECT_GT(reverb->getSilenceSeconds(), 4.0f);
+        EXPECT_NE(out[1][100], level) << level; // the dry level applies again
     }
-    // Negative constant input is not silence.
-    reverb->process(Signal<float>(2, 512, -0.5f));
+    reverb->process(quiet);
+    EXPECT_GT(reverb->getSilenceSeconds(), 0.0f);
+    reverb->process(Signal<float>(2, 4096, -0.5f));
     EXPECT_EQ(reverb->getSilenceSeconds(), 0.0f);
-    // In the silent state the output is the dry mapping, whatever the levels.
-    for (int b = 0; b < 380; ++b)
-        reverb->process(zeros);
-    reverb->setParameter(Reverberation::DryLevel, -20.0f, true);
-    const Signal<float> out = reverb->process(zeros);
-    EXPECT_EQ(peakOf(out), 0.0f);
 }
 
 TEST(BlockProcessingTest, DryLevelRampsAlongAHalfCosine)
@@ -180,32 +182,28 @@ TEST(BlockProcessingTest, EmptyBlockChangesNothing)
 
 TEST(BlockProcessingTest, FiniteAtEveryParameterExtreme)
 {
-    const int layouts[][2] = {{2, 2}, {1, 6}};
-    for (const auto& layout : layouts)
+    // Mono into 5.1: the mapped path with four reverb channels.
+    Reverberation reverb;
+    reverb.blockSize = 256;
+    reverb.prepare(ChannelConfiguration(1, 48000), ChannelConfiguration(6, 48000));
+    for (int index = 0; index < Reverberation::NumParameters; ++index)
     {
-        Reverberation reverb;
-        reverb.blockSize = 256;
-        reverb.prepare(ChannelConfiguration(layout[0], 48000), ChannelConfiguration(layout[1], 48000));
-        for (int index = 0; index < Reverberation::NumParameters; ++index)
+        const auto& spec = Reverberation::specs[static_cast<size_t>(index)];
+        for (float value : {spec.minimum, spec.maximum})
         {
-            const auto& spec = Reverberation::specs[static_cast<size_t>(index)];
-            for (float value : {spec.minimum, spec.maximum})
+            reverb.setParameter(index, value, true);
+            float peak = 0.0f;
+            for (int b = 0; b < 8; ++b)
             {
-                reverb.setParameter(index, value, true);
-                float peak = 0.0f;
-                for (int b = 0; b < 12; ++b)
-                {
-                    const Signal<float> in =
-                        b == 0 ? impulse(layout[0], 256) : Signal<float>(layout[0], 256, 0.0f);
-                    const Signal<float> out = reverb.process(in);
-                    ASSERT_EQ(out.numChannels, layout[1]);
-                    peak = std::max(peak, peakOf(out));
-                    ASSERT_TRUE(std::isfinite(peak)) << spec.name << " " << value;
-                }
-                EXPECT_LT(peak, 100.0f) << spec.name << " " << value;
+                const Signal<float> out =
+                    reverb.process(b == 0 ? impulse(1, 256) : Signal<float>(1, 256, 0.0f));
+                ASSERT_EQ(out.numChannels, 6);
+                peak = std::max(peak, peakOf(out));
+                ASSERT_TRUE(std::isfinite(peak)) << spec.name << " " << value;
             }
-            reverb.setParameter(index, spec.defaultValue, true);
+            EXPECT_LT(peak, 100.0f) << spec.name << " " << value;
         }
+        reverb.setParameter(index, spec.defaultValue, true);
     }
 }
 

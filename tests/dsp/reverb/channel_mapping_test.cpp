@@ -29,7 +29,8 @@ Signal<float> labelled(int numChannels, int numSamples)
 TEST(ChannelMappingTest, MonoIntoFivePointOne)
 {
     Reverberation reverb;
-    ASSERT_TRUE(reverb.prepare(configuration({speaker(0, 1, monoSpeaker)}), ChannelConfiguration(6, 48000)));
+    ASSERT_TRUE(reverb.prepare(configuration({speaker(0, 1, monoSpeaker)}, test::mappingRate),
+                               ChannelConfiguration(6, test::mappingRate)));
     const Signal<float> in = labelled(1, 8);
     const Signal<float> dry = reverb.mapDryToOutput(in);
     const float expectedDry[] = {1, 1, 0, 0, 0, 0}; // L and R at full level only
@@ -47,7 +48,8 @@ TEST(ChannelMappingTest, MonoIntoFivePointOne)
 TEST(ChannelMappingTest, StereoIntoSixChannels)
 {
     Reverberation reverb;
-    ASSERT_TRUE(reverb.prepare(ChannelConfiguration(2, 48000), ChannelConfiguration(6, 48000)));
+    ASSERT_TRUE(reverb.prepare(ChannelConfiguration(2, test::mappingRate),
+                               ChannelConfiguration(6, test::mappingRate)));
     const Signal<float> dry = reverb.mapDryToOutput(labelled(2, 8));
     const float expectedDry[] = {1, 2, 0, 0, 0, 0};
     for (int o = 0; o < 6; ++o)
@@ -83,9 +85,9 @@ TEST(ChannelMappingTest, PanningWeightsOfTheSurroundSpeakers)
 TEST(ChannelMappingTest, UnrecognisedAndLfeInputsTakeNoPart)
 {
     Reverberation reverb;
-    const auto in =
-        configuration({speaker(0, 0, unrecognisedSpeaker), speaker(0, 0, lfeSpeaker), speaker(1, 1)});
-    ASSERT_TRUE(reverb.prepare(in, ChannelConfiguration(6, 48000)));
+    const auto in = configuration(
+        {speaker(0, 0, unrecognisedSpeaker), speaker(0, 0, lfeSpeaker), speaker(1, 1)}, test::mappingRate);
+    ASSERT_TRUE(reverb.prepare(in, ChannelConfiguration(6, test::mappingRate)));
     const Signal<float> in0 = impulse(3, 4, 0, {0});
     EXPECT_EQ(peakOfChannel(reverb.mixToReverbChannels(in0), 0) +
                   peakOfChannel(reverb.mixToReverbChannels(in0), 1),
@@ -104,12 +106,13 @@ TEST(ChannelMappingTest, UnrecognisedAndLfeInputsTakeNoPart)
 // reaches the front left and right outputs (a centre speaker would match none of them).
 TEST(ChannelMappingTest, MonoInputReachesFrontLeftAndRightWhateverItsName)
 {
+    Reverberation reverb;
     for (int outputs : {2, 3, 4})
         for (const SpeakerPosition& named :
              {speaker(0, 1), speaker(0, 0, unrecognisedSpeaker), speaker(0, 1, monoSpeaker)})
         {
-            Reverberation reverb;
-            ASSERT_TRUE(reverb.prepare(configuration({named}), ChannelConfiguration(outputs, 48000)));
+            ASSERT_TRUE(reverb.prepare(configuration({named}, test::mappingRate),
+                                       ChannelConfiguration(outputs, test::mappingRate)));
             const Signal<float> dry = reverb.mapDryToOutput(labelled(1, 4));
             EXPECT_EQ(dry[0][0], 1.0f) << outputs << " kind " << named.kind;
             EXPECT_EQ(dry[1][0], 1.0f) << outputs << " kind " << named.kind;
@@ -121,7 +124,8 @@ TEST(ChannelMappingTest, MonoInputReachesFrontLeftAndRightWhateverItsName)
 TEST(ChannelMappingTest, StereoSpread)
 {
     Reverberation reverb;
-    ASSERT_TRUE(reverb.prepare(ChannelConfiguration(2, 48000), ChannelConfiguration(2, 48000)));
+    ASSERT_TRUE(reverb.prepare(ChannelConfiguration(2, test::mappingRate),
+                               ChannelConfiguration(2, test::mappingRate)));
     const Signal<float> wet = labelled(2, 4); // a = 1, b = 2
     const float mid = 3.0f / std::sqrt(2.0f);
     const Signal<float> narrow = reverb.applyStereoSpread(wet, 0.0f);
@@ -133,7 +137,8 @@ TEST(ChannelMappingTest, StereoSpread)
 
     // Six channels: the LFE passes unchanged, the other five carry their sum / sqrt(6).
     Reverberation surround;
-    ASSERT_TRUE(surround.prepare(ChannelConfiguration(6, 48000), ChannelConfiguration(6, 48000)));
+    ASSERT_TRUE(surround.prepare(ChannelConfiguration(6, test::mappingRate),
+                                 ChannelConfiguration(6, test::mappingRate)));
     const Signal<float> six = surround.applyStereoSpread(labelled(6, 4), 0.0f);
     const float sum = 1 + 2 + 3 + 5 + 6;
     for (int o = 0; o < 6; ++o)
@@ -143,7 +148,8 @@ TEST(ChannelMappingTest, StereoSpread)
 TEST(ChannelMappingTest, WithoutMappingTheInputIsTheDrySignal)
 {
     Reverberation reverb;
-    ASSERT_TRUE(reverb.prepare(ChannelConfiguration(2, 48000), ChannelConfiguration(2, 48000)));
+    ASSERT_TRUE(reverb.prepare(ChannelConfiguration(2, test::mappingRate),
+                               ChannelConfiguration(2, test::mappingRate)));
     ASSERT_FALSE(reverb.isMappingChannels());
     const Signal<float> in = labelled(2, 4);
     EXPECT_EQ(reverb.mapDryToOutput(in).data, in.data); // shared, not copied

@@ -80,13 +80,17 @@ TEST(ReverberationParametersTest, ClampingRoundingAndSwitches)
         {Reverberation::PostLPCutOff, 30000.0f, 25000.0f, true, true},
         {Reverberation::CutOffFreq, 500.0f, 1000.0f, false, false},
     };
+    Reverberation reverb;
+    ASSERT_TRUE(reverb.prepare(ChannelConfiguration(1, test::mappingRate),
+                               ChannelConfiguration(1, test::mappingRate)));
     for (const Case& c : cases)
     {
-        Reverberation reverb;
         reverb.setParameter(c.index, c.value, false);
         EXPECT_EQ(reverb.getParameter(c.index), c.stored) << c.index << " " << c.value;
         EXPECT_EQ(reverb.isEarlyDirty(), c.earlyDirty) << c.index << " " << c.value;
         EXPECT_EQ(reverb.isPostEqDirty(), c.postEqDirty) << c.index << " " << c.value;
+        // Back to the default, with the rebuilds done, so the next case starts clean.
+        reverb.setParameter(c.index, Reverberation::specs[static_cast<size_t>(c.index)].defaultValue, true);
     }
 }
 
@@ -153,15 +157,15 @@ TEST(ReverberationPrepareTest, RoutingDecisions)
         int reverbChannels;
     };
     const Case cases[] = {
-        {ChannelConfiguration(2, 48000), ChannelConfiguration(2, 48000), false, 2},
-        {ChannelConfiguration(1, 48000), ChannelConfiguration(2, 48000), true, 2},
-        {ChannelConfiguration(2, 48000), ChannelConfiguration(6, 48000), true, 4},
-        {ChannelConfiguration(6, 48000), ChannelConfiguration(6, 48000), true, 4},
-        {ChannelConfiguration(1, 48000), ChannelConfiguration(1, 48000), false, 1},
+        {ChannelConfiguration(2, test::mappingRate), ChannelConfiguration(2, test::mappingRate), false, 2},
+        {ChannelConfiguration(1, test::mappingRate), ChannelConfiguration(2, test::mappingRate), true, 2},
+        {ChannelConfiguration(2, test::mappingRate), ChannelConfiguration(6, test::mappingRate), true, 4},
+        {ChannelConfiguration(6, test::mappingRate), ChannelConfiguration(6, test::mappingRate), true, 4},
+        {ChannelConfiguration(1, test::mappingRate), ChannelConfiguration(1, test::mappingRate), false, 1},
     };
+    Reverberation reverb;
     for (const Case& c : cases)
     {
-        Reverberation reverb;
         ASSERT_TRUE(reverb.prepare(c.input, c.output));
         EXPECT_EQ(reverb.isMappingChannels(), c.mapChannels)
             << c.input.numChannels << "," << c.output.numChannels;

@@ -11,6 +11,10 @@
 namespace kelm::audio::test
 {
 
+// Routing does not depend on the sample rate; a low one keeps each prepare's decorrelator small, which the
+// sanitizer build notices.
+constexpr double mappingRate = 8000.0;
+
 inline SpeakerPosition speaker(float x, float y, int kind = ordinarySpeaker)
 {
     return SpeakerPosition{x, y, 0.0f, kind, -1.0f};
