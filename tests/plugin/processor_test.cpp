@@ -4,6 +4,8 @@
 #include "quellarin_audio_processor.h"
 #include "speaker_names.h"
 
+#include "platform/environment.h"
+
 #include <gtest/gtest.h>
 #include <xmmintrin.h>
 
@@ -20,15 +22,36 @@
 namespace
 {
 
-// One JUCE runtime for the whole program: the editor and the framework's listeners need a message manager.
+// One JUCE runtime for the whole program (the editor and the framework's listeners need a message
+// manager), and an environment whose folders are all under one temporary root, so no settings file or preset
+// of this machine reaches a test.
 class JuceRuntime : public ::testing::Environment
 {
   public:
-    void SetUp() override { runtime = std::make_unique<juce::ScopedJuceInitialiser_GUI>(); }
-    void TearDown() override { runtime.reset(); }
+    void SetUp() override
+    {
+        runtime = std::make_unique<juce::ScopedJuceInitialiser_GUI>();
+        auto paths = std::make_shared<kelm::platform::FixedSystemPaths>();
+        paths->moduleFile = root.getChildFile("lib/Quellarin.so");
+        paths->commonApplicationData = root.getChildFile("opt");
+        paths->userApplicationData = root.getChildFile("config");
+        paths->settingsParent = root.getChildFile("config");
+        paths->moduleFile.getParentDirectory().createDirectory();
+        auto environment = kelm::platform::systemEnvironment();
+        environment.paths = paths;
+        scoped = std::make_unique<kelm::platform::ScopedEnvironment>(environment);
+    }
+    void TearDown() override
+    {
+        scoped.reset();
+        root.deleteRecursively();
+        runtime.reset();
+    }
 
   private:
     std::unique_ptr<juce::ScopedJuceInitialiser_GUI> runtime;
+    juce::File root = juce::File::createTempFile("plugin_tests");
+    std::unique_ptr<kelm::platform::ScopedEnvironment> scoped;
 };
 
 [[maybe_unused]] auto* const kRuntime = ::testing::AddGlobalTestEnvironment(new JuceRuntime);
