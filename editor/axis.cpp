@@ -146,13 +146,13 @@ void Axis::paint(juce::Graphics& g)
         lastPos = pos;
 
         const float w = font.getStringWidthFloat(tick->text);
-        g.setColour(findColour(BaseTheme::axisTickColourId));
+        g.setColour(BaseTheme::findOwnColour(*this, BaseTheme::axisTickColourId));
         if (horizontal)
             g.drawLine(pos, 0.0f, pos, (float)tickLength, 0.5f);
         else
             g.drawLine(width, pos, width - (float)tickLength, pos, 0.5f);
 
-        g.setColour(findColour(BaseTheme::axisLabelColourId));
+        g.setColour(BaseTheme::findOwnColour(*this, BaseTheme::axisLabelColourId));
         const auto box = horizontal
                              ? juce::Rectangle<int>((int)(pos - w / 2.0f), tickLength, (int)w, (int)h)
                              : juce::Rectangle<int>((int)(width - (float)tickLength - w - (float)labelGap),

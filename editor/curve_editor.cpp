@@ -311,10 +311,10 @@ void CurveEditor::resized() {}
 void CurveEditor::drawGrid(juce::Graphics& g)
 {
     const auto w = (float)getWidth(), h = (float)getHeight();
-    g.setColour(findColour(BaseTheme::graphGridColourId));
+    g.setColour(BaseTheme::findOwnColour(*this, BaseTheme::graphGridColourId));
     for (float v : verticalGridLines)
         g.drawLine(proportionToX(v), 0.0f, proportionToX(v), h, 0.5f);
-    g.setColour(findColour(BaseTheme::graphGridColourId));
+    g.setColour(BaseTheme::findOwnColour(*this, BaseTheme::graphGridColourId));
     for (float v : horizontalGridLines)
         g.drawLine(0.0f, proportionToY(v), w, proportionToY(v), 0.5f);
 }
@@ -387,7 +387,7 @@ void CurveEditor::drawHandles(juce::Graphics& g)
 
         if (handle.text.isNotEmpty())
         {
-            g.setColour(findColour(BaseTheme::graphHandleTextColourId));
+            g.setColour(BaseTheme::findOwnColour(*this, BaseTheme::graphHandleTextColourId));
             g.setFont(handle.size);
             g.drawText(handle.text,
                        juce::Rectangle<float>(px - handle.size / 2.0f, py - handle.size / 2.0f, handle.size,
@@ -410,7 +410,7 @@ void CurveEditor::drawHandles(juce::Graphics& g)
 void CurveEditor::paint(juce::Graphics& g)
 {
     const int w = getWidth(), h = getHeight();
-    g.setColour(findColour(BaseTheme::graphBackgroundColourId));
+    g.setColour(BaseTheme::findOwnColour(*this, BaseTheme::graphBackgroundColourId));
     g.fillRect(0, 0, w, h);
 
     drawGrid(g);
@@ -418,7 +418,7 @@ void CurveEditor::paint(juce::Graphics& g)
     drawCurves(g);
     drawHandles(g);
 
-    g.setColour(findColour(BaseTheme::graphOutlineColourId));
+    g.setColour(BaseTheme::findOwnColour(*this, BaseTheme::graphOutlineColourId));
     g.drawRect(0, 0, w, h, 1);
 
     auto* theme = dynamic_cast<BaseTheme*>(&getLookAndFeel());

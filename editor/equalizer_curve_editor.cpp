@@ -349,10 +349,10 @@ void EqualizerCurveEditor::updateChannelCurve(int curve, const Signal<float>& re
         c.lineColour = juce::Colours::steelblue.withAlpha(0.8f);
         break;
     default:
-        c.lineColour = findColour(BaseTheme::equalizerLineColourId);
+        c.lineColour = BaseTheme::findOwnColour(*this, BaseTheme::equalizerLineColourId);
         break;
     }
-    c.fillColour = findColour(BaseTheme::equalizerFillColourId);
+    c.fillColour = BaseTheme::findOwnColour(*this, BaseTheme::equalizerFillColourId);
     auto* theme = dynamic_cast<BaseTheme*>(&getLookAndFeel());
     c.lineThickness = theme != nullptr ? theme->getLineThickness() : 1.0f;
     c.fillBase = 0.0f;

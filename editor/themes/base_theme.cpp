@@ -22,6 +22,26 @@ juce::Colour BaseTheme::createBaseColour(juce::Colour colour, bool hasKeyboardFo
     return base;
 }
 
+juce::Colour BaseTheme::findOwnColour(const juce::Component& component, int colourId)
+{
+    if (component.isColourSpecified(colourId) || component.getLookAndFeel().isColourSpecified(colourId))
+        return component.findColour(colourId);
+    switch (colourId)
+    {
+    case graphBackgroundColourId:
+    case graphHandleTextColourId:
+        return juce::Colour(0xffffffff);
+    case graphOutlineColourId:
+        return juce::Colour(0xff828282);
+    case graphGridColourId:
+        return juce::Colour(0x26000000);
+    case equalizerFillColourId:
+        return juce::Colour(0x00000000);
+    default:
+        return juce::Colour(0xff000000);
+    }
+}
+
 bool BaseTheme::isHorizontalStyle(juce::Slider::SliderStyle style)
 {
     return style == juce::Slider::LinearHorizontal || style == juce::Slider::LinearBar ||

@@ -37,6 +37,10 @@ class BaseTheme : public juce::LookAndFeel_V3
     // The caller sets line to the band colour and fill to transparent black before the call.
     virtual void getCurveColours(juce::Colour base, juce::Colour& line, juce::Colour& fill) = 0;
 
+    // One of our colour ids as the component sees it (its own colour, else its look-and-feel's); under a
+    // look-and-feel that does not know the id, the fixed value the brushed-steel theme registers.
+    static juce::Colour findOwnColour(const juce::Component& component, int colourId);
+
     // The button shading both themes share: more saturated with keyboard focus, contrasted when hovered and
     // more so when pressed (pressed wins).
     static juce::Colour createBaseColour(juce::Colour colour, bool hasKeyboardFocus, bool isMouseOver,

@@ -349,10 +349,18 @@ TEST_F(PaintFixture, SteelThemeAndPlainLookAndFeelPaintNoShadow)
 
     juce::LookAndFeel_V4 plain;
     plain.setColour(BaseTheme::graphBackgroundColourId, juce::Colours::blue);
+    for (int id :
+         {BaseTheme::graphOutlineColourId, BaseTheme::graphGridColourId, BaseTheme::graphHandleTextColourId})
+        plain.setColour(id, juce::Colours::grey);
     editor.setLookAndFeel(&plain);
     image = editor_test::snapshot(editor);
     EXPECT_EQ(Argb{image.getPixelAt(200, 1).getARGB()}, Argb{0xff0000ff});
     editor.setLookAndFeel(nullptr);
+
+    // A look-and-feel that knows none of the graph colours: the brushed-steel values stand in.
+    image = editor_test::snapshot(editor);
+    EXPECT_EQ(Argb{image.getPixelAt(200, 100).getARGB()}, Argb{0xffffffff});
+    EXPECT_EQ(Argb{image.getPixelAt(319, 100).getARGB()}, Argb{0xff828282});
 }
 
 TEST_F(PaintFixture, CurvesNeedTwoPointsAndAVisibleColourAndTheFillCoversTheLine)

@@ -59,11 +59,14 @@ struct Recorder : EqualizerCurveEditor::Listener, CurveEditor::Listener
 
 struct EqualizerFixture : ::testing::Test
 {
+    DarkTheme theme; // the editor always has one; the graph's colours come from it
     EqualizerCurveEditor eq;
     Recorder recorder;
 
+    void TearDown() override { eq.setLookAndFeel(nullptr); }
     void SetUp() override
     {
+        eq.setLookAndFeel(&theme);
         eq.setSize(432, 188);
         eq.setSampleRate(48000.0f);
         eq.setMinimumFrequency(10.0f);
@@ -385,13 +388,16 @@ TEST_F(EqualizerFixture, WheelRulesPerTypeAndModifier)
 
 TEST(EqualizerCurveEditor, WheelWithoutASelectedBandDoesNothing)
 {
+    SteelTheme theme;
     EqualizerCurveEditor eq;
+    eq.setLookAndFeel(&theme);
     Recorder recorder;
     eq.addListener(&recorder);
     eq.setBand(0, makeBand(EqualizerBand::bell, 1000.0f));
     eq.mouseWheelMove(mouseAt(eq, {10, 10}), juce::MouseWheelDetails{0.0f, 1.0f, false, false, false});
     EXPECT_TRUE(recorder.events.isEmpty());
     EXPECT_FLOAT_EQ(eq.getBand(0).width, 1.0f);
+    eq.setLookAndFeel(nullptr);
 }
 
 TEST_F(EqualizerFixture, ChannelCurvesExistOnlyWhereABandNeedsThem)

@@ -4,7 +4,7 @@
 //   kq_artwork check <folder>    fails when a file is missing or differs (SVG text exactly, images by pixels)
 // Every SVG is drawn in pure black where it is an icon, so that the icon button can recolour it.
 
-#include <juce_graphics/juce_graphics.h>
+#include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cmath>
 #include <cstdio>
@@ -322,6 +322,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: kq_artwork write|check <folder>\n");
         return 2;
     }
+    const juce::ScopedJuceInitialiser_GUI juce; // the image and font singletons are released at the end
     const juce::File folder = juce::File::getCurrentWorkingDirectory().getChildFile(argv[2]);
     const bool ok = juce::String(argv[1]) == "write" ? write(folder) : check(folder);
     return ok ? 0 : 1;
