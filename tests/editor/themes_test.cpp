@@ -419,3 +419,68 @@ TEST(DarkTheme, TickBoxFillsTheTickInTheAmberColour)
     EXPECT_LE(editor_test::channelDistance(plain.getPixelAt(9, 10), juce::Colour(0x33000000)), 1);
 }
 } // namespace
+
+namespace
+{
+// The framework components no editor of ours uses, drawn through the themes for whoever adds them.
+TEST(Themes, GroupBoxesFillTheirTabAndBodyInTheirOwnShade)
+{
+    DarkTheme dark;
+    SteelTheme steel;
+    const std::pair<BaseTheme*, std::uint32_t> rows[] = {{&dark, 0x10ffffff}, {&steel, 0x40ffffff}};
+    for (const auto& [theme, shade] : rows)
+    {
+        juce::GroupComponent group("group", "Title");
+        group.setLookAndFeel(theme);
+        group.setBounds(0, 0, 200, 100);
+        const auto image = editor_test::snapshot(group);
+        EXPECT_LE(editor_test::channelDistance(image.getPixelAt(100, 80), juce::Colour(shade)), 1);
+        // Right of the tab, above the body: nothing.
+        EXPECT_EQ(image.getPixelAt(190, 5).getAlpha(), 0);
+        group.setLookAndFeel(nullptr);
+    }
+}
+
+TEST(DarkTheme, ToolbarAndMenuBarBackgrounds)
+{
+    DarkTheme theme;
+    juce::Toolbar toolbar;
+    toolbar.setLookAndFeel(&theme);
+    toolbar.setBounds(0, 0, 200, 40);
+    const auto bar =
+        render(200, 40, [&](juce::Graphics& g) { theme.paintToolbarBackground(g, 200, 40, toolbar); });
+    const juce::Colour grey(DarkTheme::grey);
+    EXPECT_LE(editor_test::channelDistance(bar.getPixelAt(100, 0), grey.withMultipliedBrightness(1.1f)), 2);
+    EXPECT_LE(editor_test::channelDistance(bar.getPixelAt(100, 39), grey.withMultipliedBrightness(0.9f)), 2);
+    toolbar.setLookAndFeel(nullptr);
+
+    juce::MenuBarComponent menuBar;
+    const auto menu =
+        render(200, 24, [&](juce::Graphics& g) { theme.drawMenuBarBackground(g, 200, 24, false, menuBar); });
+    const juce::Colour base(0xfff8f8f8);
+    EXPECT_EQ(Argb{pixel(menu, 50, 0)}, Argb{base.contrasting(0.15f).getARGB()});
+    EXPECT_EQ(Argb{pixel(menu, 50, 23)}, Argb{base.contrasting(0.15f).getARGB()});
+    EXPECT_LE(editor_test::channelDistance(menu.getPixelAt(50, 1), base), 2);
+    EXPECT_LE(editor_test::channelDistance(menu.getPixelAt(50, 22), base.darker(0.08f)), 2);
+}
+
+TEST(SteelTheme, TickBoxesAreSunkenWithAGlassTick)
+{
+    SteelTheme theme;
+    juce::ToggleButton toggle;
+    toggle.setLookAndFeel(&theme);
+    const auto ticked =
+        render(24, 24,
+               [&](juce::Graphics& g)
+               { theme.drawTickBox(g, toggle, 0.0f, 0.0f, 20.0f, 20.0f, true, true, false, false); });
+    const auto plain =
+        render(24, 24,
+               [&](juce::Graphics& g)
+               { theme.drawTickBox(g, toggle, 0.0f, 0.0f, 20.0f, 20.0f, false, true, false, false); });
+    // Box 16 wide; the tick, 9.6 wide, is chocolate-tinted glass in the middle.
+    const auto middle = ticked.getPixelAt(8, 12);
+    EXPECT_GT(middle.getRed(), middle.getBlue() + 40);
+    EXPECT_LT(plain.getPixelAt(8, 10).getAlpha(), 40);
+    toggle.setLookAndFeel(nullptr);
+}
+} // namespace
