@@ -1,10 +1,15 @@
-// The wiring table: for each processor-class tag, which class's allocator, scaling and FFT kernel set its
-// code calls. A class file reads its row as `vpk::wiring::VP_CLASS_NS`; every family takes these names from
-// here rather than spelling another class's tag itself. Rows are read at compile time (internal linkage).
+// The wiring table: one row per processor-class tag naming the code that class borrows from another class
+// or shares with it (allocator, data movement, multiply by a value, FFT kernel set and FFT records, and
+// the shared median and IIR helpers). A class file reads its row as `vpk::wiring::VP_CLASS_NS`; no family
+// spells another class's tag itself. A class calls its own variants by `VP_CLASS_NAME` (class_name.h).
+// Rows are read at compile time and have internal linkage, so they leave no symbol behind.
 #pragma once
 
+#include "core/data_f64.h"
 #include "core/dispatch_tables.h"
 #include "fft/fft_kernel_sets.h"
+#include "fir/median_kernels.h"
+#include "iir/iir_kernels.h"
 
 namespace vpk::wiring
 {
@@ -15,36 +20,77 @@ struct sse2
 {
     static constexpr auto malloc = vp_malloc_sse2;
     static constexpr auto free = vp_free_sse2;
+    static constexpr auto zeroF32 = vp_zero_f32_sse2;
+    static constexpr auto copyF32 = vp_copy_f32_sse2;
+    static constexpr auto moveF32 = vp_move_f32_sse2;
+    static constexpr auto copyBytes = vp_copy_bytes_sse2;
     static constexpr auto mulScalarInplace = vp_mul_scalar_inplace_f32_sse2;
     using FftSet = fft::Sse2KernelSet;
+    static constexpr auto fftRealCreate = vp_fft_real_create_f32_sse2;
+    static constexpr auto fftRealFree = vp_fft_real_free_f32_sse2;
+    static constexpr auto medianSort = vpk_median_sort_f32_sse2;
+    static constexpr auto medianAlloc = vpk_median_alloc_f32_sse2;
+    static constexpr auto iirStateSizeF32 = vpk_iir_state_size_f32_sse2;
+    static constexpr auto iirStateSizeF64 = vpk_iir_state_size_f64_sse2;
 };
 
-// Classes 2 and 3 (code only class 3 runs is tagged movbe and wired like them).
+// Classes 2 and 3 (the code only class 3 runs, tagged movbe, has the same row). Their FIR drives class 3's
+// FFT records.
 struct ssse3
 {
     static constexpr auto malloc = vp_malloc_ssse3;
     static constexpr auto free = vp_free_ssse3;
+    static constexpr auto zeroF32 = vp_zero_f32_ssse3;
+    static constexpr auto copyF32 = vp_copy_f32_ssse3;
+    static constexpr auto moveF32 = vp_move_f32_ssse3;
+    static constexpr auto copyBytes = vp_copy_bytes_ssse3;
     static constexpr auto mulScalarInplace = vp_mul_scalar_inplace_f32_ssse3;
     using FftSet = fft::Sse2KernelSet;
+    static constexpr auto fftRealCreate = vp_fft_real_create_f32_movbe;
+    static constexpr auto fftRealFree = vp_fft_real_free_f32_movbe;
+    static constexpr auto medianSort = vpk_median_sort_f32_ssse3;
+    static constexpr auto medianAlloc = vpk_median_alloc_f32_ssse3;
+    static constexpr auto iirStateSizeF32 = vpk_iir_state_size_f32_ssse3;
+    static constexpr auto iirStateSizeF64 = vpk_iir_state_size_f64_ssse3;
 };
 using movbe = ssse3;
 
-// Class 4.
+// Class 4: the class 0-1 allocator, sort and IIR sizes.
 struct sse41
 {
     static constexpr auto malloc = vp_malloc_sse2;
     static constexpr auto free = vp_free_sse2;
+    static constexpr auto zeroF32 = vp_zero_f32_sse41;
+    static constexpr auto copyF32 = vp_copy_f32_sse41;
+    static constexpr auto moveF32 = vp_move_f32_sse41;
+    static constexpr auto copyBytes = vp_copy_bytes_sse41;
     static constexpr auto mulScalarInplace = vp_mul_scalar_inplace_f32_sse41;
     using FftSet = fft::Sse2KernelSet;
+    static constexpr auto fftRealCreate = vp_fft_real_create_f32_sse41;
+    static constexpr auto fftRealFree = vp_fft_real_free_f32_sse2;
+    static constexpr auto medianSort = vpk_median_sort_f32_sse2;
+    static constexpr auto medianAlloc = vpk_median_alloc_f32_sse2;
+    static constexpr auto iirStateSizeF32 = vpk_iir_state_size_f32_sse2;
+    static constexpr auto iirStateSizeF64 = vpk_iir_state_size_f64_sse2;
 };
 
-// Class 5.
+// Class 5: the class 0-1 allocator and float64 IIR size.
 struct avx
 {
     static constexpr auto malloc = vp_malloc_sse2;
     static constexpr auto free = vp_free_sse2;
+    static constexpr auto zeroF32 = vp_zero_f32_avx;
+    static constexpr auto copyF32 = vp_copy_f32_avx;
+    static constexpr auto moveF32 = vp_move_f32_avx;
+    static constexpr auto copyBytes = vp_copy_bytes_avx;
     static constexpr auto mulScalarInplace = vp_mul_scalar_inplace_f32_avx;
     using FftSet = fft::Sse2KernelSet;
+    static constexpr auto fftRealCreate = vp_fft_real_create_f32_avx;
+    static constexpr auto fftRealFree = vp_fft_real_free_f32_sse2;
+    static constexpr auto medianSort = vpk_median_sort_f32_avx;
+    static constexpr auto medianAlloc = vpk_median_alloc_f32_sse2;
+    static constexpr auto iirStateSizeF32 = vpk_iir_state_size_f32_avx;
+    static constexpr auto iirStateSizeF64 = vpk_iir_state_size_f64_sse2;
 };
 } // namespace
 } // namespace vpk::wiring

@@ -186,4 +186,4 @@ void copyAvx(const void* src, void* dst, uint64_t bytes)
 } // namespace
 
 #define VPK_COPY_KERNEL copyAvx
-#include "core/copy_variants.h"
+#include "core/copy_class.inc"

@@ -117,4 +117,4 @@ extern "C" void* vpk_vec_copy_bytes_sse2(const void* src, void* dst, uint64_t by
 }
 
 #define VPK_COPY_KERNEL vpk_vec_copy_bytes_sse2
-#include "core/copy_variants.h"
+#include "core/copy_class.inc"

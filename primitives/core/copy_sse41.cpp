@@ -9,4 +9,4 @@ extern "C" void* vpk_vec_copy_bytes_sse41(const void* src, void* dst, uint64_t b
 }
 
 #define VPK_COPY_KERNEL vpk_vec_copy_bytes_sse41
-#include "core/copy_variants.h"
+#include "core/copy_class.inc"

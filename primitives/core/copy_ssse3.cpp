@@ -102,4 +102,4 @@ extern "C"
 }
 
 #define VPK_COPY_KERNEL vpk_vec_copy_bytes_ssse3
-#include "core/copy_variants.h"
+#include "core/copy_class.inc"

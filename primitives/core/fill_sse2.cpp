@@ -1,5 +1,5 @@
 // Fill and zero, classes 0 and 1.
-#include "core/fill_variants.h"
+#include "core/fill_class.inc"
 
 extern "C" VpStatus vp_zero_f32_sse2(float* dst, int32_t len)
 {

@@ -1,5 +1,5 @@
 // Fill and zero, class 4.
-#include "core/fill_variants.h"
+#include "core/fill_class.inc"
 
 extern "C" VpStatus vp_zero_f32_sse41(float* dst, int32_t len)
 {

@@ -1,5 +1,5 @@
 // Fill and zero, classes 2 and 3 (class 3 zeroes float32 arrays with its own copy, fill_movbe.cpp).
-#include "core/fill_variants.h"
+#include "core/fill_class.inc"
 
 extern "C" VpStatus vp_zero_f32_ssse3(float* dst, int32_t len)
 {

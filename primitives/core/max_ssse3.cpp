@@ -1,2 +1,2 @@
 // Maximum for this file's processor class.
-#include "core/max_def.inc"
+#include "core/max_class.inc"

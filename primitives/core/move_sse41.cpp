@@ -1,2 +1,2 @@
 // Overlap-safe move, class 4.
-#include "core/move_variant.h"
+#include "core/move_class.inc"

@@ -1,2 +1,2 @@
 // Overlap-safe move, classes 2 and 3.
-#include "core/move_variant.h"
+#include "core/move_class.inc"

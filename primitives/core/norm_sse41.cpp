@@ -1,2 +1,2 @@
 // L2 norm for this file's processor class.
-#include "core/norm_def.inc"
+#include "core/norm_class.inc"

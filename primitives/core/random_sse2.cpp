@@ -1,2 +1,2 @@
 // Random generators for this file's processor class.
-#include "core/random_def.inc"
+#include "core/random_class.inc"

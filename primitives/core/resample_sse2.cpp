@@ -1,2 +1,2 @@
 // Up- and down-sampling for this file's processor class.
-#include "core/resample_def.inc"
+#include "core/resample_class.inc"

@@ -7,10 +7,6 @@
 
 #include "vp.h"
 
-// VPK_CLASS_NAME(vpk_stat_max_f32) is vpk_stat_max_f32_<tag> for the class a file is compiled for.
-#define VPK_CLASS_NAME_(base, tag) base##_##tag
-#define VPK_CLASS_NAME_EXPAND(base, tag) VPK_CLASS_NAME_(base, tag)
-#define VPK_CLASS_NAME(base) VPK_CLASS_NAME_EXPAND(base, VP_CLASS_NS)
 
 #define VPK_STATS_KERNELS(tag)                                                                               \
     void vpk_stat_sum_squares_f32_##tag(const float* src, uint32_t count, float* sum);                       \

@@ -1,6 +1,6 @@
 // Sum for class 5, with its own order of additions.
 #include "core/sum_avx_kernels.h"
-#include "core/sum_def.inc"
+#include "core/sum_class.inc"
 
 extern "C"
 {

@@ -1,2 +1,2 @@
 // Tone generator for this file's processor class.
-#include "core/tone_def.inc"
+#include "core/tone_class.inc"

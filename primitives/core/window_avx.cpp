@@ -1,2 +1,2 @@
 // The window operations compiled for the avx class group.
-#include "core/window_def.inc"
+#include "core/window_class.inc"

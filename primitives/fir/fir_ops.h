@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "core/dispatch_tables.h"
 #include "fir/fir_state.h"
 
 namespace vpk::VP_CLASS_NS::fir

@@ -1,2 +1,2 @@
 // FIR packed spectral routines of classes 0 and 1.
-#include "fir/fir_spectral_variants.inc"
+#include "fir/fir_spectral_class.inc"

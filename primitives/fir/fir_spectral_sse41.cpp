@@ -1,2 +1,2 @@
 // FIR packed spectral routines of class 4.
-#include "fir/fir_spectral_variants.inc"
+#include "fir/fir_spectral_class.inc"

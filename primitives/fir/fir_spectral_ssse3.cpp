@@ -1,2 +1,2 @@
 // FIR packed spectral routines of classes 2 and 3.
-#include "fir/fir_spectral_variants.inc"
+#include "fir/fir_spectral_class.inc"

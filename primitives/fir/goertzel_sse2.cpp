@@ -1,2 +1,2 @@
 // Single-bin DFT of this file's processor class.
-#include "fir/goertzel_def.inc"
+#include "fir/goertzel_class.inc"

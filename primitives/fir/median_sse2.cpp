@@ -1,10 +1,6 @@
 // Median filter of classes 0 and 1 (SSE2 shifts build the neighbour vectors); its sort and allocation
 // routines also serve classes 4 and 5.
-#define VPK_MEDIAN_SORT vpk_median_sort_f32_sse2
-#define VPK_MEDIAN_ALLOC vpk_median_alloc_f32_sse2
-#define VPK_MEDIAN_FREE vp_free_sse2
-#define VPK_MEDIAN_COPY vp_copy_bytes_sse2
-#include "fir/median_def.inc"
+#include "fir/median_class.inc"
 
 extern "C"
 {

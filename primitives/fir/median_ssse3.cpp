@@ -1,9 +1,5 @@
 // Median filter of classes 2 and 3 (SSSE3 byte alignment builds the neighbour vectors).
-#define VPK_MEDIAN_SORT vpk_median_sort_f32_ssse3
-#define VPK_MEDIAN_ALLOC vpk_median_alloc_f32_ssse3
-#define VPK_MEDIAN_FREE vp_free_ssse3
-#define VPK_MEDIAN_COPY vp_copy_bytes_ssse3
-#include "fir/median_def.inc"
+#include "fir/median_class.inc"
 
 extern "C"
 {

@@ -1,2 +1,2 @@
 // The convert operations compiled for the sse41 class group.
-#include "math/convert_variants.inc"
+#include "math/convert_class.inc"

@@ -1,2 +1,2 @@
 // The elementary operations compiled for the avx class group.
-#include "math/elementary_variants.inc"
+#include "math/elementary_class.inc"

@@ -3,7 +3,7 @@
 #include "math/exp_f64_kernels.h"
 #include "math/kernel_common.h"
 
-extern "C" VpStatus VPM_NAME(vpk_math_exp_f64)(const double* src, double* dst, int32_t n)
+extern "C" VpStatus VP_CLASS_NAME(vpk_math_exp_f64)(const double* src, double* dst, int32_t n)
 {
     return vpk::VP_CLASS_NS::expF64(src, dst, n);
 }

@@ -12,12 +12,9 @@
 #include <cstdint>
 #include <cstring>
 
+#include "core/class_name.h"
 #include "simd/vec.h"
 
-// vp_exp_f32 -> vp_exp_f32_sse2 (the class tag comes from the build).
-#define VPM_CAT2(a, b) a##_##b
-#define VPM_CAT(a, b) VPM_CAT2(a, b)
-#define VPM_NAME(base) VPM_CAT(base, VP_CLASS_NS)
 
 // Processor class group of this translation unit, from the instruction set it is compiled for.
 #if defined(__AVX__)

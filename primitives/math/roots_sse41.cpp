@@ -1,2 +1,2 @@
 // The roots operations compiled for the sse41 class group.
-#include "math/roots_variants.inc"
+#include "math/roots_class.inc"

@@ -1,2 +1,2 @@
 // The roots operations compiled for the ssse3 class group.
-#include "math/roots_variants.inc"
+#include "math/roots_class.inc"
