@@ -10,6 +10,7 @@ packages=(
   libxcursor-dev libxext-dev libxcomposite-dev libasound2-dev libpng-dev libjpeg-dev zlib1g-dev
   dragonfly-reverb-vst iem-plugin-suite-vst
   fonts-font-awesome
+  xvfb xauth libxtst-dev
 )
 
 missing=()

@@ -11,6 +11,9 @@ const char* const kUsage =
     "      render IN.wav (or a unit impulse) to a 32-bit float WAV\n"
     "  kqhost save-state MODULE --out STATE.bin [options]\n"
     "      save the plug-in's state chunk\n"
+    "  kqhost editor MODULE [--seconds S] [options]\n"
+    "      open the editor in a window (needs an X display with XTEST, e.g. xvfb-run -a), show and close\n"
+    "      its menus and about box, resize, idle for S seconds (default 2), close and unload\n"
     "options:\n"
     "  --layout IN,OUT     channel counts, offered through the speaker-arrangement calls\n"
     "  --rate HZ           sample rate (default 48000; an input file's own rate wins)\n"
@@ -52,6 +55,8 @@ std::optional<Options> parseCommandLine(const juce::StringArray& args, juce::Str
         options.command = Command::Render;
     else if (args[0] == "save-state")
         options.command = Command::SaveState;
+    else if (args[0] == "editor")
+        options.command = Command::Editor;
     else
     {
         error = "unknown command: " + args[0];
@@ -121,7 +126,8 @@ std::optional<Options> parseCommandLine(const juce::StringArray& args, juce::Str
         }
     }
 
-    if (options.command != Command::Info && options.outputFile.isEmpty())
+    if ((options.command == Command::Render || options.command == Command::SaveState) &&
+        options.outputFile.isEmpty())
     {
         error = "--out is required";
         return std::nullopt;

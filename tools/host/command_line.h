@@ -12,7 +12,8 @@ enum class Command
 {
     Info,
     Render,
-    SaveState
+    SaveState,
+    Editor
 };
 
 struct Options

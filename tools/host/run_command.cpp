@@ -1,5 +1,6 @@
 #include "run_command.h"
 
+#include "editor_session.h"
 #include "layout.h"
 #include "parameters.h"
 #include "plugin_loader.h"
@@ -149,6 +150,14 @@ int run(const Options& options, std::ostream& out, juce::String& error)
         return render(*plugin, options, std::move(input), haveInputFile, sampleRate, out, error);
     case Command::SaveState:
         return writeState(*plugin, options.outputFile, out, error) ? 0 : 1;
+    case Command::Editor:
+    {
+        EditorSessionOptions session;
+        session.sampleRate = sampleRate;
+        session.blockSize = options.blockSize;
+        session.idleSeconds = options.seconds;
+        return runEditorSession(std::move(plugin), session, out, error);
+    }
     }
     return 1;
 }
