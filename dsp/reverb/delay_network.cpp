@@ -178,8 +178,15 @@ Signal<float> Reverberation::processDelayNetwork(const Signal<float>& chunk)
 
     // Write-back in place of what was read: line i of channel j receives the mixed line i of channel P(j)
     // plus 0.35 of the input of channel P(j), plus 0.65 of the input of channel j.
-    const Signal<float> direct = 0.65f * chunk;
-    const Signal<float> crossed = 0.35f * chunk;
+    // The two shares of the input live in member buffers: the lines copy from them, nothing keeps them.
+    injectDirect.resize(numChannels, n);
+    injectDirect.assign(chunk);
+    injectDirect *= 0.65f;
+    injectCrossed.resize(numChannels, n);
+    injectCrossed.assign(chunk);
+    injectCrossed *= 0.35f;
+    const Signal<float>& direct = injectDirect;
+    const Signal<float>& crossed = injectCrossed;
     for (int i = 0; i < numLines; ++i)
     {
         const Signal<float>& line = lineSignals[static_cast<size_t>(i)];

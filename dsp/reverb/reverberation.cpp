@@ -618,8 +618,11 @@ Signal<float> Reverberation::process(const Signal<float>& input)
     if (parameters.bypassDrySignal.load(r))
         output = applyLevel(reverbDb, previousReverbLevel.load(r), wet);
     else
-        output = applyLevel(dryDb, previousDryLevel.load(r), mapDryToOutput(route, input)) +
-                 applyLevel(reverbDb, previousReverbLevel.load(r), wet);
+    {
+        // The scaled dry signal is a fresh block of this call: the sum goes straight into it.
+        output = applyLevel(dryDb, previousDryLevel.load(r), mapDryToOutput(route, input));
+        output += applyLevel(reverbDb, previousReverbLevel.load(r), wet);
+    }
     previousDryLevel.store(dryDb, r);
     previousReverbLevel.store(reverbDb, r);
     return output;

@@ -186,6 +186,8 @@ class Reverberation : public BaseAudioProcessor, public ReverbParameters
     std::array<float, numLines> lineGains{};
     std::array<FeedbackLine, numLines * maxReverbChannels> delayLines;
     std::vector<Signal<float>> lineSignals;
+    Signal<float> injectDirect;
+    Signal<float> injectCrossed;
     std::array<IirFilterBank, numLines> shelfFilters;
     std::array<IirFilterBank, numLines> lowPassFilters;
     ModulationStage modulationStage;
