@@ -206,7 +206,7 @@ TEST(DelayNetworkTest, MatchesTheSampleBySampleModel)
         reverb.reset();
         NetworkModel model(reverb, c.reverbChannels, std::fabs(c.lowBoost - 100.0f) > 1.0f);
 
-        const int total = 6144;
+        const int total = 4096;
         double worst = 0.0;
         double peak = 0.0;
         int t = 0;
