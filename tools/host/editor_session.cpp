@@ -354,11 +354,15 @@ int runEditorSession(std::unique_ptr<juce::AudioPluginInstance> plugin, const Ed
     const double idlePercent = 100.0 * (processCpuSeconds() - cpuBefore) / idleWall.count();
     out << "idle-cpu-percent: " << juce::String(idlePercent, 2) << " (whole process: host and plug-in)\n";
 
-    // Close (effEditClose), then unload the module.
+    // Close (effEditClose) while the preset menu is open: the menu goes with the editor, and its late
+    // result must find no editor to act on. Then unload the module.
+    const int menusBefore = x.count(true);
+    x.click(origin + juce::Point<int>(view->getWidth() - 260, 20));
+    const bool menuOpen = pumpUntil([&] { return x.count(true) > menusBefore; }, 3000);
     window.reset();
     view.reset();
-    pump(200);
-    step.report("editor closed", true);
+    const bool menuGone = pumpUntil([&] { return x.count(true) <= menusBefore; }, 3000);
+    step.report("editor closed with its preset menu open", menuOpen && menuGone);
     plugin->releaseResources();
     plugin.reset();
     pump(100);
