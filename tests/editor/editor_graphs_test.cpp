@@ -71,36 +71,30 @@ TEST_F(EditorGraphs, DecayHandlesAndCurveComeFromTheEngine)
     EXPECT_EQ(h1.colour.getARGB(), 0xff008000u);
 
     // One point per pixel column, at the engine's decay time relative to the reverb time.
-    const auto curve = e.getDecayEditor().getCurve(0);
     const int n = e.getDecayEditor().getWidth();
-    ASSERT_EQ(curve.points.size(), n);
     const float ratio = std::pow(24000.0f / 10.0f, 1.0f / (float)n);
-    float f = 10.0f;
-    for (int i = 0; i < n; ++i)
+    const auto checkCurve = [&](float reverbTime)
     {
-        if (i % 50 == 0 || i == n - 1)
+        const auto curve = e.getDecayEditor().getCurve(0);
+        ASSERT_EQ(curve.points.size(), n);
+        EXPECT_EQ(curve.lineThickness, 1.5f);
+        EXPECT_EQ(curve.fillBase, 0.0f);
+        float f = 10.0f;
+        for (int i = 0; i < n; ++i, f *= ratio)
         {
+            if (i % 50 != 0 && i != n - 1)
+                continue;
             SCOPED_TRACE(i);
             EXPECT_FLOAT_EQ(curve.points[i].x, e.frequencyToProportion(f));
-            EXPECT_FLOAT_EQ(curve.points[i].y,
-                            100.0f * reverb.getDecayTime(f) / (param(Rv::ReverbTime) * 200.0f));
+            EXPECT_FLOAT_EQ(curve.points[i].y, 100.0f * reverb.getDecayTime(f) / (reverbTime * 200.0f));
         }
-        f *= ratio;
-    }
-    EXPECT_LT(curve.points.getLast().x, 1.0f); // one pixel short of the top
-    // Low boost above 100 % lifts the low end above the mid range.
-    EXPECT_EQ(curve.lineThickness, 1.5f);
-    EXPECT_EQ(curve.fillBase, 0.0f);
-
-    // The reverb-time slider redraws the curve from the new time.
+        EXPECT_LT(curve.points.getLast().x, 1.0f); // one pixel short of the top
+    };
+    checkCurve(param(Rv::ReverbTime));
+    // The reverb-time slider redraws the curve for the new time.
     child<juce::Slider>("reverbTimeSlider").setValue(8.0, juce::sendNotificationSync);
-    const auto redrawn = e.getDecayEditor().getCurve(0);
-    EXPECT_FLOAT_EQ(redrawn.points[200].y,
-                    100.0f *
-                        reverb.getDecayTime(redrawn.points[200].x > 0
-                                                ? e.proportionToFrequency(redrawn.points[200].x)
-                                                : 10.0f) /
-                        (8.0f * 200.0f));
+    ASSERT_EQ(param(Rv::ReverbTime), 8.0f);
+    checkCurve(8.0f);
 
     // A graph without width has an empty curve.
     e.getDecayEditor().setSize(0, 100);
