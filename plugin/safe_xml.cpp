@@ -48,6 +48,27 @@ bool isAcceptableXmlText(const juce::String& text, int maxDepth)
     const Scanner scanner(text);
     const auto& chars = scanner.chars;
     const auto length = chars.size();
+
+    // Bounds that hold whatever the parser makes of malformed text (its error recovery may read markup
+    // differently from the walk below): every level of its recursion starts at a '<', and it loops forever on
+    // a processing instruction followed by text inside an element, wherever it meets one.
+    size_t tags = 0;
+    for (const auto c : chars)
+        if (c == '<')
+            ++tags;
+    if (tags > kMaxXmlTags)
+        return false;
+    size_t afterProlog = 0;
+    while (afterProlog < length && juce::CharacterFunctions::isWhitespace(chars[afterProlog]))
+        ++afterProlog;
+    if (scanner.at(afterProlog, "<?xml"))
+        afterProlog = scanner.skipPast(afterProlog + 2, "?>");
+    if (afterProlog == Scanner::npos)
+        return false; // unterminated declaration
+    for (auto k = afterProlog; k < length; ++k)
+        if (scanner.at(k, "<?"))
+            return false;
+
     int depth = 0;
     size_t i = 0;
     while (i < length)
@@ -62,7 +83,7 @@ bool isAcceptableXmlText(const juce::String& text, int maxDepth)
         else if (scanner.at(i, "<![CDATA["))
             i = scanner.skipPast(i + 9, "]]>");
         else if (scanner.at(i, "<?"))
-            i = scanner.skipPast(i + 2, "?>");
+            i = scanner.skipPast(i + 2, "?>"); // the declaration
         else if (scanner.at(i, "<!"))
             return false; // a document type declaration
         else if (scanner.at(i, "</"))

@@ -6,13 +6,16 @@
 //
 // Four-character codes are integers whose most significant byte is the first character. Chunks come from
 // outside (project files): the reader never trusts a count or a value it has not checked.
+//
+// Both work on any parameter holder with the DSP processors' calls (getParameter, setParameter that clamps
+// and throws std::out_of_range for an unknown index, update): kelm::audio::BaseAudioProcessor in the plug-in.
 #pragma once
-
-#include "dsp/signal/base_audio_processor.h"
 
 #include <juce_core/juce_core.h>
 
+#include <cmath>
 #include <functional>
+#include <stdexcept>
 
 namespace kelm::plugin
 {
@@ -31,9 +34,26 @@ constexpr int kStateHeaderBytes = 16;
 
 // Writes the chunk: one pair per entry of `dspIndices` (host order) with the DSP object's current value.
 // Returns the stream's result for the last field, the preset name.
-bool writeStateChunk(juce::OutputStream& out, juce::int32 plugInCode, juce::int32 versionNumber,
-                     kelm::audio::BaseAudioProcessor& dsp, const juce::Array<int>& dspIndices,
-                     const juce::String& presetName);
+template <typename Dsp>
+bool writeStateChunk(juce::OutputStream& out, juce::int32 plugInCode, juce::int32 versionNumber, Dsp& dsp,
+                     const juce::Array<int>& dspIndices, const juce::String& presetName)
+{
+    out.writeInt(kStateMagic);
+    out.writeInt(plugInCode);
+    out.writeInt(versionNumber);
+    out.writeInt(dspIndices.size());
+    for (const auto index : dspIndices)
+    {
+        out.writeInt(index);
+        out.writeFloat(dsp.getParameter(index));
+    }
+    out.writeInt64(kStateTrailerMarker);
+    return out.writeString(presetName);
+}
+
+// The preset name after the trailer marker: the bytes up to the first zero byte or the end, decoded with
+// decodeUtf8 (the name is shown and converted later, so malformed bytes are replaced).
+juce::String readStateChunkName(juce::InputStream& in);
 
 // Reads a chunk and applies it to `dsp`. Refused (false, nothing changed): shorter than the header, foreign
 // magic or plug-in code. Pairs are read only when the data can hold the count; a pair that is cut short ends
@@ -41,7 +61,56 @@ bool writeStateChunk(juce::OutputStream& out, juce::int32 plugInCode, juce::int3
 // reading with false (earlier pairs stay applied, no update, no notification). Otherwise the DSP object is
 // updated once, `stateChanged` is called, and a trailer marker followed by at least one byte sets
 // `presetName`. Versions are not examined: every version is read alike.
-bool readStateChunk(juce::InputStream& in, juce::int32 plugInCode, kelm::audio::BaseAudioProcessor& dsp,
-                    const std::function<void()>& stateChanged, juce::String& presetName);
+template <typename Dsp>
+bool readStateChunk(juce::InputStream& in, juce::int32 plugInCode, Dsp& dsp,
+                    const std::function<void()>& stateChanged, juce::String& presetName)
+{
+    const juce::int64 total = in.getTotalLength();
+    if (total < kStateHeaderBytes)
+        return false;
+
+    const auto magic = in.readInt();
+    const auto code = in.readInt();
+    in.readInt(); // version: every version is read alike
+    if (magic != kStateMagic || code != plugInCode)
+        return false;
+
+    const juce::int64 count = in.readInt();
+    // The test is against the whole length, as chunks have always been checked; it keeps a count from a
+    // damaged chunk from driving a long loop, and the per-pair test below catches a cut-off pair.
+    if (total >= 8 * count + 4)
+    {
+        for (juce::int64 i = 0; i < count; ++i)
+        {
+            if (in.getNumBytesRemaining() < 8)
+                break;
+            const auto index = in.readInt();
+            const auto value = in.readFloat();
+            if (!std::isfinite(value))
+                continue;
+            try
+            {
+                dsp.setParameter(index, value, false);
+            }
+            catch (const std::out_of_range&)
+            {
+                return false;
+            }
+        }
+    }
+
+    dsp.update();
+    if (stateChanged)
+        stateChanged();
+
+    // The trailer is read only when more than its marker follows the pairs.
+    if (in.getPosition() + 8 >= total)
+        return true;
+    if (in.readInt64() == kStateTrailerMarker)
+        presetName = readStateChunkName(in);
+    else
+        in.setPosition(in.getPosition() - 8);
+    return true;
+}
 
 } // namespace kelm::plugin

@@ -11,6 +11,7 @@ packages=(
   dragonfly-reverb-vst iem-plugin-suite-vst
   fonts-font-awesome
   xvfb xauth libxtst-dev
+  clang libclang-rt-14-dev
 )
 
 missing=()

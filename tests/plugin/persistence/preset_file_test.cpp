@@ -131,6 +131,8 @@ TEST(PresetFile, RefusedDocuments)
         // A document type declaration: its entities would be expanded recursively.
         "<!DOCTYPE P [<!ENTITY e \"&e;\">]><P><ParameterSettings><Parameter id=\"1\" value=\"&e;\"/>"
         "</ParameterSettings></P>",
+        // An instruction followed by text inside an element: the parser would never return.
+        "<Preset><?pi?>text<ParameterSettings/></Preset>",
     };
     for (const auto& text : cases)
         EXPECT_FALSE(readPresetSettings(text).has_value()) << text.substring(0, 80);

@@ -348,7 +348,16 @@ TEST_F(ProcessorFiles, SettingsUserFolderTranslationAndHelp)
 
 TEST_F(ProcessorFiles, DefaultSettingsFileAndUserFolder)
 {
+    // An empty "UserPresetDirectory" is as good as none: the default user folder is used and created.
+    {
+        juce::PropertiesFile seed(root.getChildFile("config/Kelm/Quellarin1.prop"),
+                                  kelm::plugin::makeSettingsOptions({"Quellarin", "Quellarin", "1.6.2"}));
+        seed.setValue("UserPresetDirectory", "");
+        seed.setValue("ThemeId", 1);
+    }
     auto processor = makeProcessor();
+    EXPECT_EQ(processor->getSettingsFile()->getIntValue("ThemeId"), 1);
+    EXPECT_EQ(processor->getUserPresetDirectory(), userFolder());
     EXPECT_EQ(processor->getSettingsFile()->getFile(), root.getChildFile("config/Kelm/Quellarin1.prop"));
     EXPECT_TRUE(userFolder().isDirectory());
     EXPECT_EQ(processor->getSettingsFile()->getValue("UserPresetDirectory"), "");
