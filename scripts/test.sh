@@ -16,7 +16,10 @@ run_suite() {
 
 mkdir -p build
 run_suite build/release -DCMAKE_BUILD_TYPE=Release
-run_suite build/sanitize -DCMAKE_BUILD_TYPE=Debug -DKQ_SANITIZE=ON -DKQ_BENCHMARKS=OFF
+# Debug keeps the assertions on; -O1 keeps the sanitized suite's run time (the engine's set-up, the oracle
+# convolutions) within CI's budget without hiding the checks.
+run_suite build/sanitize -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-g -O1" "-DCMAKE_C_FLAGS_DEBUG=-g -O1" \
+  -DKQ_SANITIZE=ON -DKQ_BENCHMARKS=OFF
 # ThreadSanitizer: only the targets the concurrency tests need.
 cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKQ_TSAN=ON -DKQ_BENCHMARKS=OFF \
   -DKQ_WITH_JUCE=OFF > build/tsan.configure.log 2>&1 || { cat build/tsan.configure.log; exit 1; }
