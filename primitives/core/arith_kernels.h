@@ -34,7 +34,7 @@ template <typename Op> void loop4(const float* src, float* dst, int32_t count)
     if (n < 11)
     {
         for (uint32_t i = 0; i < n; ++i)
-            storeF(dst + i, Op::apply(loadF(dst + i), loadF(src + i)));
+            storeAny(dst + i, Op::apply(loadAny(dst + i), loadAny(src + i)));
         return;
     }
     const auto a = reinterpret_cast<uintptr_t>(dst);
@@ -50,7 +50,7 @@ template <typename Op> void loop4(const float* src, float* dst, int32_t count)
     else
     {
         for (uint32_t k = (a & 15) == 0 ? 0 : (16 - (a & 15)) / 4; k != 0; --k, --n, ++src, ++dst)
-            storeF(dst, Op::apply(loadF(dst), loadF(src)));
+            storeAny(dst, Op::apply(loadAny(dst), loadAny(src)));
         const bool srcAligned = (reinterpret_cast<uintptr_t>(src) & 15) == 0;
         for (; n >= 8; n -= 8, src += 8, dst += 8)
         {
@@ -61,7 +61,7 @@ template <typename Op> void loop4(const float* src, float* dst, int32_t count)
         }
     }
     for (uint32_t i = 0; i < n; ++i)
-        storeF(dst + i, Op::apply(loadF(dst + i), loadF(src + i)));
+        storeAny(dst + i, Op::apply(loadAny(dst + i), loadAny(src + i)));
 }
 
 #if defined(__AVX__)
@@ -74,7 +74,7 @@ template <typename Op> void loop8(const float* src, float* dst, int32_t count)
     if ((a & 3) == 0 && n >= h + 16)
     {
         for (uint32_t i = 0; i < h; ++i)
-            storeF(dst + i, Op::apply(loadF(dst + i), loadF(src + i)));
+            storeAny(dst + i, Op::apply(loadAny(dst + i), loadAny(src + i)));
         src += h, dst += h, n -= h;
         for (; n >= 16; n -= 16, src += 16, dst += 16)
         {
@@ -84,7 +84,7 @@ template <typename Op> void loop8(const float* src, float* dst, int32_t count)
         clearUpper();
     }
     for (uint32_t i = 0; i < n; ++i)
-        storeF(dst + i, Op::apply(loadF(dst + i), loadF(src + i)));
+        storeAny(dst + i, Op::apply(loadAny(dst + i), loadAny(src + i)));
 }
 #endif
 

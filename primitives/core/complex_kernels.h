@@ -98,10 +98,6 @@ inline V4f load2(const VpComplexF32* p, bool aligned)
     const auto* f = reinterpret_cast<const float*>(p);
     return aligned ? V4f::load(f) : V4f::loadu(f);
 }
-inline bool aligned16(const void* p)
-{
-    return (reinterpret_cast<uintptr_t>(p) & 15) == 0;
-}
 
 enum class Kind
 {
@@ -126,7 +122,7 @@ template <Kind K> void loop2(const VpComplexF32* a, const VpComplexF32* b, VpCom
     const auto da = reinterpret_cast<uintptr_t>(dst);
     if ((da & 7) != 0)
     {
-        const bool aa = aligned16(a), ba = aligned16(b);
+        const bool aa = isAligned(a, 16), ba = isAligned(b, 16);
         for (; n >= 4; n -= 4, a += 4, b += 4, dst += 4)
         {
             auto* d = reinterpret_cast<float*>(dst);
@@ -141,7 +137,7 @@ template <Kind K> void loop2(const VpComplexF32* a, const VpComplexF32* b, VpCom
     {
         if ((da & 15) == 8)
             single(a, b, dst), ++a, ++b, ++dst, --n;
-        const bool aa = aligned16(a), ba = aligned16(b);
+        const bool aa = isAligned(a, 16), ba = isAligned(b, 16);
         const bool stream = K == Kind::MulStream && aa && ba && n / 4 > 10922;
         for (; n >= 4; n -= 4, a += 4, b += 4, dst += 4)
         {

@@ -86,13 +86,13 @@ void copyBytes(const Byte* s, Byte* d, uint64_t n)
         copyLadder(s, d, n);
         return;
     }
-    if ((addr(d) & 31) != 0)
+    if ((addressOf(d) & 31) != 0)
     {
         storeu32(d, loadu32(s));
-        const uint64_t h = 32 - (addr(d) & 31);
+        const uint64_t h = 32 - (addressOf(d) & 31);
         s += h, d += h, n -= h;
     }
-    if ((addr(s) & 31) == 0)
+    if ((addressOf(s) & 31) == 0)
     {
         if (n >= 0x4000)
         {
@@ -108,7 +108,7 @@ void copyBytes(const Byte* s, Byte* d, uint64_t n)
         copyBackward<false>(s, d, n);
         return;
     }
-    else if ((addr(s) & 15) == 0)
+    else if ((addressOf(s) & 15) == 0)
     {
         for (; n >= 256; n -= 256, s += 256, d += 256)
             for (int k = 0; k < 256; k += 32)
@@ -127,7 +127,7 @@ void copyBytes(const Byte* s, Byte* d, uint64_t n)
 
 void copyStreaming(const Byte* s, Byte* d, uint64_t n)
 {
-    const uint64_t h = (64 - (addr(d) & 63)) & 63;
+    const uint64_t h = (64 - (addressOf(d) & 63)) & 63;
     if (h != 0)
     {
         const __m256i a = loadu32(s), b = loadu32(s + 32);

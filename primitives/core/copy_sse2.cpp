@@ -22,7 +22,7 @@ void copySmall(const Byte* s, Byte* d, uint64_t n)
         return;
     }
     copy8(s + n - 8, d + n - 8);
-    uint64_t off = ((addr(d) + n) & ~uintptr_t{7}) - addr(d); // offset of the last 8-byte boundary
+    uint64_t off = ((addressOf(d) + n) & ~uintptr_t{7}) - addressOf(d); // offset of the last 8-byte boundary
     while (off >= 8)
     {
         off -= 8;
@@ -79,17 +79,17 @@ void copyBytes(const Byte* s, Byte* d, uint64_t n)
         copySmall(s, d, n);
         return;
     }
-    if ((addr(d) & 15) != 0)
+    if ((addressOf(d) & 15) != 0)
     {
         storeu16(d, loadu16(s));
-        const uint64_t h = 16 - (addr(d) & 15);
+        const uint64_t h = 16 - (addressOf(d) & 15);
         s += h, d += h, n -= h;
         if (n < 64)
         {
             copySmall(s, d, n);
             return;
         }
-        if ((addr(s) & 15) == 0)
+        if ((addressOf(s) & 15) == 0)
         {
             copyAligned(s, d, n);
             return;
@@ -101,7 +101,7 @@ void copyBytes(const Byte* s, Byte* d, uint64_t n)
         copyStreaming(s, d, n);
         return;
     }
-    if ((addr(s) & 15) == 0)
+    if ((addressOf(s) & 15) == 0)
         copyAligned(s, d, n);
     else
         copyUnalignedSource(s, d, n);

@@ -55,7 +55,7 @@ inline void forwardPieces(const Byte* s, Byte* d, uint64_t n)
 // Both 16-byte aligned.
 inline void bothAligned(const Byte* s, Byte* d, uint64_t n)
 {
-    if (stream::copySse41Forwards(addr(s), addr(d)))
+    if (stream::copySse41Forwards(addressOf(s), addressOf(d)))
     {
         for (; n >= 64; n -= 64, s += 64, d += 64)
         {
@@ -119,7 +119,7 @@ template <int K> void shifted(const Byte* s, Byte* d, uint64_t n)
 
 inline void ordinary(const Byte* s, Byte* d, uint64_t n) // destination aligned
 {
-    switch (addr(s) & 15)
+    switch (addressOf(s) & 15)
     {
     case 0:
         bothAligned(s, d, n);
@@ -164,17 +164,17 @@ inline void copy(const Byte* s, Byte* d, uint64_t n)
         small(s, d, n);
         return;
     }
-    if ((addr(d) & 15) != 0)
+    if ((addressOf(d) & 15) != 0)
     {
         storeu16(d, loadu16(s));
-        const uint64_t h = 16 - (addr(d) & 15);
+        const uint64_t h = 16 - (addressOf(d) & 15);
         s += h, d += h, n -= h;
         if (n < 64)
         {
             small(s, d, n);
             return;
         }
-        if ((addr(s) & 15) == 0)
+        if ((addressOf(s) & 15) == 0)
         {
             bothAligned(s, d, n);
             return;

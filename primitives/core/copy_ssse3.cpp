@@ -38,7 +38,7 @@ void copyUnder128(const Byte* s, Byte* d, uint64_t n)
 
 void copyBlocks(const Byte* s, Byte* d, uint64_t n)
 {
-    if ((addr(s) & 15) == 0)
+    if ((addressOf(s) & 15) == 0)
         for (; n >= 128; n -= 128, s += 128, d += 128)
             for (int k = 0; k < 128; k += 16)
                 storea16(d + k, loada16(s + k));
@@ -57,13 +57,13 @@ void copyBytes(const Byte* s, Byte* d, uint64_t n)
         return;
     }
     const auto step = [&](uint64_t k) { s += k, d += k, n -= k; };
-    if (addr(d) & 1)
+    if (addressOf(d) & 1)
         copy1(s, d), step(1);
-    if (addr(d) & 2)
+    if (addressOf(d) & 2)
         copy2(s, d), step(2);
-    if (addr(d) & 4)
+    if (addressOf(d) & 4)
         copy4(s, d), step(4);
-    if (addr(d) & 8)
+    if (addressOf(d) & 8)
         copy8(s, d), step(8);
     if (n < 128)
     {

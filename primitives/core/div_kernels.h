@@ -20,28 +20,15 @@ namespace
 constexpr uint32_t kQuietNan = 0x7FC00000u;   // zero divisor over zero numerator, classes 0, 1, 4
 constexpr uint32_t kPatternNan = 0x7FBFFFFFu; // the same in classes 2, 3, 5
 
-inline float bitsToFloat(uint32_t b)
-{
-    float f;
-    std::memcpy(&f, &b, 4);
-    return f;
-}
-inline uint32_t floatToBits(float f)
-{
-    uint32_t b;
-    std::memcpy(&b, &f, 4);
-    return b;
-}
-
 // Zero-divisor result with the numerator compared as a float (classes 0 to 4: a denormal numerator is
 // zero when denormals-are-zero is on).
 inline float zeroDivisorResult(float n, uint32_t nanBits)
 {
     if (n > 0.0f)
-        return bitsToFloat(0x7F800000u);
+        return floatOf(0x7F800000u);
     if (n < 0.0f)
-        return bitsToFloat(0xFF800000u);
-    return bitsToFloat(nanBits);
+        return floatOf(0xFF800000u);
+    return floatOf(nanBits);
 }
 
 // R(n, d), in this order in every class. (Evaluating it with e negated gives the same bits under
@@ -83,7 +70,7 @@ inline bool groupClass014(const float* d, const float* n, float* q, uint32_t k)
             if (D[i] == 0.0f)
                 Q[i] = zeroDivisorResult(N[i], kQuietNan);
             else if (D[i] != D[i])
-                Q[i] = bitsToFloat(kQuietNan);
+                Q[i] = floatOf(kQuietNan);
             else
                 Q[i] = N[i] / D[i];
         }
@@ -152,7 +139,7 @@ inline bool exactBlock(const float* d, const float* n, float* q, uint32_t k)
 {
     float D[4], N[4], Q[4];
     for (uint32_t i = 0; i < 4; ++i)
-        D[i] = loadF(d + i % k), N[i] = loadF(n + i % k);
+        D[i] = loadAny(d + i % k), N[i] = loadAny(n + i % k);
     const V4f dv = V4f::loadu(D);
     if (moveMask(cmpEq(dv, V4f::zero())) == 0)
     {
@@ -174,9 +161,9 @@ inline int bodyClass23(const float* d, const float* n, float* q, int32_t count)
     bool flag = false;
     while (left != 0 && (reinterpret_cast<uintptr_t>(q) & 15) >= 4)
     {
-        const float dv = loadF(d++);
+        const float dv = loadAny(d++);
         flag |= dv == 0.0f;
-        storeF(q++, exactOrZeroRule(loadF(n++), dv));
+        storeAny(q++, exactOrZeroRule(loadAny(n++), dv));
         --left;
     }
     const V4f one = V4f::broadcast(1.0f);

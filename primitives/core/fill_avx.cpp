@@ -63,7 +63,7 @@ void fillBig(Byte* d, uint64_t n, __m256i v, uint32_t smallest)
         return;
     }
     storeu32(d, v);
-    const uint64_t head = (32 - (addr(d) & 31)) & 31;
+    const uint64_t head = (32 - (addressOf(d) & 31)) & 31;
     d += head;
     n -= head;
     if (n >= 0x8000)
@@ -90,7 +90,7 @@ void fillBig(Byte* d, uint64_t n, __m256i v, uint32_t smallest)
 // Streaming class-5 fill of n bytes (more than 2 MiB, so more than 64).
 void fillStreaming(Byte* d, uint64_t n, __m256i v, uint32_t smallest)
 {
-    const uint64_t h = (64 - (addr(d) & 63)) & 63;
+    const uint64_t h = (64 - (addressOf(d) & 63)) & 63;
     if (h != 0)
     {
         storeu32(d, v), storeu32(d + 32, v);
@@ -124,7 +124,7 @@ extern "C"
     {
         Byte* d = reinterpret_cast<Byte*>(dst);
         const uint64_t n = static_cast<uint64_t>(static_cast<uint32_t>(len)) * 4;
-        if ((addr(d) & 3) != 0)
+        if ((addressOf(d) & 3) != 0)
         {
             for (uint64_t i = 0; i < n; i += 4)
                 store4(d + i, valueBits);
@@ -138,7 +138,7 @@ extern "C"
     void* vpk_vec_fill_nt_f32_avx(uint32_t valueBits, float* dst, int32_t len)
     {
         const uint64_t n = static_cast<uint64_t>(static_cast<uint32_t>(len)) * 4;
-        if (!vpk::stream::avxFillConsidered(n) || (addr(dst) & 3) != 0 || !cacheSaysStream(n))
+        if (!vpk::stream::avxFillConsidered(n) || (addressOf(dst) & 3) != 0 || !cacheSaysStream(n))
             return vpk_vec_fill_f32_avx(valueBits, dst, len);
         fillStreaming(reinterpret_cast<Byte*>(dst), n, _mm256_set1_epi32(static_cast<int>(valueBits)), 4);
         _mm256_zeroupper();

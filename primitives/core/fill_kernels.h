@@ -50,12 +50,12 @@ template <uint32_t E> void fillAlignedPattern(Byte* d, uint64_t count, uint64_t 
             return;
         }
         storeu16(d, v);
-        const uint64_t head = (16 - (addr(d) & 15)) & 15;
+        const uint64_t head = (16 - (addressOf(d) & 15)) & 15;
         fillAlignedBlocks(d + head, bytes - head, v, pattern8);
         return;
     }
     // Large: single elements up to a 16-byte boundary, then ask the processor how big its cache is.
-    for (; (addr(d) & 15) != 0 && bytes != 0; d += E, bytes -= E)
+    for (; (addressOf(d) & 15) != 0 && bytes != 0; d += E, bytes -= E)
         std::memcpy(d, &pattern8, E);
     if (!stream::chosen(stream::patternFillStreams(bytes, vp_core_probe_cache_leaf2(0))))
     {
@@ -80,7 +80,7 @@ template <uint32_t E> void* fillPattern(const void* pattern, void* dst, uint32_t
     if constexpr (E == 4)
         p8 |= p8 << 32;
 
-    const uintptr_t mis = addr(d) % E;
+    const uintptr_t mis = addressOf(d) % E;
     if (mis == H)
     {
         // Half an element off: the first and last elements are stored whole, the rest is an aligned fill of
@@ -129,9 +129,9 @@ inline void* zeroBytes(void* dst, uint64_t n)
         zeroSmall(d, n);
         return dst;
     }
-    if ((addr(d) & 15) != 0)
+    if ((addressOf(d) & 15) != 0)
     {
-        const uint64_t h = 16 - (addr(d) & 15);
+        const uint64_t h = 16 - (addressOf(d) & 15);
         if (h & 1)
             *d++ = 0;
         if (h & 2)

@@ -27,29 +27,29 @@ inline float maxReduce(V4f r)
 inline float maxTail(float r, const float* p, int32_t n)
 {
     for (int32_t i = 0; i < n; ++i)
-        r = maxRule(r, ld1(p + i));
+        r = maxRule(r, loadAny(p + i));
     return r;
 }
 
 inline float maxOf(const float* p, int32_t n)
 {
-    V4f r = V4f::broadcast(ld1(p));
-    if ((addrOf(p) & 3) != 0)
+    V4f r = V4f::broadcast(loadAny(p));
+    if ((addressOf(p) & 3) != 0)
     {
         for (; n >= 4; n -= 4, p += 4)
             r = max(r, V4f::loadu(p));
         return maxTail(maxReduce(r), p, n);
     }
-    if ((addrOf(p) & 15) != 0)
+    if ((addressOf(p) & 15) != 0)
     {
         float r0 = lane(r, 0);
-        for (; n > 0 && (addrOf(p) & 15) != 0; --n, ++p)
+        for (; n > 0 && (addressOf(p) & 15) != 0; --n, ++p)
             r0 = maxRule(r0, *p);
         if (n == 0)
             return r0;
         r = {_mm_move_ss(r.v, _mm_set_ss(r0))};
     }
-    if ((addrOf(p) & 31) == 16)
+    if ((addressOf(p) & 31) == 16)
     {
         if (n < 4)
             return maxTail(lane(r, 0), p, n);

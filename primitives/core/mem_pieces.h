@@ -13,6 +13,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "simd/vec.h"
+
 namespace vpk::VP_CLASS_NS
 {
 using Byte = unsigned char;
@@ -115,22 +117,6 @@ inline __m128i loadBySourceAlignment(const Byte* p)
 
 // Single float32 elements at any address: the element-wise kernels accept arrays that are not even
 // 4-byte aligned.
-inline float loadF(const float* p)
-{
-    float v;
-    std::memcpy(&v, p, 4);
-    return v;
-}
-inline void storeF(float* p, float v)
-{
-    std::memcpy(p, &v, 4);
-}
-
-inline uintptr_t addr(const void* p)
-{
-    return reinterpret_cast<uintptr_t>(p);
-}
-
 // Reads one byte so the line it lies in is fetched before streaming stores overtake it.
 inline void touch(const Byte* p)
 {

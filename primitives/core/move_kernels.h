@@ -62,7 +62,7 @@ inline void forward(const Byte* s, Byte* d, uint64_t n)
         forwardBits(s, d, n);
         return;
     }
-    if (((addr(s) | addr(d)) & 15) == 0)
+    if (((addressOf(s) | addressOf(d)) & 15) == 0)
     {
         for (; n >= 64; n -= 64, s += 64, d += 64)
         {
@@ -73,13 +73,13 @@ inline void forward(const Byte* s, Byte* d, uint64_t n)
         return;
     }
     const auto step = [&](uint64_t k) { s += k, d += k, n -= k; };
-    if (addr(d) & 1)
+    if (addressOf(d) & 1)
         copy1(s, d), step(1);
-    if (addr(d) & 2)
+    if (addressOf(d) & 2)
         copy2(s, d), step(2);
-    if (addr(d) & 4)
+    if (addressOf(d) & 4)
         copy4(s, d), step(4);
-    if (addr(d) & 8)
+    if (addressOf(d) & 8)
         copy8(s, d), step(8);
     for (; n >= 32; n -= 32, s += 32, d += 32)
     {
@@ -98,7 +98,7 @@ inline void backward(const Byte* s, Byte* d, uint64_t n)
         backwardBits(se, de, n);
         return;
     }
-    if (((addr(s) | addr(d)) & 15) == 0)
+    if (((addressOf(s) | addressOf(d)) & 15) == 0)
     {
         backwardBits(se, de, n & 63);
         while (de != d)
@@ -110,13 +110,13 @@ inline void backward(const Byte* s, Byte* d, uint64_t n)
         return;
     }
     const auto step = [&](uint64_t k) { se -= k, de -= k, n -= k; };
-    if (addr(de) & 1)
+    if (addressOf(de) & 1)
         step(1), copy1(se, de);
-    if (addr(de) & 2)
+    if (addressOf(de) & 2)
         step(2), copy2(se, de);
-    if (addr(de) & 4)
+    if (addressOf(de) & 4)
         step(4), copy4(se, de);
-    if (addr(de) & 8)
+    if (addressOf(de) & 8)
         step(8), copy8(se, de);
     for (; n >= 32; n -= 32)
     {

@@ -60,7 +60,7 @@ void moveForward(const Byte* s, Byte* d, uint64_t n)
         forwardPieces(s, d, n, true);
         return;
     }
-    const uint64_t h = (16 - (addr(d) & 15)) & 15;
+    const uint64_t h = (16 - (addressOf(d) & 15)) & 15;
     if (h & 8)
         copy8(s, d), s += 8, d += 8;
     if (h & 4)
@@ -85,7 +85,7 @@ void moveBackward(const Byte* s, Byte* d, uint64_t n)
         backwardPieces(se, de, n, true);
         return;
     }
-    const uint64_t h = addr(de) & 15;
+    const uint64_t h = addressOf(de) & 15;
     if (h & 8)
         se -= 8, de -= 8, copy8(se, de);
     if (h & 4)

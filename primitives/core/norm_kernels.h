@@ -55,7 +55,7 @@ template <bool Aligned> inline float sumSquaresBody(const float* p, uint32_t n, 
 
 inline float sumSquares(const float* p, uint32_t n)
 {
-    const uintptr_t mis = addrOf(p) & 15;
+    const uintptr_t mis = addressOf(p) & 15;
     if ((mis & 3) != 0)
         return sumSquaresBody<false>(p, n, V4f::zero());
     if (mis == 0)

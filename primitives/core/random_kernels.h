@@ -60,7 +60,7 @@ inline void randomUniform(float* dst, int32_t len, float low, float high, int32_
     const double mid = static_cast<double>(low + high) * 0.5;
     const double scale = static_cast<double>(high - low) * kUniformScale;
     for (int32_t i = 0; i < len; ++i)
-        st1(dst + i, static_cast<float>(mid + scale * static_cast<double>(s.next())));
+        storeAny(dst + i, static_cast<float>(mid + scale * static_cast<double>(s.next())));
     *seed = s.seed();
 }
 
@@ -99,14 +99,14 @@ inline VpStatus randomGauss(float* dst, int32_t len, float mean, float stdDev, i
     float* p = dst;
     while (left > 1)
     {
-        st1(p, pair.a);
-        st1(p + 1, pair.b);
+        storeAny(p, pair.a);
+        storeAny(p + 1, pair.b);
         p += 2;
         left -= 2;
         pair = gaussPair(s, sigma, mean);
     }
     if (left == 1)
-        st1(p, pair.a);
+        storeAny(p, pair.a);
     *seed = s.seed();
     return VP_OK;
 }

@@ -18,9 +18,9 @@ inline constexpr int32_t kDownsampleInline = 48;
 
 inline void clearOutputs(float* y, int64_t n)
 {
-    const bool aligned = (addrOf(y) & 3) == 0;
-    for (; n > 0 && aligned && (addrOf(y) & 15) != 0; --n, ++y)
-        st1(y, 0.0f);
+    const bool aligned = (addressOf(y) & 3) == 0;
+    for (; n > 0 && aligned && (addressOf(y) & 15) != 0; --n, ++y)
+        storeAny(y, 0.0f);
     const V4f z = V4f::zero();
     for (; n >= 16; n -= 16, y += 16)
     {
@@ -40,7 +40,7 @@ inline void clearOutputs(float* y, int64_t n)
         }
     }
     for (; n > 0; --n, ++y)
-        st1(y, 0.0f);
+        storeAny(y, 0.0f);
 }
 
 inline void upsampleGeneral(const float* x, int64_t n, float* y, int64_t clearCount, int64_t strideBytes,
@@ -50,7 +50,7 @@ inline void upsampleGeneral(const float* x, int64_t n, float* y, int64_t clearCo
     const int64_t f = strideBytes / static_cast<int64_t>(sizeof(float));
     float* out = y + phase;
     for (int64_t i = 0; i < n; ++i, out += f)
-        st1(out, ld1(x + i));
+        storeAny(out, loadAny(x + i));
 }
 
 inline void upsample2(const float* x, int64_t n, float* y, int32_t phase)
@@ -76,8 +76,8 @@ inline void upsample2(const float* x, int64_t n, float* y, int32_t phase)
     }
     for (; n > 0; --n, ++x, y += 2)
     {
-        st1(y + phase, ld1(x));
-        st1(y + 1 - phase, 0.0f);
+        storeAny(y + phase, loadAny(x));
+        storeAny(y + 1 - phase, 0.0f);
     }
 }
 
@@ -96,14 +96,15 @@ inline DownsamplePlan downsamplePlan(int64_t n, int64_t f, int64_t p)
 inline void downsampleGather(const float* x, float* y, int64_t count, int64_t f, int64_t p)
 {
     const float* in = x + p;
-    const bool aligned = (addrOf(y) & 3) == 0;
-    for (; count > 0 && aligned && (addrOf(y) & 15) != 0; --count, ++y, in += f)
-        st1(y, ld1(in));
+    const bool aligned = (addressOf(y) & 3) == 0;
+    for (; count > 0 && aligned && (addressOf(y) & 15) != 0; --count, ++y, in += f)
+        storeAny(y, loadAny(in));
     for (; count >= 16; count -= 16, y += 16)
     {
         for (int g = 0; g < 4; ++g, in += 4 * f)
         {
-            const V4f v = {_mm_setr_ps(ld1(in), ld1(in + f), ld1(in + 2 * f), ld1(in + 3 * f))};
+            const V4f v = {
+                _mm_setr_ps(loadAny(in), loadAny(in + f), loadAny(in + 2 * f), loadAny(in + 3 * f))};
             if (aligned)
                 v.store(y + 4 * g);
             else
@@ -111,7 +112,7 @@ inline void downsampleGather(const float* x, float* y, int64_t count, int64_t f,
         }
     }
     for (; count > 0; --count, ++y, in += f)
-        st1(y, ld1(in));
+        storeAny(y, loadAny(in));
 }
 
 inline void downsample2(const float* x, int64_t n, float* y, int64_t p, int64_t count)
@@ -127,7 +128,7 @@ inline void downsample2(const float* x, int64_t n, float* y, int64_t p, int64_t 
         _mm_storeu_ps(y + 4, _mm_shuffle_ps(c, d, _MM_SHUFFLE(2, 0, 2, 0)));
     }
     for (; count > 0; --count, ++y, in += 2)
-        st1(y, ld1(in));
+        storeAny(y, loadAny(in));
 }
 
 inline VpStatus resampleChecks(const float* src, int32_t srcLen, const float* dst, const int32_t* dstLen,

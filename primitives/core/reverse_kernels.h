@@ -20,9 +20,9 @@ inline void reverseF32(const float* src, float* dst, uint32_t count)
 {
     const float* end = src + count;
     uint64_t n = count;
-    if (n >= 16 && (addr(dst) & 15) == 0)
+    if (n >= 16 && (addressOf(dst) & 15) == 0)
     {
-        const bool endAligned = (addr(end) & 15) == 0;
+        const bool endAligned = (addressOf(end) & 15) == 0;
         for (; n >= 16; n -= 16, dst += 16)
         {
             end -= 16;
@@ -34,9 +34,9 @@ inline void reverseF32(const float* src, float* dst, uint32_t count)
             }
         }
     }
-    else if ((addr(dst) & 7) == 4)
+    else if ((addressOf(dst) & 7) == 4)
     {
-        storeF(dst++, loadF(--end));
+        storeAny(dst++, loadAny(--end));
         --n;
     }
     auto* d = reinterpret_cast<Byte*>(dst);

@@ -13,7 +13,7 @@ void mulScalarInplaceAvx(float value, float* data, int32_t count)
     if ((a & 3) == 0 && n >= h + 16)
     {
         for (uint32_t i = 0; i < h; ++i)
-            storeF(data + i, loadF(data + i) * value);
+            storeAny(data + i, loadAny(data + i) * value);
         data += h, n -= h;
         const V8f g = V8f::broadcast(value);
         for (; n >= 16; n -= 16, data += 16)
@@ -21,7 +21,7 @@ void mulScalarInplaceAvx(float value, float* data, int32_t count)
         clearUpper();
     }
     for (uint32_t i = 0; i < n; ++i)
-        storeF(data + i, loadF(data + i) * value);
+        storeAny(data + i, loadAny(data + i) * value);
 }
 } // namespace
 } // namespace vpk::VP_CLASS_NS

@@ -23,7 +23,7 @@ inline void mulScalarInplaceLoop(float value, float* data, int32_t count)
     if (n < 11)
     {
         for (uint32_t i = 0; i < n; ++i)
-            storeF(data + i, loadF(data + i) * value);
+            storeAny(data + i, loadAny(data + i) * value);
         return;
     }
     const V4f g = V4f::broadcast(value);
@@ -31,7 +31,7 @@ inline void mulScalarInplaceLoop(float value, float* data, int32_t count)
     const bool aligned = (a & 3) == 0;
     if (aligned)
         for (uint32_t k = (a & 15) == 0 ? 0 : (16 - (a & 15)) / 4; k != 0; --k, --n)
-            storeF(data, loadF(data) * value), ++data;
+            storeAny(data, loadAny(data) * value), ++data;
     const bool nta = vpk::stream::mulScalarInplacePrefetchesNta(n & ~7u);
     for (; n >= 8; n -= 8, data += 8)
     {
@@ -43,7 +43,7 @@ inline void mulScalarInplaceLoop(float value, float* data, int32_t count)
             (V4f::loadu(data) * g).storeu(data), (V4f::loadu(data + 4) * g).storeu(data + 4);
     }
     for (uint32_t i = 0; i < n; ++i)
-        storeF(data + i, loadF(data + i) * value);
+        storeAny(data + i, loadAny(data + i) * value);
 }
 
 template <VpStatus (*Zero)(float*, int32_t), void (*Loop)(float, float*, int32_t)>

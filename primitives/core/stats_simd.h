@@ -13,26 +13,10 @@
 
 namespace vpk::VP_CLASS_NS
 {
-inline uintptr_t addrOf(const void* p)
-{
-    return reinterpret_cast<uintptr_t>(p);
-}
-
-inline float ld1(const float* p)
-{
-    float v;
-    __builtin_memcpy(&v, p, sizeof v);
-    return v;
-}
-inline void st1(float* p, float v)
-{
-    __builtin_memcpy(p, &v, sizeof v);
-}
-
 // One element into lane 0, the other lanes +0.
 inline V4f ldLane0(const float* p)
 {
-    return {_mm_set_ss(ld1(p))};
+    return {_mm_set_ss(loadAny(p))};
 }
 // Two elements into lanes 0 and 1, the other lanes +0.
 inline V4f ldPair(const float* p)
@@ -45,7 +29,7 @@ inline void stPair(float* p, V4f v)
 }
 inline void stLane0(float* p, V4f v)
 {
-    st1(p, _mm_cvtss_f32(v.v));
+    storeAny(p, _mm_cvtss_f32(v.v));
 }
 
 inline float lane(V4f v, int i)

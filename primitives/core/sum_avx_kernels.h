@@ -20,32 +20,32 @@ inline constexpr int32_t kSumBlockAvx = 0x2000;
 
 inline double sumF64AccAvx(const float* p, int32_t n)
 {
-    const uintptr_t mis = addrOf(p) & 31;
+    const uintptr_t mis = addressOf(p) & 31;
     const int32_t h = mis == 0 ? 0 : static_cast<int32_t>((32 - mis) / 4);
     double s = 0.0;
     if ((mis & 3) != 0 || n < h + 8)
     {
         for (int32_t i = 0; i < n; ++i)
-            s += static_cast<double>(ld1(p + i));
+            s += static_cast<double>(loadAny(p + i));
         return s;
     }
     for (int32_t i = 0; i < h; ++i)
-        s += static_cast<double>(ld1(p + i));
+        s += static_cast<double>(loadAny(p + i));
     p += h;
     n -= h;
     double a[4] = {s, 0.0, 0.0, 0.0}, b[4] = {0.0, 0.0, 0.0, 0.0};
     for (; n >= 8; n -= 8, p += 8)
         for (int k = 0; k < 4; ++k)
         {
-            a[k] += static_cast<double>(ld1(p + k));
-            b[k] += static_cast<double>(ld1(p + 4 + k));
+            a[k] += static_cast<double>(loadAny(p + k));
+            b[k] += static_cast<double>(loadAny(p + 4 + k));
         }
     double c[4];
     for (int k = 0; k < 4; ++k)
         c[k] = a[k] + b[k];
     double total = (c[0] + c[2]) + (c[1] + c[3]);
     for (int32_t i = 0; i < n; ++i)
-        total += static_cast<double>(ld1(p + i));
+        total += static_cast<double>(loadAny(p + i));
     return total;
 }
 
@@ -99,7 +99,7 @@ inline void sumBlockAvx(const float*& p, int32_t r, double d[4])
 
 inline double sumBlockedAvx(const float* p, int32_t n)
 {
-    const uintptr_t mis = addrOf(p) & 31;
+    const uintptr_t mis = addressOf(p) & 31;
     if ((mis & 3) != 0)
         return sumF64AccAvx(p, n);
     double d[4] = {0.0, 0.0, 0.0, 0.0};

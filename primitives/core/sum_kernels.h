@@ -59,7 +59,7 @@ template <bool Aligned> inline void sumBlockStep(const float*& p, int32_t m, flo
 
 inline void sumBlockStepAny(const float*& p, int32_t m, float partial[2])
 {
-    if ((addrOf(p) & 15) == 0)
+    if ((addressOf(p) & 15) == 0)
         sumBlockStep<true>(p, m, partial);
     else
         sumBlockStep<false>(p, m, partial);
@@ -69,8 +69,8 @@ inline double sumBlocked(const float* p, int32_t n)
 {
     double d0 = 0.0, d1 = 0.0;
     // Elements whose address lies 4 to 15 bytes past a 16-byte boundary go straight into float64.
-    for (; n > 0 && (addrOf(p) & 15) >= 4; --n, ++p)
-        d0 += static_cast<double>(ld1(p));
+    for (; n > 0 && (addressOf(p) & 15) >= 4; --n, ++p)
+        d0 += static_cast<double>(loadAny(p));
     if (n == 0)
         return d0 + d1;
     float partial[2];
@@ -89,9 +89,9 @@ inline double sumBlocked(const float* p, int32_t n)
 inline double sumF64Acc(const float* p, int32_t n)
 {
     double a[8] = {0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0};
-    if ((addrOf(p) & 7) != 0)
+    if ((addressOf(p) & 7) != 0)
     {
-        a[0] += static_cast<double>(ld1(p));
+        a[0] += static_cast<double>(loadAny(p));
         ++p;
         if (--n == 0)
             return a[0];
@@ -100,26 +100,26 @@ inline double sumF64Acc(const float* p, int32_t n)
     {
         for (; n >= 8; n -= 8, p += 8)
             for (int i = 0; i < 8; ++i)
-                a[i] += static_cast<double>(ld1(p + i));
+                a[i] += static_cast<double>(loadAny(p + i));
         for (int i = 0; i < 4; ++i)
             a[i] += a[i + 4];
     }
     if (n >= 4)
     {
         for (int i = 0; i < 4; ++i)
-            a[i] += static_cast<double>(ld1(p + i));
+            a[i] += static_cast<double>(loadAny(p + i));
         p += 4;
         n -= 4;
     }
     if (n >= 2)
     {
-        a[0] += static_cast<double>(ld1(p));
-        a[1] += static_cast<double>(ld1(p + 1));
+        a[0] += static_cast<double>(loadAny(p));
+        a[1] += static_cast<double>(loadAny(p + 1));
         p += 2;
         n -= 2;
     }
     if (n == 1)
-        a[0] += static_cast<double>(ld1(p));
+        a[0] += static_cast<double>(loadAny(p));
     return (a[0] + a[2]) + (a[1] + a[3]);
 }
 } // namespace vpk::VP_CLASS_NS

@@ -30,8 +30,8 @@ inline void toneRecurrence(float* p, int32_t n, float b)
         const V4f y16 = aligned ? V4f::load(q - 16) : V4f::loadu(q - 16);
         return vb * y8 - y16;
     };
-    auto single = [&](float* q) { st1(q, b * ld1(q - 8) - ld1(q - 16)); };
-    if ((addrOf(p) & 3) != 0)
+    auto single = [&](float* q) { storeAny(q, b * loadAny(q - 8) - loadAny(q - 16)); };
+    if ((addressOf(p) & 3) != 0)
     {
         for (; n >= 8; n -= 8, p += 8)
         {
@@ -43,7 +43,7 @@ inline void toneRecurrence(float* p, int32_t n, float b)
     }
     else
     {
-        const int32_t h = static_cast<int32_t>(((16 - (addrOf(p) & 15)) & 15) / 4);
+        const int32_t h = static_cast<int32_t>(((16 - (addressOf(p) & 15)) & 15) / 4);
         if (h != 0 && n > h)
         {
             if (h >= 2)
@@ -105,15 +105,15 @@ struct ToneParams
 inline void toneSeeds(float* y, int32_t k, int32_t m, const ToneParams& t)
 {
     double dm2 = ::cos(static_cast<double>(k) * t.omega + t.phi) * t.amp;
-    st1(y, static_cast<float>(dm2));
+    storeAny(y, static_cast<float>(dm2));
     if (m < 2)
         return;
     double dm1 = ::cos(static_cast<double>(k + 1) * t.omega + t.phi) * t.amp;
-    st1(y + 1, static_cast<float>(dm1));
+    storeAny(y + 1, static_cast<float>(dm1));
     for (int32_t i = 2; i < m; ++i)
     {
         const double d = t.c * dm1 - dm2;
-        st1(y + i, static_cast<float>(d));
+        storeAny(y + i, static_cast<float>(d));
         dm2 = dm1;
         dm1 = d;
     }
@@ -151,19 +151,19 @@ inline void toneBlocks(float* y, int32_t len, const ToneParams& t,
 inline void toneFloat64(float* y, int32_t len, const ToneParams& t)
 {
     const double d0 = ::cos(t.phi) * t.amp;
-    st1(y, static_cast<float>(d0));
+    storeAny(y, static_cast<float>(d0));
     if (len == 1)
         return;
     const double d1 = ::cos(t.phi + t.omega) * t.amp;
-    st1(y + 1, static_cast<float>(d1));
+    storeAny(y + 1, static_cast<float>(d1));
     if (len == 2)
         return;
     const double d2 = d1 * t.c - d0;
-    st1(y + 2, static_cast<float>(d2));
+    storeAny(y + 2, static_cast<float>(d2));
     if (len == 3)
         return;
     const double d3 = t.c * d2 - d1;
-    st1(y + 3, static_cast<float>(d3));
+    storeAny(y + 3, static_cast<float>(d3));
     const double c2 = t.c * t.c - 2.0;
     // Two interleaved recurrences at twice the angle: d[n] from d[n-2] and d[n-4].
     double e4 = d0, o4 = d1, e2 = d2, o2 = d3;
@@ -173,15 +173,15 @@ inline void toneFloat64(float* y, int32_t len, const ToneParams& t)
     {
         const double e = e2 * c2 - e4;
         const double o = c2 * o2 - o4;
-        st1(y + n, static_cast<float>(e));
-        st1(y + n + 1, static_cast<float>(o));
+        storeAny(y + n, static_cast<float>(e));
+        storeAny(y + n + 1, static_cast<float>(o));
         e4 = e2;
         e2 = e;
         o4 = o2;
         o2 = o;
     }
     if (len & 1)
-        st1(y + n, static_cast<float>(e2 * c2 - e4));
+        storeAny(y + n, static_cast<float>(e2 * c2 - e4));
 }
 
 inline VpStatus tone(float* dst, int32_t len, float magnitude, float relFreq, float* phase, int32_t hint,

@@ -202,11 +202,6 @@ template <bool Inverse> void fft8(const float* src, float* dst)
         dst[i] = out[i];
 }
 
-bool aligned16(const void* p)
-{
-    return (reinterpret_cast<uintptr_t>(p) & 15u) == 0;
-}
-
 template <bool Inverse>
 void fused(const VpComplexF32* src, VpComplexF32* dst, int32_t n, const float* tw, const int32_t* index,
            void* work)
@@ -218,7 +213,7 @@ void fused(const VpComplexF32* src, VpComplexF32* dst, int32_t n, const float* t
         fft8<Inverse>(s, d);
         return;
     }
-    float* y = (src != dst && aligned16(d)) ? d : static_cast<float*>(work);
+    float* y = (src != dst && isAligned(d, 16)) ? d : static_cast<float*>(work);
     firstStageFused<Inverse>(s, y, n, index);
     laterStages<Inverse>(y, d, n, tw, true);
 }
@@ -227,7 +222,7 @@ template <bool Inverse>
 void permuted(VpComplexF32* data, int32_t n, const float* tw, void* work, int32_t layout)
 {
     auto* d = reinterpret_cast<float*>(data);
-    float* y = aligned16(d) ? d : static_cast<float*>(work);
+    float* y = isAligned(d, 16) ? d : static_cast<float*>(work);
     firstStagePermuted<Inverse>(d, y, n);
     laterStages<Inverse>(y, d, n, tw, layout == 1);
 }

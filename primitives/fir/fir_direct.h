@@ -15,11 +15,6 @@
 
 namespace vpk::VP_CLASS_NS::fir
 {
-inline bool alignedTo(const void* p, uintptr_t bytes)
-{
-    return (reinterpret_cast<uintptr_t>(p) & (bytes - 1)) == 0;
-}
-
 // Starts from +0 and adds the products oldest sample first, one rounding per step. `stride` is the
 // distance between consecutive reversed taps (1 for a reversed copy, 8 for a row table's lane 0, minus
 // the lane count for replicated taps read from the last one).
@@ -170,7 +165,7 @@ template <class V, int W>
 inline void replicatedTaps(const float* rep, const float* src, float* dst, int32_t count, int32_t taps)
 {
     int32_t head = 0;
-    while (head < count && !alignedTo(dst + head, W * sizeof(float)))
+    while (head < count && !isAligned(dst + head, W * sizeof(float)))
         ++head;
     const auto tap = [rep, taps](int32_t k) { return V::load(rep + W * (taps - 1 - k)); };
     if (head > 0 && count < W)
@@ -267,7 +262,7 @@ inline void shiftedCopies(const float* rows, const float* src, float* dst, int32
     const int32_t rowLen = shiftedRowLen(taps);
     // Sequential sums until src is aligned, so every source and row load is an aligned load.
     int32_t head = 0;
-    while (!alignedTo(src + head, 16))
+    while (!isAligned(src + head, 16))
         ++head;
     // The vector part leaves the last (n mod 4) + 4 of the n outputs after the head to sequential sums: a
     // block reads c4 samples, up to 3 more than its outputs need, which would pass the window's end in

@@ -15,7 +15,7 @@ void mulScalarBodyAvx(const float* src, float value, float* dst, int32_t count)
     if ((a & 3) == 0 && n >= h + 16)
     {
         for (uint32_t i = 0; i < h; ++i)
-            storeF(dst + i, loadF(src + i) * value);
+            storeAny(dst + i, loadAny(src + i) * value);
         src += h, dst += h, n -= h;
         const V8f g = V8f::broadcast(value);
         for (; n >= 16; n -= 16, src += 16, dst += 16)
@@ -26,7 +26,7 @@ void mulScalarBodyAvx(const float* src, float value, float* dst, int32_t count)
         clearUpper();
     }
     for (uint32_t i = 0; i < n; ++i)
-        storeF(dst + i, loadF(src + i) * value);
+        storeAny(dst + i, loadAny(src + i) * value);
 }
 } // namespace
 } // namespace vpk::VP_CLASS_NS

@@ -11,7 +11,7 @@ extern "C" void vpk_vec_mul_scalar_body_f32_sse2(const float* src, float value, 
     if (n <= 10)
     {
         for (uint32_t i = 0; i < n; ++i)
-            storeF(dst + i, loadF(src + i) * value);
+            storeAny(dst + i, loadAny(src + i) * value);
         return;
     }
     const V4f g = V4f::broadcast(value);
@@ -27,7 +27,7 @@ extern "C" void vpk_vec_mul_scalar_body_f32_sse2(const float* src, float value, 
     else
     {
         for (; (a(dst) & 15) != 0; --n)
-            storeF(dst++, loadF(src++) * value);
+            storeAny(dst++, loadAny(src++) * value);
         const uint32_t passes = n / 8;
         if ((a(src) & 15) != 0)
             for (; n >= 8; n -= 8, src += 8, dst += 8)
@@ -53,7 +53,7 @@ extern "C" void vpk_vec_mul_scalar_body_f32_sse2(const float* src, float value, 
             }
     }
     for (uint32_t i = 0; i < n; ++i)
-        storeF(dst + i, loadF(src + i) * value);
+        storeAny(dst + i, loadAny(src + i) * value);
 }
 
 extern "C" VpStatus VP_CLASS_NAME(vpk_vec_mul_scalar_f32)(const float* src, float value, float* dst,

@@ -20,7 +20,7 @@ inline void absOne(const float* s, float* d)
 // Single elements until the destination is 16-byte aligned, blocks of 16, then 8, 4, 2, 1.
 inline void absKernel(const float* s, float* d, int32_t n)
 {
-    const __m128 mask = cf(0x7fffffffu);
+    const __m128 mask = splatBitsF(0x7fffffffu);
     int32_t i = 0;
     while (i < n && (reinterpret_cast<uintptr_t>(d + i) & 12) != 0)
     {
@@ -78,13 +78,13 @@ template <bool Present> inline __m128i pair(const float* p)
 template <Parts P> inline void complexKernel(const float* re, const float* im, float* d, uint32_t n)
 {
     uint32_t i = 0;
-    bool blocks = addrMod(d, 8) == 0;
-    if (blocks && addrMod(d, 16) == 8)
+    bool blocks = (addressOf(d) % 8) == 0;
+    if (blocks && (addressOf(d) % 16) == 8)
     {
         complexOne<P>(re, im, d, 0);
         i = 1;
     }
-    if (P == Parts::Both && addrMod(re + i, 8) != 0 && addrMod(im + i, 8) != 0)
+    if (P == Parts::Both && (addressOf(re + i) % 8) != 0 && (addressOf(im + i) % 8) != 0)
         blocks = false;
     if (blocks)
         for (; n - i >= 8; i += 8)

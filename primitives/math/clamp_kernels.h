@@ -76,7 +76,7 @@ inline void clampInplaceLevelFirstAvx(float level, float* p, int32_t n, bool abo
 {
     const __m128 l4 = _mm_set1_ps(level);
     const __m256 l8 = _mm256_set1_ps(level);
-    const uintptr_t a = addrMod(p, 32);
+    const uintptr_t a = (addressOf(p) % 32);
     int32_t h = (a % 4 != 0) ? n : (a != 0 ? static_cast<int32_t>((32 - a) / 4) : 0);
     if (n < h + 16)
         h = n;
@@ -106,7 +106,7 @@ inline void clampInplaceLevelFirstAvx(float level, float* p, int32_t n, bool abo
 template <bool Above> inline void clampLoopAvx(float level, const float* src, float* dst, int32_t n)
 {
     const __m128 l = _mm_set1_ps(level);
-    const uintptr_t a = addrMod(dst, 32);
+    const uintptr_t a = (addressOf(dst) % 32);
     int32_t h = (a % 4 != 0) ? n : (a != 0 ? static_cast<int32_t>((32 - a) / 4) : 0);
     if (n < h + 8)
         h = n;

@@ -15,7 +15,7 @@ namespace
 inline void widenKernel(const float* s, double* d, int32_t n, int32_t streamThreshold)
 {
     int32_t i = 0;
-    while (i < n && !aligned16(d + i))
+    while (i < n && !isAligned(d + i, 16))
     {
         store1d(d + i, _mm_cvtss_sd(_mm_setzero_pd(), _mm_load_ss(s + i)));
         ++i;
@@ -49,14 +49,14 @@ inline constexpr uint64_t kNarrowBoundNeg = 0xc7efffffdff07036ull;
 
 inline void narrowOne(const double* s, float* d)
 {
-    const __m128d m = _mm_min_sd(load1d(s), cd(kNarrowBound));
-    const __m128d y = _mm_max_sd(m, cd(kNarrowBoundNeg));
+    const __m128d m = _mm_min_sd(load1d(s), splatBitsD(kNarrowBound));
+    const __m128d y = _mm_max_sd(m, splatBitsD(kNarrowBoundNeg));
     _mm_store_ss(d, _mm_cvtsd_ss(_mm_setzero_ps(), y));
 }
 
 inline __m128 narrowPair(__m128d x)
 {
-    return _mm_cvtpd_ps(_mm_max_pd(_mm_min_pd(x, cd(kNarrowBound)), cd(kNarrowBoundNeg)));
+    return _mm_cvtpd_ps(_mm_max_pd(_mm_min_pd(x, splatBitsD(kNarrowBound)), splatBitsD(kNarrowBoundNeg)));
 }
 
 // Narrowing, classes 0 to 4: single elements until the source is 16-byte aligned, blocks of 8 from
@@ -64,14 +64,14 @@ inline __m128 narrowPair(__m128d x)
 inline void narrowKernel(const double* s, float* d, int32_t n)
 {
     int32_t i = 0;
-    while (i < n && !aligned16(s + i))
+    while (i < n && !isAligned(s + i, 16))
     {
         narrowOne(s + i, d + i);
         ++i;
     }
     for (; n - i >= 8; i += 8)
     {
-        const bool pairs = addrMod(d + i, 8) == 0;
+        const bool pairs = (addressOf(d + i) % 8) == 0;
         for (int j = 0; j < 8; j += 2)
         {
             const __m128 f = narrowPair(_mm_load_pd(s + i + j));
@@ -93,7 +93,7 @@ inline void narrowKernel(const double* s, float* d, int32_t n)
 // array when it cannot be aligned or is too short for one block after the head.
 inline int32_t avxHead(const void* dst, int32_t elemBytes, int32_t n, int32_t block)
 {
-    const uintptr_t a = addrMod(dst, 32);
+    const uintptr_t a = (addressOf(dst) % 32);
     if (a % static_cast<uintptr_t>(elemBytes) != 0)
         return n;
     const int32_t h = a != 0 ? static_cast<int32_t>((32 - a) / static_cast<uintptr_t>(elemBytes)) : 0;
@@ -121,17 +121,17 @@ inline constexpr uint64_t kNarrowBoundAvxNeg = 0xc7efffffe0000000ull;
 
 inline void narrowOneAvx(const double* s, float* d)
 {
-    const __m128d m = _mm_min_sd(cd(kNarrowBoundAvx), load1d(s));
-    const __m128d y = _mm_max_sd(cd(kNarrowBoundAvxNeg), m);
+    const __m128d m = _mm_min_sd(splatBitsD(kNarrowBoundAvx), load1d(s));
+    const __m128d y = _mm_max_sd(splatBitsD(kNarrowBoundAvxNeg), m);
     _mm_store_ss(d, _mm_cvtsd_ss(_mm_setzero_ps(), y));
 }
 
 inline void narrowAvx(const double* s, float* d, int32_t n)
 {
-    const __m256d b = _mm256_castpd128_pd256(cd(kNarrowBoundAvx));
-    const __m256d hiB = _mm256_insertf128_pd(b, cd(kNarrowBoundAvx), 1);
-    const __m256d hiNegB =
-        _mm256_insertf128_pd(_mm256_castpd128_pd256(cd(kNarrowBoundAvxNeg)), cd(kNarrowBoundAvxNeg), 1);
+    const __m256d b = _mm256_castpd128_pd256(splatBitsD(kNarrowBoundAvx));
+    const __m256d hiB = _mm256_insertf128_pd(b, splatBitsD(kNarrowBoundAvx), 1);
+    const __m256d hiNegB = _mm256_insertf128_pd(_mm256_castpd128_pd256(splatBitsD(kNarrowBoundAvxNeg)),
+                                                splatBitsD(kNarrowBoundAvxNeg), 1);
     const int32_t h = avxHead(d, 4, n, 8);
     const int32_t end = h == n ? n : n - (n - h) % 8;
     int32_t i = 0;

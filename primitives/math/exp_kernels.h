@@ -14,30 +14,30 @@ namespace
 inline __m128 expGroup(__m128 x)
 {
     const __m128i xi = _mm_castps_si128(x);
-    const __m128 low = _mm_cmple_ps(x, cf(0xC2AEAC4Au));
-    const __m128 high = _mm_castsi128_ps(_mm_cmpgt_epi32(xi, ci(0x42AE3333u)));
+    const __m128 low = _mm_cmple_ps(x, splatBitsF(0xC2AEAC4Au));
+    const __m128 high = _mm_castsi128_ps(_mm_cmpgt_epi32(xi, splatBitsI(0x42AE3333u)));
 
-    const __m128 round = cf(0x4B400000u); // 1.5 * 2^23
-    const __m128 v = _mm_add_ps(_mm_mul_ps(x, cf(0x3FB8AA3Bu)), round);
+    const __m128 round = splatBitsF(0x4B400000u); // 1.5 * 2^23
+    const __m128 v = _mm_add_ps(_mm_mul_ps(x, splatBitsF(0x3FB8AA3Bu)), round);
     const __m128 k = _mm_sub_ps(v, round);
-    const __m128i scale =
-        _mm_add_epi32(_mm_slli_epi32(_mm_and_si128(_mm_castps_si128(v), ci(0xFFFFu)), 23), ci(0x3F800000u));
-    const __m128 r =
-        _mm_add_ps(_mm_add_ps(_mm_mul_ps(k, cf(0xBF318000u)), x), _mm_mul_ps(k, cf(0x395E8083u)));
+    const __m128i scale = _mm_add_epi32(
+        _mm_slli_epi32(_mm_and_si128(_mm_castps_si128(v), splatBitsI(0xFFFFu)), 23), splatBitsI(0x3F800000u));
+    const __m128 r = _mm_add_ps(_mm_add_ps(_mm_mul_ps(k, splatBitsF(0xBF318000u)), x),
+                                _mm_mul_ps(k, splatBitsF(0x395E8083u)));
 
-    const __m128 s = _mm_add_ps(_mm_mul_ps(r, r), cf(0x41200000u));
-    const __m128 odd = _mm_mul_ps(_mm_add_ps(s, cf(0x42480000u)), r);
-    const __m128 even = _mm_mul_ps(s, cf(0x41400000u));
+    const __m128 s = _mm_add_ps(_mm_mul_ps(r, r), splatBitsF(0x41200000u));
+    const __m128 odd = _mm_mul_ps(_mm_add_ps(s, splatBitsF(0x42480000u)), r);
+    const __m128 even = _mm_mul_ps(s, splatBitsF(0x41400000u));
     const __m128 num = _mm_add_ps(odd, even);
     const __m128 den = _mm_sub_ps(even, odd);
     const __m128 y0 = _mm_rcp_ps(den);
-    const __m128 y1 = _mm_mul_ps(y0, _mm_sub_ps(cf(0x40000000u), _mm_mul_ps(den, y0)));
+    const __m128 y1 = _mm_mul_ps(y0, _mm_sub_ps(splatBitsF(0x40000000u), _mm_mul_ps(den, y0)));
     const __m128 res = _mm_mul_ps(_mm_mul_ps(y1, num), _mm_castsi128_ps(scale));
 
-    const __m128 quiet =
-        _mm_castsi128_ps(_mm_cmpeq_epi32(_mm_and_si128(xi, ci(0x7FC00000u)), ci(0x7FC00000u)));
-    const __m128 highValue = sel(quiet, cf(0x7FC00000u), cf(0x7F800000u));
-    return _mm_andnot_ps(low, sel(high, highValue, res));
+    const __m128 quiet = _mm_castsi128_ps(
+        _mm_cmpeq_epi32(_mm_and_si128(xi, splatBitsI(0x7FC00000u)), splatBitsI(0x7FC00000u)));
+    const __m128 highValue = select(quiet, splatBitsF(0x7FC00000u), splatBitsF(0x7F800000u));
+    return _mm_andnot_ps(low, select(high, highValue, res));
 }
 
 // Clears the invalid, denormal, divide-by-zero, overflow and underflow flags when any is set: the

@@ -18,27 +18,28 @@ inline constexpr int64_t kLnNeg = 4;
 
 inline void lnDecompose(__m128i b, __m128& m, __m128i& e)
 {
-    const __m128i e0 = _mm_srai_epi32(_mm_sub_epi32(_mm_and_si128(b, ci(0xFF800000u)), ci(0x3F000000u)), 23);
-    const __m128i f = _mm_and_si128(b, ci(0x007FFFFFu));
-    const __m128i small = _mm_cmplt_epi32(f, ci(0x003504F2u));
+    const __m128i e0 =
+        _mm_srai_epi32(_mm_sub_epi32(_mm_and_si128(b, splatBitsI(0xFF800000u)), splatBitsI(0x3F000000u)), 23);
+    const __m128i f = _mm_and_si128(b, splatBitsI(0x007FFFFFu));
+    const __m128i small = _mm_cmplt_epi32(f, splatBitsI(0x003504F2u));
     e = _mm_add_epi32(e0, small); // small is -1 where set
-    m = _mm_castsi128_ps(_mm_or_si128(f, seli(small, ci(0x3F800000u), ci(0x3F000000u))));
+    m = _mm_castsi128_ps(_mm_or_si128(f, select(small, splatBitsI(0x3F800000u), splatBitsI(0x3F000000u))));
 }
 
 inline __m128 lnFinish(__m128 z, __m128i e)
 {
     const __m128 w = _mm_mul_ps(z, z);
-    __m128 p = _mm_add_ps(_mm_mul_ps(cf(0x3E7353DAu), w), cf(0x3E920CCAu));
-    p = _mm_add_ps(_mm_mul_ps(p, w), cf(0x3ECCCD95u));
-    p = _mm_add_ps(_mm_mul_ps(p, w), cf(0x3F2AAAAAu));
-    p = _mm_add_ps(_mm_mul_ps(p, w), cf(0x40000000u));
-    return _mm_add_ps(_mm_mul_ps(p, z), _mm_mul_ps(_mm_cvtepi32_ps(e), cf(0x3F317218u)));
+    __m128 p = _mm_add_ps(_mm_mul_ps(splatBitsF(0x3E7353DAu), w), splatBitsF(0x3E920CCAu));
+    p = _mm_add_ps(_mm_mul_ps(p, w), splatBitsF(0x3ECCCD95u));
+    p = _mm_add_ps(_mm_mul_ps(p, w), splatBitsF(0x3F2AAAAAu));
+    p = _mm_add_ps(_mm_mul_ps(p, w), splatBitsF(0x40000000u));
+    return _mm_add_ps(_mm_mul_ps(p, z), _mm_mul_ps(_mm_cvtepi32_ps(e), splatBitsF(0x3F317218u)));
 }
 
 inline int lnScreenMask(__m128i e)
 {
-    const __m128i out =
-        _mm_or_si128(_mm_cmplt_epi32(e, ci(static_cast<uint32_t>(-62))), _mm_cmpgt_epi32(e, ci(63)));
+    const __m128i out = _mm_or_si128(_mm_cmplt_epi32(e, splatBitsI(static_cast<uint32_t>(-62))),
+                                     _mm_cmpgt_epi32(e, splatBitsI(63)));
     return _mm_movemask_ps(_mm_castsi128_ps(out));
 }
 
@@ -82,7 +83,7 @@ inline __m128 lnShortGroup(__m128 x, int64_t& code)
     __m128 m;
     __m128i e;
     lnDecompose(_mm_castps_si128(x), m, e);
-    const __m128 one = cf(0x3F800000u);
+    const __m128 one = splatBitsF(0x3F800000u);
     const __m128 z = _mm_div_ps(_mm_sub_ps(m, one), _mm_add_ps(m, one));
     return lnApplyScreen(x, lnFinish(z, e), lnScreenMask(e), code);
 }
@@ -110,7 +111,7 @@ inline void lnPairQuotients(__m128 xA, __m128 xB, __m128& zA, __m128& zB, __m128
     __m128 mA, mB;
     lnDecompose(_mm_castps_si128(xA), mA, eA);
     lnDecompose(_mm_castps_si128(xB), mB, eB);
-    const __m128 one = cf(0x3F800000u);
+    const __m128 one = splatBitsF(0x3F800000u);
     const __m128 pA = _mm_add_ps(mA, one), pB = _mm_add_ps(mB, one);
     const __m128 u = _mm_div_ps(one, _mm_mul_ps(pA, pB));
     zA = _mm_mul_ps(_mm_mul_ps(_mm_sub_ps(mA, one), pB), u);
@@ -121,7 +122,7 @@ inline void lnPairQuotients(__m128 xA, __m128 xB, __m128& zA, __m128& zB, __m128
 // call takes the short path. Align is 16 for classes 0 to 4 and 32 for class 5.
 template <int Align> inline int64_t lnBlockedHead(const void* d, int64_t n)
 {
-    const uintptr_t a = addrMod(d, Align);
+    const uintptr_t a = (addressOf(d) % Align);
     if (n < 32 || a % 4 != 0)
         return -1;
     return static_cast<int64_t>(((Align - a) % Align) / 4);
@@ -132,7 +133,7 @@ template <int Align> inline int64_t lnKernel(const float* s, float* d, int64_t n
     int64_t code = 0;
     if (n <= 0)
         return 0;
-    const int64_t h = addrMod(s, Align) == addrMod(d, Align) ? lnBlockedHead<Align>(d, n) : -1;
+    const int64_t h = (addressOf(s) % Align) == (addressOf(d) % Align) ? lnBlockedHead<Align>(d, n) : -1;
     if (h < 0)
     {
         lnShort(s, d, 0, n, code);

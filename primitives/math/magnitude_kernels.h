@@ -15,8 +15,8 @@ inline __m128 magRefine(__m128 s)
     const __m128 y = _mm_rsqrt_ps(s);
     const __m128 t = _mm_mul_ps(s, y);
     const __m128 u = _mm_mul_ps(y, t);
-    const __m128 v = _mm_mul_ps(t, cf(0xbf000000u));
-    return _mm_mul_ps(v, _mm_sub_ps(u, cf(0x40400000u)));
+    const __m128 v = _mm_mul_ps(t, splatBitsF(0xbf000000u));
+    return _mm_mul_ps(v, _mm_sub_ps(u, splatBitsF(0x40400000u)));
 }
 
 // Sums of squares of four complex values held in two vectors (re0 im0 re1 im1), (re2 im2 re3 im3).
@@ -30,7 +30,8 @@ inline __m128 magSums(__m128 c0, __m128 c1)
 // Whether any lane is at most FLT_MIN, NaN or +infinity.
 inline bool magNeedsExact(__m128 s)
 {
-    const __m128 bad = _mm_or_ps(_mm_cmpngt_ps(s, cf(0x00800000u)), _mm_cmpeq_ps(s, cf(0x7f800000u)));
+    const __m128 bad =
+        _mm_or_ps(_mm_cmpngt_ps(s, splatBitsF(0x00800000u)), _mm_cmpeq_ps(s, splatBitsF(0x7f800000u)));
     return _mm_movemask_ps(bad) != 0;
 }
 
@@ -59,7 +60,7 @@ inline void magnitudeKernel(const float* src, float* dst, int32_t n)
         const __m128 re = _mm_load_ss(src + 2 * i), im = _mm_load_ss(src + 2 * i + 1);
         const __m128 s = _mm_add_ss(_mm_mul_ss(re, re), _mm_mul_ss(im, im));
         const float sv = _mm_cvtss_f32(s);
-        const bool exact = !(sv >= bitsf(0x00800000u)) || sv == bitsf(0x7f800000u);
+        const bool exact = !(sv >= floatOf(0x00800000u)) || sv == floatOf(0x7f800000u);
         _mm_store_ss(dst + i, exact ? _mm_sqrt_ss(s) : magRefine(s));
         ++i;
     }

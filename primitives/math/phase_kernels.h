@@ -16,7 +16,7 @@ namespace
 inline __m128 refinedRcp(__m128 a)
 {
     const __m128 r = _mm_rcp_ps(a);
-    return _mm_mul_ps(r, _mm_sub_ps(cf(0x40000000u), _mm_mul_ps(a, r)));
+    return _mm_mul_ps(r, _mm_sub_ps(splatBitsF(0x40000000u), _mm_mul_ps(a, r)));
 }
 
 // The value of a float32 as a double, also for a denormal while denormals are treated as zero (an integer
@@ -24,7 +24,7 @@ inline __m128 refinedRcp(__m128 a)
 inline double exactDouble(uint32_t b)
 {
     if ((b & 0x7f800000u) != 0)
-        return static_cast<double>(bitsf(b));
+        return static_cast<double>(floatOf(b));
     const double m = static_cast<double>(static_cast<int32_t>(b & 0x007fffffu)) * 0x1p-149;
     return (b & 0x80000000u) != 0 ? -m : m;
 }
@@ -35,19 +35,19 @@ inline float phaseSpecial(uint32_t rb, uint32_t ib)
     const uint32_t ra = rb & 0x7fffffffu, ia = ib & 0x7fffffffu, s = ib & 0x80000000u;
     const bool imNan = ia > 0x7f800000u, imInf = ia == 0x7f800000u;
     if (ra == 0)
-        return ia == 0 ? 0.0f : imNan ? bitsf(ia) : bitsf(0x3fc90fdbu | s);
+        return ia == 0 ? 0.0f : imNan ? floatOf(ia) : floatOf(0x3fc90fdbu | s);
     if (ra > 0x7f800000u)
-        return bitsf(ra);
+        return floatOf(ra);
     if (imNan)
-        return bitsf(ia);
+        return floatOf(ia);
     if (ra == 0x7f800000u)
     {
         if ((rb & 0x80000000u) != 0)
-            return bitsf((imInf ? 0x4016cbe4u : 0x40490fdbu) | s);
-        return imInf ? bitsf(0x3f490fdbu | s) : 0.0f;
+            return floatOf((imInf ? 0x4016cbe4u : 0x40490fdbu) | s);
+        return imInf ? floatOf(0x3f490fdbu | s) : 0.0f;
     }
     if (imInf)
-        return bitsf(0x3fc90fdbu | s);
+        return floatOf(0x3fc90fdbu | s);
     // Both parts finite: a denormal real part or a ratio beyond the float32 range. The angle of the
     // exact values, which double precision holds without overflow.
     return static_cast<float>(atan2(exactDouble(ib), exactDouble(rb)));
@@ -56,18 +56,18 @@ inline float phaseSpecial(uint32_t rb, uint32_t ib)
 // One group of four: re and im lanes; writes the four phases to out (after the inputs were read).
 inline void phaseGroup(__m128 re, __m128 im, float* out)
 {
-    const __m128 absMask = cf(0x7fffffffu), one = cf(0x3f800000u);
-    const __m128i inf = ci(0x7f7fffffu);
+    const __m128 absMask = splatBitsF(0x7fffffffu), one = splatBitsF(0x3f800000u);
+    const __m128i inf = splatBitsI(0x7f7fffffu);
     const __m128 negRe = _mm_cmplt_ps(re, _mm_setzero_ps());
-    const __m128 signIm = _mm_and_ps(im, cf(0x80000000u));
+    const __m128 signIm = _mm_and_ps(im, splatBitsF(0x80000000u));
     const __m128 a0 = _mm_and_ps(re, absMask), b = _mm_and_ps(im, absMask);
     const __m128 aZero = _mm_cmpeq_ps(a0, _mm_setzero_ps());
     const __m128i aBad = _mm_cmpgt_epi32(_mm_castps_si128(a0), inf);
     const __m128i bBad = _mm_cmpgt_epi32(_mm_castps_si128(b), inf);
-    const __m128 a = sel(aZero, one, a0);
+    const __m128 a = select(aZero, one, a0);
 
     __m128 t;
-    if (_mm_movemask_ps(_mm_cmpnlt_ps(a, cf(0x7b4097ceu))) != 0)
+    if (_mm_movemask_ps(_mm_cmpnlt_ps(a, splatBitsF(0x7b4097ceu))) != 0)
         t = _mm_div_ps(b, a);
     else
         t = _mm_mul_ps(b, refinedRcp(a));
@@ -76,18 +76,18 @@ inline void phaseGroup(__m128 re, __m128 im, float* out)
     const __m128 big = _mm_cmpgt_ps(t, one);
     __m128 u = t;
     if (_mm_movemask_ps(big) != 0)
-        u = sel(big, refinedRcp(t), t);
+        u = select(big, refinedRcp(t), t);
     const __m128 w = _mm_mul_ps(u, u);
-    __m128 nn = _mm_add_ps(_mm_mul_ps(cf(0x3c0c443bu), w), cf(0x3e8f9e4bu));
-    nn = _mm_add_ps(_mm_mul_ps(nn, w), cf(0x3f8f63d4u));
+    __m128 nn = _mm_add_ps(_mm_mul_ps(splatBitsF(0x3c0c443bu), w), splatBitsF(0x3e8f9e4bu));
+    nn = _mm_add_ps(_mm_mul_ps(nn, w), splatBitsF(0x3f8f63d4u));
     nn = _mm_add_ps(_mm_mul_ps(nn, w), one);
     nn = _mm_mul_ps(u, nn);
-    __m128 dd = _mm_add_ps(_mm_mul_ps(cf(0x3d48c6abu), w), cf(0x3f10a5dfu));
-    dd = _mm_add_ps(_mm_mul_ps(dd, w), cf(0x3fba0e7du));
+    __m128 dd = _mm_add_ps(_mm_mul_ps(splatBitsF(0x3d48c6abu), w), splatBitsF(0x3f10a5dfu));
+    dd = _mm_add_ps(_mm_mul_ps(dd, w), splatBitsF(0x3fba0e7du));
     dd = _mm_add_ps(_mm_mul_ps(dd, w), one);
     __m128 angle = _mm_mul_ps(nn, refinedRcp(dd));
-    angle = sel(big, _mm_sub_ps(cf(0x3fc90fdbu), angle), angle);
-    angle = sel(negRe, _mm_sub_ps(cf(0x40490fdbu), angle), angle);
+    angle = select(big, _mm_sub_ps(splatBitsF(0x3fc90fdbu), angle), angle);
+    angle = select(negRe, _mm_sub_ps(splatBitsF(0x40490fdbu), angle), angle);
     angle = _mm_or_ps(angle, signIm);
 
     const int special =

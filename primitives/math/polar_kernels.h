@@ -14,31 +14,31 @@ namespace
 inline __m128 polarSine(__m128 r)
 {
     const __m128 z = _mm_mul_ps(r, r);
-    __m128 p = _mm_add_ps(_mm_mul_ps(cf(0x36307fa3u), z), cf(0xb94fd5b1u));
-    p = _mm_add_ps(_mm_mul_ps(p, z), cf(0x3c08880au));
-    p = _mm_add_ps(_mm_mul_ps(p, z), cf(0xbe2aaaaau));
+    __m128 p = _mm_add_ps(_mm_mul_ps(splatBitsF(0x36307fa3u), z), splatBitsF(0xb94fd5b1u));
+    p = _mm_add_ps(_mm_mul_ps(p, z), splatBitsF(0x3c08880au));
+    p = _mm_add_ps(_mm_mul_ps(p, z), splatBitsF(0xbe2aaaaau));
     return _mm_add_ps(_mm_mul_ps(p, _mm_mul_ps(z, r)), r);
 }
 
 // x - c P1 - c P2 - c P3 - c P4 - c P5, left to right.
 inline __m128 polarReduce(__m128 x, __m128 c)
 {
-    __m128 r = _mm_sub_ps(x, _mm_mul_ps(c, cf(0x40490000u)));
-    r = _mm_sub_ps(r, _mm_mul_ps(c, cf(0x3a7da000u)));
-    r = _mm_sub_ps(r, _mm_mul_ps(c, cf(0x34222000u)));
-    r = _mm_sub_ps(r, _mm_mul_ps(c, cf(0x2cb40000u)));
-    return _mm_sub_ps(r, _mm_mul_ps(c, cf(0x284234c4u)));
+    __m128 r = _mm_sub_ps(x, _mm_mul_ps(c, splatBitsF(0x40490000u)));
+    r = _mm_sub_ps(r, _mm_mul_ps(c, splatBitsF(0x3a7da000u)));
+    r = _mm_sub_ps(r, _mm_mul_ps(c, splatBitsF(0x34222000u)));
+    r = _mm_sub_ps(r, _mm_mul_ps(c, splatBitsF(0x2cb40000u)));
+    return _mm_sub_ps(r, _mm_mul_ps(c, splatBitsF(0x284234c4u)));
 }
 
 inline void polarGroup(__m128 mag, __m128 x, __m128& re, __m128& im)
 {
-    const __m128 sign = cf(0x80000000u), abs = cf(0x7fffffffu);
-    const __m128 q = _mm_mul_ps(x, cf(0x3ea2f983u));
+    const __m128 sign = splatBitsF(0x80000000u), abs = splatBitsF(0x7fffffffu);
+    const __m128 q = _mm_mul_ps(x, splatBitsF(0x3ea2f983u));
     const __m128 t = _mm_cvtepi32_ps(_mm_cvttps_epi32(q));
     const __m128i k = _mm_cvtps_epi32(q); // current rounding mode; out of range gives -2^31
     const __m128 kf = _mm_cvtepi32_ps(k);
     const __m128 flip = _mm_castsi128_ps(_mm_slli_epi32(k, 31));
-    const __m128 m = _mm_or_ps(_mm_add_ps(_mm_and_ps(t, abs), cf(0x3f000000u)), _mm_and_ps(x, sign));
+    const __m128 m = _mm_or_ps(_mm_add_ps(_mm_and_ps(t, abs), splatBitsF(0x3f000000u)), _mm_and_ps(x, sign));
     const __m128 rs = polarReduce(x, kf);
     const __m128 rc = _mm_and_ps(polarReduce(x, m), abs);
     const __m128 c = _mm_xor_ps(polarSine(rc), flip);

@@ -34,8 +34,8 @@ inline __m128 sqrtRefine(__m128 x, __m128& v)
 {
     const __m128 y = _mm_rsqrt_ps(x);
     const __m128 t = _mm_mul_ps(x, y);
-    const __m128 u = _mm_sub_ps(_mm_mul_ps(y, t), cf(0x40400000u));
-    v = _mm_mul_ps(t, cf(0xBF000000u));
+    const __m128 u = _mm_sub_ps(_mm_mul_ps(y, t), splatBitsF(0x40400000u));
+    v = _mm_mul_ps(t, splatBitsF(0xBF000000u));
     return _mm_mul_ps(u, v);
 }
 
@@ -80,8 +80,8 @@ inline int sqrtExactTail(const float* s, float* d, int32_t i, int32_t n)
 
 inline bool allExponentOnes(__m128 v)
 {
-    const __m128i e = _mm_and_si128(_mm_castps_si128(v), ci(0x7F800000u));
-    return _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(e, ci(0x7F800000u)))) != 0;
+    const __m128i e = _mm_and_si128(_mm_castps_si128(v), splatBitsI(0x7F800000u));
+    return _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(e, splatBitsI(0x7F800000u)))) != 0;
 }
 
 // Classes 0 to 4.
@@ -226,9 +226,9 @@ inline int sqrtExactOneD(const double* s, double* d)
 // Root of two positive normal values by the split mantissa.
 inline __m128d sqrtNewtonPair(__m128d x, __m128 y0, __m128d m, __m128 mf)
 {
-    const __m128 y1f = _mm_mul_ps(_mm_sub_ps(_mm_mul_ps(_mm_mul_ps(y0, y0), mf), cf(0x40400000u)),
-                                  _mm_mul_ps(y0, cf(0xBF000000u)));
-    const __m128d three = cd(0x4008000000000000ull), half = cd(0xBFE0000000000000ull);
+    const __m128 y1f = _mm_mul_ps(_mm_sub_ps(_mm_mul_ps(_mm_mul_ps(y0, y0), mf), splatBitsF(0x40400000u)),
+                                  _mm_mul_ps(y0, splatBitsF(0xBF000000u)));
+    const __m128d three = splatBitsD(0x4008000000000000ull), half = splatBitsD(0xBFE0000000000000ull);
     const __m128d y1 = _mm_cvtps_pd(y1f);
     const __m128d y2 = _mm_mul_pd(_mm_sub_pd(_mm_mul_pd(_mm_mul_pd(y1, y1), m), three), _mm_mul_pd(y1, half));
     const __m128d sr = _mm_mul_pd(m, y2);
@@ -251,7 +251,7 @@ inline int sqrtF64Block(const double* s, double* d)
 {
     const __m128d x0 = _mm_loadu_pd(s);
     const __m128d x1 = _mm_loadu_pd(s + 2);
-    const __m128d dblMin = cd(0x0010000000000000ull), inf = cd(0x7FF0000000000000ull);
+    const __m128d dblMin = splatBitsD(0x0010000000000000ull), inf = splatBitsD(0x7FF0000000000000ull);
     const __m128d bad0 = _mm_or_pd(_mm_cmpngt_pd(x0, dblMin), _mm_cmpeq_pd(x0, inf));
     const __m128d bad1 = _mm_or_pd(_mm_cmpngt_pd(x1, dblMin), _mm_cmpeq_pd(x1, inf));
     __m128d r0, r1;

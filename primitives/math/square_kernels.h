@@ -29,7 +29,7 @@ template <int Block> inline void squareKernel(const float* s, float* d, int32_t 
         squareOne(s + i, d + i);
         ++i;
     }
-    const bool prefetch = Block == 32 && aligned16(d + i) && aligned16(s + i) && n - i >= 4096;
+    const bool prefetch = Block == 32 && isAligned(d + i, 16) && isAligned(s + i, 16) && n - i >= 4096;
     for (; n - i >= Block; i += Block)
     {
         if (prefetch)
@@ -97,7 +97,7 @@ inline void squareBlockAvx(const float* s, float* d, int32_t n, int32_t streamin
         i = c;
     }
     const char* pf = reinterpret_cast<const char*>(s);
-    if (streaming != 0 && s != d && addrMod(d, 4) == 0)
+    if (streaming != 0 && s != d && (addressOf(d) % 4) == 0)
     {
         for (; n - i >= 16; i += 16)
         {
@@ -108,7 +108,7 @@ inline void squareBlockAvx(const float* s, float* d, int32_t n, int32_t streamin
         }
         _mm_sfence();
     }
-    else if (addrMod(s + i, 32) == 0 && distance == 0)
+    else if ((addressOf(s + i) % 32) == 0 && distance == 0)
     {
         for (; n - i >= 32; i += 32)
             for (int j = 0; j < 32; j += 8)

@@ -1,0 +1,184 @@
+// The vector layer lane by lane in every class this processor can run: a probe compiled with each class's
+// flags (simd_probe.cpp) runs every operation, and each lane is checked against scalar arithmetic. The
+// ordered forms are checked for their NaN payloads; plain sums and products only for a NaN.
+#include <xmmintrin.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#include "simd_probe.h"
+#include "support.h"
+
+namespace
+{
+using vptest::bitsOf;
+using vptest::floatOf;
+
+using Probe = void (*)(const float*, const float*, float*);
+
+Probe probeOf(int cls)
+{
+    switch (cls)
+    {
+    case 0:
+    case 1:
+        return vptest_simd_probe_sse2;
+    case 2:
+        return vptest_simd_probe_ssse3;
+    case 3:
+        return vptest_simd_probe_movbe;
+    case 4:
+        return vptest_simd_probe_sse41;
+    default:
+        return vptest_simd_probe_avx;
+    }
+}
+
+// The processor's rule for one operation: the first operand's NaN (quietened), else the second's.
+template <typename F> float ordered(float x, float y, F f)
+{
+    if (std::isnan(x))
+        return floatOf(bitsOf(x) | 0x00400000u);
+    if (std::isnan(y))
+        return floatOf(bitsOf(y) | 0x00400000u);
+    return f(vptest::runtime(x), vptest::runtime(y));
+}
+
+class SimdLayer : public vptest::PerClass
+{
+};
+VP_INSTANTIATE_PER_CLASS(SimdLayer);
+
+TEST_P(SimdLayer, EveryLaneMatchesScalarArithmetic)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    alignas(32) const float a[12] = {
+        1.5f, -2.0f, floatOf(0x7FC01111u), 0.25f, 3.0f, -0.0f, floatOf(0xFFC02222u), 7.0f, 5.0f, 6.0f, 0, 0};
+    alignas(32) const float b[12] = {
+        0.5f, -2.0f, floatOf(0xFFC03333u), -4.0f, inf, 0.0f, 1.0f, floatOf(0x7F804444u), 9.0f, 10.0f, 0, 0};
+    float out[kSimdProbeFloats + 8];
+    std::memset(out, 0, sizeof out);
+    probeOf(cls())(a, b, out);
+
+    const float* o = out;
+    int failures = 0;
+    const auto lanes = [&](const char* what, auto want, bool exactNan)
+    {
+        for (int l = 0; l < 4; ++l, ++o)
+        {
+            const float w = want(l), g = *o;
+            const bool same = bitsOf(g) == bitsOf(w) || (!exactNan && std::isnan(g) && std::isnan(w));
+            if (!same && failures++ < 20)
+                ADD_FAILURE() << what << " lane " << l << ": got 0x" << std::hex << bitsOf(g) << ", want 0x"
+                              << bitsOf(w);
+        }
+    };
+    const auto scalar = [&](const char* what, float w)
+    {
+        if (bitsOf(*o) != bitsOf(w) && failures++ < 20)
+            ADD_FAILURE() << what << ": got 0x" << std::hex << bitsOf(*o) << ", want 0x" << bitsOf(w);
+        ++o;
+    };
+    const auto bitwise = [](float x, float y, uint32_t (*f)(uint32_t, uint32_t))
+    { return floatOf(f(bitsOf(x), bitsOf(y))); };
+    for (int h = 0; h < 8; h += 4)
+    {
+        const float* x = a + h;
+        const float* y = b + h;
+        lanes(
+            "add", [&](int l) { return x[l] + y[l]; }, false);
+        lanes(
+            "sub", [&](int l) { return x[l] - y[l]; }, false);
+        lanes(
+            "mul", [&](int l) { return x[l] * y[l]; }, false);
+        lanes(
+            "div", [&](int l) { return x[l] / y[l]; }, false);
+        lanes(
+            "min", [&](int l) { return x[l] < y[l] ? x[l] : y[l]; }, true);
+        lanes(
+            "max", [&](int l) { return x[l] > y[l] ? x[l] : y[l]; }, true);
+        lanes(
+            "sqrt", [&](int l) { return std::sqrt(std::fabs(x[l])); }, false);
+        lanes(
+            "and", [&](int l) { return bitwise(x[l], y[l], [](uint32_t p, uint32_t q) { return p & q; }); },
+            true);
+        lanes(
+            "or", [&](int l) { return bitwise(x[l], y[l], [](uint32_t p, uint32_t q) { return p | q; }); },
+            true);
+        lanes(
+            "xor", [&](int l) { return bitwise(x[l], y[l], [](uint32_t p, uint32_t q) { return p ^ q; }); },
+            true);
+        lanes(
+            "andnot",
+            [&](int l) { return bitwise(x[l], y[l], [](uint32_t p, uint32_t q) { return ~p & q; }); }, true);
+        lanes(
+            "select lt", [&](int l) { return x[l] < y[l] ? x[l] : y[l]; }, true);
+        lanes(
+            "select le", [&](int l) { return x[l] <= y[l] ? y[l] : x[l]; }, true);
+        lanes(
+            "select eq", [&](int l) { return x[l] == y[l] ? x[l] : y[l]; }, true);
+        int mask = 0;
+        for (int l = 0; l < 4; ++l)
+            mask |= (x[l] < y[l]) << l;
+        scalar("moveMask", static_cast<float>(mask));
+        lanes(
+            "interleaveLo", [&](int l) { return l % 2 ? y[l / 2] : x[l / 2]; }, true);
+        lanes(
+            "interleaveHi", [&](int l) { return l % 2 ? y[2 + l / 2] : x[2 + l / 2]; }, true);
+        lanes(
+            "reverse", [&](int l) { return x[3 - l]; }, true);
+        scalar("lane0", y[0]);
+        const auto add = [](float p, float q) { return p + q; };
+        const auto mul = [](float p, float q) { return p * q; };
+        lanes(
+            "addInOrder", [&](int l) { return ordered(x[l], y[l], add); }, true);
+        lanes(
+            "mulInOrder", [&](int l) { return ordered(x[l], y[l], mul); }, true);
+        lanes(
+            "addInOrder swapped", [&](int l) { return ordered(y[l], x[l], add); }, true);
+        lanes(
+            "mulInOrder swapped", [&](int l) { return ordered(y[l], x[l], mul); }, true);
+        scalar("scalar addInOrder", ordered(x[0], y[0], add));
+        scalar("scalar mulInOrder", ordered(y[0], x[0], mul));
+        lanes(
+            "raw select", [&](int l) { return x[l] < y[l] ? x[l] : y[l]; }, true);
+        scalar("bit casts", floatOf(bitsOf(x[0]) ^ 0x80000000u));
+        scalar("loadAny", y[1]);
+        lanes(
+            "load2f", [&](int l) { return l < 2 ? x[1 + l] : 0.0f; }, true);
+        lanes(
+            "store2f", [&](int l) { return l < 2 ? x[l] : -1.0f; }, true);
+        scalar("isAligned", 1.0f); // a + h is 16-byte aligned, a + h + 1 not 8-byte aligned
+        double dx[2], d[2];
+        std::memcpy(dx, x, 16);
+        d[0] = dx[0] * -0.5 + -0.5, d[1] = dx[1] * 2.0 + 2.0;
+        float df[4];
+        std::memcpy(df, d, 16);
+        lanes(
+            "float64 lanes", [&](int l) { return df[l]; }, false);
+        if (cls() == 5)
+        {
+            lanes(
+                "8-lane add", [&](int l) { return x[l] + y[l]; }, false);
+            lanes(
+                "8-lane mul", [&](int l) { return x[l] * y[l]; }, false);
+            lanes(
+                "8-lane min", [&](int l) { return x[l] < y[l] ? x[l] : y[l]; }, true);
+            lanes(
+                "8-lane addInOrder", [&](int l) { return ordered(x[l], y[l], add); }, true);
+            lanes(
+                "8-lane mulInOrder", [&](int l) { return ordered(y[l], x[l], mul); }, true);
+            lanes(
+                "8-lane halves", [&](int l) { return x[l]; }, true);
+        }
+        else
+        {
+            for (int k = 0; k < 6; ++k)
+                lanes(
+                    "unused", [](int) { return 0.0f; }, true);
+        }
+    }
+    EXPECT_EQ(o - out, kSimdProbeFloats);
+}
+} // namespace

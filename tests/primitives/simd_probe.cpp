@@ -1,0 +1,66 @@
+// Compiled once per processor class (tests/CMakeLists.txt) with that class's flags: runs the vector layer
+// on given lanes and writes every result out, so the per-class test can check each lane against scalar
+// arithmetic. Only called on processors that can run the class.
+#include <cstring>
+
+#include "core/class_name.h"
+#include "simd/vec.h"
+#include "simd_probe.h"
+
+namespace
+{
+using namespace vpk::VP_CLASS_NS;
+
+struct Out
+{
+    float* p;
+    void put(V4f v)
+    {
+        v.storeu(p);
+        p += 4;
+    }
+    void put(float x) { *p++ = x; }
+};
+} // namespace
+
+extern "C" void VP_CLASS_NAME(vptest_simd_probe)(const float* a, const float* b, float* out)
+{
+    Out o{out};
+    for (int h = 0; h < 8; h += 4)
+    {
+        const V4f x = V4f::loadu(a + h), y = V4f::loadu(b + h);
+        o.put(x + y), o.put(x - y), o.put(x * y), o.put(x / y);
+        o.put(min(x, y)), o.put(max(x, y)), o.put(sqrt(bitAnd(x, V4f{splatBitsF(0x7FFFFFFFu)})));
+        o.put(bitAnd(x, y)), o.put(bitOr(x, y)), o.put(bitXor(x, y)), o.put(bitAndNot(x, y));
+        o.put(select(cmpLt(x, y), x, y)), o.put(select(cmpLe(x, y), y, x)), o.put(select(cmpEq(x, y), x, y));
+        o.put(static_cast<float>(moveMask(cmpLt(x, y))));
+        o.put(interleaveLo(x, y)), o.put(interleaveHi(x, y)), o.put(reverse(x)), o.put(lane0(y));
+        o.put(addInOrder(x, y)), o.put(mulInOrder(x, y)), o.put(addInOrder(y, x)), o.put(mulInOrder(y, x));
+        o.put(addInOrder(lane0(x), lane0(y))), o.put(mulInOrder(lane0(y), lane0(x)));
+        o.put(V4f{select(cmpLt(x, y).v, x.v, y.v)});
+        o.put(floatOf(bitsOf(a[h]) ^ 0x80000000u)), o.put(loadAny(b + h + 1));
+        o.put(V4f{load2f(a + h + 1)});
+        alignas(16) float pair[4] = {-1, -1, -1, -1};
+        store2f(pair, x.v);
+        o.put(V4f::load(pair));
+        o.put(static_cast<float>(isAligned(a + h, 16) + 2 * isAligned(a + h + 1, 8)));
+        const V2d dx = V2d::loadu(reinterpret_cast<const double*>(a + h)), dy = V2d{_mm_set_pd(2.0, -0.5)};
+        double d[2];
+        (dx * dy + dy).storeu(d);
+        std::memcpy(o.p, d, 16), o.p += 4;
+#if defined(__AVX__)
+        const V8f X = V8f::loadu(a), Y = V8f::loadu(b);
+        alignas(32) float w[8];
+        (X + Y).store(w), o.put(V4f::load(w + h));
+        (X * Y).store(w), o.put(V4f::load(w + h));
+        min(X, Y).store(w), o.put(V4f::load(w + h));
+        addInOrder(X, Y).store(w), o.put(V4f::load(w + h));
+        mulInOrder(Y, X).store(w), o.put(V4f::load(w + h));
+        o.put(h == 0 ? lowHalf(X) : highHalf(X));
+        clearUpper();
+#else
+        for (int k = 0; k < 6; ++k)
+            o.put(V4f::zero());
+#endif
+    }
+}
