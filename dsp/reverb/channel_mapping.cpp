@@ -47,13 +47,15 @@ std::array<float, Reverberation::maxReverbChannels> panningWeights(const Speaker
     return weights;
 }
 
-// destination[ch] += weight * source[ch'] through a scratch channel, as one
-// scaled copy and one add.
-void addScaled(const float* source, float weight, float* destination, float* scratch, int numSamples)
+// destination += weight x source: the product rounded to float, then the sum, as a scaled copy and an add
+// would give (no fused multiply-add), without the copy.
+void addScaled(const float* source, float weight, float* destination, int numSamples)
 {
-    vp_copy_f32(source, scratch, numSamples);
-    vp_mul_scalar_inplace_f32(weight, scratch, numSamples);
-    vp_add_inplace_f32(scratch, destination, numSamples);
+    for (int j = 0; j < numSamples; ++j)
+    {
+        const float product = source[j] * weight;
+        destination[j] += product;
+    }
 }
 
 } // namespace
@@ -131,27 +133,34 @@ Signal<float> Reverberation::mapDryToOutput(const Routing& r, const Signal<float
     if (!r.mapChannels)
         return input;
     const int n = input.numSamples;
-    Signal<float> result(r.numOutputs, n, 0.0f);
+    Signal<float> result(r.numOutputs, n);
+    mapDryInto(r, input, result);
+    return result;
+}
+
+void Reverberation::mapDryInto(const Routing& r, const Signal<float>& input, const Signal<float>& output)
+{
+    const int n = input.numSamples;
     for (int o = 0; o < r.numOutputs; ++o)
     {
         const int i = r.dryInputForOutput[static_cast<size_t>(o)];
         if (i >= 0 && i < input.numChannels)
-            vp_copy_f32(input[i], result[o], n);
+            vp_copy_f32(input[i], output[o], n);
+        else
+            vp_fill_f32(0.0f, output[o], n);
     }
-    return result;
 }
 
 Signal<float> Reverberation::mixToReverbChannels(const Routing& r, const Signal<float>& input)
 {
     const int n = input.numSamples;
     Signal<float> result(r.numReverbChannels, n, 0.0f);
-    Signal<float> scratch(1, n);
     for (int i = 0; i < std::min(r.numInputs, input.numChannels); ++i)
         for (int ch = 0; ch < r.numReverbChannels; ++ch)
         {
             const float w = r.sendWeights[static_cast<size_t>(i)][static_cast<size_t>(ch)];
             if (w > 0.0f)
-                addScaled(input[i], w, result[ch], scratch[0], n);
+                addScaled(input[i], w, result[ch], n);
         }
     return result;
 }
@@ -160,26 +169,36 @@ Signal<float> Reverberation::mixFromReverbChannels(const Routing& r, const Signa
 {
     const int n = late.numSamples;
     Signal<float> result(r.numOutputs, n, 0.0f);
-    Signal<float> scratch(1, n);
     for (int o = 0; o < r.numOutputs; ++o)
         for (int ch = 0; ch < std::min(r.numReverbChannels, late.numChannels); ++ch)
         {
             const float w = r.returnWeights[static_cast<size_t>(o)][static_cast<size_t>(ch)];
             if (w > 0.0f)
-                addScaled(late[ch], w, result[o], scratch[0], n);
+                addScaled(late[ch], w, result[o], n);
         }
     return result;
 }
 
 Signal<float> Reverberation::applyStereoSpread(const Routing& r, const Signal<float>& wet, float spread)
 {
+    if (wet.numChannels <= 0)
+        return wet;
+    Signal<float> result = wet.clone();
+    Signal<float> mid;
+    spreadInPlace(r, result, spread, mid);
+    return result;
+}
+
+void Reverberation::spreadInPlace(const Routing& r, const Signal<float>& wet, float spread,
+                                  Signal<float>& mid)
+{
     const int numChannels = wet.numChannels;
     const int n = wet.numSamples;
     if (numChannels <= 0)
-        return wet;
+        return;
     const auto spreads = [&](int ch) { return ch < maxChannels && r.spreadOutput[static_cast<size_t>(ch)]; };
 
-    Signal<float> mid(1, n);
+    mid.resize(1, n);
     vp_copy_f32(wet[0], mid[0], n);
     for (int ch = 1; ch < numChannels; ++ch)
         if (spreads(ch))
@@ -187,17 +206,12 @@ Signal<float> Reverberation::applyStereoSpread(const Routing& r, const Signal<fl
     vp_mul_scalar_inplace_f32(std::sqrt(1.0f / static_cast<float>(numChannels)), mid[0], n);
     vp_mul_scalar_inplace_f32(1.0f - spread, mid[0], n);
 
-    Signal<float> result(numChannels, n);
     for (int ch = 0; ch < numChannels; ++ch)
-    {
-        vp_copy_f32(wet[ch], result[ch], n);
         if (spreads(ch))
         {
-            vp_mul_scalar_inplace_f32(spread, result[ch], n);
-            vp_add_inplace_f32(mid[0], result[ch], n);
+            vp_mul_scalar_inplace_f32(spread, wet[ch], n);
+            vp_add_inplace_f32(mid[0], wet[ch], n);
         }
-    }
-    return result;
 }
 
 Signal<float> Reverberation::mapDryToOutput(const Signal<float>& input) const

@@ -125,22 +125,24 @@ Signal<float> Reverberation::processLateReverb(const Signal<float>& send)
     // reverberation is silence: chunks of the shortest line's length would never advance.
     if (shortest <= 0 || numReverbChannels <= 0)
         return Signal<float>(send.numChannels, total, 0.0f);
-    if (total < shortest)
-        return processDelayNetwork(send);
 
+    // Chunks no longer than the shortest line run straight from the send into the result.
     Signal<float> result(numReverbChannels, total);
     for (int start = 0; start < total; start += shortest)
-    {
-        const int count = std::min(total - start, shortest);
-        result.setSamples(start, processDelayNetwork(send.getSamples(start, count)));
-    }
+        runDelayNetwork(send, start, std::min(total - start, shortest), result);
     return result;
 }
 
 Signal<float> Reverberation::processDelayNetwork(const Signal<float>& chunk)
 {
+    Signal<float> output(numReverbChannels, chunk.numSamples);
+    runDelayNetwork(chunk, 0, chunk.numSamples, output);
+    return output;
+}
+
+void Reverberation::runDelayNetwork(const Signal<float>& send, int start, int n, Signal<float>& output)
+{
     const int numChannels = numReverbChannels;
-    const int n = chunk.numSamples;
     const bool applyShelf = std::fabs(parameters.lowBoost.load(std::memory_order_relaxed) - 100.0f) > 1.0f;
 
     // Read N samples of every line (the oldest), scale and filter them.
@@ -165,25 +167,29 @@ Signal<float> Reverberation::processDelayNetwork(const Signal<float>& chunk)
     // the primitives offer no butterfly, and three of their passes (copy, add, subtract) cost three times the
     // memory traffic for the same sums.
     for (int h = 1; h < numLines; h *= 2)
-        for (int start = 0; start < numLines; start += 2 * h)
+        for (int first = 0; first < numLines; first += 2 * h)
             for (int k = 0; k < h; ++k)
             {
-                const Signal<float>& a = lineSignals[static_cast<size_t>(start + k)];
-                const Signal<float>& b = lineSignals[static_cast<size_t>(start + k + h)];
+                const Signal<float>& a = lineSignals[static_cast<size_t>(first + k)];
+                const Signal<float>& b = lineSignals[static_cast<size_t>(first + k + h)];
                 for (int ch = 0; ch < numChannels; ++ch)
                     butterfly(a[ch], b[ch], n);
             }
 
-    Signal<float> output = lineSignals[numLines - 1].clone();
+    for (int ch = 0; ch < numChannels; ++ch)
+        vp_copy_f32(lineSignals[numLines - 1][ch], output[ch] + start, n);
 
     // Write-back in place of what was read: line i of channel j receives the mixed line i of channel P(j)
     // plus 0.35 of the input of channel P(j), plus 0.65 of the input of channel j.
     // The two shares of the input live in member buffers: the lines copy from them, nothing keeps them.
     injectDirect.resize(numChannels, n);
-    injectDirect.assign(chunk);
-    injectDirect *= 0.65f;
     injectCrossed.resize(numChannels, n);
-    injectCrossed.assign(chunk);
+    for (int ch = 0; ch < numChannels; ++ch)
+    {
+        vp_copy_f32(send[ch] + start, injectDirect[ch], n);
+        vp_copy_f32(send[ch] + start, injectCrossed[ch], n);
+    }
+    injectDirect *= 0.65f;
     injectCrossed *= 0.35f;
     const Signal<float>& direct = injectDirect;
     const Signal<float>& crossed = injectCrossed;
@@ -209,7 +215,6 @@ Signal<float> Reverberation::processDelayNetwork(const Signal<float>& chunk)
             ring.position = (ring.position + n) % ring.length();
         }
     }
-    return output;
 }
 
 } // namespace kelm::audio

@@ -521,6 +521,15 @@ Signal<float> Reverberation::applyLevel(float newDb, float oldDb, const Signal<f
     return ramp * x;
 }
 
+void Reverberation::scaleInPlace(float newDb, float oldDb, Signal<float>& x)
+{
+    if (newDb == oldDb)
+        x *= std::pow(10.0f, newDb / 20.0f);
+    else
+        x *= makeRamp(x.numChannels, x.numSamples, std::pow(10.0f, oldDb / 20.0f),
+                      std::pow(10.0f, newDb / 20.0f));
+}
+
 Signal<float> Reverberation::process(const Signal<float>& input)
 {
     constexpr auto r = std::memory_order_relaxed;
@@ -608,20 +617,28 @@ Signal<float> Reverberation::process(const Signal<float>& input)
         }
     }
 
+    // wet is fresh storage of this call (the pre-delay's output or silence): spread and level go into it.
     const float spread = parameters.stereoSpread.load(r);
     if (spread < 100.0f)
-        wet = applyStereoSpread(route, wet, spread / 100.0f);
+        spreadInPlace(route, wet, spread / 100.0f, spreadScratch);
 
     const float dryDb = parameters.dryLevel.load(r);
     const float reverbDb = parameters.reverbLevel.load(r);
+    scaleInPlace(reverbDb, previousReverbLevel.load(r), wet);
     Signal<float> output;
     if (parameters.bypassDrySignal.load(r))
-        output = applyLevel(reverbDb, previousReverbLevel.load(r), wet);
+        output = wet;
     else
     {
-        // The scaled dry signal is a fresh block of this call: the sum goes straight into it.
-        output = applyLevel(dryDb, previousDryLevel.load(r), mapDryToOutput(route, input));
-        output += applyLevel(reverbDb, previousReverbLevel.load(r), wet);
+        // The dry mapping goes straight into the output block, which then takes the sum.
+        output = Signal<float>(route.mapChannels ? numOutputs : input.numChannels, n);
+        if (route.mapChannels)
+            mapDryInto(route, input, output);
+        else
+            for (int ch = 0; ch < output.numChannels; ++ch)
+                vp_copy_f32(input[ch], output[ch], n);
+        scaleInPlace(dryDb, previousDryLevel.load(r), output);
+        output += wet;
     }
     previousDryLevel.store(dryDb, r);
     previousReverbLevel.store(reverbDb, r);

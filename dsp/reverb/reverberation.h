@@ -106,6 +106,8 @@ class Reverberation : public BaseAudioProcessor, public ReverbParameters
     // chunk. Callers hold lateLock.
     Signal<float> processLateReverb(const Signal<float>& send);
     Signal<float> processDelayNetwork(const Signal<float>& chunk);
+    // One chunk of n samples from send, starting at start, into output at the same position.
+    void runDelayNetwork(const Signal<float>& send, int start, int n, Signal<float>& output);
 
     // Set-up of the network: empty lines of the room's lengths (then the filters), the line gains and
     // filters, the modulation settings.
@@ -163,6 +165,13 @@ class Reverberation : public BaseAudioProcessor, public ReverbParameters
     static Signal<float> mixToReverbChannels(const Routing& routing, const Signal<float>& input);
     static Signal<float> mixFromReverbChannels(const Routing& routing, const Signal<float>& late);
     static Signal<float> applyStereoSpread(const Routing& routing, const Signal<float>& wet, float spread);
+    // As applyStereoSpread, into wet's own storage; mid is a work buffer.
+    // The dry mapping into output (numOutputs x input's length), silence where no input reaches.
+    static void mapDryInto(const Routing& routing, const Signal<float>& input, const Signal<float>& output);
+    // x scaled by a level as applyLevel does, in x's own storage.
+    static void scaleInPlace(float newDb, float oldDb, Signal<float>& x);
+    static void spreadInPlace(const Routing& routing, const Signal<float>& wet, float spread,
+                              Signal<float>& mid);
 
     void storeParameter(int index, float value);
     PostEqualizerSettings postEqualizerSettings() const;
@@ -200,6 +209,7 @@ class Reverberation : public BaseAudioProcessor, public ReverbParameters
     Parameters parameters;
     // Work buffer of process (audio thread only).
     Signal<float> levelScratch;
+    Signal<float> spreadScratch;
     Routing routing;
     // Counts prepares; a block that started before a prepare finished skips its wet part.
     std::atomic<uint32_t> configurationSerial{0};
