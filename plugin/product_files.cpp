@@ -9,8 +9,11 @@ namespace
 {
 
 constexpr const char* kMakerFolder = "Kelm";
-// A translation file is a list of lines; a real one is a few hundred kilobytes at most.
-constexpr juce::int64 kMaxTranslationFileBytes = 4 * 1024 * 1024;
+// A translation file is a list of short lines. The framework's reader indexes each line character by
+// character from its start (quadratic in the line's length), so long lines would stall the host: both the
+// file and its lines are bounded far above what a real translation holds.
+constexpr juce::int64 kMaxTranslationFileBytes = 256 * 1024;
+constexpr int kMaxTranslationLineLength = 1024;
 
 juce::String upToFirst(const juce::String& text, const char* separator)
 {
@@ -96,11 +99,29 @@ juce::File getTranslationFile(const kelm::platform::SystemPaths& paths, const Pr
 
 bool installTranslationFile(const juce::File& file)
 {
+    auto mappings = readTranslationFile(file);
+    if (mappings == nullptr)
+        return false;
+    juce::LocalisedStrings::setCurrentMappings(mappings.release());
+    return true;
+}
+
+std::unique_ptr<juce::LocalisedStrings> readTranslationText(const juce::String& text)
+{
+    juce::StringArray lines;
+    lines.addLines(text);
+    for (const auto& line : lines)
+        if (line.length() > kMaxTranslationLineLength)
+            return nullptr;
+    return std::make_unique<juce::LocalisedStrings>(text, false);
+}
+
+std::unique_ptr<juce::LocalisedStrings> readTranslationFile(const juce::File& file)
+{
     juce::String text;
     if (!loadTextFile(file, kMaxTranslationFileBytes, text))
-        return false;
-    juce::LocalisedStrings::setCurrentMappings(new juce::LocalisedStrings(text, false));
-    return true;
+        return nullptr;
+    return readTranslationText(text);
 }
 
 juce::String makeHelpArgument(const kelm::platform::SystemPaths& paths, const ProductNames& names,

@@ -50,9 +50,13 @@ std::unique_ptr<juce::PropertiesFile> openSettingsFile(const kelm::platform::Sys
 // Translation: <resources folder>/<file base name>_<language>.loc.
 juce::File getTranslationFile(const kelm::platform::SystemPaths& paths, const ProductNames& names,
                               const juce::String& language, bool aaxWrapper);
-// Makes the file's mappings the process-wide ones when the file exists (and is of a sane size); returns
-// whether it did.
+// Makes the file's mappings the process-wide ones when readTranslationFile accepts it; returns whether it
+// did.
 bool installTranslationFile(const juce::File& file);
+// The mappings of a translation text (decoded as safe_text.h does), or null when the file is missing, larger
+// than 256 KiB or has a line longer than 1024 characters.
+std::unique_ptr<juce::LocalisedStrings> readTranslationFile(const juce::File& file);
+std::unique_ptr<juce::LocalisedStrings> readTranslationText(const juce::String& text);
 
 // Help: <help folder>/<file base name>_<language>.chm, else the "_en" file of the same folder (whether it
 // exists or not), then "::/" and the topic page <plug-in name>.html.

@@ -6,6 +6,8 @@
 #include "mutation.h"
 
 #include "plugin/preset_file.h"
+#include "plugin/product_files.h"
+#include "plugin/safe_text.h"
 #include "plugin/state_chunk.h"
 
 #include <gtest/gtest.h>
@@ -76,4 +78,43 @@ TEST(FuzzLoop, PresetReader)
         ASSERT_TRUE(dsp.allFiniteAndInRange()) << "iteration " << i;
     }
     EXPECT_GT(documents, 500);
+}
+
+TEST(FuzzLoop, TranslationAndSettingsFiles)
+{
+    const juce::String translation =
+        juce::String::fromUTF8("language: German\ncountries: de at\n"
+                               "\"Factory presets\" = \"Werksvoreinstellungen\"\n"
+                               "\"A \\\"quoted\\\" text\" = \"Ein Text\"\n");
+    const juce::MemoryBlock translationBytes(translation.toRawUTF8(), translation.getNumBytesAsUTF8());
+    const juce::String settings = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>\n"
+                                  "  <VALUE name=\"ThemeId\" val=\"1\"/>\n"
+                                  "  <VALUE name=\"UserPresetDirectory\" val=\"/tmp/x\"/>\n</PROPERTIES>\n";
+    const juce::MemoryBlock settingsBytes(settings.toRawUTF8(), settings.getNumBytesAsUTF8());
+
+    kelm::platform::FixedSystemPaths paths;
+    const auto root = juce::File::createTempFile("settingsfuzz");
+    paths.moduleFile = root.getChildFile("lib/Quellarin.so");
+    paths.settingsParent = root.getChildFile("config");
+    const auto settingsFile = root.getChildFile("config/Kelm/Quellarin1.prop");
+    settingsFile.getParentDirectory().createDirectory();
+
+    Mutator mutator(77);
+    for (int i = 0; i < 500; ++i)
+    {
+        const auto text = mutator.mutate(translationBytes);
+        if (auto mappings =
+                kelm::plugin::readTranslationText(kelm::plugin::decodeUtf8(text.getData(), text.getSize())))
+        {
+            mappings->translate("Factory presets");
+            mappings->getLanguageName();
+        }
+
+        const auto bytes = mutateXml(mutator, settingsBytes);
+        settingsFile.replaceWithData(bytes.getData(), bytes.getSize());
+        auto file = kelm::plugin::openSettingsFile(paths, {"Quellarin", "Quellarin", "1.6.2"});
+        file->getIntValue("ThemeId");
+        file->getValue("UserPresetDirectory");
+    }
+    root.deleteRecursively();
 }

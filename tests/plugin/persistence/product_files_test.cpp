@@ -117,6 +117,10 @@ TEST(ProductFiles, TranslationFileOfTheDisplayLanguage)
               system.root.getChildFile("Resources/Quellarin_de.loc"));
 
     EXPECT_FALSE(installTranslationFile(getTranslationFile(system.paths, kNames, "fr", false)));
+    // A line long enough to stall the framework's reader is refused.
+    const auto longLine = system.root.getChildFile("lib/Quellarin_xx.loc");
+    longLine.replaceWithText("\"" + juce::String::repeatedString("a", 200000));
+    EXPECT_FALSE(installTranslationFile(longLine));
     ASSERT_TRUE(installTranslationFile(german));
     EXPECT_EQ(juce::translate("Undo"), juce::String::fromUTF8("Rückgängig"));
     juce::LocalisedStrings::setCurrentMappings(nullptr);
