@@ -5,7 +5,7 @@
 // Rows are read at compile time and have internal linkage, so they leave no symbol behind.
 #pragma once
 
-#include "core/data_f64.h"
+#include "basic/data_f64.h"
 #include "core/dispatch_tables.h"
 #include "fft/fft_kernel_sets.h"
 #include "fir/median_kernels.h"

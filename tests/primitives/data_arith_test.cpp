@@ -5,7 +5,7 @@
 
 #include "core/dispatch_tables.h"
 #include "data_support.h"
-#include "iir/mul_scalar.h"
+#include "basic/mul_scalar.h"
 
 namespace
 {

@@ -2,8 +2,8 @@
 // outside the source (arrays placed against inaccessible pages), in every processor class.
 #include <algorithm>
 
-#include "core/data_f64.h"
-#include "core/data_kernels.h"
+#include "basic/data_f64.h"
+#include "basic/data_kernels.h"
 #include "core/dispatch_tables.h"
 #include "data_support.h"
 

@@ -2,7 +2,7 @@
 // every byte offset (also addresses that are not a multiple of the element size), in every class.
 #include <algorithm>
 
-#include "core/data_f64.h"
+#include "basic/data_f64.h"
 #include "core/dispatch_tables.h"
 #include "data_support.h"
 

@@ -1,6 +1,6 @@
 // When the data kernels stream: the decisions are pure functions of the byte count and the processor's
 // cache answer, checked at their thresholds without touching large arrays.
-#include "core/stream_policy.h"
+#include "basic/stream_policy.h"
 #include "support.h"
 
 namespace

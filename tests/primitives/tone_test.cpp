@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "core/stats_internal.h"
+#include "basic/stats_internal.h"
 #include "stats_support.h"
 
 namespace

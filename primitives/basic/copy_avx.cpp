@@ -1,0 +1,189 @@
+// Byte copy of class 5: 32-byte vectors, a backward loop of 16-byte copies from 16 KiB on, and streaming
+// stores when the copy is larger than the largest cache.
+#include <immintrin.h>
+
+#include "basic/mem_pieces.h"
+#include "basic/stream_policy.h"
+
+namespace vpk::VP_CLASS_NS
+{
+namespace
+{
+__m256i loadu32(const Byte* p)
+{
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+}
+__m256i loada32(const Byte* p)
+{
+    return _mm256_load_si256(reinterpret_cast<const __m256i*>(p));
+}
+void storeu32(Byte* p, __m256i v)
+{
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v);
+}
+void storea32(Byte* p, __m256i v)
+{
+    _mm256_store_si256(reinterpret_cast<__m256i*>(p), v);
+}
+void stream32(Byte* p, __m256i v)
+{
+    _mm256_stream_si256(reinterpret_cast<__m256i*>(p), v);
+}
+
+// Under 256 bytes: 128, 64, 32, 16, 8, 4, 2 and 1-byte pieces as the bits of n ask.
+void copyLadder(const Byte* s, Byte* d, uint64_t n)
+{
+    if (n & 128)
+    {
+        const __m256i a = loadu32(s), b = loadu32(s + 32), c = loadu32(s + 64), e = loadu32(s + 96);
+        storeu32(d, a), storeu32(d + 32, b), storeu32(d + 64, c), storeu32(d + 96, e);
+        s += 128, d += 128;
+    }
+    if (n & 64)
+    {
+        const __m256i a = loadu32(s), b = loadu32(s + 32);
+        storeu32(d, a), storeu32(d + 32, b);
+        s += 64, d += 64;
+    }
+    if (n & 32)
+        storeu32(d, loadu32(s)), s += 32, d += 32;
+    if (n & 16)
+        storeu16(d, loadu16(s)), s += 16, d += 16;
+    if (n & 8)
+        copy8(s, d), s += 8, d += 8;
+    if (n & 4)
+        copy4(s, d), s += 4, d += 4;
+    if (n & 2)
+        copy2(s, d), s += 2, d += 2;
+    if (n & 1)
+        copy1(s, d);
+}
+
+// From the end towards the start in 64-byte groups of 16-byte copies; the ragged end is covered first.
+template <bool AlignedSource> void copyBackward(const Byte* s, Byte* d, uint64_t n)
+{
+    if (n % 64 != 0)
+    {
+        const __m256i a = loadu32(s + n - 64), b = loadu32(s + n - 32);
+        storeu32(d + n - 64, a), storeu32(d + n - 32, b);
+    }
+    for (uint64_t k = n & ~uint64_t{63}; k != 0; k -= 64)
+    {
+        const Byte* p = s + k - 64;
+        const __m128i a = AlignedSource ? loada16(p) : loadu16(p);
+        const __m128i b = AlignedSource ? loada16(p + 16) : loadu16(p + 16);
+        const __m128i c = AlignedSource ? loada16(p + 32) : loadu16(p + 32);
+        const __m128i e = AlignedSource ? loada16(p + 48) : loadu16(p + 48);
+        Byte* q = d + k - 64;
+        storea16(q + 48, e), storea16(q + 32, c), storea16(q + 16, b), storea16(q, a);
+    }
+}
+
+void copyBytes(const Byte* s, Byte* d, uint64_t n)
+{
+    if (n < 256)
+    {
+        copyLadder(s, d, n);
+        return;
+    }
+    if ((addressOf(d) & 31) != 0)
+    {
+        storeu32(d, loadu32(s));
+        const uint64_t h = 32 - (addressOf(d) & 31);
+        s += h, d += h, n -= h;
+    }
+    if ((addressOf(s) & 31) == 0)
+    {
+        if (n >= 0x4000)
+        {
+            copyBackward<true>(s, d, n);
+            return;
+        }
+        for (; n >= 256; n -= 256, s += 256, d += 256)
+            for (int k = 7; k >= 0; --k)
+                storea32(d + 32 * k, loada32(s + 32 * k));
+    }
+    else if (n >= 0x4000)
+    {
+        copyBackward<false>(s, d, n);
+        return;
+    }
+    else if ((addressOf(s) & 15) == 0)
+    {
+        for (; n >= 256; n -= 256, s += 256, d += 256)
+            for (int k = 0; k < 256; k += 32)
+                storea32(d + k, loadu32(s + k));
+    }
+    else
+    {
+        for (; n >= 64; n -= 64, s += 64, d += 64)
+        {
+            const __m128i a = loadu16(s), b = loadu16(s + 16), c = loadu16(s + 32), e = loadu16(s + 48);
+            storea16(d, a), storea16(d + 16, b), storea16(d + 32, c), storea16(d + 48, e);
+        }
+    }
+    copyLadder(s, d, n);
+}
+
+void copyStreaming(const Byte* s, Byte* d, uint64_t n)
+{
+    const uint64_t h = (64 - (addressOf(d) & 63)) & 63;
+    if (h != 0)
+    {
+        const __m256i a = loadu32(s), b = loadu32(s + 32);
+        storeu32(d, a), storeu32(d + 32, b);
+        s += h, d += h, n -= h;
+    }
+    for (; n >= 64; n -= 64, s += 64, d += 64)
+    {
+        const __m256i a = loadu32(s), b = loadu32(s + 32);
+        stream32(d, a), stream32(d + 32, b);
+    }
+    if (n & 32)
+        stream32(d, loadu32(s)), s += 32, d += 32;
+    if (n & 16)
+        stream16(d, loadu16(s)), s += 16, d += 16;
+    copyLadder(s, d, n & 15);
+    _mm_sfence();
+}
+} // namespace
+} // namespace vpk::VP_CLASS_NS
+
+extern "C"
+{
+    void* vpk_vec_copy_bytes_avx(const void* src, void* dst, uint64_t bytes)
+    {
+        using namespace vpk::VP_CLASS_NS;
+        copyBytes(static_cast<const Byte*>(src), static_cast<Byte*>(dst), bytes);
+        _mm256_zeroupper();
+        return dst;
+    }
+
+    void* vpk_vec_copy_nt_bytes_avx(const void* src, void* dst, uint64_t bytes)
+    {
+        using namespace vpk::VP_CLASS_NS;
+        if (!vpk::stream::avxCopyConsidered(bytes))
+            return vpk_vec_copy_bytes_avx(src, dst, bytes);
+        int32_t size = 0;
+        const VpStatus cache = vp_core_get_max_cache_size(&size);
+        if (!vpk::stream::chosen(vpk::stream::avxCopyStreams(bytes, cache, size)))
+            return vpk_vec_copy_bytes_avx(src, dst, bytes);
+        copyStreaming(static_cast<const Byte*>(src), static_cast<Byte*>(dst), bytes);
+        _mm256_zeroupper();
+        return dst;
+    }
+}
+
+namespace
+{
+void copyAvx(const void* src, void* dst, uint64_t bytes)
+{
+    if (vpk::stream::avxCopyConsidered(bytes))
+        vpk_vec_copy_nt_bytes_avx(src, dst, bytes);
+    else
+        vpk_vec_copy_bytes_avx(src, dst, bytes);
+}
+} // namespace
+
+#define VPK_COPY_KERNEL copyAvx
+#include "basic/copy_class.inc"

@@ -1,0 +1,233 @@
+// Element-wise float32 division. Most quotients come from the reciprocal estimate with a two-term
+// refinement, q = n r (1 + e + e^2) with e = 1 - d r, which is faster than a division and within a unit
+// in the last place; elements near a zero divisor (and, per class, the edges) are divided exactly.
+// A zero divisor gives +-infinity by the numerator's sign, or NaN for a zero or NaN numerator.
+#pragma once
+
+#include <cstring>
+
+#include "core/class_name.h"
+#include "core/dispatch_tables.h"
+#include "basic/mem_pieces.h"
+#include "simd/vec.h"
+
+namespace vpk::VP_CLASS_NS
+{
+namespace div
+{
+namespace
+{
+constexpr uint32_t kQuietNan = 0x7FC00000u;   // zero divisor over zero numerator, classes 0, 1, 4
+constexpr uint32_t kPatternNan = 0x7FBFFFFFu; // the same in classes 2, 3, 5
+
+// Zero-divisor result with the numerator compared as a float (classes 0 to 4: a denormal numerator is
+// zero when denormals-are-zero is on).
+inline float zeroDivisorResult(float n, uint32_t nanBits)
+{
+    if (n > 0.0f)
+        return floatOf(0x7F800000u);
+    if (n < 0.0f)
+        return floatOf(0xFF800000u);
+    return floatOf(nanBits);
+}
+
+// R(n, d), in this order in every class. (Evaluating it with e negated gives the same bits under
+// round-to-nearest except for the sign of a zero quotient, which it would lose.)
+template <typename V> V refined(V n, V d, V one)
+{
+    const V r = rcp(d);
+    const V t = d * r;
+    const V e = one - t;
+    const V y = n * r;
+    const V u = e * y;
+    const V v = u + y;
+    const V w = v * e;
+    return y + w;
+}
+
+// ---- Classes 0, 1 and 4 ------------------------------------------------------------------------------
+// One group of k elements (1, 2, 4 or 8), all refined or, when a divisor is zero, all lane by lane.
+inline bool groupClass014(const float* d, const float* n, float* q, uint32_t k)
+{
+    float D[8] = {1, 1, 1, 1, 1, 1, 1, 1}, N[8] = {1, 1, 1, 1, 1, 1, 1, 1};
+    std::memcpy(D, d, 4 * k);
+    std::memcpy(N, n, 4 * k);
+    const V4f one = V4f::broadcast(1.0f), zero = V4f::zero();
+    const uint32_t lanes = k < 4 ? 4 : k;
+    int zeroMask = 0;
+    for (uint32_t h = 0; h < lanes; h += 4)
+        zeroMask |= moveMask(cmpEq(V4f::loadu(D + h), zero));
+    float Q[8];
+    if (zeroMask == 0)
+    {
+        for (uint32_t h = 0; h < lanes; h += 4)
+            refined(V4f::loadu(N + h), V4f::loadu(D + h), one).storeu(Q + h);
+    }
+    else
+    {
+        for (uint32_t i = 0; i < k; ++i)
+        {
+            if (D[i] == 0.0f)
+                Q[i] = zeroDivisorResult(N[i], kQuietNan);
+            else if (D[i] != D[i])
+                Q[i] = floatOf(kQuietNan);
+            else
+                Q[i] = N[i] / D[i];
+        }
+    }
+    std::memcpy(q, Q, 4 * k);
+    return zeroMask != 0;
+}
+
+inline int bodyClass014(const float* d, const float* n, float* q, int32_t count)
+{
+    uint32_t left = static_cast<uint32_t>(count);
+    bool flag = false;
+    const auto take = [&](uint32_t k)
+    {
+        flag |= groupClass014(d, n, q, k);
+        d += k, n += k, q += k, left -= k;
+    };
+    const auto a = [](const void* p) { return reinterpret_cast<uintptr_t>(p); };
+    if (((a(d) | a(n) | a(q)) & 3) != 0)
+    {
+        while (left >= 4)
+            take(4);
+    }
+    else
+    {
+        if ((a(q) & 7) == 4)
+            take(1);
+        if (left != 0 && (a(q) & 15) == 8)
+            take(left >= 2 ? 2 : 1);
+        const V4f one = V4f::broadcast(1.0f), zero = V4f::zero();
+        const bool aligned = ((a(d) | a(n)) & 15) == 0;
+        for (; left >= 8;)
+        {
+            const V4f d0 = aligned ? V4f::load(d) : V4f::loadu(d);
+            const V4f d1 = aligned ? V4f::load(d + 4) : V4f::loadu(d + 4);
+            if ((moveMask(cmpEq(d0, zero)) | moveMask(cmpEq(d1, zero))) != 0)
+            {
+                take(8);
+                continue;
+            }
+            const V4f n0 = aligned ? V4f::load(n) : V4f::loadu(n);
+            const V4f n1 = aligned ? V4f::load(n + 4) : V4f::loadu(n + 4);
+            const V4f q0 = refined(n0, d0, one), q1 = refined(n1, d1, one);
+            q0.storeu(q), q1.storeu(q + 4);
+            d += 8, n += 8, q += 8, left -= 8;
+        }
+        if (left >= 4)
+            take(4);
+    }
+    if (left >= 2)
+        take(2);
+    if (left != 0)
+        take(1);
+    return flag ? 1 : 0;
+}
+
+// ---- Classes 2 and 3 ---------------------------------------------------------------------------------
+inline float exactOrZeroRule(float n, float d)
+{
+    return d == 0.0f ? zeroDivisorResult(n, kPatternNan) : n / d;
+}
+
+// A block of k (1 to 4) elements divided exactly: one 4-lane division, or lane by lane around a zero
+// divisor. Blocks under 4 repeat their elements across the other lanes.
+inline bool exactBlock(const float* d, const float* n, float* q, uint32_t k)
+{
+    float D[4], N[4], Q[4];
+    for (uint32_t i = 0; i < 4; ++i)
+        D[i] = loadAny(d + i % k), N[i] = loadAny(n + i % k);
+    const V4f dv = V4f::loadu(D);
+    if (moveMask(cmpEq(dv, V4f::zero())) == 0)
+    {
+        (V4f::loadu(N) / dv).storeu(Q);
+        std::memcpy(q, Q, 4 * k);
+        return false;
+    }
+    for (uint32_t i = 0; i < k; ++i)
+        Q[i] = exactOrZeroRule(N[i], D[i]);
+    std::memcpy(q, Q, 4 * k);
+    return true;
+}
+
+inline int bodyClass23(const float* d, const float* n, float* q, int32_t count)
+{
+    constexpr uint32_t kFlagsKept = 0x1 | 0x4; // invalid operation, divide by zero
+    const uint32_t entry = _mm_getcsr();
+    uint32_t left = static_cast<uint32_t>(count);
+    bool flag = false;
+    while (left != 0 && (reinterpret_cast<uintptr_t>(q) & 15) >= 4)
+    {
+        const float dv = loadAny(d++);
+        flag |= dv == 0.0f;
+        storeAny(q++, exactOrZeroRule(loadAny(n++), dv));
+        --left;
+    }
+    const V4f one = V4f::broadcast(1.0f);
+    const __m128i magMask = _mm_set1_epi32(0x7FFFFFFF), smallest = _mm_set1_epi32(0x00800000);
+    for (; left >= 16; left -= 16, d += 16, n += 16, q += 16)
+    {
+        // Refined only when every divisor is comfortably normal (or infinite or NaN): zeros, denormals and
+        // 2^-126 itself, whose estimate could overflow, go the exact way.
+        int small = 0;
+        for (int b = 0; b < 16; b += 4)
+        {
+            const __m128i bits = _mm_and_si128(_mm_castps_si128(V4f::loadu(d + b).v), magMask);
+            small |= _mm_movemask_epi8(_mm_cmpgt_epi32(bits, smallest)) ^ 0xFFFF;
+        }
+        if (small == 0)
+        {
+            for (int b = 0; b < 16; b += 4)
+                refined(V4f::loadu(n + b), V4f::loadu(d + b), one).storeu(q + b);
+            continue;
+        }
+        for (int b = 0; b < 16; b += 4)
+            flag |= exactBlock(d + b, n + b, q + b, 4);
+    }
+    for (uint32_t k = 8; k != 0; k /= 2)
+        if (left >= k)
+        {
+            for (uint32_t b = 0; b < k; b += 4)
+                flag |= exactBlock(d + b, n + b, q + b, k < 4 ? k : 4);
+            d += k, n += k, q += k, left -= k;
+        }
+    const uint32_t now = _mm_getcsr();
+    if ((now & kFlagsKept) != (entry & kFlagsKept))
+        _mm_setcsr((now & ~kFlagsKept) | (entry & kFlagsKept));
+    return flag ? 1 : 0;
+}
+
+template <int (*Body)(const float*, const float*, float*, int32_t)>
+VpStatus divChecked(const float* divisors, const float* numerators, float* dst, int32_t count)
+{
+    if (divisors == nullptr || numerators == nullptr || dst == nullptr)
+        return VP_ERR_NULL_PTR;
+    if (count <= 0)
+        return VP_ERR_SIZE;
+    return Body(divisors, numerators, dst, count) != 0 ? VP_WARN_DIV_BY_ZERO : VP_OK;
+}
+} // namespace
+} // namespace div
+} // namespace vpk::VP_CLASS_NS
+
+// The kernel, body and public variant of one class over the body function `BodyFn`.
+#define VPK_DEFINE_DIV(BodyFn)                                                                               \
+    extern "C" int VP_CLASS_NAME(vpk_vec_div_body_f32)(const float* d, const float* n, float* q, int32_t c)  \
+    {                                                                                                        \
+        return BodyFn(d, n, q, c);                                                                           \
+    }                                                                                                        \
+    extern "C" VpStatus VP_CLASS_NAME(vpk_vec_div_f32)(const float* d, const float* n, float* q, int32_t c)  \
+    {                                                                                                        \
+        return vpk::VP_CLASS_NS::div::divChecked<VP_CLASS_NAME(vpk_vec_div_body_f32)>(d, n, q, c);           \
+    }                                                                                                        \
+    extern "C" VpStatus VP_CLASS_NAME(vp_div_inplace_f32)(const float* src, float* srcDst, int32_t len)      \
+    {                                                                                                        \
+        if (src == nullptr || srcDst == nullptr)                                                             \
+            return VP_ERR_NULL_PTR;                                                                          \
+        if (len <= 0)                                                                                        \
+            return VP_ERR_SIZE;                                                                              \
+        return VP_CLASS_NAME(vpk_vec_div_f32)(src, srcDst, srcDst, len);                                     \
+    }

@@ -1,0 +1,2 @@
+// Maximum for this file's processor class.
+#include "basic/max_class.inc"

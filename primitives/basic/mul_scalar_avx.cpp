@@ -1,0 +1,38 @@
+// Multiply by a value, class 5: 8-lane blocks of 16 on a 32-byte aligned destination, no streaming.
+#include "basic/mul_scalar_kernels.h"
+#include "basic/mem_pieces.h"
+#include "simd/vec.h"
+
+namespace vpk::VP_CLASS_NS
+{
+namespace
+{
+void mulScalarBodyAvx(const float* src, float value, float* dst, int32_t count)
+{
+    uint32_t n = static_cast<uint32_t>(count);
+    const auto a = reinterpret_cast<uintptr_t>(dst);
+    const uint32_t h = (a & 31) == 0 ? 0 : static_cast<uint32_t>((32 - (a & 31)) / 4);
+    if ((a & 3) == 0 && n >= h + 16)
+    {
+        for (uint32_t i = 0; i < h; ++i)
+            storeAny(dst + i, loadAny(src + i) * value);
+        src += h, dst += h, n -= h;
+        const V8f g = V8f::broadcast(value);
+        for (; n >= 16; n -= 16, src += 16, dst += 16)
+        {
+            const V8f x = V8f::loadu(src), y = V8f::loadu(src + 8);
+            (x * g).store(dst), (y * g).store(dst + 8);
+        }
+        clearUpper();
+    }
+    for (uint32_t i = 0; i < n; ++i)
+        storeAny(dst + i, loadAny(src + i) * value);
+}
+} // namespace
+} // namespace vpk::VP_CLASS_NS
+
+extern "C" VpStatus vpk_vec_mul_scalar_f32_avx(const float* src, float value, float* dst, int32_t count)
+{
+    return vpk::VP_CLASS_NS::mulScalar<vp_copy_f32_avx, vp_zero_f32_avx, vpk::VP_CLASS_NS::mulScalarBodyAvx>(
+        src, value, dst, count);
+}

@@ -1,0 +1,2 @@
+// Reverse, one class copy.
+#include "basic/reverse_kernels.h"

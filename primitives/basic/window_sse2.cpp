@@ -1,0 +1,2 @@
+// The window operations compiled for the sse2 class group.
+#include "basic/window_class.inc"

@@ -1,4 +1,0 @@
-// Complex products and multiply-accumulate, class 4 (its subtract is the class 0-1 variant).
-#include "core/complex_kernels.h"
-
-VPK_DEFINE_COMPLEX_PRODUCTS(Mul)

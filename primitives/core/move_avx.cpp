@@ -1,2 +1,0 @@
-// Overlap-safe move, class 5.
-#include "core/move_class.inc"

@@ -1,2 +1,0 @@
-// Overlap-safe move, classes 2 and 3.
-#include "core/move_class.inc"

@@ -1,2 +1,0 @@
-// Random generators for this file's processor class.
-#include "core/random_class.inc"

@@ -1,2 +1,0 @@
-// Reverse, one class copy.
-#include "core/reverse_kernels.h"

@@ -1,2 +1,0 @@
-// Sum for this file's processor class (the scheme classes 0 to 4 share).
-#include "core/sum_sse_class.inc"
