@@ -3,12 +3,45 @@
 #include "editor/themes/dark_theme.h"
 #include "editor/themes/steel_theme.h"
 
-BaseTheme::BaseTheme() = default;
+BaseTheme::BaseTheme() : titleFont(juce::Font::getDefaultSansSerifFontName(), "Bold", 24.0f) {}
+
 BaseTheme::~BaseTheme() = default;
 
 juce::Colour BaseTheme::getCurveShadowColour()
 {
     return juce::Colour(0x00000000);
+}
+
+float BaseTheme::getHeaderTitleWidth(const juce::String& text)
+{
+    return titleFont.getStringWidthFloat(text);
+}
+
+float BaseTheme::outlineWeight(bool enabled, bool isMouseOver, bool isButtonDown)
+{
+    if (!enabled)
+        return 0.4f;
+    return (isMouseOver || isButtonDown) ? 1.2f : 0.7f;
+}
+
+void BaseTheme::drawToggleButton(juce::Graphics& g, juce::ToggleButton& button, bool isMouseOver,
+                                 bool isButtonDown)
+{
+    const auto height = (float)button.getHeight();
+    const float textSize = juce::jmin(textSizeLimit, height * 0.75f);
+    const float tickSize = textSize * 1.2f;
+
+    drawTickBox(g, button, 4.0f, (height - tickSize) * 0.5f, tickSize, tickSize, button.getToggleState(),
+                button.isEnabled(), isMouseOver, isButtonDown);
+
+    g.setColour(button.findColour(juce::ToggleButton::textColourId));
+    g.setFont(textSize);
+    if (!button.isEnabled())
+        g.setOpacity(0.5f);
+
+    const int textX = (int)tickSize + 7;
+    g.drawFittedText(button.getButtonText(), textX, 0, button.getWidth() - textX - 2, button.getHeight(),
+                     juce::Justification::centredLeft, 10, 0.7f);
 }
 
 juce::Colour BaseTheme::createBaseColour(juce::Colour colour, bool hasKeyboardFocus, bool isMouseOver,

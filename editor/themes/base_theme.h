@@ -32,7 +32,8 @@ class BaseTheme : public juce::LookAndFeel_V3
                                       const juce::String& title) = 0;
     // Transparent means no inner shadow on the curve editors.
     virtual juce::Colour getCurveShadowColour();
-    virtual float getHeaderTitleWidth(const juce::String& text) = 0;
+    // The width of text in the header's title font.
+    virtual float getHeaderTitleWidth(const juce::String& text);
     virtual float getLineThickness() = 0;
     // The caller sets line to the band colour and fill to transparent black before the call.
     virtual void getCurveColours(juce::Colour base, juce::Colour& line, juce::Colour& fill) = 0;
@@ -46,13 +47,24 @@ class BaseTheme : public juce::LookAndFeel_V3
     static juce::Colour createBaseColour(juce::Colour colour, bool hasKeyboardFocus, bool isMouseOver,
                                          bool isButtonDown);
 
+    // The tick box (the theme's own drawTickBox) with the button text to its right, both scaled to the
+    // height.
+    void drawToggleButton(juce::Graphics& g, juce::ToggleButton& button, bool isMouseOver,
+                          bool isButtonDown) override;
+
   protected:
+    // Outline thickness of buttons and tick boxes: thin when disabled, heavier when hovered or pressed.
+    static float outlineWeight(bool enabled, bool isMouseOver, bool isButtonDown);
+
     // The framework's thumbs for the two- and three-value slider styles, with our radius, colour and outline.
     static void drawMultiValueThumbs(juce::Graphics& g, int x, int y, int width, int height, float sliderPos,
                                      float minSliderPos, float maxSliderPos, juce::Slider::SliderStyle style,
                                      float radius, juce::Colour knobColour, float outlineThickness);
 
     static bool isHorizontalStyle(juce::Slider::SliderStyle style);
+
+    float textSizeLimit = 14.0f;
+    juce::Font titleFont;
 };
 
 // Theme 1 is the brushed-steel theme; every other id gives the dark theme.

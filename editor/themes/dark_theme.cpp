@@ -12,16 +12,9 @@ constexpr juce::uint32 menuBarColour = 0xfff8f8f8;
 
 constexpr float buttonCornerSize = 5.0f;
 constexpr float pi = juce::MathConstants<float>::pi;
-
-float outlineWeight(bool enabled, bool isMouseOver, bool isButtonDown)
-{
-    if (!enabled)
-        return 0.4f;
-    return (isMouseOver || isButtonDown) ? 1.2f : 0.7f;
-}
 } // namespace
 
-DarkTheme::DarkTheme() : titleFont(juce::Font::getDefaultSansSerifFontName(), "Bold", 24.0f)
+DarkTheme::DarkTheme()
 {
     tagPath.startNewSubPath(0.0f, 40.0f);
     tagPath.lineTo(96.0f, 40.0f);
@@ -97,11 +90,6 @@ juce::Colour DarkTheme::getCurveShadowColour()
     return juce::Colour(0x32000000);
 }
 
-float DarkTheme::getHeaderTitleWidth(const juce::String& text)
-{
-    return titleFont.getStringWidthFloat(text);
-}
-
 float DarkTheme::getLineThickness()
 {
     return 1.5f;
@@ -136,26 +124,6 @@ void DarkTheme::drawButtonBackground(juce::Graphics& g, juce::Button& button,
                               !(right || bottom));
     g.setColour(colour);
     g.fillPath(shape);
-}
-
-void DarkTheme::drawToggleButton(juce::Graphics& g, juce::ToggleButton& button, bool isMouseOver,
-                                 bool isButtonDown)
-{
-    const auto height = (float)button.getHeight();
-    const float textSize = juce::jmin(textSizeLimit, height * 0.75f);
-    const float tickSize = textSize * 1.2f;
-
-    drawTickBox(g, button, 4.0f, (height - tickSize) * 0.5f, tickSize, tickSize, button.getToggleState(),
-                button.isEnabled(), isMouseOver, isButtonDown);
-
-    g.setColour(button.findColour(juce::ToggleButton::textColourId));
-    g.setFont(textSize);
-    if (!button.isEnabled())
-        g.setOpacity(0.5f);
-
-    const int textX = (int)tickSize + 7;
-    g.drawFittedText(button.getButtonText(), textX, 0, button.getWidth() - textX - 2, button.getHeight(),
-                     juce::Justification::centredLeft, 10, 0.7f);
 }
 
 void DarkTheme::drawTickBox(juce::Graphics& g, juce::Component& component, float x, float y, float w, float h,

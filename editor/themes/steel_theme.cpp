@@ -6,23 +6,15 @@ namespace
 {
 constexpr float buttonCornerSize = 3.0f;
 
-float outlineWeight(bool enabled, bool isMouseOver, bool isButtonDown)
-{
-    if (!enabled)
-        return 0.4f;
-    return (isMouseOver || isButtonDown) ? 1.2f : 0.7f;
-}
-
 juce::ColourGradient linear(juce::Colour from, float x1, float y1, juce::Colour to, float x2, float y2)
 {
     return juce::ColourGradient(from, x1, y1, to, x2, y2, false);
 }
 } // namespace
 
+// The image cache decodes the texture once and shares it between theme objects.
 SteelTheme::SteelTheme()
-    : titleFont(juce::Font::getDefaultSansSerifFontName(), "Bold", 24.0f),
-      // The image cache decodes the texture once and shares it between theme objects.
-      texture(juce::ImageCache::getFromMemory(kq_resources::brushed_steel_jpg,
+    : texture(juce::ImageCache::getFromMemory(kq_resources::brushed_steel_jpg,
                                               kq_resources::brushed_steel_jpgSize)),
       decoration(juce::Drawable::createFromImageData(kq_resources::header_wave_svg,
                                                      kq_resources::header_wave_svgSize))
@@ -74,11 +66,6 @@ void SteelTheme::drawHeaderBackground(juce::Graphics& g, int width, int height, 
     g.setColour(juce::Colours::black);
     g.setFont(titleFont);
     g.drawText(title, 120, 4, width - 200, 30, juce::Justification::left, true);
-}
-
-float SteelTheme::getHeaderTitleWidth(const juce::String& text)
-{
-    return titleFont.getStringWidthFloat(text);
 }
 
 float SteelTheme::getLineThickness()
@@ -181,26 +168,6 @@ void SteelTheme::drawButtonBackground(juce::Graphics& g, juce::Button& button,
         drawSunkenRoundedRectangle(g, left, top, w, h, buttonCornerSize, colour, weight);
     else
         drawRaisedRoundedRectangle(g, left, top, w, h, buttonCornerSize, colour, weight);
-}
-
-void SteelTheme::drawToggleButton(juce::Graphics& g, juce::ToggleButton& button, bool isMouseOver,
-                                  bool isButtonDown)
-{
-    const auto height = (float)button.getHeight();
-    const float textSize = juce::jmin(textSizeLimit, height * 0.75f);
-    const float tickSize = textSize * 1.2f;
-
-    drawTickBox(g, button, 4.0f, (height - tickSize) * 0.5f, tickSize, tickSize, button.getToggleState(),
-                button.isEnabled(), isMouseOver, isButtonDown);
-
-    g.setColour(button.findColour(juce::ToggleButton::textColourId));
-    g.setFont(textSize);
-    if (!button.isEnabled())
-        g.setOpacity(0.5f);
-
-    const int textX = (int)tickSize + 7;
-    g.drawFittedText(button.getButtonText(), textX, 0, button.getWidth() - textX - 2, button.getHeight(),
-                     juce::Justification::centredLeft, 10, 0.7f);
 }
 
 void SteelTheme::drawTickBox(juce::Graphics& g, juce::Component& component, float x, float y, float w,

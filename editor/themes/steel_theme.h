@@ -16,14 +16,11 @@ class SteelTheme : public BaseTheme
 
     void drawEditorBackground(juce::Graphics& g, int width, int height) override;
     void drawHeaderBackground(juce::Graphics& g, int width, int height, const juce::String& title) override;
-    float getHeaderTitleWidth(const juce::String& text) override;
     float getLineThickness() override;
     void getCurveColours(juce::Colour base, juce::Colour& line, juce::Colour& fill) override;
 
     void drawButtonBackground(juce::Graphics& g, juce::Button& button, const juce::Colour& backgroundColour,
                               bool isMouseOver, bool isButtonDown) override;
-    void drawToggleButton(juce::Graphics& g, juce::ToggleButton& button, bool isMouseOver,
-                          bool isButtonDown) override;
     void drawTickBox(juce::Graphics& g, juce::Component& component, float x, float y, float w, float h,
                      bool ticked, bool isEnabled, bool isMouseOver, bool isButtonDown) override;
 
@@ -53,8 +50,6 @@ class SteelTheme : public BaseTheme
     const juce::Drawable* getDecoration() const { return decoration.get(); }
 
   private:
-    float textSizeLimit = 14.0f;
-    juce::Font titleFont;
     juce::Image texture;
     std::unique_ptr<juce::Drawable> decoration;
 };
