@@ -1,20 +1,9 @@
 # Runs one end-to-end case of the kqhost command line (CASE), in its own scratch folder.
-file(REMOVE_RECURSE ${WORK_DIR})
-file(MAKE_DIRECTORY ${WORK_DIR})
+include(${CMAKE_CURRENT_LIST_DIR}/../cli_test_support.cmake)
 
 function(kqhost expect_status out_var)
-  execute_process(COMMAND ${KQHOST} ${ARGN} WORKING_DIRECTORY ${WORK_DIR}
-                  RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
-  if(NOT status EQUAL expect_status)
-    message(FATAL_ERROR "kqhost ${ARGN}: status ${status}, expected ${expect_status}\n${out}\n${err}")
-  endif()
-  set(${out_var} "${out}${err}" PARENT_SCOPE)
-endfunction()
-
-function(expect_match text regex)
-  if(NOT text MATCHES "${regex}")
-    message(FATAL_ERROR "output does not match '${regex}':\n${text}")
-  endif()
+  run_expecting(${expect_status} out ${KQHOST} ${ARGN})
+  set(${out_var} "${out}" PARENT_SCOPE)
 endfunction()
 
 if(CASE STREQUAL "info_test_processor")

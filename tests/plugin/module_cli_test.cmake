@@ -1,21 +1,10 @@
 # End-to-end cases of the built module outside the test programs (CASE), each in its own scratch folder:
 # the README's example render through kqhost, and `cmake --install` into an lxvst folder.
-file(REMOVE_RECURSE ${WORK_DIR})
-file(MAKE_DIRECTORY ${WORK_DIR})
+include(${CMAKE_CURRENT_LIST_DIR}/../cli_test_support.cmake)
 
 function(run out_var)
-  execute_process(COMMAND ${ARGN} WORKING_DIRECTORY ${WORK_DIR}
-                  RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
-  if(NOT status EQUAL 0)
-    message(FATAL_ERROR "${ARGN}: status ${status}\n${out}\n${err}")
-  endif()
-  set(${out_var} "${out}${err}" PARENT_SCOPE)
-endfunction()
-
-function(expect_match text regex)
-  if(NOT text MATCHES "${regex}")
-    message(FATAL_ERROR "output does not match '${regex}':\n${text}")
-  endif()
+  run_expecting(0 out ${ARGN})
+  set(${out_var} "${out}" PARENT_SCOPE)
 endfunction()
 
 if(CASE STREQUAL "example_render")
