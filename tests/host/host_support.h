@@ -2,6 +2,7 @@
 #pragma once
 
 #include "plugin_loader.h"
+#include "vst2_access.h"
 
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -23,5 +24,24 @@ juce::AudioBuffer<float> noise(int channels, int samples, juce::uint32 seed);
 bool allFinite(const juce::AudioBuffer<float>& audio);
 double energy(const juce::AudioBuffer<float>& audio, int fromSample);
 bool sameBits(const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b);
+
+// A test fixture holding one module loaded through the host and the VST 2.4 effect behind it.
+class LoadedModuleTest : public ::testing::Test
+{
+  protected:
+    explicit LoadedModuleTest(const char* path) : modulePath(path) {}
+
+    void SetUp() override
+    {
+        plugin = load(modulePath);
+        ASSERT_NE(plugin, nullptr);
+        effect = host::effectOf(*plugin);
+        ASSERT_NE(effect, nullptr);
+    }
+
+    const char* modulePath;
+    std::unique_ptr<juce::AudioPluginInstance> plugin;
+    Vst2::AEffect* effect = nullptr;
+};
 
 } // namespace kelm::hosttest

@@ -15,18 +15,10 @@ namespace kelm::hosttest
 namespace
 {
 
-using host::effectOf;
-
-class TestProcessorTest : public ::testing::Test
+class TestProcessorTest : public LoadedModuleTest
 {
   protected:
-    void SetUp() override
-    {
-        plugin = load(KQ_TEST_PROCESSOR_PATH);
-        ASSERT_NE(plugin, nullptr);
-        effect = effectOf(*plugin);
-        ASSERT_NE(effect, nullptr);
-    }
+    TestProcessorTest() : LoadedModuleTest(KQ_TEST_PROCESSOR_PATH) {}
 
     // Output channel c = input channel (c mod inputs) * (gain * (c + 1) * sign): the processor's documented
     // rule.
@@ -43,9 +35,6 @@ class TestProcessorTest : public ::testing::Test
         }
         return out;
     }
-
-    std::unique_ptr<juce::AudioPluginInstance> plugin;
-    Vst2::AEffect* effect = nullptr;
 };
 
 TEST_F(TestProcessorTest, IdentityAsTheHostSeesIt)

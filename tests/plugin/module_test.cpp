@@ -17,7 +17,6 @@ namespace
 {
 
 using host::dispatch;
-using host::effectOf;
 
 constexpr std::array<std::array<int, 2>, 36> kAccepted{{
     {2, 2}, {1, 1}, {6, 6}, {8, 8}, {4, 4}, {3, 3}, {5, 5}, {7, 7}, {1, 2}, {1, 3}, {2, 3}, {1, 4},
@@ -40,16 +39,10 @@ enum Parameter
     kBypassER = 25,
 };
 
-class ModuleTest : public ::testing::Test
+class ModuleTest : public LoadedModuleTest
 {
   protected:
-    void SetUp() override
-    {
-        plugin = load(QUELLARIN_MODULE_PATH);
-        ASSERT_NE(plugin, nullptr);
-        effect = effectOf(*plugin);
-        ASSERT_NE(effect, nullptr);
-    }
+    ModuleTest() : LoadedModuleTest(QUELLARIN_MODULE_PATH) {}
 
     juce::String stringFrom(int opcode, int index = 0)
     {
@@ -86,9 +79,6 @@ class ModuleTest : public ::testing::Test
         plugin->releaseResources();
         return output;
     }
-
-    std::unique_ptr<juce::AudioPluginInstance> plugin;
-    Vst2::AEffect* effect = nullptr;
 };
 
 TEST_F(ModuleTest, IdentityAsTheHostSeesIt)
