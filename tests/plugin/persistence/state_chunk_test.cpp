@@ -50,16 +50,6 @@ void read(const juce::MemoryBlock& block, ReadOutcome& outcome)
         in, kCode, outcome.dsp, [&] { ++outcome.notifications; }, outcome.name);
 }
 
-// The chunk of the default setting with the preset name "Default hall".
-const std::string kDefaultHallChunk = "4D4C454B5253514B020601001A000000000000000000000001000000000070C1"
-                                      "0200000000000040030000000000C8420400000000007A430500000000803B46"
-                                      "0600000000000000070000000000F041080000000000C842090000000000803F"
-                                      "0A0000000000A0410B000000000000000C000000000000400D00000000002041"
-                                      "0E0000000000C0410F0000000000484310000000000000001100000000004041"
-                                      "120000000000FA4413000000000000001400000000004041150000000000FA45"
-                                      "160000000000C040170000000000000018000000000000001900000000000000"
-                                      "3E4743094AAF048744656661756C742068616C6C00";
-
 } // namespace
 
 TEST(StateChunk, WritesTheDefaultSettingByteForByte)
