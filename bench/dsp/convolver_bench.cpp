@@ -18,33 +18,10 @@
 #include <new>
 #include <vector>
 
-#include "core/runtime.h"
+#include "bench/heap_counting.h"
 #include "dsp/convolver/aligned_buffer.h"
 #include "dsp/convolver/convolver.h"
 #include "primitives/vp.h"
-
-// ---- Heap call counting --------------------------------------------------------------------------------
-
-namespace
-{
-std::atomic<long> heapCalls{0};
-}
-
-void* operator new(std::size_t n)
-{
-    heapCalls.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n == 0 ? 1 : n))
-        return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept
-{
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
 
 namespace
 {
@@ -52,29 +29,10 @@ namespace
 using kelm::audio::AlignedBuffer;
 using kelm::audio::Convolver;
 using kelm::audio::Signal;
+using kelm::bench::heapCalls;
+using kelm::bench::setUpProcess;
 
 constexpr double sampleRate = 48000.0;
-
-void* countingMalloc(size_t n)
-{
-    heapCalls.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(n);
-}
-
-void setUpProcess()
-{
-    static const bool ready = []
-    {
-        vp_core_init();
-        vp_alloc_hooks.malloc = countingMalloc;
-        return true;
-    }();
-    (void)ready;
-    // The plug-in processes with flush-to-zero and denormals-are-zero on.
-    int32_t saved = 0;
-    vp_core_set_flush_to_zero(1, &saved);
-    vp_core_set_denormals_are_zero(1);
-}
 
 Signal<float> noise(int channels, int samples, uint32_t seed)
 {

@@ -2,7 +2,7 @@
 // setting (defaults, and the most expensive: "Digital 2 (long)", RoomSize 100, full modulation), the worst
 // block, heap calls per block (C++ heap and the primitives' allocator) in steady state, and the rebuild
 // times.
-#include "core/runtime.h"
+#include "bench/heap_counting.h"
 #include "dsp/reverb/reverberation.h"
 
 #include <benchmark/benchmark.h>
@@ -13,27 +13,6 @@
 #include <cstdlib>
 #include <new>
 
-namespace
-{
-std::atomic<long> heapCalls{0};
-}
-
-void* operator new(std::size_t size)
-{
-    heapCalls.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept
-{
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
-
 namespace kelm::audio
 {
 namespace
@@ -41,27 +20,8 @@ namespace
 
 constexpr double rate = 48000.0;
 
-void* countingMalloc(size_t n)
-{
-    heapCalls.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(n);
-}
-
-// Start-up as the plug-in does it: class selection, then flush-to-zero and denormals-are-zero; the
-// primitives' allocations are counted with the C++ heap's.
-void setUp()
-{
-    static const bool ready = []
-    {
-        vp_core_init();
-        vp_alloc_hooks.malloc = countingMalloc;
-        return true;
-    }();
-    (void)ready;
-    int32_t saved = 0;
-    vp_core_set_flush_to_zero(1, &saved);
-    vp_core_set_denormals_are_zero(1);
-}
+using kelm::bench::heapCalls;
+using kelm::bench::setUpProcess;
 
 void setExpensive(Reverberation& reverb)
 {
@@ -78,7 +38,7 @@ void BM_ReverberationProcess(benchmark::State& state)
     const int outputs = static_cast<int>(state.range(1));
     const int n = static_cast<int>(state.range(2));
     const bool expensive = state.range(3) != 0;
-    setUp();
+    setUpProcess();
     Reverberation reverb;
     reverb.blockSize = n;
     reverb.prepare(ChannelConfiguration(inputs, rate), ChannelConfiguration(outputs, rate));
@@ -126,7 +86,7 @@ BENCHMARK(BM_ReverberationProcess)->Apply(processArguments)->Unit(benchmark::kMi
 void BM_ReverberationPrepare(benchmark::State& state)
 {
     const int channels = static_cast<int>(state.range(0));
-    setUp();
+    setUpProcess();
     Reverberation reverb;
     reverb.blockSize = 512;
     for (auto _ : state)
@@ -140,7 +100,7 @@ void BM_ReverberationRebuild(benchmark::State& state)
 {
     const int channels = static_cast<int>(state.range(0));
     const bool room = state.range(1) != 0;
-    setUp();
+    setUpProcess();
     Reverberation reverb;
     reverb.blockSize = 512;
     reverb.prepare(ChannelConfiguration(channels, rate), ChannelConfiguration(channels, rate));
