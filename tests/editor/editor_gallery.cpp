@@ -10,6 +10,7 @@
 #include "editor/icon_button.h"
 #include "editor/themes/dark_theme.h"
 #include "editor/themes/steel_theme.h"
+#include "editor_test_support.h"
 
 #include <cstdio>
 
@@ -45,21 +46,8 @@ class Stage : public juce::Component
     BaseTheme& theme;
 };
 
-bool writePng(const juce::Image& image, const juce::File& file)
-{
-    file.deleteFile();
-    juce::FileOutputStream out(file);
-    return out.openedOk() && juce::PNGImageFormat().writeImageToStream(image, out);
-}
-
-juce::Image snapshot(juce::Component& component)
-{
-    juce::Image image(juce::Image::ARGB, component.getWidth(), component.getHeight(), true,
-                      juce::SoftwareImageType());
-    juce::Graphics g(image);
-    component.paintEntireComponent(g, true);
-    return image;
-}
+using editor_test::snapshot;
+using editor_test::writePng;
 
 void buttons(Stage& stage)
 {

@@ -1,6 +1,7 @@
 // The gallery's picture of the whole editor window, in both themes, over the real processor. Settings and
 // presets go to a temporary folder, so rendering never touches the user's own settings.
 #include "editor/quellarin_audio_processor_editor.h"
+#include "editor_test_support.h"
 
 #include "dsp/reverb/reverberation.h"
 #include "platform/environment.h"
@@ -29,16 +30,8 @@ bool renderEditorWindow(const juce::File& folder)
         for (const auto& [id, name] : {std::pair{0, "dark"}, std::pair{1, "steel"}})
         {
             editor.setTheme(id);
-            juce::Image image(juce::Image::ARGB, editor.getWidth(), editor.getHeight(), true,
-                              juce::SoftwareImageType());
-            {
-                juce::Graphics g(image);
-                editor.paintEntireComponent(g, true);
-            }
-            const auto file = folder.getChildFile(juce::String(name) + "_editor.png");
-            file.deleteFile();
-            juce::FileOutputStream out(file);
-            ok &= out.openedOk() && juce::PNGImageFormat().writeImageToStream(image, out);
+            ok &= editor_test::writePng(editor_test::snapshot(editor),
+                                        folder.getChildFile(juce::String(name) + "_editor.png"));
         }
         editor.setTheme(0);
     }

@@ -43,15 +43,20 @@ juce::MouseEvent mouseAt(juce::Component& component, juce::Point<float> position
                             false);
 }
 
+bool writePng(const juce::Image& image, const juce::File& file)
+{
+    file.deleteFile();
+    juce::FileOutputStream out(file);
+    return out.openedOk() && juce::PNGImageFormat().writeImageToStream(image, out);
+}
+
 void save(const juce::Image& image, const juce::String& name)
 {
     const auto file = juce::File::getCurrentWorkingDirectory()
                           .getChildFile("editor_test_images")
                           .getChildFile(name + ".png");
     file.getParentDirectory().createDirectory();
-    file.deleteFile();
-    juce::FileOutputStream out(file);
-    juce::PNGImageFormat().writeImageToStream(image, out);
+    writePng(image, file);
 }
 
 std::ostream& operator<<(std::ostream& out, const Argb& argb)

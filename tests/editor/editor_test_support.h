@@ -32,6 +32,9 @@ int countNear(const juce::Image& image, juce::Rectangle<int> area, juce::Colour 
 juce::MouseEvent mouseAt(juce::Component& component, juce::Point<float> position, int clicks = 1,
                          juce::ModifierKeys modifiers = {});
 
+// Writes the image as a PNG file, replacing the file; false when it cannot be written.
+bool writePng(const juce::Image& image, const juce::File& file);
+
 // Writes the image as PNG into the test's output folder (for looking at failures).
 void save(const juce::Image& image, const juce::String& name);
 
