@@ -3,6 +3,7 @@
 // control after a change made elsewhere. The timer ticks ten times a second, so an idle editor costs ten
 // idle ticks per second of one core.
 #include "editor/quellarin_audio_processor_editor.h"
+#include "temporary_paths.h"
 
 #include "dsp/reverb/reverberation.h"
 #include "platform/environment.h"
@@ -22,13 +23,8 @@ class Session
     {
         folder = juce::File::getSpecialLocation(juce::File::tempDirectory)
                      .getNonexistentChildFile("kq_editor_bench", "", false);
-        auto paths = std::make_shared<kelm::platform::FixedSystemPaths>();
-        paths->moduleFile = folder.getChildFile("module/Quellarin.so");
-        paths->commonApplicationData = folder.getChildFile("common");
-        paths->userApplicationData = folder.getChildFile("user");
-        paths->settingsParent = folder.getChildFile("settings");
         auto environment = kelm::platform::systemEnvironment();
-        environment.paths = paths;
+        environment.paths = editor_test::temporaryPaths(folder);
         scoped = std::make_unique<kelm::platform::ScopedEnvironment>(environment);
         processor = std::make_unique<QuellarinAudioProcessor>(new kelm::audio::Reverberation());
         processor->setRateAndBufferSizeDetails(48000.0, 512);

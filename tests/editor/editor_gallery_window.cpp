@@ -2,6 +2,7 @@
 // presets go to a temporary folder, so rendering never touches the user's own settings.
 #include "editor/quellarin_audio_processor_editor.h"
 #include "editor_test_support.h"
+#include "temporary_paths.h"
 
 #include "dsp/reverb/reverberation.h"
 #include "platform/environment.h"
@@ -11,13 +12,8 @@ bool renderEditorWindow(const juce::File& folder)
 {
     const auto temporary = juce::File::getSpecialLocation(juce::File::tempDirectory)
                                .getNonexistentChildFile("kq_gallery", "", false);
-    auto paths = std::make_shared<kelm::platform::FixedSystemPaths>();
-    paths->moduleFile = temporary.getChildFile("module/Quellarin.so");
-    paths->commonApplicationData = temporary.getChildFile("common");
-    paths->userApplicationData = temporary.getChildFile("user");
-    paths->settingsParent = temporary.getChildFile("settings");
     auto environment = kelm::platform::systemEnvironment();
-    environment.paths = paths;
+    environment.paths = editor_test::temporaryPaths(temporary);
     bool ok = true;
     {
         kelm::platform::ScopedEnvironment scoped(environment);

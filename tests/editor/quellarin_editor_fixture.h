@@ -4,6 +4,7 @@
 
 #include "editor/quellarin_audio_processor_editor.h"
 #include "editor_test_support.h"
+#include "temporary_paths.h"
 
 #include "dsp/reverb/reverberation.h"
 #include "platform/environment.h"
@@ -114,11 +115,7 @@ class EditorFixture : public ::testing::Test
         folder = juce::File::getSpecialLocation(juce::File::tempDirectory)
                      .getNonexistentChildFile("kq_editor_test", "", false);
         folder.createDirectory();
-        auto fixedPaths = std::make_shared<kelm::platform::FixedSystemPaths>();
-        fixedPaths->moduleFile = folder.getChildFile("module/Quellarin.so");
-        fixedPaths->commonApplicationData = folder.getChildFile("common");
-        fixedPaths->userApplicationData = folder.getChildFile("user");
-        fixedPaths->settingsParent = folder.getChildFile("settings");
+        auto fixedPaths = editor_test::temporaryPaths(folder);
         paths = fixedPaths;
         auto environment = kelm::platform::systemEnvironment();
         environment.paths = fixedPaths;
