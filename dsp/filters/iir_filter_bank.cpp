@@ -121,9 +121,7 @@ void BasicIirFilterBank<T>::design(int newNumChannels, const FilterCoefficients&
         iirCreate(&state, taps.data(), order);
 }
 
-template <typename T>
-void BasicIirFilterBank<T>::process(const Signal<T>& source,
-                                    Signal<T> destination) requires std::is_same_v<T, float>
+template <typename T> void BasicIirFilterBank<T>::process(const Signal<T>& source, Signal<T> destination)
 {
     for (int ch = 0; ch < numChannels; ++ch)
         iirFilter(source[ch], destination[ch], source.numSamples, states[ch]);

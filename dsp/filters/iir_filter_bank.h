@@ -38,8 +38,8 @@ template <typename T> class BasicIirFilterBank
     void design(int numChannels, const FilterCoefficients& coefficients);
 
     // Filters channel by channel into the caller's destination (taken by value: it shares the caller's
-    // storage). Source and destination may be the same signal.
-    void process(const Signal<T>& source, Signal<T> destination) requires std::is_same_v<T, float>;
+    // storage). Source and destination may be the same signal for float.
+    void process(const Signal<T>& source, Signal<T> destination);
     // Returns a new numChannels x source.numSamples signal.
     Signal<T> process(const Signal<T>& source) requires std::is_same_v<T, double>;
 

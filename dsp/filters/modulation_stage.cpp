@@ -34,13 +34,32 @@ void ModulationGenerator::setParameters(float newOffset, float newRate, float ne
 
 Signal<float> ModulationGenerator::generate(int n)
 {
-    Signal<float> x = noise.generate(n);
+    Signal<float> x;
+    generate(n, x);
+    return x;
+}
+
+void ModulationGenerator::generate(int n, Signal<float>& x)
+{
+    // Noise scaled by the depth, low-passed in double precision, limited to +-depth.
+    const int channels = std::max(noise.getNumChannels(), 0);
+    x.resize(channels, n);
+    noise.generate(x);
     x *= depth;
-    x = lowPass.process(x.toDouble()).toFloat();
-    x = clip(x, -depth, depth);
+    wide.resize(channels, n);
+    filtered.resize(channels, n);
+    narrow.resize(channels, n);
+    for (int ch = 0; ch < channels; ++ch)
+        vp_convert_f32_to_f64(x[ch], wide[ch], n);
+    lowPass.process(wide, filtered);
+    for (int ch = 0; ch < channels; ++ch)
+    {
+        vp_convert_f64_to_f32(filtered[ch], narrow[ch], n);
+        vp_clamp_below_f32(narrow[ch], x[ch], n, -depth);
+        vp_clamp_above_inplace_f32(x[ch], n, depth);
+    }
     if (offset != 0.0f)
         x += Signal<float>(x.numChannels, x.numSamples, offset);
-    return x;
 }
 
 std::array<float, ModulationStage::filterLength> ModulationStage::makeInterpolationFilter()
@@ -67,7 +86,7 @@ void ModulationStage::prepare(int newNumChannels, float newSampleRate)
     numChannels = newNumChannels;
     sampleRate = newSampleRate;
     generator.setFormat(numChannels, static_cast<double>(sampleRate));
-    fifo.clear();
+    held = 0;
     updateFilter();
 }
 
@@ -82,6 +101,19 @@ void ModulationStage::updateFilter()
     interpolator.setImpulseResponses(std::vector<Signal<float>>{response}, -1);
 }
 
+void ModulationStage::reserveHistory(int samples)
+{
+    if (history.hasStorage() && history.numChannels == numChannels && history.numSamples >= samples)
+        return;
+    Signal<float> grown(numChannels, std::max(samples, 2 * std::max(history.numSamples, 0)));
+    if (history.hasStorage() && history.numChannels == numChannels)
+        for (int ch = 0; ch < numChannels; ++ch)
+            vp_copy_f32(history[ch], grown[ch], held);
+    else
+        held = 0;
+    history = grown;
+}
+
 void ModulationStage::setParameters(float staticDelay, float depth, float rate, float phase,
                                     float correlation)
 {
@@ -89,23 +121,32 @@ void ModulationStage::setParameters(float staticDelay, float depth, float rate, 
     const int length =
         static_cast<int>(static_cast<float>(oversampling) * sampleRate * (depth * 2.0f + staticDelay));
     windowLength = std::max(filterLength, length);
-
     generator.setParameters(0.0f, rate, depth, phase, correlation);
-
+    if (numChannels <= 0)
+        return;
     // Keep the newest history: grow with silence at the newest end, shrink by dropping the oldest samples.
-    const int64_t held = fifo.totalSamples;
+    reserveHistory(windowLength);
     if (held < windowLength)
-        fifo.push(Signal<float>(numChannels, static_cast<int>(windowLength - held), 0.0f));
+    {
+        for (int ch = 0; ch < numChannels; ++ch)
+            vp_fill_f32(0.0f, history[ch] + held, windowLength - held);
+    }
     else if (held > windowLength)
-        fifo.skip(static_cast<int>(held - windowLength));
+    {
+        for (int ch = 0; ch < numChannels; ++ch)
+            vp_move_f32(history[ch] + (held - windowLength), history[ch], windowLength);
+    }
+    held = windowLength;
 }
 
 void ModulationStage::reset()
 {
     if (numChannels <= 0 || sampleRate <= 0.0f)
         return;
-    fifo.clear();
-    fifo.push(Signal<float>(numChannels, windowLength, 0.0f));
+    reserveHistory(windowLength);
+    for (int ch = 0; ch < numChannels; ++ch)
+        vp_fill_f32(0.0f, history[ch], windowLength);
+    held = windowLength;
 }
 
 Signal<float> ModulationStage::upsample(const Signal<float>& block)
@@ -123,21 +164,53 @@ Signal<float> ModulationStage::upsample(const Signal<float>& block)
 
 Signal<float> ModulationStage::process(const Signal<float>& input)
 {
+    Signal<float> output;
+    process(input, output);
+    return output;
+}
+
+void ModulationStage::process(const Signal<float>& input, Signal<float>& output)
+{
     const int n = input.numSamples;
     // Before setParameters there is no window to read from: the block comes out silent.
     if (windowLength < filterLength || numChannels <= 0 || n <= 0)
-        return Signal<float>(input.numChannels, n, 0.0f);
+    {
+        output = Signal<float>(input.numChannels, n, 0.0f);
+        return;
+    }
+    const int added = oversampling * n;
+    const int windowSize = added + windowLength;
+    reserveHistory(std::max(held + added, windowSize));
 
-    fifo.push(upsample(input));
-    const int windowSize = oversampling * n + windowLength;
-    const Signal<float> window = fifo.peek(windowSize);
-    fifo.skip(oversampling * n);
-
-    const Signal<float> offsets = generator.generate(n);
-    Signal<float> output(numChannels, n);
+    // Zero insertion and the interpolation filter, appended after the history. The filter's result is the
+    // convolver's own storage; dropping the handle here lets it reuse that storage next block.
+    zeroInserted.resize(input.numChannels, added);
+    for (int ch = 0; ch < input.numChannels; ++ch)
+    {
+        int32_t length = 0;
+        int32_t phase = 0;
+        vp_upsample_f32(input[ch], n, zeroInserted[ch], &length, oversampling, &phase);
+    }
+    {
+        const Signal<float> up = interpolator.process(zeroInserted);
+        for (int ch = 0; ch < numChannels; ++ch)
+            vp_copy_f32(up[ch], history[ch] + held, added);
+    }
+    // Only before the first setParameters can less than the window be held; the rest reads as silence.
     for (int ch = 0; ch < numChannels; ++ch)
-        detail::readModulated(window[ch], windowSize, offsets[ch], output[ch], n, maxOffset, sampleRate);
-    return output;
+        if (held + added < windowSize)
+            vp_fill_f32(0.0f, history[ch] + held + added, windowSize - held - added);
+
+    generator.generate(n, offsets);
+    output.resize(numChannels, n);
+    for (int ch = 0; ch < numChannels; ++ch)
+        detail::readModulated(history[ch], windowSize, offsets[ch], output[ch], n, maxOffset, sampleRate);
+
+    // Drop the oldest `added` samples.
+    const int kept = held + added - added;
+    for (int ch = 0; ch < numChannels; ++ch)
+        vp_move_f32(history[ch] + added, history[ch], kept);
+    held = kept;
 }
 
 void detail::readModulated(const float* window, int windowSize, const float* offsets, float* output, int n,

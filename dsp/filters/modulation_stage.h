@@ -24,6 +24,8 @@ class ModulationGenerator
     void setParameters(float offset, float rate, float depth, float phase, float correlation);
     // numChannels x n offsets.
     Signal<float> generate(int n);
+    // As generate, into offsets (resized to the channel count x n; its storage is reused when large enough).
+    void generate(int n, Signal<float>& offsets);
 
     float getNoiseLevel() const { return noiseLevel; }
 
@@ -37,6 +39,10 @@ class ModulationGenerator
     float rate = 1.0f;
     float phase = 0.0f;
     float noiseLevel = 1.0f;
+    // Work buffers of generate.
+    Signal<double> wide;
+    Signal<double> filtered;
+    Signal<float> narrow;
 };
 
 // A delay whose length drifts randomly: the input is oversampled by 2 through a 15-tap half-band
@@ -60,6 +66,8 @@ class ModulationStage
     void reset();
     // numChannels x n in, numChannels x n out. Silence until setParameters has run.
     Signal<float> process(const Signal<float>& input);
+    // As process, into output (resized to the input's shape; its storage is reused when large enough).
+    void process(const Signal<float>& input, Signal<float>& output);
     // Zero insertion by 2 and the interpolation filter: 2n samples per channel.
     Signal<float> upsample(const Signal<float>& block);
 
@@ -78,7 +86,14 @@ class ModulationStage
     float sampleRate = 0.0f;
     float maxOffset = 0.0f;
     int windowLength = 0;
-    SignalFifo fifo;
+    // The oversampled history, oldest first: `held` samples per channel at the start of `history`, whose
+    // capacity grows as blocks need it. A block appends its 2n samples, reads the window from the start and
+    // moves the newest `held` samples back to the start.
+    void reserveHistory(int samples);
+    Signal<float> history;
+    int held = 0;
+    Signal<float> zeroInserted;
+    Signal<float> offsets;
     Convolver interpolator;
     ModulationGenerator generator;
 };

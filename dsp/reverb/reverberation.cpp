@@ -608,7 +608,11 @@ Signal<float> Reverberation::process(const Signal<float>& input)
         {
             Signal<float> late = processLateReverb(send);
             if (parameters.modulationDepth.load(r) > 0.0f)
-                late = modulationStage.process(late);
+            {
+                // Into a work buffer of this thread: nothing holds it beyond this block.
+                modulationStage.process(late, modulatedLate);
+                late = modulatedLate;
+            }
             const Signal<float> back = route.mapChannels ? mixFromReverbChannels(route, late) : late;
             Signal<float> post = postEqConvolver.process(back);
             if (post.numChannels != numOutputs)

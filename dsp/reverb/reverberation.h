@@ -210,6 +210,7 @@ class Reverberation : public BaseAudioProcessor, public ReverbParameters
     // Work buffer of process (audio thread only).
     Signal<float> levelScratch;
     Signal<float> spreadScratch;
+    Signal<float> modulatedLate;
     Routing routing;
     // Counts prepares; a block that started before a prepare finished skips its wet part.
     std::atomic<uint32_t> configurationSerial{0};

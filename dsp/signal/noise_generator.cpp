@@ -30,20 +30,31 @@ Signal<float> NoiseGenerator::generate(int n)
 {
     if (numChannels <= 0)
         return Signal<float>();
-
     Signal<float> result(numChannels, n);
+    generate(result);
+    return result;
+}
+
+void NoiseGenerator::generate(Signal<float>& result)
+{
+    if (numChannels <= 0)
+        return;
+    const int n = result.numSamples;
     fill(result[0], n);
     if (correlation == 1.0f)
     {
         for (int ch = 1; ch < numChannels; ++ch)
             vp_copy_f32(result[0], result[ch], n);
-        return result;
+        return;
     }
 
     // The common component, already scaled: every channel adds the same sqrt(c) x common.
-    Signal<float> common;
     if (correlation != 0.0f)
-        common = result.getChannel(0) * std::sqrt(correlation);
+    {
+        common.resize(1, n);
+        vp_copy_f32(result[0], common[0], n);
+        common *= std::sqrt(correlation);
+    }
     const float own = std::sqrt(1.0f - correlation);
     for (int ch = 0; ch < numChannels; ++ch)
     {
@@ -54,7 +65,6 @@ Signal<float> NoiseGenerator::generate(int n)
             vp_add_inplace_f32(common[0], result[ch], n);
         }
     }
-    return result;
 }
 
 } // namespace kelm::audio

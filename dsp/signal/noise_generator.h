@@ -32,12 +32,17 @@ class NoiseGenerator
     // (with correlation 0 the common draw is thrown away; with correlation 1 the one draw fills every
     // channel). Zero channels give the empty signal and draw nothing.
     Signal<float> generate(int n);
+    // As generate, into destination (numChannels channels, its length); allocates nothing once the work
+    // buffer has grown.
+    void generate(Signal<float>& destination);
+    int getNumChannels() const { return numChannels; }
 
   private:
     int numChannels = 1;
     int32_t seed = 0;
     float level = 1.0f;
     float correlation = 0.0f;
+    Signal<float> common;
 };
 
 } // namespace kelm::audio
