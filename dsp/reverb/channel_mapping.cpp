@@ -153,8 +153,17 @@ void Reverberation::mapDryInto(const Routing& r, const Signal<float>& input, con
 
 Signal<float> Reverberation::mixToReverbChannels(const Routing& r, const Signal<float>& input)
 {
+    Signal<float> result;
+    mixToReverbInto(r, input, result);
+    return result;
+}
+
+void Reverberation::mixToReverbInto(const Routing& r, const Signal<float>& input, Signal<float>& result)
+{
     const int n = input.numSamples;
-    Signal<float> result(r.numReverbChannels, n, 0.0f);
+    result.resize(r.numReverbChannels, n);
+    for (int ch = 0; ch < r.numReverbChannels; ++ch)
+        vp_fill_f32(0.0f, result[ch], n);
     for (int i = 0; i < std::min(r.numInputs, input.numChannels); ++i)
         for (int ch = 0; ch < r.numReverbChannels; ++ch)
         {
@@ -162,13 +171,21 @@ Signal<float> Reverberation::mixToReverbChannels(const Routing& r, const Signal<
             if (w > 0.0f)
                 addScaled(input[i], w, result[ch], n);
         }
-    return result;
 }
 
 Signal<float> Reverberation::mixFromReverbChannels(const Routing& r, const Signal<float>& late)
 {
+    Signal<float> result;
+    mixFromReverbInto(r, late, result);
+    return result;
+}
+
+void Reverberation::mixFromReverbInto(const Routing& r, const Signal<float>& late, Signal<float>& result)
+{
     const int n = late.numSamples;
-    Signal<float> result(r.numOutputs, n, 0.0f);
+    result.resize(r.numOutputs, n);
+    for (int o = 0; o < r.numOutputs; ++o)
+        vp_fill_f32(0.0f, result[o], n);
     for (int o = 0; o < r.numOutputs; ++o)
         for (int ch = 0; ch < std::min(r.numReverbChannels, late.numChannels); ++ch)
         {
@@ -176,7 +193,6 @@ Signal<float> Reverberation::mixFromReverbChannels(const Routing& r, const Signa
             if (w > 0.0f)
                 addScaled(late[ch], w, result[o], n);
         }
-    return result;
 }
 
 Signal<float> Reverberation::applyStereoSpread(const Routing& r, const Signal<float>& wet, float spread)

@@ -119,18 +119,29 @@ void Reverberation::updateModulation()
 
 Signal<float> Reverberation::processLateReverb(const Signal<float>& send)
 {
+    Signal<float> result;
+    runLateReverb(send, result);
+    return result;
+}
+
+void Reverberation::runLateReverb(const Signal<float>& send, Signal<float>& result)
+{
     const int total = send.numSamples;
     const int shortest = delayLines[0].length();
     // Without a line to run (no reverb channels, or a sample rate so low that line 0 is empty) the late
     // reverberation is silence: chunks of the shortest line's length would never advance.
     if (shortest <= 0 || numReverbChannels <= 0)
-        return Signal<float>(send.numChannels, total, 0.0f);
+    {
+        result.resize(send.numChannels, total);
+        for (int ch = 0; ch < send.numChannels; ++ch)
+            vp_fill_f32(0.0f, result[ch], total);
+        return;
+    }
 
     // Chunks no longer than the shortest line run straight from the send into the result.
-    Signal<float> result(numReverbChannels, total);
+    result.resize(numReverbChannels, total);
     for (int start = 0; start < total; start += shortest)
         runDelayNetwork(send, start, std::min(total - start, shortest), result);
-    return result;
 }
 
 Signal<float> Reverberation::processDelayNetwork(const Signal<float>& chunk)

@@ -25,6 +25,19 @@ void checkIndex(int index)
         throw std::out_of_range("Parameter index");
 }
 
+// Points result at numChannels x numSamples storage, keeping its storage when nobody else holds it and it is
+// large enough; otherwise fresh storage (a caller that still holds the last result keeps its samples).
+void acquire(Signal<float>& result, int numChannels, int numSamples)
+{
+    const bool reusable = result.data != nullptr && result.data.use_count() == 1 &&
+                          result.data->capacity >= numSamples &&
+                          result.data->channels.size() >= static_cast<std::size_t>(numChannels);
+    if (reusable)
+        result.resize(numChannels, numSamples);
+    else
+        result = Signal<float>(numChannels, numSamples);
+}
+
 // The level below which a block counts as silence (the float nearest 2.5e-6).
 constexpr float silenceThreshold = 2.5e-6f;
 
@@ -578,6 +591,7 @@ Signal<float> Reverberation::process(const Signal<float>& input)
     if (silenceSeconds > limit)
         return mapDryToOutput(route, input);
 
+    // The stages below work in buffers of the audio thread (members): no handle to them leaves this call.
     const int numOutputs = route.numOutputs;
     Signal<float> early;
     if (!parameters.bypassER.load(r) && !earlyLoading.load())
@@ -587,9 +601,19 @@ Signal<float> Reverberation::process(const Signal<float>& input)
             early = earlyConvolver.processMatrix(input);
     }
     if (early.numChannels != numOutputs || early.numSamples != n)
-        early = Signal<float>(numOutputs, n, 0.0f);
+    {
+        silentEarly.resize(numOutputs, n);
+        for (int ch = 0; ch < numOutputs; ++ch)
+            vp_fill_f32(0.0f, silentEarly[ch], n);
+        early = silentEarly;
+    }
 
-    const Signal<float> send = route.mapChannels ? mixToReverbChannels(route, input) : input;
+    Signal<float> send = input;
+    if (route.mapChannels)
+    {
+        mixToReverbInto(route, input, sendBuffer);
+        send = sendBuffer;
+    }
 
     Signal<float> wet;
     {
@@ -602,26 +626,38 @@ Signal<float> Reverberation::process(const Signal<float>& input)
         }
         else if (parameters.bypassLateReverb.load(r))
         {
-            wet = preDelayLine.process(early);
+            preDelayLine.process(early, wetBuffer);
+            wet = wetBuffer;
         }
         else
         {
-            Signal<float> late = processLateReverb(send);
+            runLateReverb(send, lateBuffer);
+            Signal<float> late = lateBuffer;
             if (parameters.modulationDepth.load(r) > 0.0f)
             {
-                // Into a work buffer of this thread: nothing holds it beyond this block.
                 modulationStage.process(late, modulatedLate);
                 late = modulatedLate;
             }
-            const Signal<float> back = route.mapChannels ? mixFromReverbChannels(route, late) : late;
+            Signal<float> back = late;
+            if (route.mapChannels)
+            {
+                mixFromReverbInto(route, late, returnBuffer);
+                back = returnBuffer;
+            }
             Signal<float> post = postEqConvolver.process(back);
             if (post.numChannels != numOutputs)
                 post = back;
-            wet = preDelayLine.process(early + post);
+            // early + post.
+            wetSum.resize(early.numChannels, early.numSamples);
+            wetSum.assign(early);
+            wetSum += post;
+            post = Signal<float>();
+            preDelayLine.process(wetSum, wetBuffer);
+            wet = wetBuffer;
         }
     }
 
-    // wet is fresh storage of this call (the pre-delay's output or silence): spread and level go into it.
+    // Spread and level go into wet (the pre-delay's output buffer or fresh silence).
     const float spread = parameters.stereoSpread.load(r);
     if (spread < 100.0f)
         spreadInPlace(route, wet, spread / 100.0f, spreadScratch);
@@ -629,13 +665,17 @@ Signal<float> Reverberation::process(const Signal<float>& input)
     const float dryDb = parameters.dryLevel.load(r);
     const float reverbDb = parameters.reverbLevel.load(r);
     scaleInPlace(reverbDb, previousReverbLevel.load(r), wet);
-    Signal<float> output;
+    // The returned block reuses the last one's storage when the caller has let go of it.
+    Signal<float>& output = outputBuffer;
     if (parameters.bypassDrySignal.load(r))
-        output = wet;
+    {
+        acquire(output, wet.numChannels, n);
+        output.assign(wet);
+    }
     else
     {
         // The dry mapping goes straight into the output block, which then takes the sum.
-        output = Signal<float>(route.mapChannels ? numOutputs : input.numChannels, n);
+        acquire(output, route.mapChannels ? numOutputs : input.numChannels, n);
         if (route.mapChannels)
             mapDryInto(route, input, output);
         else

@@ -107,6 +107,7 @@ class Reverberation : public BaseAudioProcessor, public ReverbParameters
     Signal<float> processLateReverb(const Signal<float>& send);
     Signal<float> processDelayNetwork(const Signal<float>& chunk);
     // One chunk of n samples from send, starting at start, into output at the same position.
+    void runLateReverb(const Signal<float>& send, Signal<float>& result);
     void runDelayNetwork(const Signal<float>& send, int start, int n, Signal<float>& output);
 
     // Set-up of the network: empty lines of the room's lengths (then the filters), the line gains and
@@ -167,6 +168,9 @@ class Reverberation : public BaseAudioProcessor, public ReverbParameters
     static Signal<float> applyStereoSpread(const Routing& routing, const Signal<float>& wet, float spread);
     // As applyStereoSpread, into wet's own storage; mid is a work buffer.
     // The dry mapping into output (numOutputs x input's length), silence where no input reaches.
+    // The send and return mixes into a caller's buffer (resized; storage reused when large enough).
+    static void mixToReverbInto(const Routing& routing, const Signal<float>& input, Signal<float>& result);
+    static void mixFromReverbInto(const Routing& routing, const Signal<float>& late, Signal<float>& result);
     static void mapDryInto(const Routing& routing, const Signal<float>& input, const Signal<float>& output);
     // x scaled by a level as applyLevel does, in x's own storage.
     static void scaleInPlace(float newDb, float oldDb, Signal<float>& x);
@@ -211,6 +215,13 @@ class Reverberation : public BaseAudioProcessor, public ReverbParameters
     Signal<float> levelScratch;
     Signal<float> spreadScratch;
     Signal<float> modulatedLate;
+    Signal<float> silentEarly;
+    Signal<float> sendBuffer;
+    Signal<float> lateBuffer;
+    Signal<float> returnBuffer;
+    Signal<float> wetSum;
+    Signal<float> wetBuffer;
+    Signal<float> outputBuffer;
     Routing routing;
     // Counts prepares; a block that started before a prepare finished skips its wet part.
     std::atomic<uint32_t> configurationSerial{0};

@@ -1,12 +1,13 @@
-// Multichannel block delay line over a SignalFifo: one block in, one block of the same shape out, delayed by
-// a number of samples that may change between calls. A change of delay is crossfaded over one block with
-// complementary half-cosine gains (they add up to 1: the block starts on the old delay, the next block is on
-// the new one alone). A new maximum or a new channel count discards the history and restarts from zeros.
+// Multichannel block delay line over a ring of samples: one block in, one block of the same shape out,
+// delayed by a number of samples that may change between calls. A change of delay is crossfaded over one
+// block with complementary half-cosine gains (they add up to 1: the block starts on the old delay, the next
+// block is on the new one alone). A new maximum or a new channel count discards the history and restarts from
+// zeros.
 //
 // The owner keeps 0 <= delay <= maximum and guards the object (no locks inside).
 #pragma once
 
-#include "dsp/signal/signal_fifo.h"
+#include "dsp/signal/signal.h"
 
 namespace kelm::audio
 {
@@ -30,12 +31,22 @@ template <> class Delay<float>
     void reset();
 
     Signal<float> process(const Signal<float>& block);
+    // As process, into output (resized to the block's shape; its storage is reused when large enough).
+    void process(const Signal<float>& block, Signal<float>& output);
 
     int getDelay() const { return targetDelay; }
     int getMaxDelay() const { return maxDelay; }
 
   private:
-    SignalFifo fifo;      // after every block: exactly maxDelay samples per channel
+    // Copies count samples starting `back` samples before the write position into destination's channels.
+    void readRing(int back, const Signal<float>& destination, int count) const;
+    // The ring: the newest samples end at writePos (exclusive); it holds at least maxDelay + the block
+    // length, so a block's write never reaches samples the block still reads.
+    Signal<float> ring;
+    int ringSize = 0;
+    int writePos = 0;
+    Signal<float> fadeOld;
+    Signal<float> fadeNew;
     int numChannels = 0;  // channel count of the history; 0 = refill pending
     int targetDelay = 0;  // wanted delay
     int currentDelay = 0; // delay at which the last block was read
