@@ -1,0 +1,87 @@
+// The FFT kernel sets of processor classes 4 (four-lane vectors) and 5 (eight-lane vectors): their order
+// plan, their large-order tables and the builders that lay out their spec tables. Internal: not part of
+// vp.h.
+#pragma once
+
+#include <cstdint>
+
+#include "fft/fft_kernels.h"
+
+namespace vpk::wide
+{
+namespace
+{
+// Complex orders of each kernel kind, the recombination form and the large-order splits of one class.
+struct Class4Plan
+{
+    static constexpr int32_t kLanes = 4;              // V: values per group of the split layout
+    static constexpr int32_t kSmallComplexMax = 5;    // unrolled complex kernels up to this order
+    static constexpr int32_t kMixedMax = 17;          // mixed-radix kernels above that, up to this order
+    static constexpr int32_t kTwoLevelRealOrder = 21; // first real order with two-level recombination
+    static constexpr int32_t split(int32_t n) { return n <= 19 ? 4 : 8; }
+    static constexpr int32_t blockOrder(int32_t n) { return n <= 19 ? 10 : 14; }
+};
+
+struct Class5Plan
+{
+    static constexpr int32_t kLanes = 8;
+    static constexpr int32_t kSmallComplexMax = 6;
+    static constexpr int32_t kMixedMax = 18;
+    static constexpr int32_t kTwoLevelRealOrder = 19;
+    static constexpr int32_t split(int32_t n) { return n <= 22 ? 4 : 8; }
+    static constexpr int32_t blockOrder(int32_t n) { return n <= 22 ? 10 : 14; }
+};
+
+// Radix of every stage of the class-5 mixed-radix kernels after the first (radix-4, fused with the bit
+// reversal) one, for complex order n >= 4. Returns the number of stages written to radix[].
+inline int class5StagePlan(int32_t n, int32_t* radix)
+{
+    int count = 0;
+    for (int32_t off = 2; off < n;)
+    {
+        const int32_t left = n - off;
+        const bool eight = left == 3 || (left > 4 && off >= 3 && n <= 11) || (off == 4 && (n & 1) != 0);
+        radix[count++] = eight ? 8 : 4;
+        off += eight ? 3 : 2;
+    }
+    return count;
+}
+
+// Radix of every stage of the class-2/class-4 mixed-radix kernels after the first (radix-4) one: radix 4
+// while the bits still to merge are not a multiple of 3, then radix 8.
+inline int class4StagePlan(int32_t n, int32_t* radix)
+{
+    int count = 0;
+    for (int32_t left = n - 2; left > 0;)
+    {
+        const bool eight = left % 3 == 0;
+        radix[count++] = eight ? 8 : 4;
+        left -= eight ? 3 : 2;
+    }
+    return count;
+}
+} // namespace
+} // namespace vpk::wide
+
+extern "C"
+{
+    // Class 2 and class 4 mixed-radix twiddles (order n >= 4; below, nothing is written).
+    float* vpk_fft_mixed_radix_twiddles_ssse3(int32_t n, const float* sine, int32_t sineOrder, float* dst);
+
+#define VPK_FFT_WIDE_DECLARE_TABLES(tag)                                                                     \
+    float* vpk_fft_sine_table_##tag(int32_t order, float* dst);                                              \
+    float* vpk_fft_real_forward_twiddles_##tag(int32_t m, const float* sine, int32_t sineOrder, float* dst); \
+    float* vpk_fft_real_inverse_twiddles_##tag(int32_t m, const float* sine, int32_t sineOrder, float* dst); \
+    void vpk_fft_large_sizes_##tag(int32_t n, int32_t* tablesBytes, int32_t* initBytes, int32_t* workBytes); \
+    void vpk_fft_large_sizes_step_##tag(int32_t m, int32_t* tablesBytes, int32_t* initBytes,                 \
+                                        int32_t* workBytes);                                                 \
+    void* vpk_fft_large_init_##tag(VpFftSpec* spec, int32_t n, const float* sine, int32_t sineOrder,         \
+                                   void* area);                                                              \
+    void* vpk_fft_large_twiddles_##tag(VpFftSpec* spec, int32_t n, const float* sine, int32_t sineOrder,     \
+                                       int32_t depth, void* area);
+    VPK_FFT_WIDE_DECLARE_TABLES(sse41)
+    VPK_FFT_WIDE_DECLARE_TABLES(avx)
+#undef VPK_FFT_WIDE_DECLARE_TABLES
+
+    float* vpk_fft_mixed_radix_twiddles_avx(int32_t n, const float* sine, int32_t sineOrder, float* dst);
+}
