@@ -65,7 +65,7 @@ struct sse41
     static constexpr auto moveF32 = vp_move_f32_sse41;
     static constexpr auto copyBytes = vp_copy_bytes_sse41;
     static constexpr auto mulScalarInplace = vp_mul_scalar_inplace_f32_sse41;
-    using FftSet = fft::Sse2KernelSet;
+    using FftSet = fft::Sse41KernelSet;
     static constexpr auto fftRealCreate = vp_fft_real_create_f32_sse41;
     static constexpr auto fftRealFree = vp_fft_real_free_f32_sse2;
     static constexpr auto medianSort = vpk_median_sort_f32_sse2;
@@ -84,7 +84,7 @@ struct avx
     static constexpr auto moveF32 = vp_move_f32_avx;
     static constexpr auto copyBytes = vp_copy_bytes_avx;
     static constexpr auto mulScalarInplace = vp_mul_scalar_inplace_f32_avx;
-    using FftSet = fft::Sse2KernelSet;
+    using FftSet = fft::AvxKernelSet;
     static constexpr auto fftRealCreate = vp_fft_real_create_f32_avx;
     static constexpr auto fftRealFree = vp_fft_real_free_f32_sse2;
     static constexpr auto medianSort = vpk_median_sort_f32_avx;

@@ -33,5 +33,16 @@ struct Sse2KernelSet
     static constexpr auto realForwardPost = vpk_fft_real_forward_post_f32_sse2;
     static constexpr auto realInversePre = vpk_fft_real_inverse_pre_f32_sse2;
 };
+
+// Classes 4 and 5: their own unrolled forward kernels (groups 3 and 4 of vp_tab_fft_kernels); the
+// table-driven paths and the inverse kernels are still the class 0-1 ones.
+struct Sse41KernelSet : Sse2KernelSet
+{
+    static constexpr int kTableGroup = 3;
+};
+struct AvxKernelSet : Sse2KernelSet
+{
+    static constexpr int kTableGroup = 4;
+};
 } // namespace
 } // namespace vpk::fft

@@ -2,6 +2,7 @@
 // 5). A kernel set (fft_kernel_sets.h) names its group; classes without kernels of their own hold the class
 // 0-1 kernels. Only addresses here, so the table is built at the baseline.
 #include "fft/fft_kernels.h"
+#include "fft/sse41_avx/fft_wide_kernels.h"
 
 namespace
 {
@@ -46,11 +47,44 @@ constexpr VpFftRealGroup kRealInverseSse2 = {
      kComplexInverseSse2.plain[3], kComplexInverseSse2.plain[4], kComplexInverseSse2.plain[5], nullptr},
     {kComplexInverseSse2.scaled[0], kComplexInverseSse2.scaled[1], kComplexInverseSse2.scaled[2],
      kComplexInverseSse2.scaled[3], kComplexInverseSse2.scaled[4], kComplexInverseSse2.scaled[5], nullptr}};
+
+// Classes 4 and 5: their own complex forward kernels; the real kernels and the inverse groups are still the
+// class 0-1 ones. The one- and two-point class-5 kernels serve both directions.
+constexpr VpFftComplexGroup kComplexForwardSse41 = {
+    {vpk_fft_complex_order0_c32_sse2, vpk_fft_complex_order1_c32_sse2,
+     vpk_fft_complex_forward_order2_c32_sse41, vpk_fft_complex_forward_order3_c32_sse41,
+     vpk_fft_complex_forward_order4_c32_sse41, vpk_fft_complex_forward_order5_c32_sse41, nullptr},
+    {vpk_fft_complex_order0_scaled_c32_sse2, vpk_fft_complex_order1_scaled_c32_sse2,
+     vpk_fft_complex_forward_order2_scaled_c32_sse41, vpk_fft_complex_forward_order3_scaled_c32_sse41,
+     vpk_fft_complex_forward_order4_scaled_c32_sse41, vpk_fft_complex_forward_order5_scaled_c32_sse41,
+     nullptr}};
+
+constexpr VpFftComplexGroup kComplexForwardAvx = {
+    {vpk_fft_complex_order0_c32_sse2, vpk_fft_complex_order1_c32_avx, vpk_fft_complex_forward_order2_c32_avx,
+     vpk_fft_complex_forward_order3_c32_avx, vpk_fft_complex_forward_order4_c32_avx,
+     vpk_fft_complex_forward_order5_c32_avx, vpk_fft_complex_forward_order6_c32_avx},
+    {vpk_fft_complex_order0_scaled_c32_avx, vpk_fft_complex_order1_scaled_c32_avx,
+     vpk_fft_complex_forward_order2_scaled_c32_avx, vpk_fft_complex_forward_order3_scaled_c32_avx,
+     vpk_fft_complex_forward_order4_scaled_c32_avx, vpk_fft_complex_forward_order5_scaled_c32_avx,
+     vpk_fft_complex_forward_order6_scaled_c32_avx}};
+
+constexpr VpFftRealGroup withComplex(const VpFftRealGroup& real, const VpFftComplexGroup& complex)
+{
+    VpFftRealGroup g = real;
+    for (int i = 0; i < 7; ++i)
+    {
+        g.complex[i] = complex.plain[i];
+        g.complexScaled[i] = complex.scaled[i];
+    }
+    return g;
+}
+constexpr VpFftRealGroup kRealForwardSse41 = withComplex(kRealForwardSse2, kComplexForwardSse41);
+constexpr VpFftRealGroup kRealForwardAvx = withComplex(kRealForwardSse2, kComplexForwardAvx);
 } // namespace
 
 extern "C" const VpFftKernelTable vp_tab_fft_kernels = {
-    {kRealForwardSse2, kRealForwardSse2, kRealForwardSse2, kRealForwardSse2, kRealForwardSse2},
+    {kRealForwardSse2, kRealForwardSse2, kRealForwardSse2, kRealForwardSse41, kRealForwardAvx},
     {kRealInverseSse2, kRealInverseSse2, kRealInverseSse2, kRealInverseSse2, kRealInverseSse2},
     {kComplexInverseSse2, kComplexInverseSse2, kComplexInverseSse2, kComplexInverseSse2, kComplexInverseSse2},
-    {kComplexForwardSse2, kComplexForwardSse2, kComplexForwardSse2, kComplexForwardSse2, kComplexForwardSse2},
+    {kComplexForwardSse2, kComplexForwardSse2, kComplexForwardSse2, kComplexForwardSse41, kComplexForwardAvx},
 };

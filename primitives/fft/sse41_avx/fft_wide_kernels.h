@@ -84,4 +84,22 @@ extern "C"
 #undef VPK_FFT_WIDE_DECLARE_TABLES
 
     float* vpk_fft_mixed_radix_twiddles_avx(int32_t n, const float* sine, int32_t sineOrder, float* dst);
+
+    // Unrolled complex forward kernels (interleaved values, any float alignment, in place or not).
+#define VPK_FFT_WIDE_DECLARE_FORWARD(order, tag)                                                             \
+    void vpk_fft_complex_forward_order##order##_c32_##tag(const float* src, float* dst);                     \
+    void vpk_fft_complex_forward_order##order##_scaled_c32_##tag(const float* src, float* dst, float factor);
+    VPK_FFT_WIDE_DECLARE_FORWARD(2, sse41)
+    VPK_FFT_WIDE_DECLARE_FORWARD(3, sse41)
+    VPK_FFT_WIDE_DECLARE_FORWARD(4, sse41)
+    VPK_FFT_WIDE_DECLARE_FORWARD(5, sse41)
+    VPK_FFT_WIDE_DECLARE_FORWARD(2, avx)
+    VPK_FFT_WIDE_DECLARE_FORWARD(3, avx)
+    VPK_FFT_WIDE_DECLARE_FORWARD(4, avx)
+    VPK_FFT_WIDE_DECLARE_FORWARD(5, avx)
+    VPK_FFT_WIDE_DECLARE_FORWARD(6, avx)
+#undef VPK_FFT_WIDE_DECLARE_FORWARD
+    void vpk_fft_complex_order0_scaled_c32_avx(const float* src, float* dst, float factor);
+    void vpk_fft_complex_order1_c32_avx(const float* src, float* dst);
+    void vpk_fft_complex_order1_scaled_c32_avx(const float* src, float* dst, float factor);
 }
