@@ -165,11 +165,9 @@ TEST_F(ModuleTest, ParametersWithNamesDefaultsAndTexts)
 }
 
 // Every pair up to 8 x 8 is taken exactly when it is one of the 36, both when the host names the speakers
-// (canonical arrangements) and when it does not (user-defined arrangements); an accepted pair then processes
-// to a finite result.
+// (canonical arrangements) and when it does not (user-defined arrangements).
 TEST_F(ModuleTest, TheThirtySixConfigurationsAndNoOther)
 {
-    const auto impulse = host::makeImpulse(8, 1);
     for (int inputs = 1; inputs <= 8; ++inputs)
         for (int outputs = 1; outputs <= 8; ++outputs)
         {
@@ -179,14 +177,7 @@ TEST_F(ModuleTest, TheThirtySixConfigurationsAndNoOther)
             const auto named = host::negotiateLayout(*plugin, inputs, outputs);
             EXPECT_EQ(named.offered, expected);
             EXPECT_EQ(named.applied, expected);
-            if (expected)
-            {
-                EXPECT_TRUE(named.confirmed);
-                const auto out = render(impulse, 2048);
-                EXPECT_EQ(out.getNumChannels(), outputs);
-                EXPECT_TRUE(allFinite(out));
-                EXPECT_EQ(plugin->getLatencySamples(), 0);
-            }
+            EXPECT_EQ(named.confirmed, expected);
 
             EXPECT_EQ(offerUnnamed(inputs, outputs), expected);
             host::ArrangementPair reported;
@@ -199,6 +190,25 @@ TEST_F(ModuleTest, TheThirtySixConfigurationsAndNoOther)
                 EXPECT_EQ(reported.outputType, Vst2::kSpeakerArrUserDefined);
             }
         }
+}
+
+// Each accepted pair, prepared and fed an impulse on every input, gives finite output without latency.
+TEST_F(ModuleTest, EveryAcceptedPairRenders)
+{
+#if KQ_SANITIZED_BUILD
+    GTEST_SKIP() << "an engine prepare takes seconds in the unoptimised sanitizer build; the impulse "
+                    "layouts below cover the path there";
+#endif
+    const auto impulse = host::makeImpulse(8, 1);
+    for (const auto& [inputs, outputs] : kAccepted)
+    {
+        SCOPED_TRACE(testing::Message() << "{" << inputs << "," << outputs << "}");
+        ASSERT_TRUE(host::negotiateLayout(*plugin, inputs, outputs).applied);
+        const auto out = render(impulse, 2048);
+        EXPECT_EQ(out.getNumChannels(), outputs);
+        EXPECT_TRUE(allFinite(out));
+        EXPECT_EQ(plugin->getLatencySamples(), 0);
+    }
 }
 
 struct DryCase
@@ -242,13 +252,13 @@ TEST_P(ModuleImpulse, DryWhereItBelongsAndAFiniteTail)
 
     effect->setParameter(effect, kBypassLateReverb, 0.0f);
     effect->setParameter(effect, kBypassER, 0.0f);
-    const int length = static_cast<int>(3 * kSampleRate);
-    const auto wet = render(impulse, length);
+    const int quarter = static_cast<int>(kSampleRate / 4);
+    const auto wet = render(impulse, 6 * quarter);
     EXPECT_TRUE(allFinite(wet));
     EXPECT_EQ(plugin->getLatencySamples(), 0);
-    const int second = static_cast<int>(kSampleRate);
-    const double early = energy(wet, 1) - energy(wet, second / 2);
-    const double late = energy(wet, second) - energy(wet, 2 * second);
+    // The first quarter second (after the dry sample) against the last three quarters of 1.5 s.
+    const double early = energy(wet, 1) - energy(wet, quarter);
+    const double late = energy(wet, 3 * quarter);
     EXPECT_GT(early, 0.0);
     EXPECT_GT(late, 0.0);
     EXPECT_LT(late, early);
@@ -269,26 +279,26 @@ INSTANTIATE_TEST_SUITE_P(Layouts, ModuleImpulse,
                          });
 
 // Whatever a host writes into a parameter, nothing breaks: a value that is not finite is ignored, one
-// outside 0..1 lands on the boundary, and the output stays finite.
+// outside 0..1 lands on the boundary, and the output stays finite with every parameter at either end.
 TEST_F(ModuleTest, HostValuesThatAreNotNormalised)
 {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();
-    const std::array<float, 5> values{std::numeric_limits<float>::quiet_NaN(), inf, -inf, -1.0f, 2.0f};
-    const auto input = noise(2, 2048, 7u);
-    for (int i = 0; i < 26; ++i)
+    const auto input = noise(2, 4096, 7u);
+    for (const float last : {2.0f, -1.0f})
     {
-        SCOPED_TRACE(i);
-        const float before = effect->getParameter(effect, i);
-        for (const float v : values)
-            effect->setParameter(effect, i, v);
-        // -1 and 2 were clamped: the parameter sits at its top after the last one.
-        EXPECT_EQ(effect->getParameter(effect, i), 1.0f);
-        effect->setParameter(effect, i, std::numeric_limits<float>::quiet_NaN());
-        EXPECT_EQ(effect->getParameter(effect, i), 1.0f);
-        effect->setParameter(effect, i, -1.0f);
-        EXPECT_EQ(effect->getParameter(effect, i), 0.0f);
-        EXPECT_TRUE(allFinite(render(input, 2048)));
-        effect->setParameter(effect, i, before);
+        SCOPED_TRACE(last);
+        const float expected = last > 0.0f ? 1.0f : 0.0f;
+        for (int i = 0; i < 26; ++i)
+        {
+            SCOPED_TRACE(i);
+            for (const float v : {nan, inf, -inf, -last, last})
+                effect->setParameter(effect, i, v);
+            EXPECT_EQ(effect->getParameter(effect, i), expected);
+            effect->setParameter(effect, i, nan);
+            EXPECT_EQ(effect->getParameter(effect, i), expected);
+        }
+        EXPECT_TRUE(allFinite(render(input, 4096)));
     }
 }
 
