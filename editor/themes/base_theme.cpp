@@ -81,6 +81,40 @@ bool BaseTheme::isHorizontalStyle(juce::Slider::SliderStyle style)
            style == juce::Slider::TwoValueHorizontal || style == juce::Slider::ThreeValueHorizontal;
 }
 
+BaseTheme::RotaryLayout BaseTheme::layoutRotary(int x, int y, int width, int height, float sliderPos,
+                                                float startAngle, float endAngle, const juce::Slider& slider)
+{
+    const auto radius = (float)(juce::jmin(width / 2, height / 2) - 2);
+    const float cx = (float)x + (float)width * 0.5f, cy = (float)y + (float)height * 0.5f;
+    const bool enabled = slider.isEnabled();
+    return {radius,
+            cx,
+            cy,
+            juce::Rectangle<float>(cx - radius, cy - radius, 2.0f * radius, 2.0f * radius),
+            startAngle + sliderPos * (endAngle - startAngle),
+            enabled,
+            slider.isMouseOverOrDragging() && enabled};
+}
+
+void BaseTheme::drawRotaryTrack(juce::Graphics& g, const juce::Slider& slider, juce::Rectangle<float> ring,
+                                float startAngle, float angle, float endAngle, float thickness,
+                                juce::Colour restColour)
+{
+    const bool enabled = slider.isEnabled();
+    const bool hot = slider.isMouseOverOrDragging() && enabled;
+    juce::Path value;
+    value.addPieSegment(ring, startAngle, angle, thickness);
+    g.setColour(enabled
+                    ? slider.findColour(juce::Slider::rotarySliderFillColourId).withAlpha(hot ? 1.0f : 0.7f)
+                    : juce::Colour(0x80808080));
+    g.fillPath(value);
+
+    juce::Path rest;
+    rest.addPieSegment(ring, angle, endAngle, thickness);
+    g.setColour(restColour);
+    g.fillPath(rest);
+}
+
 void BaseTheme::drawMultiValueThumbs(juce::Graphics& g, int x, int y, int width, int height, float sliderPos,
                                      float minSliderPos, float maxSliderPos, juce::Slider::SliderStyle style,
                                      float radius, juce::Colour knobColour, float outlineThickness)

@@ -63,6 +63,24 @@ class BaseTheme : public juce::LookAndFeel_V3
 
     static bool isHorizontalStyle(juce::Slider::SliderStyle style);
 
+    // Where a rotary slider draws: the ring's radius and centre, its bounds, the value's angle, and whether
+    // the slider is enabled and hot (hovered or dragged while enabled).
+    struct RotaryLayout
+    {
+        float radius, cx, cy;
+        juce::Rectangle<float> ring;
+        float angle;
+        bool enabled, hot;
+    };
+    static RotaryLayout layoutRotary(int x, int y, int width, int height, float sliderPos, float startAngle,
+                                     float endAngle, const juce::Slider& slider);
+
+    // The ring of a rotary slider: from startAngle to the value in the slider's fill colour (dimmed unless
+    // hot, grey when disabled), the rest in restColour; thickness as Path::addPieSegment takes it.
+    static void drawRotaryTrack(juce::Graphics& g, const juce::Slider& slider, juce::Rectangle<float> ring,
+                                float startAngle, float angle, float endAngle, float thickness,
+                                juce::Colour restColour);
+
     float textSizeLimit = 14.0f;
     juce::Font titleFont;
 };

@@ -236,25 +236,9 @@ void DarkTheme::drawLinearSliderThumb(juce::Graphics& g, int x, int y, int width
 void DarkTheme::drawRotarySlider(juce::Graphics& g, int x, int y, int width, int height, float sliderPos,
                                  float startAngle, float endAngle, juce::Slider& slider)
 {
-    const auto radius = (float)(juce::jmin(width / 2, height / 2) - 2);
-    const float cx = (float)x + (float)width * 0.5f, cy = (float)y + (float)height * 0.5f;
-    const juce::Rectangle<float> ring(cx - radius, cy - radius, 2.0f * radius, 2.0f * radius);
-    const float angle = startAngle + sliderPos * (endAngle - startAngle);
-    const bool enabled = slider.isEnabled();
-    const bool hot = slider.isMouseOverOrDragging() && enabled;
-
-    const auto valueColour =
-        enabled ? slider.findColour(juce::Slider::rotarySliderFillColourId).withAlpha(hot ? 1.0f : 0.7f)
-                : juce::Colour(0x80808080);
-    juce::Path value;
-    value.addPieSegment(ring, startAngle, angle, 0.8f);
-    g.setColour(valueColour);
-    g.fillPath(value);
-
-    juce::Path rest;
-    rest.addPieSegment(ring, angle, endAngle, 0.8f);
-    g.setColour(juce::Colour(0x20000000));
-    g.fillPath(rest);
+    const auto [radius, cx, cy, ring, angle, enabled, hot] =
+        layoutRotary(x, y, width, height, sliderPos, startAngle, endAngle, slider);
+    drawRotaryTrack(g, slider, ring, startAngle, angle, endAngle, 0.8f, juce::Colour(0x20000000));
 
     const float diameter = 2.0f * radius * 0.8f * 0.9f;
     g.setColour(createBaseColour(slider.findColour(juce::Slider::thumbColourId),
