@@ -138,6 +138,10 @@ TEST(BlockProcessingTest, EqualSettingsGiveBitIdenticalOutput)
     int seed = 7;
     for (int ch = 0; ch < 2; ++ch)
         vp_random_gauss_f32(noise[ch], 512, 0.0f, 0.3f, &seed);
+    // a's caller keeps every block until the next one (the engine must not write into a block still held);
+    // b's caller lets go at once (the engine may reuse the storage). Both must give the same samples.
+    Signal<float> held;
+    Signal<float> heldCopy;
     for (int block = 0; block < 30; ++block)
     {
         const Signal<float> in = block < 3 ? noise : Signal<float>(2, 512, 0.0f);
@@ -145,6 +149,13 @@ TEST(BlockProcessingTest, EqualSettingsGiveBitIdenticalOutput)
         const Signal<float> y = b->process(in);
         for (int ch = 0; ch < 2; ++ch)
             ASSERT_EQ(std::memcmp(x[ch], y[ch], 512 * sizeof(float)), 0) << block;
+        if (held.hasStorage())
+        {
+            for (int ch = 0; ch < 2; ++ch)
+                ASSERT_EQ(std::memcmp(held[ch], heldCopy[ch], 512 * sizeof(float)), 0) << block;
+        }
+        held = x;
+        heldCopy = x.clone();
     }
 }
 
