@@ -2,8 +2,14 @@
 // or shares with it (allocator, data movement, multiply by a value, FFT kernel set and FFT records, and
 // the shared median and IIR helpers). A class file reads its row as `vpk::wiring::VP_CLASS_NS`; no family
 // spells another class's tag itself. A class calls its own variants by `VP_CLASS_NAME` (class_name.h).
-// Rows are read at compile time and have internal linkage, so they leave no symbol behind.
+// A class object sees only its own row (VP_CLASS_TAG_<tag>, set by the build with VP_CLASS_NS), so it
+// never refers to a symbol another class defines unless its row names it.
 #pragma once
+
+#if !defined(VP_CLASS_TAG_sse2) && !defined(VP_CLASS_TAG_ssse3) && !defined(VP_CLASS_TAG_movbe) &&           \
+    !defined(VP_CLASS_TAG_sse41) && !defined(VP_CLASS_TAG_avx)
+#error "class_wiring.h is for class objects (the build defines VP_CLASS_TAG_<tag>)"
+#endif
 
 #include "basic/data_f64.h"
 #include "core/dispatch_tables.h"
@@ -15,6 +21,7 @@ namespace vpk::wiring
 {
 namespace
 {
+#if defined(VP_CLASS_TAG_sse2)
 // Classes 0 and 1.
 struct sse2
 {
@@ -33,7 +40,9 @@ struct sse2
     static constexpr auto iirStateSizeF32 = vpk_iir_state_size_f32_sse2;
     static constexpr auto iirStateSizeF64 = vpk_iir_state_size_f64_sse2;
 };
+#endif
 
+#if defined(VP_CLASS_TAG_ssse3) || defined(VP_CLASS_TAG_movbe)
 // Classes 2 and 3 (the code only class 3 runs, tagged movbe, has the same row). Their FIR drives class 3's
 // FFT records.
 struct ssse3
@@ -54,7 +63,9 @@ struct ssse3
     static constexpr auto iirStateSizeF64 = vpk_iir_state_size_f64_ssse3;
 };
 using movbe = ssse3;
+#endif
 
+#if defined(VP_CLASS_TAG_sse41)
 // Class 4: the class 0-1 allocator, sort and IIR sizes.
 struct sse41
 {
@@ -73,7 +84,9 @@ struct sse41
     static constexpr auto iirStateSizeF32 = vpk_iir_state_size_f32_sse2;
     static constexpr auto iirStateSizeF64 = vpk_iir_state_size_f64_sse2;
 };
+#endif
 
+#if defined(VP_CLASS_TAG_avx)
 // Class 5: the class 0-1 allocator and float64 IIR size.
 struct avx
 {
@@ -92,5 +105,6 @@ struct avx
     static constexpr auto iirStateSizeF32 = vpk_iir_state_size_f32_avx;
     static constexpr auto iirStateSizeF64 = vpk_iir_state_size_f64_sse2;
 };
+#endif
 } // namespace
 } // namespace vpk::wiring

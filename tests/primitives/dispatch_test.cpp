@@ -4,6 +4,7 @@
 #include <functional>
 #include <iostream>
 #include <set>
+#include <string>
 #include <type_traits>
 
 #include "core/dispatch_tables.h"
@@ -67,6 +68,43 @@ TEST(DispatchTables, EveryOperationReachesTheNamedVariantPerClass)
         std::cout << ' ' << p;
     std::cout << '\n';
     ::testing::Test::RecordProperty("placeholders", static_cast<int>(placeholders.size()));
+}
+
+// The lowest class a variant's instruction set serves, from its name's tag.
+int levelOfVariant(const std::string& name)
+{
+    const std::string tag = name.substr(name.rfind('_') + 1);
+    if (tag == "ssse3")
+        return 2;
+    if (tag == "movbe")
+        return 3;
+    if (tag == "sse41")
+        return 4;
+    if (tag == "avx")
+        return 5;
+    return 0; // sse2 and the class-independent "any"
+}
+
+// Entries where a class reaches a variant built for a higher class (it would run instructions the
+// processor may lack), as "operation class variant".
+std::vector<std::string> variantsAboveTheirClass(const std::vector<DispatchRow>& table)
+{
+    std::vector<std::string> found;
+    for (const DispatchRow& row : table)
+        for (int c = 0; c < 6; ++c)
+            if (levelOfVariant(row.names[c]) > c)
+                found.push_back(std::string(row.op) + " class " + std::to_string(c) + " " + row.names[c]);
+    return found;
+}
+
+TEST(DispatchTables, NoClassReachesAVariantAboveItsInstructionSet)
+{
+    EXPECT_EQ(variantsAboveTheirClass(rows()), std::vector<std::string>{});
+    // The check itself: a pattern that sends class 2 to the class-4 variant is caught.
+    DispatchRow planted = rows()[0];
+    planted.names[2] = "vp_div_inplace_f32_sse41";
+    EXPECT_EQ(variantsAboveTheirClass({planted}),
+              std::vector<std::string>{"vp_div_inplace_f32 class 2 vp_div_inplace_f32_sse41"});
 }
 
 TEST(DispatchTables, IndicesFollowTableOrder)

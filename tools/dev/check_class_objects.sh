@@ -2,7 +2,9 @@
 # Checks the per-class object files of the primitives:
 #  1. no instruction above the class's instruction set (and no FMA, AVX2 or AVX-512 anywhere);
 #  2. no weak symbol outside the class's own namespace, since the linker may hand one class's copy of an
-#     inline function to another class's callers.
+#     inline function to another class's callers;
+#  3. no class object refers to a symbol that only objects of a higher class define (a call that would run
+#     instructions the processor may lack). The base objects (dispatch tables) are exempt as callers.
 # Usage: check_class_objects.sh DIR   where DIR holds TAG.objects files (one object path a line),
 #        TAG one of base sse2 ssse3 movbe sse41 avx.
 set -u
@@ -75,5 +77,31 @@ for list in "$dir"/*.objects; do
     fi
   done < "$list"
 done
+# 3. Lowest level that defines each global symbol, then every class object's undefined references.
+defs=$(for list in "$dir"/*.objects; do
+  tag=$(basename "$list" .objects)
+  level=$(level_of_tag "$tag")
+  while read -r obj; do
+    [ -n "$obj" ] && nm --defined-only -g "$obj" | awk -v l="$level" 'NF == 3 { print $3, l }'
+  done < "$list"
+done)
+for list in "$dir"/*.objects; do
+  tag=$(basename "$list" .objects)
+  [ "$tag" != base ] || continue
+  level=$(level_of_tag "$tag")
+  while read -r obj; do
+    [ -n "$obj" ] || continue
+    up=$( { echo "$defs"; echo "--"; nm -u "$obj" | awk '{ print $NF }'; } | awk -v l="$level" '
+      $0 == "--" { refs = 1; next }
+      !refs { if (!($1 in low) || $2 < low[$1]) low[$1] = $2; next }
+      ($1 in low) && low[$1] > l { print $1 " (class " low[$1] ")" }' | head -n 5)
+    if [ -n "$up" ]; then
+      echo "FAIL $tag: $(basename "$obj") refers to symbols only a higher class defines:"
+      echo "$up" | sed 's/^/    /'
+      status=1
+    fi
+  done < "$list"
+done
+
 [ $status -eq 0 ] && echo "class objects clean"
 exit $status

@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Regenerates the dispatch files from primitives/vp.h and compares them with the copies under TREE (the
+# source tree, or a planted copy in the check's own test): a hand edit or a stale table fails.
+# Usage: check_dispatch_regen.sh GENERATOR TREE OUTDIR
+set -eu
+gen=$1 tree=$2 out=$3
+rm -rf "$out"
+python3 "$gen" --out "$out"
+status=0
+for f in primitives/core/dispatch_tables.h primitives/core/dispatch.cpp tests/primitives/dispatch_rows.inc; do
+  if ! diff -u "$tree/$f" "$out/$f" > /dev/null; then
+    echo "$f differs from what tools/dev/gen_dispatch.py generates" >&2
+    status=1
+  fi
+done
+exit $status
