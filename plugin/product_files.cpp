@@ -3,6 +3,8 @@
 #include "plugin/safe_text.h"
 #include "plugin/safe_xml.h"
 
+#include <vector>
+
 namespace kelm::plugin
 {
 namespace
@@ -106,14 +108,55 @@ bool installTranslationFile(const juce::File& file)
     return true;
 }
 
+namespace
+{
+
+// Where the framework's reader finds the closing quote from `start`: the next '"' not preceded by a
+// backslash, or the end.
+size_t findCloseQuote(const std::vector<juce::juce_wchar>& line, size_t start)
+{
+    juce::juce_wchar last = 0;
+    for (; start < line.size(); ++start)
+    {
+        if (line[start] == '"' && last != '\\')
+            break;
+        last = line[start];
+    }
+    return start;
+}
+
+// The framework's reader looks for the second quoted text from just past the first one's end even when the
+// line ends there, and reads past the line's buffer. A mapping line whose quotes leave it no room is left
+// out.
+bool isSafeTranslationLine(const juce::String& line)
+{
+    const auto trimmed = line.trim();
+    if (!trimmed.startsWithChar('"'))
+        return true;
+    std::vector<juce::juce_wchar> chars;
+    for (auto p = trimmed.getCharPointer(); !p.isEmpty();)
+        chars.push_back(p.getAndAdvance());
+    const auto firstClose = findCloseQuote(chars, 1);
+    if (firstClose >= chars.size())
+        return false;
+    return findCloseQuote(chars, firstClose + 1) < chars.size();
+}
+
+} // namespace
+
 std::unique_ptr<juce::LocalisedStrings> readTranslationText(const juce::String& text)
 {
     juce::StringArray lines;
     lines.addLines(text);
+    juce::StringArray kept;
     for (const auto& line : lines)
+    {
         if (line.length() > kMaxTranslationLineLength)
             return nullptr;
-    return std::make_unique<juce::LocalisedStrings>(text, false);
+        if (isSafeTranslationLine(line))
+            kept.add(line);
+    }
+    return std::make_unique<juce::LocalisedStrings>(kept.joinIntoString("\n"), false);
 }
 
 std::unique_ptr<juce::LocalisedStrings> readTranslationFile(const juce::File& file)

@@ -54,7 +54,8 @@ juce::File getTranslationFile(const kelm::platform::SystemPaths& paths, const Pr
 // did.
 bool installTranslationFile(const juce::File& file);
 // The mappings of a translation text (decoded as safe_text.h does), or null when the file is missing, larger
-// than 256 KiB or has a line longer than 1024 characters.
+// than 256 KiB or has a line longer than 1024 characters. Mapping lines the framework's reader would overrun
+// (a quoted text with nothing after it) are left out.
 std::unique_ptr<juce::LocalisedStrings> readTranslationFile(const juce::File& file);
 std::unique_ptr<juce::LocalisedStrings> readTranslationText(const juce::String& text);
 

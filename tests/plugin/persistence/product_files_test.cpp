@@ -121,6 +121,11 @@ TEST(ProductFiles, TranslationFileOfTheDisplayLanguage)
     const auto longLine = system.root.getChildFile("lib/Quellarin_xx.loc");
     longLine.replaceWithText("\"" + juce::String::repeatedString("a", 200000));
     EXPECT_FALSE(installTranslationFile(longLine));
+    // Lines whose quotes would make the framework's reader run past them are left out; the rest still apply.
+    const auto mappings = readTranslationText("\"Undo\"\n\"Redo\" = \"Wiederholen\"\n\"A\" \"B\"\n\"x");
+    ASSERT_NE(mappings, nullptr);
+    EXPECT_EQ(mappings->translate("Redo"), "Wiederholen");
+    EXPECT_EQ(mappings->translate("Undo"), "Undo");
     ASSERT_TRUE(installTranslationFile(german));
     EXPECT_EQ(juce::translate("Undo"), juce::String::fromUTF8("Rückgängig"));
     juce::LocalisedStrings::setCurrentMappings(nullptr);
