@@ -1,0 +1,91 @@
+// The FFT kernel sets of processor classes 2 and 3 (four-lane vectors): their order plans and the
+// declarations of their table builders, spec records and kernels. Both classes run the same algorithms
+// on the same table formats (but for the recombination twiddles' storage); they differ in the orders at
+// which each algorithm takes over. Code both classes run is compiled once, in _ssse3 objects; the class-3
+// entry points carry the _movbe tag. Internal: not part of vp.h.
+#pragma once
+
+#include <cstdint>
+
+#include "fft/fft_kernels.h"
+
+namespace vpk::ssse3
+{
+namespace
+{
+// Complex orders of each kernel kind, the large-order splits and the recombination form of class 2.
+struct Class2Plan
+{
+    static constexpr int32_t kFusedMax = 16;      // fused mixed-radix kernel for orders 6 .. kFusedMax
+    static constexpr int32_t kPermutedOrder = 17; // separate bit reversal, then the permuted kernel
+    static constexpr int32_t kLargeFrom = 18;     // large-order driver from this order
+    static constexpr int32_t kTileFrom = 19;      // the driver's bit reversal goes by square tiles
+    static constexpr int32_t kTileOrder = 6;      // tiles of 2^6 x 2^6 values
+    static constexpr int32_t kTwoLevelRealOrder = 19;
+    static constexpr bool kBlockedRecombination = false; // (re, im) pairs
+    static constexpr int32_t kMinTiledWork = 65536;      // two tiles
+    static constexpr int32_t split(int32_t n) { return n <= 19 ? 4 : 8; }
+    static constexpr int32_t blockOrder(int32_t n) { return n <= 19 ? 10 : 14; }
+};
+
+struct Class3Plan
+{
+    static constexpr int32_t kFusedMax = 14;
+    static constexpr int32_t kPermutedOrder = 15;
+    static constexpr int32_t kLargeFrom = 16;
+    static constexpr int32_t kTileFrom = 17;
+    static constexpr int32_t kTileOrder = 5;
+    static constexpr int32_t kTwoLevelRealOrder = 18;
+    static constexpr bool kBlockedRecombination = true; // blocks of four real parts, four imaginary parts
+    static constexpr int32_t kMinTiledWork = 16384;
+    static constexpr int32_t split(int32_t n) { return n <= 18 ? 4 : n <= 20 ? 6 : 8; }
+    static constexpr int32_t blockOrder(int32_t n) { return n <= 18 ? 10 : 14; }
+};
+} // namespace
+} // namespace vpk::ssse3
+
+extern "C"
+{
+#define VPK_FFT_SSSE3_DECLARE(tag)                                                                           \
+    float* vpk_fft_sine_table_##tag(int32_t order, float* dst);                                              \
+    float* vpk_fft_real_forward_twiddles_##tag(int32_t m, const float* sine, int32_t sineOrder, float* dst); \
+    float* vpk_fft_real_inverse_twiddles_##tag(int32_t m, const float* sine, int32_t sineOrder, float* dst); \
+    void vpk_fft_large_sizes_##tag(int32_t n, int32_t* tablesBytes, int32_t* initBytes, int32_t* workBytes); \
+    void vpk_fft_large_sizes_step_##tag(int32_t m, int32_t depth, int32_t* tablesBytes, int32_t* initBytes,  \
+                                        int32_t* workBytes);                                                 \
+    void* vpk_fft_large_init_##tag(VpFftSpec* spec, int32_t n, const float* sine, int32_t sineOrder,         \
+                                   void* area);                                                              \
+    void* vpk_fft_large_twiddles_##tag(VpFftSpec* spec, int32_t n, const float* sine, int32_t sineOrder,     \
+                                       int32_t depth, void* area);                                           \
+    VpStatus vpk_fft_real_spec_sizes_f32_##tag(int32_t order, int32_t flag, uint32_t hint,                   \
+                                               int32_t* specBytes, int32_t* initBytes, int32_t* workBytes);  \
+    VpStatus vpk_fft_complex_spec_sizes_c32_##tag(int32_t order, int32_t flag, uint32_t hint,                \
+                                                  int32_t* specBytes, int32_t* initBytes,                    \
+                                                  int32_t* workBytes);                                       \
+    VpStatus vpk_fft_real_spec_init_f32_##tag(VpFftSpec** out, int32_t order, int32_t flag, uint32_t hint,   \
+                                              void* block, void* initBuffer);                                \
+    VpStatus vpk_fft_complex_spec_init_c32_##tag(VpFftSpec** out, int32_t order, int32_t flag,               \
+                                                 uint32_t hint, void* block, void* initBuffer);              \
+    void vpk_fft_mixed_radix_forward_c32_##tag(const VpComplexF32* src, VpComplexF32* dst, int32_t n,        \
+                                               const float* twiddles, const int32_t* indexTable,             \
+                                               void* work);                                                  \
+    void vpk_fft_mixed_radix_inverse_c32_##tag(const VpComplexF32* src, VpComplexF32* dst, int32_t n,        \
+                                               const float* twiddles, const int32_t* indexTable,             \
+                                               void* work);                                                  \
+    void vpk_fft_mixed_radix_forward_permuted_c32_##tag(VpComplexF32* data, int32_t n,                       \
+                                                        const float* twiddles, void* work, int32_t layout);  \
+    void vpk_fft_mixed_radix_inverse_permuted_c32_##tag(VpComplexF32* data, int32_t n,                       \
+                                                        const float* twiddles, void* work, int32_t layout);  \
+    void vpk_fft_real_forward_post_f32_##tag(float* data, int32_t n, const float* twiddles);                 \
+    void vpk_fft_real_inverse_pre_f32_##tag(const float* src, float* dst, int32_t n, const float* twiddles);
+    VPK_FFT_SSSE3_DECLARE(ssse3)
+    VPK_FFT_SSSE3_DECLARE(movbe)
+#undef VPK_FFT_SSSE3_DECLARE
+
+    // Class 3's copies of the shared index, tile and swap table builders (class 2 uses the _sse2 ones).
+    int32_t* vpk_fft_bitrev_index_table_movbe(int32_t n, int32_t* dst);
+    int32_t* vpk_fft_bitrev_tile_tables_movbe(int32_t n, int32_t tileOrder, int32_t* dst);
+    int32_t* vpk_fft_bitrev_swap_table_movbe(int32_t order, int32_t* dst);
+    float* vpk_fft_mixed_radix_twiddles_movbe(int32_t n, const float* sine, int32_t sineOrder, float* dst);
+    VpStatus vpk_fft_zero_f32_ssse3(void* dst, int32_t bytes);
+}
