@@ -3,6 +3,7 @@
 // unregistering as a listener, reading texts, the engine's deferred update). No race report, no non-finite
 // sample, and no listener called after it unregistered.
 #include "base_plug_in_processor.h"
+#include "concurrent_host.h"
 #include "quellarin_audio_processor.h"
 
 #include "platform/environment.h"
@@ -10,8 +11,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <cmath>
-#include <thread>
 
 namespace
 {
@@ -50,46 +49,20 @@ TEST(PluginThreads, AudioAutomationAndMessageThreadAtOnce)
     auto& p = dynamic_cast<QuellarinAudioProcessor&>(*created);
     p.prepareToPlay(48000.0, 256);
 
-    std::atomic<bool> stop{false};
     FlagListener listener;
-    std::thread automation(
-        [&]
-        {
-            juce::Random random(11);
-            while (!stop)
-                p.setParameter(random.nextInt(26), random.nextFloat());
-        });
-    std::thread message(
-        [&]
-        {
-            juce::Random random(12);
-            while (!stop)
-            {
-                listener.registered = true;
-                p.addListener(&listener);
-                const auto text = p.getParameterText(random.nextInt(26));
-                p.removeListener(&listener);
-                listener.registered = false;
-                p.getDspProcessor()->update();
-                ASSERT_TRUE(text.isNotEmpty());
-            }
-        });
-
-    juce::AudioBuffer<float> buffer(2, 256);
-    juce::MidiBuffer midi;
-    bool finite = true;
-    for (int block = 0; block < 300 && finite; ++block)
-    {
-        buffer.clear();
-        buffer.setSample(0, 0, 1.0f);
-        p.processBlock(buffer, midi);
-        for (int c = 0; c < 2; ++c)
-            for (int n = 0; n < 256; ++n)
-                finite = finite && std::isfinite(buffer.getSample(c, n));
-    }
-    stop = true;
-    automation.join();
-    message.join();
+    juce::Random random(12); // the message thread's own
+    const bool finite = plugin_test::processWhileAutomatingAnd(p, 300, 11,
+                                                               [&]
+                                                               {
+                                                                   listener.registered = true;
+                                                                   p.addListener(&listener);
+                                                                   const auto text =
+                                                                       p.getParameterText(random.nextInt(26));
+                                                                   p.removeListener(&listener);
+                                                                   listener.registered = false;
+                                                                   p.getDspProcessor()->update();
+                                                                   ASSERT_TRUE(text.isNotEmpty());
+                                                               });
     created.reset();
     root.deleteRecursively();
 

@@ -1,6 +1,7 @@
 // The processor in process, over a scripted DSP object (what the host layer does with whatever the engine
 // answers) and over the product's engine (identity, the 26 parameters).
 #include "base_plug_in_processor.h"
+#include "concurrent_host.h"
 #include "quellarin_audio_processor.h"
 #include "speaker_names.h"
 
@@ -743,7 +744,6 @@ TEST_F(ProductTest, AudioAutomationAndListenersAtOnce)
 {
     auto& p = *processor;
     p.prepareToPlay(48000.0, 256);
-    std::atomic<bool> stop{false};
     std::atomic<bool> registered{false};
     std::atomic<int> strayCalls{0};
     RecordingListener listener;
@@ -753,41 +753,15 @@ TEST_F(ProductTest, AudioAutomationAndListenersAtOnce)
             ++strayCalls;
     };
 
-    std::thread automation(
-        [&]
-        {
-            juce::Random random(7);
-            while (!stop)
-                p.setParameter(random.nextInt(26), random.nextFloat());
-        });
-    std::thread editor(
-        [&]
-        {
-            while (!stop)
-            {
-                registered = true;
-                p.addListener(&listener);
-                std::this_thread::yield();
-                p.removeListener(&listener);
-                registered = false;
-            }
-        });
-
-    juce::AudioBuffer<float> buffer(2, 256);
-    juce::MidiBuffer midi;
-    bool finite = true;
-    for (int block = 0; block < 200 && finite; ++block)
-    {
-        buffer.clear();
-        buffer.setSample(0, 0, 1.0f);
-        p.processBlock(buffer, midi);
-        for (int c = 0; c < 2; ++c)
-            for (int n = 0; n < 256; ++n)
-                finite = finite && std::isfinite(buffer.getSample(c, n));
-    }
-    stop = true;
-    automation.join();
-    editor.join();
+    const bool finite = plugin_test::processWhileAutomatingAnd(p, 200, 7,
+                                                               [&]
+                                                               {
+                                                                   registered = true;
+                                                                   p.addListener(&listener);
+                                                                   std::this_thread::yield();
+                                                                   p.removeListener(&listener);
+                                                                   registered = false;
+                                                               });
     EXPECT_TRUE(finite);
     EXPECT_EQ(strayCalls, 0);
 }
