@@ -3,6 +3,7 @@
 // 0-1 kernels. Only addresses here, so the table is built at the baseline.
 #include "fft/fft_kernels.h"
 #include "fft/sse41_avx/fft_wide_kernels.h"
+#include "fft/ssse3/fft_ssse3_kernels.h"
 
 namespace
 {
@@ -78,13 +79,54 @@ constexpr VpFftRealGroup withComplex(const VpFftRealGroup& real, const VpFftComp
     }
     return g;
 }
+// Classes 2 and 3: their own complex kernels of orders 2 to 5 (class 3 also of order 1); the real kernels
+// are still the class 0-1 ones.
+constexpr VpFftComplexGroup kComplexForwardSsse3 = {
+    {vpk_fft_complex_order0_c32_sse2, vpk_fft_complex_order1_c32_sse2,
+     vpk_fft_complex_forward_order2_c32_ssse3, vpk_fft_complex_forward_order3_c32_ssse3,
+     vpk_fft_complex_forward_order4_c32_ssse3, vpk_fft_complex_forward_order5_c32_ssse3, nullptr},
+    {vpk_fft_complex_order0_scaled_c32_sse2, vpk_fft_complex_order1_scaled_c32_sse2,
+     vpk_fft_complex_forward_order2_scaled_c32_ssse3, vpk_fft_complex_forward_order3_scaled_c32_ssse3,
+     vpk_fft_complex_forward_order4_scaled_c32_ssse3, vpk_fft_complex_forward_order5_scaled_c32_ssse3,
+     nullptr}};
+constexpr VpFftComplexGroup kComplexInverseSsse3 = {
+    {vpk_fft_complex_order0_c32_sse2, vpk_fft_complex_order1_c32_sse2,
+     vpk_fft_complex_inverse_order2_c32_ssse3, vpk_fft_complex_inverse_order3_c32_ssse3,
+     vpk_fft_complex_inverse_order4_c32_ssse3, vpk_fft_complex_inverse_order5_c32_ssse3, nullptr},
+    {vpk_fft_complex_order0_scaled_c32_sse2, vpk_fft_complex_order1_scaled_c32_sse2,
+     vpk_fft_complex_inverse_order2_scaled_c32_ssse3, vpk_fft_complex_inverse_order3_scaled_c32_ssse3,
+     vpk_fft_complex_inverse_order4_scaled_c32_ssse3, vpk_fft_complex_inverse_order5_scaled_c32_ssse3,
+     nullptr}};
+constexpr VpFftComplexGroup kComplexForwardMovbe = {
+    {vpk_fft_complex_order0_c32_sse2, vpk_fft_complex_order1_c32_movbe,
+     vpk_fft_complex_forward_order2_c32_movbe, vpk_fft_complex_forward_order3_c32_movbe,
+     vpk_fft_complex_forward_order4_c32_movbe, vpk_fft_complex_forward_order5_c32_movbe, nullptr},
+    {vpk_fft_complex_order0_scaled_c32_sse2, vpk_fft_complex_order1_scaled_c32_movbe,
+     vpk_fft_complex_forward_order2_scaled_c32_movbe, vpk_fft_complex_forward_order3_scaled_c32_movbe,
+     vpk_fft_complex_forward_order4_scaled_c32_movbe, vpk_fft_complex_forward_order5_scaled_c32_movbe,
+     nullptr}};
+constexpr VpFftComplexGroup kComplexInverseMovbe = {
+    {vpk_fft_complex_order0_c32_sse2, vpk_fft_complex_order1_c32_movbe,
+     vpk_fft_complex_inverse_order2_c32_movbe, vpk_fft_complex_inverse_order3_c32_movbe,
+     vpk_fft_complex_inverse_order4_c32_movbe, vpk_fft_complex_inverse_order5_c32_movbe, nullptr},
+    {vpk_fft_complex_order0_scaled_c32_sse2, vpk_fft_complex_order1_scaled_c32_movbe,
+     vpk_fft_complex_inverse_order2_scaled_c32_movbe, vpk_fft_complex_inverse_order3_scaled_c32_movbe,
+     vpk_fft_complex_inverse_order4_scaled_c32_movbe, vpk_fft_complex_inverse_order5_scaled_c32_movbe,
+     nullptr}};
+constexpr VpFftRealGroup kRealForwardSsse3 = withComplex(kRealForwardSse2, kComplexForwardSsse3);
+constexpr VpFftRealGroup kRealInverseSsse3 = withComplex(kRealInverseSse2, kComplexInverseSsse3);
+constexpr VpFftRealGroup kRealForwardMovbe = withComplex(kRealForwardSse2, kComplexForwardMovbe);
+constexpr VpFftRealGroup kRealInverseMovbe = withComplex(kRealInverseSse2, kComplexInverseMovbe);
+
 constexpr VpFftRealGroup kRealForwardSse41 = withComplex(kRealForwardSse2, kComplexForwardSse41);
 constexpr VpFftRealGroup kRealForwardAvx = withComplex(kRealForwardSse2, kComplexForwardAvx);
 } // namespace
 
 extern "C" const VpFftKernelTable vp_tab_fft_kernels = {
-    {kRealForwardSse2, kRealForwardSse2, kRealForwardSse2, kRealForwardSse41, kRealForwardAvx},
-    {kRealInverseSse2, kRealInverseSse2, kRealInverseSse2, kRealInverseSse2, kRealInverseSse2},
-    {kComplexInverseSse2, kComplexInverseSse2, kComplexInverseSse2, kComplexInverseSse2, kComplexInverseSse2},
-    {kComplexForwardSse2, kComplexForwardSse2, kComplexForwardSse2, kComplexForwardSse41, kComplexForwardAvx},
+    {kRealForwardSse2, kRealForwardSsse3, kRealForwardMovbe, kRealForwardSse41, kRealForwardAvx},
+    {kRealInverseSse2, kRealInverseSsse3, kRealInverseMovbe, kRealInverseSse2, kRealInverseSse2},
+    {kComplexInverseSse2, kComplexInverseSsse3, kComplexInverseMovbe, kComplexInverseSse2,
+     kComplexInverseSse2},
+    {kComplexForwardSse2, kComplexForwardSsse3, kComplexForwardMovbe, kComplexForwardSse41,
+     kComplexForwardAvx},
 };

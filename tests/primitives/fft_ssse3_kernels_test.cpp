@@ -285,3 +285,52 @@ TEST(FftSsse3Recombination, ClassesAgreeBitForBit)
     }
 }
 } // namespace
+
+namespace
+{
+// Every complex entry of the class-2 and class-3 groups of the small-kernel table.
+TEST(FftSsse3Small, TableEntriesAgreeWithTheReference)
+{
+    for (int order = 0; order <= 5; ++order)
+    {
+        const int32_t count = 1 << order;
+        const auto input = randomFloats(2 * count, 300 + order);
+        std::vector<CLD> x(count);
+        for (int32_t i = 0; i < count; ++i)
+            x[i] = CLD(input[2 * i], input[2 * i + 1]);
+        for (const bool inverse : {false, true})
+        {
+            const auto want = vptest::referenceDft(x, inverse ? 1 : -1);
+            std::vector<float> reference;
+            for (int group = 1; group <= 2; ++group)
+            {
+                SCOPED_TRACE(testing::Message() << "order " << order << (inverse ? " inverse" : " forward")
+                                                << " group " << group);
+                const VpFftComplexGroup& g =
+                    (inverse ? vp_tab_fft_kernels.complexInverse : vp_tab_fft_kernels.complexForward)[group];
+                const VpFftRealGroup& r =
+                    (inverse ? vp_tab_fft_kernels.realInverse : vp_tab_fft_kernels.realForward)[group];
+                EXPECT_EQ(g.plain[order], r.complex[order]);
+                EXPECT_EQ(g.scaled[order], r.complexScaled[order]);
+                Buffer out(2 * count, 0);
+                g.plain[order](input.data(), out.p);
+                EXPECT_LT(vptest::relativeRms(out.p, want), vptest::fftBound(order));
+                const std::vector<float> got(out.p, out.p + 2 * count);
+                if (reference.empty())
+                    reference = got;
+                EXPECT_EQ(got, reference) << "class 2 and class 3 differ";
+                // In place, misaligned, scaled by 1: the same bits; scaled by 0.5: half the values.
+                Buffer in(2 * count, 1);
+                std::memcpy(in.p, input.data(), 8 * count);
+                g.plain[order](in.p, in.p);
+                EXPECT_EQ(std::memcmp(in.p, got.data(), 8 * count), 0);
+                g.scaled[order](input.data(), out.p, 1.0f);
+                EXPECT_EQ(std::memcmp(out.p, got.data(), 8 * count), 0);
+                g.scaled[order](input.data(), out.p, 0.5f);
+                for (int32_t i = 0; i < 2 * count; ++i)
+                    ASSERT_NEAR(out.p[i], 0.5f * got[i], 1e-6f) << i;
+            }
+        }
+    }
+}
+} // namespace

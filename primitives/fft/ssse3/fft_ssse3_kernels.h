@@ -82,6 +82,25 @@ extern "C"
     VPK_FFT_SSSE3_DECLARE(movbe)
 #undef VPK_FFT_SSSE3_DECLARE
 
+    // Unrolled complex kernels of orders 2 to 5 (interleaved values, any float alignment, in place or not).
+#define VPK_FFT_SSSE3_DECLARE_SMALL(order, tag)                                                              \
+    void vpk_fft_complex_forward_order##order##_c32_##tag(const float* src, float* dst);                     \
+    void vpk_fft_complex_forward_order##order##_scaled_c32_##tag(const float* src, float* dst,               \
+                                                                 float factor);                              \
+    void vpk_fft_complex_inverse_order##order##_c32_##tag(const float* src, float* dst);                     \
+    void vpk_fft_complex_inverse_order##order##_scaled_c32_##tag(const float* src, float* dst, float factor);
+    VPK_FFT_SSSE3_DECLARE_SMALL(2, ssse3)
+    VPK_FFT_SSSE3_DECLARE_SMALL(3, ssse3)
+    VPK_FFT_SSSE3_DECLARE_SMALL(4, ssse3)
+    VPK_FFT_SSSE3_DECLARE_SMALL(5, ssse3)
+    VPK_FFT_SSSE3_DECLARE_SMALL(2, movbe)
+    VPK_FFT_SSSE3_DECLARE_SMALL(3, movbe)
+    VPK_FFT_SSSE3_DECLARE_SMALL(4, movbe)
+    VPK_FFT_SSSE3_DECLARE_SMALL(5, movbe)
+#undef VPK_FFT_SSSE3_DECLARE_SMALL
+    void vpk_fft_complex_order1_c32_movbe(const float* src, float* dst);
+    void vpk_fft_complex_order1_scaled_c32_movbe(const float* src, float* dst, float factor);
+
     // Class 3's copies of the shared index, tile and swap table builders (class 2 uses the _sse2 ones).
     int32_t* vpk_fft_bitrev_index_table_movbe(int32_t n, int32_t* dst);
     int32_t* vpk_fft_bitrev_tile_tables_movbe(int32_t n, int32_t tileOrder, int32_t* dst);
