@@ -85,6 +85,23 @@ extern "C"
 
     float* vpk_fft_mixed_radix_twiddles_avx(int32_t n, const float* sine, int32_t sineOrder, float* dst);
 
+    // Mixed-radix kernels. Full: natural-order input, the bit reversal folded into the first stage; work
+    // holds n values (aligned to the class's vector size) and is used when src == dst or dst is not aligned
+    // to a vector. Permuted: bit-reversed input, transformed in place; naturalOrder 1 gives interleaved
+    // pairs, anything else the split layout of the class's lane count. Neither scales. The four-lane form
+    // (class 4, and any class that shares its plan and table) is fft_mixed_four.h; class 5 eight lanes.
+#define VPK_FFT_WIDE_DECLARE_MIXED(tag)                                                                      \
+    void vpk_fft_mixed_radix_forward_c32_##tag(const VpComplexF32* src, VpComplexF32* dst, int32_t n,        \
+                                               const float* twiddles, const int32_t* bitrev, void* work);    \
+    void vpk_fft_mixed_radix_inverse_c32_##tag(const VpComplexF32* src, VpComplexF32* dst, int32_t n,        \
+                                               const float* twiddles, const int32_t* bitrev, void* work);    \
+    void vpk_fft_mixed_radix_forward_permuted_c32_##tag(                                                     \
+        VpComplexF32* data, int32_t n, const float* twiddles, void* work, int32_t naturalOrder);             \
+    void vpk_fft_mixed_radix_inverse_permuted_c32_##tag(                                                     \
+        VpComplexF32* data, int32_t n, const float* twiddles, void* work, int32_t naturalOrder);
+    VPK_FFT_WIDE_DECLARE_MIXED(sse41)
+    VPK_FFT_WIDE_DECLARE_MIXED(avx)
+
     // Unrolled complex forward kernels (interleaved values, any float alignment, in place or not).
 #define VPK_FFT_WIDE_DECLARE_FORWARD(order, tag)                                                             \
     void vpk_fft_complex_forward_order##order##_c32_##tag(const float* src, float* dst);                     \

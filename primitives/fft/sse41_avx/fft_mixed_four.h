@@ -1,0 +1,190 @@
+// The four-lane mixed-radix complex FFT (8 to 131,072 points): decimation in time on bit-reversed order,
+// a first radix-4 stage that gathers its inputs through the bit-reversal index table (or reads data that is
+// already bit-reversed), then radix-4 stages while the bits still to merge are not a multiple of 3 and
+// radix-8 stages after that, all on the four-wide split layout; the last stage converts to interleaved pairs
+// while it stores. Every class that runs this plan and its twiddle table stamps the entry points from
+// fused<>() and permuted<>() in a source compiled with its own flags (the body uses only SSE operations).
+#pragma once
+
+#include "fft/fft_kernels.h"
+#include "fft/sse41_avx/fft_mixed_stages.h"
+#include "fft/sse41_avx/fft_wide_kernels.h"
+
+namespace vpk::VP_CLASS_NS::mixed::four
+{
+using C = Cx<V4f>;
+
+// The first stage's four output groups, one per lane of y0..y3, stored in the split layout at the
+// groups' positions (float offset 8·group).
+template <bool Inverse>
+[[gnu::always_inline]] inline void firstStore(C u0, C u1, C u2, C u3, float* y, const int64_t* group)
+{
+    C y0, y1, y2, y3;
+    dft4<Inverse>(u0, u1, u2, u3, y0, y1, y2, y3);
+    transpose(y0.r, y1.r, y2.r, y3.r);
+    transpose(y0.i, y1.i, y2.i, y3.i);
+    y0.r.store(y + 8 * group[0]);
+    y0.i.store(y + 8 * group[0] + 4);
+    y1.r.store(y + 8 * group[1]);
+    y1.i.store(y + 8 * group[1] + 4);
+    y2.r.store(y + 8 * group[2]);
+    y2.i.store(y + 8 * group[2] + 4);
+    y3.r.store(y + 8 * group[3]);
+    y3.i.store(y + 8 * group[3] + 4);
+}
+
+// Four interleaved values at any float address as (4 real parts, 4 imaginary parts).
+inline C loadDeinterleaved(const float* p)
+{
+    const V4f a = V4f::loadu(p), b = V4f::loadu(p + 4);
+    return {{_mm_shuffle_ps(a.v, b.v, _MM_SHUFFLE(2, 0, 2, 0))},
+            {_mm_shuffle_ps(a.v, b.v, _MM_SHUFFLE(3, 1, 3, 1))}};
+}
+
+// First stage with the bit reversal folded in. Group m (positions 4m..4m+3) is the 4-point DFT of
+// x[rev(m) + q·N/4], q = 0..3, rev over n - 2 bits. Group 2j's base b = e[4j] (in complex values) is
+// even and below N/8; groups 2j + 1, 2j + N/8 and 2j + N/8 + 1 read b + N/8, b + 1 and b + N/8 + 1, so the
+// adjacent pairs at b + c·N/8 (c = 0..7) feed four groups.
+template <bool Inverse> void firstStageNarrow(const float* src, float* y, int64_t n, const int32_t* index)
+{
+    const int64_t eighth = n / 8;
+    for (int64_t j = 0; j < n / 16; ++j)
+    {
+        const float* p = src + 2 * int64_t{index[4 * j]};
+        C u[4];
+        for (int q = 0; q < 4; ++q)
+        {
+            // Lanes: (c = 2q, b), (2q, b + 1), (2q + 1, b), (2q + 1, b + 1).
+            const V4f a = V4f::loadu(p + 2 * (2 * q) * eighth);
+            const V4f b = V4f::loadu(p + 2 * (2 * q + 1) * eighth);
+            u[q] = {{_mm_shuffle_ps(a.v, b.v, _MM_SHUFFLE(2, 0, 2, 0))},
+                    {_mm_shuffle_ps(a.v, b.v, _MM_SHUFFLE(3, 1, 3, 1))}};
+        }
+        const int64_t group[4] = {2 * j, 2 * j + eighth, 2 * j + 1, 2 * j + 1 + eighth};
+        firstStore<Inverse>(u[0], u[1], u[2], u[3], y, group);
+    }
+}
+
+// The same from 1,024 points on with an aligned source: base b = 2·e[8j] is a multiple of 4 below N/8 and
+// the four adjacent values at b + c·N/8 feed groups 2j + (c & 1) + rev2(lane)·N/16; one index entry in eight.
+template <bool Inverse> void firstStageWide(const float* src, float* y, int64_t n, const int32_t* index)
+{
+    const int64_t eighth = n / 8, sixteenth = n / 16;
+    for (int64_t j = 0; j < n / 32; ++j)
+    {
+        const float* p = src + 4 * int64_t{index[8 * j]};
+        for (int t = 0; t < 2; ++t)
+        {
+            const C u0 = loadDeinterleaved(p + 2 * (0 + t) * eighth);
+            const C u1 = loadDeinterleaved(p + 2 * (2 + t) * eighth);
+            const C u2 = loadDeinterleaved(p + 2 * (4 + t) * eighth);
+            const C u3 = loadDeinterleaved(p + 2 * (6 + t) * eighth);
+            const int64_t m = 2 * j + t;
+            const int64_t group[4] = {m, m + 2 * sixteenth, m + sixteenth, m + 3 * sixteenth};
+            firstStore<Inverse>(u0, u1, u2, u3, y, group);
+        }
+    }
+}
+
+// First stage on bit-reversed data: group m is the 4-point DFT of data[4m], data[4m + 2], data[4m + 1],
+// data[4m + 3]. Four groups per step, read whole before they are overwritten (in place is safe).
+template <bool Inverse> void firstStagePermuted(const float* data, float* y, int64_t n)
+{
+    for (int64_t m = 0; m < n / 4; m += 4)
+    {
+        const float* p = data + 8 * m;
+        _mm_prefetch(reinterpret_cast<const char*>(p + 64), _MM_HINT_T0);
+        C g[4];
+        for (int k = 0; k < 4; ++k)
+            g[k] = loadDeinterleaved(p + 8 * k);
+        transpose(g[0].r, g[1].r, g[2].r, g[3].r); // now vector e holds element e of the four groups
+        transpose(g[0].i, g[1].i, g[2].i, g[3].i);
+        const int64_t group[4] = {m, m + 1, m + 2, m + 3};
+        firstStore<Inverse>(g[0], g[2], g[1], g[3], y, group);
+    }
+}
+
+// Every stage after the first; the last one writes out (interleaved or in the split layout).
+template <bool Inverse> void laterStages(float* y, float* out, int64_t n, const float* tw, bool interleaved)
+{
+    int32_t radix[16];
+    const int stages = vpk::wide::class4StagePlan(log2Of(n), radix);
+    int64_t span = 4;
+    for (int st = 0; st < stages; ++st)
+    {
+        const bool last = st == stages - 1;
+        runStage<V4f, Inverse>(radix[st], last, interleaved, y, last ? out : y, 0, n, span, tw);
+        tw += 2 * (radix[st] - 1) * span;
+        span *= radix[st];
+    }
+}
+
+// Eight points straight from src to dst: the 4-point DFTs E of the even and O of the odd values, then
+// X[k] = E[k] + w_k·O[k] and X[k + 4] = E[k] - w_k·O[k]. No table, no work buffer; src may equal dst.
+template <bool Inverse> void fft8(const float* src, float* dst)
+{
+    using S = Cx<float>;
+    S x[8];
+    for (int i = 0; i < 8; ++i)
+        x[i] = {loadAny(src + 2 * i), loadAny(src + 2 * i + 1)};
+    const float c = kSqrtHalf;
+    const float wr[4] = {1.0f, c, 0.0f, -c};
+    const float wi[4] = {0.0f, -c, -1.0f, -c};
+    S e[4], o[4];
+    auto d4 = [](S u0, S u1, S u2, S u3, S* r)
+    {
+        const S f = {u0.r + u2.r, u0.i + u2.i}, h = {u0.r - u2.r, u0.i - u2.i};
+        const S s = {u1.r + u3.r, u1.i + u3.i}, d = {u1.r - u3.r, u1.i - u3.i};
+        r[0] = {f.r + s.r, f.i + s.i};
+        r[2] = {f.r - s.r, f.i - s.i};
+        r[1] = Inverse ? S{h.r - d.i, h.i + d.r} : S{h.r + d.i, h.i - d.r};
+        r[3] = Inverse ? S{h.r + d.i, h.i - d.r} : S{h.r - d.i, h.i + d.r};
+    };
+    d4(x[0], x[2], x[4], x[6], e);
+    d4(x[1], x[3], x[5], x[7], o);
+    float out[16];
+    for (int k = 0; k < 4; ++k)
+    {
+        const float tr = Inverse ? o[k].r * wr[k] + o[k].i * wi[k] : o[k].r * wr[k] - o[k].i * wi[k];
+        const float ti = Inverse ? o[k].i * wr[k] - o[k].r * wi[k] : o[k].i * wr[k] + o[k].r * wi[k];
+        out[2 * k] = e[k].r + tr;
+        out[2 * k + 1] = e[k].i + ti;
+        out[2 * k + 8] = e[k].r - tr;
+        out[2 * k + 9] = e[k].i - ti;
+    }
+    for (int i = 0; i < 16; ++i)
+        storeAny(dst + i, out[i]);
+}
+
+// Natural-order input; the stages run in dst when it is a separate 16-byte aligned array, otherwise in
+// work, and only the last stage writes dst.
+template <bool Inverse>
+void fused(const VpComplexF32* src, VpComplexF32* dst, int32_t n, const float* tw, const int32_t* index,
+           void* work)
+{
+    const auto* s = reinterpret_cast<const float*>(src);
+    auto* d = reinterpret_cast<float*>(dst);
+    if (n == 8)
+    {
+        fft8<Inverse>(s, d);
+        return;
+    }
+    float* y = (src != dst && isAligned(d, 16)) ? d : static_cast<float*>(work);
+    if (n >= 1024 && isAligned(s, 16))
+        firstStageWide<Inverse>(s, y, n, index);
+    else
+        firstStageNarrow<Inverse>(s, y, n, index);
+    laterStages<Inverse>(y, d, n, tw, true);
+}
+
+// Bit-reversed input, transformed in place; naturalOrder 1 gives interleaved pairs, anything else the
+// four-wide split layout.
+template <bool Inverse>
+void permuted(VpComplexF32* data, int32_t n, const float* tw, void* work, int32_t naturalOrder)
+{
+    auto* d = reinterpret_cast<float*>(data);
+    float* y = isAligned(d, 16) ? d : static_cast<float*>(work);
+    firstStagePermuted<Inverse>(d, y, n);
+    laterStages<Inverse>(y, d, n, tw, naturalOrder == 1);
+}
+} // namespace vpk::VP_CLASS_NS::mixed::four

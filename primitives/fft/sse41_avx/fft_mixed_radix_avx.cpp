@@ -1,0 +1,235 @@
+// Mixed-radix complex FFT kernels of class 5 (64 to 262,144 points). The first stage writes the four-wide
+// split layout (its 4-point groups), the second one (radix 4 over span 4) carries two runs in the two halves
+// of each eight-lane vector and turns it into the eight-wide split layout that every later stage uses.
+// Above 2,048 points the early stages run block by block, 2,048 values (16 KiB) at a time, so that they
+// stay in the first-level cache.
+#include "fft/sse41_avx/fft_mixed_stages.h"
+#include "fft/sse41_avx/fft_wide_kernels.h"
+
+namespace vpk::avx::mixed::eight
+{
+namespace
+{
+using C8 = Cx<V8f>;
+
+constexpr int64_t kBlock = 2048;
+
+// Transposes the 8 x 8 matrix whose rows are r[0..7].
+[[gnu::always_inline]] inline void transpose8(__m256* r)
+{
+    const __m256 t0 = _mm256_unpacklo_ps(r[0], r[1]), t1 = _mm256_unpackhi_ps(r[0], r[1]);
+    const __m256 t2 = _mm256_unpacklo_ps(r[2], r[3]), t3 = _mm256_unpackhi_ps(r[2], r[3]);
+    const __m256 t4 = _mm256_unpacklo_ps(r[4], r[5]), t5 = _mm256_unpackhi_ps(r[4], r[5]);
+    const __m256 t6 = _mm256_unpacklo_ps(r[6], r[7]), t7 = _mm256_unpackhi_ps(r[6], r[7]);
+    const __m256 s0 = _mm256_shuffle_ps(t0, t2, 0x44), s1 = _mm256_shuffle_ps(t0, t2, 0xEE);
+    const __m256 s2 = _mm256_shuffle_ps(t1, t3, 0x44), s3 = _mm256_shuffle_ps(t1, t3, 0xEE);
+    const __m256 s4 = _mm256_shuffle_ps(t4, t6, 0x44), s5 = _mm256_shuffle_ps(t4, t6, 0xEE);
+    const __m256 s6 = _mm256_shuffle_ps(t5, t7, 0x44), s7 = _mm256_shuffle_ps(t5, t7, 0xEE);
+    r[0] = _mm256_permute2f128_ps(s0, s4, 0x20);
+    r[1] = _mm256_permute2f128_ps(s1, s5, 0x20);
+    r[2] = _mm256_permute2f128_ps(s2, s6, 0x20);
+    r[3] = _mm256_permute2f128_ps(s3, s7, 0x20);
+    r[4] = _mm256_permute2f128_ps(s0, s4, 0x31);
+    r[5] = _mm256_permute2f128_ps(s1, s5, 0x31);
+    r[6] = _mm256_permute2f128_ps(s2, s6, 0x31);
+    r[7] = _mm256_permute2f128_ps(s3, s7, 0x31);
+}
+
+// Eight 4-point groups, one per lane of u0..u3, stored in the four-wide split layout: lane l's group
+// (4 real parts, then 4 imaginary parts) at y + offset[l].
+template <bool Inverse>
+[[gnu::always_inline]] inline void firstStore(C8 u0, C8 u1, C8 u2, C8 u3, float* y, const int64_t* offset)
+{
+    C8 y0, y1, y2, y3;
+    dft4<Inverse>(u0, u1, u2, u3, y0, y1, y2, y3);
+    __m256 r[8] = {y0.r.v, y1.r.v, y2.r.v, y3.r.v, y0.i.v, y1.i.v, y2.i.v, y3.i.v};
+    transpose8(r);
+    for (int l = 0; l < 8; ++l)
+        _mm256_store_ps(y + offset[l], r[l]);
+}
+
+// First stage with the bit reversal folded in: group m (positions 4m..4m+3) is the 4-point DFT of
+// x[rev(m) + q·N/4], rev over n - 2 bits. With b = 4·e[16j] (a multiple of 8 below N/8), the eight adjacent
+// values at b + c·N/8 (c = 0..7) feed the groups 2j + (c & 1) + rev3(element)·N/32, sixteen per step.
+template <bool Inverse> void firstStageFused(const float* src, float* y, int64_t n, const int32_t* index)
+{
+    // The in-lane shuffle leaves the elements in lane order 0, 1, 4, 5, 2, 3, 6, 7; times N/32 of each lane
+    // is rev3 of its element.
+    constexpr int64_t kRevOfLane[8] = {0, 4, 1, 5, 2, 6, 3, 7};
+    const int64_t eighth = n / 8, part = n / 32;
+    for (int64_t j = 0; j < n / 64; ++j)
+    {
+        const float* p = src + 8 * int64_t{index[16 * j]};
+        for (int t = 0; t < 2; ++t)
+        {
+            C8 u[4];
+            for (int q = 0; q < 4; ++q)
+            {
+                const float* s = p + 2 * (2 * q + t) * eighth;
+                const __m256 a = _mm256_loadu_ps(s), b = _mm256_loadu_ps(s + 8);
+                u[q] = {{_mm256_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0))},
+                        {_mm256_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1))}};
+            }
+            int64_t offset[8];
+            for (int l = 0; l < 8; ++l)
+                offset[l] = 8 * (2 * j + t + kRevOfLane[l] * part);
+            firstStore<Inverse>(u[0], u[1], u[2], u[3], y, offset);
+        }
+    }
+}
+
+// First stage on bit-reversed data for the groups [first, last): group m is the 4-point DFT of data[4m],
+// data[4m + 2], data[4m + 1], data[4m + 3]. Eight groups per step, read whole before they are written.
+template <bool Inverse> void firstStagePermuted(const float* data, float* y, int64_t first, int64_t last)
+{
+    for (int64_t m = first; m < last; m += 8)
+    {
+        const float* p = data + 8 * m;
+        _mm_prefetch(reinterpret_cast<const char*>(p + 128), _MM_HINT_T0);
+        _mm_prefetch(reinterpret_cast<const char*>(p + 144), _MM_HINT_T0);
+        __m256 r[8];
+        for (int k = 0; k < 8; ++k)
+            r[k] = _mm256_loadu_ps(p + 8 * k);
+        transpose8(r); // r[f]: float f of each of the eight groups
+        int64_t offset[8];
+        for (int k = 0; k < 8; ++k)
+            offset[k] = 8 * (m + k);
+        firstStore<Inverse>({{r[0]}, {r[1]}}, {{r[4]}, {r[5]}}, {{r[2]}, {r[3]}}, {{r[6]}, {r[7]}}, y,
+                            offset);
+    }
+}
+
+// Radix 4 over span 4 on the positions [begin, end): two runs of 16 per step, one in each 128-bit half,
+// both with the stage's one four-lane twiddle block; reads the four-wide split layout and writes the
+// eight-wide one.
+template <bool Inverse> void secondStage(float* y, int64_t begin, int64_t end, const float* tw)
+{
+    auto half = [&](int k) { return V8f{_mm256_broadcast_ps(reinterpret_cast<const __m128*>(tw + 4 * k))}; };
+    const V8f w1r = half(0), w1i = half(1), w2r = half(2), w2i = half(3), w3r = half(4), w3i = half(5);
+    for (int64_t g = begin; g < end; g += 32)
+    {
+        float* p = y + 2 * g;
+        auto block = [&](int c)
+        {
+            const __m256 a = _mm256_load_ps(p + 8 * c), b = _mm256_load_ps(p + 32 + 8 * c);
+            return C8{{_mm256_permute2f128_ps(a, b, 0x20)}, {_mm256_permute2f128_ps(a, b, 0x31)}};
+        };
+        const C8 u0 = block(0);
+        const C8 u1 = twiddle<Inverse>(block(2), w1r, w1i);
+        const C8 u2 = twiddle<Inverse>(block(1), w2r, w2i);
+        const C8 u3 = twiddle<Inverse>(block(3), w3r, w3i);
+        C8 y0, y1, y2, y3;
+        dft4<Inverse>(u0, u1, u2, u3, y0, y1, y2, y3);
+        _mm256_store_ps(p, _mm256_permute2f128_ps(y0.r.v, y1.r.v, 0x20));
+        _mm256_store_ps(p + 8, _mm256_permute2f128_ps(y0.i.v, y1.i.v, 0x20));
+        _mm256_store_ps(p + 16, _mm256_permute2f128_ps(y2.r.v, y3.r.v, 0x20));
+        _mm256_store_ps(p + 24, _mm256_permute2f128_ps(y2.i.v, y3.i.v, 0x20));
+        _mm256_store_ps(p + 32, _mm256_permute2f128_ps(y0.r.v, y1.r.v, 0x31));
+        _mm256_store_ps(p + 40, _mm256_permute2f128_ps(y0.i.v, y1.i.v, 0x31));
+        _mm256_store_ps(p + 48, _mm256_permute2f128_ps(y2.r.v, y3.r.v, 0x31));
+        _mm256_store_ps(p + 56, _mm256_permute2f128_ps(y2.i.v, y3.i.v, 0x31));
+    }
+}
+
+// The whole transform in the working array y (32-byte aligned); the last stage writes out. The full
+// kernels (source given) run their first stage over the whole array first; the permuted ones run it on
+// `data` block by block with the other early stages.
+template <bool Inverse>
+void transform(const float* src, const int32_t* index, const float* data, float* y, float* out, int64_t n,
+               const float* tw, bool interleaved)
+{
+    int32_t radix[16];
+    const int stages = vpk::wide::class5StagePlan(log2Of(n), radix);
+    const float* twAt[16];
+    int64_t spanAt[16];
+    int64_t span = 4;
+    for (int st = 0; st < stages; ++st)
+    {
+        twAt[st] = tw;
+        spanAt[st] = span;
+        tw += 2 * (radix[st] - 1) * span;
+        span *= radix[st];
+    }
+    auto run = [&](int st, int64_t begin, int64_t end)
+    {
+        if (st == 0)
+            secondStage<Inverse>(y, begin, end, twAt[0]);
+        else
+        {
+            const bool last = st == stages - 1;
+            runStage<V8f, Inverse>(radix[st], last, interleaved, y, last ? out : y, begin, end, spanAt[st],
+                                   twAt[st]);
+        }
+    };
+    if (src != nullptr)
+        firstStageFused<Inverse>(src, y, n, index);
+    if (n <= kBlock)
+    {
+        if (src == nullptr)
+            firstStagePermuted<Inverse>(data, y, 0, n / 4);
+        for (int st = 0; st < stages; ++st)
+            run(st, 0, n);
+        return;
+    }
+    int early = 0;
+    while (early < stages && spanAt[early] * radix[early] <= kBlock)
+        ++early;
+    for (int64_t b = 0; b < n; b += kBlock)
+    {
+        if (src == nullptr)
+            firstStagePermuted<Inverse>(data, y, b / 4, (b + kBlock) / 4);
+        for (int st = 0; st < early; ++st)
+            run(st, b, b + kBlock);
+    }
+    for (int st = early; st < stages; ++st)
+        run(st, 0, n);
+}
+
+template <bool Inverse>
+void fused(const VpComplexF32* src, VpComplexF32* dst, int32_t n, const float* tw, const int32_t* index,
+           void* work)
+{
+    const auto* s = reinterpret_cast<const float*>(src);
+    auto* d = reinterpret_cast<float*>(dst);
+    float* y = (src != dst && isAligned(d, 32)) ? d : static_cast<float*>(work);
+    transform<Inverse>(s, index, nullptr, y, d, n, tw, true);
+    clearUpper();
+}
+
+template <bool Inverse>
+void permuted(VpComplexF32* data, int32_t n, const float* tw, void* work, int32_t naturalOrder)
+{
+    auto* d = reinterpret_cast<float*>(data);
+    float* y = isAligned(d, 32) ? d : static_cast<float*>(work);
+    transform<Inverse>(nullptr, nullptr, d, y, d, n, tw, naturalOrder == 1);
+    clearUpper();
+}
+} // namespace
+} // namespace vpk::avx::mixed::eight
+
+extern "C"
+{
+    void vpk_fft_mixed_radix_forward_c32_avx(const VpComplexF32* src, VpComplexF32* dst, int32_t n,
+                                             const float* twiddles, const int32_t* bitrev, void* work)
+    {
+        vpk::avx::mixed::eight::fused<false>(src, dst, n, twiddles, bitrev, work);
+    }
+
+    void vpk_fft_mixed_radix_inverse_c32_avx(const VpComplexF32* src, VpComplexF32* dst, int32_t n,
+                                             const float* twiddles, const int32_t* bitrev, void* work)
+    {
+        vpk::avx::mixed::eight::fused<true>(src, dst, n, twiddles, bitrev, work);
+    }
+
+    void vpk_fft_mixed_radix_forward_permuted_c32_avx(VpComplexF32* data, int32_t n, const float* twiddles,
+                                                      void* work, int32_t naturalOrder)
+    {
+        vpk::avx::mixed::eight::permuted<false>(data, n, twiddles, work, naturalOrder);
+    }
+
+    void vpk_fft_mixed_radix_inverse_permuted_c32_avx(VpComplexF32* data, int32_t n, const float* twiddles,
+                                                      void* work, int32_t naturalOrder)
+    {
+        vpk::avx::mixed::eight::permuted<true>(data, n, twiddles, work, naturalOrder);
+    }
+}
