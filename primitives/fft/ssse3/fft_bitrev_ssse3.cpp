@@ -1,0 +1,256 @@
+// Bit-reversal permutations of the class 2 and class 3 FFT kernel sets, written once over the element
+// width. Elements are moved as byte patterns through memcpy, so every alignment of the caller's array is
+// handled by the same code (the compiler turns each move into one load and one store).
+#include "fft/ssse3/fft_bitrev_ssse3.h"
+
+#include <cstring>
+
+namespace vpk::VP_CLASS_NS
+{
+namespace
+{
+struct Wide
+{
+    uint64_t lo, hi;
+};
+template <int W> struct ElementOf;
+template <> struct ElementOf<4>
+{
+    using T = uint32_t;
+};
+template <> struct ElementOf<8>
+{
+    using T = uint64_t;
+};
+template <> struct ElementOf<16>
+{
+    using T = Wide;
+};
+
+template <int W> inline typename ElementOf<W>::T load(const unsigned char* x, int32_t i)
+{
+    typename ElementOf<W>::T v;
+    std::memcpy(&v, x + static_cast<int64_t>(i) * W, W);
+    return v;
+}
+template <int W> inline void store(unsigned char* x, int32_t i, typename ElementOf<W>::T v)
+{
+    std::memcpy(x + static_cast<int64_t>(i) * W, &v, W);
+}
+template <int W> inline void exchange(unsigned char* x, int32_t i, int32_t j)
+{
+    const auto a = load<W>(x, i);
+    store<W>(x, i, load<W>(x, j));
+    store<W>(x, j, a);
+}
+
+constexpr int32_t kRev2[4] = {0, 2, 1, 3};
+
+// ---- index-table scheme: x = Q·N/4 + 4j + l goes to rev2(l)·N/4 + 4 rev(j) + rev2(Q)
+template <int W> struct BlockSet
+{
+    typename ElementOf<W>::T v[16]; // v[4Q + l]
+};
+
+template <int W> inline BlockSet<W> loadBlocks(const unsigned char* x, int32_t quarter, int32_t j)
+{
+    BlockSet<W> b;
+    for (int32_t q = 0; q < 4; ++q)
+        for (int32_t l = 0; l < 4; ++l)
+            b.v[4 * q + l] = load<W>(x, q * quarter + 4 * j + l);
+    return b;
+}
+
+template <int W>
+inline void storeTransposed(unsigned char* x, int32_t quarter, int32_t j, const BlockSet<W>& b)
+{
+    for (int32_t q = 0; q < 4; ++q)
+        for (int32_t l = 0; l < 4; ++l)
+            store<W>(x, kRev2[l] * quarter + 4 * j + kRev2[q], b.v[4 * q + l]);
+}
+
+template <int W> void indexInplace(void* data, int32_t n, const int32_t* table)
+{
+    auto* x = static_cast<unsigned char*>(data);
+    if (n == 8)
+    {
+        exchange<W>(x, 1, 4);
+        exchange<W>(x, 3, 6);
+        return;
+    }
+    const int32_t quarter = n / 4;
+    for (int32_t j = n / 16 - 1; j >= 0; --j)
+    {
+        const int32_t partner = table[j] / 8;
+        if (partner < j)
+            continue; // exchanged when the walk passed the partner
+        const BlockSet<W> a = loadBlocks<W>(x, quarter, j);
+        if (partner == j)
+        {
+            storeTransposed<W>(x, quarter, j, a);
+            continue;
+        }
+        const BlockSet<W> b = loadBlocks<W>(x, quarter, partner);
+        storeTransposed<W>(x, quarter, partner, a);
+        storeTransposed<W>(x, quarter, j, b);
+    }
+}
+
+// Up to `sequentialReads` elements the source is read in order (the destination scattered); above it the
+// destination is written in order, which is the cheaper side once the array leaves the caches.
+template <int W>
+void indexOutOfPlace(const void* src, void* dst, int32_t n, const int32_t* table, int32_t sequentialReads)
+{
+    const auto* s = static_cast<const unsigned char*>(src);
+    auto* d = static_cast<unsigned char*>(dst);
+    if (n == 8)
+    {
+        constexpr int32_t kOrder[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+        for (int32_t i = 0; i < 8; ++i)
+            store<W>(d, i, load<W>(s, kOrder[i]));
+        return;
+    }
+    const int32_t quarter = n / 4;
+    if (n <= sequentialReads)
+        for (int32_t j = n / 16 - 1; j >= 0; --j)
+            storeTransposed<W>(d, quarter, table[j] / 8, loadBlocks<W>(s, quarter, j));
+    else
+        for (int32_t j = 0; j < n / 16; ++j)
+            storeTransposed<W>(d, quarter, j, loadBlocks<W>(s, quarter, table[j] / 8));
+}
+
+// ---- swap-table scheme: x = h·N/2 + 2k + l goes to l·N/2 + 2 rev(k) + h
+template <int W> void swapInplace(void* data, int32_t n, const int32_t* table)
+{
+    if (n < 4)
+        return;
+    auto* x = static_cast<unsigned char*>(data);
+    const int32_t half = n / 2;
+    const int32_t* t = table;
+    for (; *t != 0; t += 2)
+    {
+        const int32_t k = t[0] / 4, r = t[1] / 4;
+        exchange<W>(x, 2 * k, 2 * r);
+        exchange<W>(x, 2 * k + 1, half + 2 * r);
+        exchange<W>(x, half + 2 * k, 2 * r + 1);
+        exchange<W>(x, half + 2 * k + 1, half + 2 * r + 1);
+    }
+    // The 0 that ends the pairs stands for k = 0, the first self-reversed middle index.
+    exchange<W>(x, 1, half);
+    for (++t; *t != 0; ++t)
+    {
+        const int32_t k = *t / 4;
+        exchange<W>(x, 2 * k + 1, half + 2 * k);
+    }
+}
+
+template <int W> void swapOutOfPlace(const void* src, void* dst, int32_t n, const int32_t* table)
+{
+    const auto* s = static_cast<const unsigned char*>(src);
+    auto* d = static_cast<unsigned char*>(dst);
+    if (n < 8)
+    {
+        store<W>(d, 0, load<W>(s, 0));
+        if (n >= 2)
+            store<W>(d, n - 1, load<W>(s, n - 1));
+        if (n == 4)
+        {
+            store<W>(d, 1, load<W>(s, 2));
+            store<W>(d, 2, load<W>(s, 1));
+        }
+        return;
+    }
+    const int32_t half = n / 2;
+    // The four elements of middle index k land at the middle index r.
+    auto place = [&](int32_t k, int32_t r)
+    {
+        for (int32_t h = 0; h < 2; ++h)
+            for (int32_t l = 0; l < 2; ++l)
+                store<W>(d, l * half + 2 * r + h, load<W>(s, h * half + 2 * k + l));
+    };
+    const int32_t* t = table;
+    for (; *t != 0; t += 2)
+    {
+        place(t[0] / 4, t[1] / 4);
+        place(t[1] / 4, t[0] / 4);
+    }
+    place(0, 0);
+    for (++t; *t != 0; ++t)
+        place(*t / 4, *t / 4);
+}
+} // namespace
+} // namespace vpk::VP_CLASS_NS
+
+#define VPK_FFT_DEFINE_BITREV(tag)                                                                           \
+    void vpk_fft_bitrev_inplace_c32_##tag(VpComplexF32* data, int32_t n, const int32_t* indexTable)          \
+    {                                                                                                        \
+        vpk::VP_CLASS_NS::indexInplace<8>(data, n, indexTable);                                              \
+    }                                                                                                        \
+    void vpk_fft_bitrev_c32_##tag(const VpComplexF32* src, VpComplexF32* dst, int32_t n,                     \
+                                  const int32_t* indexTable)                                                 \
+    {                                                                                                        \
+        vpk::VP_CLASS_NS::indexOutOfPlace<8>(src, dst, n, indexTable, 65536);                                \
+    }                                                                                                        \
+    void vpk_fft_bitrev_tile_c32_##tag(VpComplexF32* data, int32_t n, const int32_t* swapTable)              \
+    {                                                                                                        \
+        vpk::VP_CLASS_NS::swapInplace<8>(data, n, swapTable);                                                \
+    }                                                                                                        \
+    void vpk_fft_bitrev_inplace_x32_##tag(void* data, int32_t n, const int32_t* indexTable)                  \
+    {                                                                                                        \
+        vpk::VP_CLASS_NS::indexInplace<4>(data, n, indexTable);                                              \
+    }                                                                                                        \
+    void vpk_fft_bitrev_x32_##tag(const void* src, void* dst, int32_t n, const int32_t* indexTable)          \
+    {                                                                                                        \
+        vpk::VP_CLASS_NS::indexOutOfPlace<4>(src, dst, n, indexTable, 131072);                               \
+    }                                                                                                        \
+    void vpk_fft_bitrev_inplace_x64_##tag(void* data, int32_t n, const int32_t* indexTable)                  \
+    {                                                                                                        \
+        vpk::VP_CLASS_NS::indexInplace<8>(data, n, indexTable);                                              \
+    }                                                                                                        \
+    void vpk_fft_bitrev_x64_##tag(const void* src, void* dst, int32_t n, const int32_t* indexTable)          \
+    {                                                                                                        \
+        vpk::VP_CLASS_NS::indexOutOfPlace<8>(src, dst, n, indexTable, 65536);                                \
+    }                                                                                                        \
+    void vpk_fft_bitrev_inplace_x128_##tag(void* data, int32_t n, const int32_t* indexTable)                 \
+    {                                                                                                        \
+        vpk::VP_CLASS_NS::indexInplace<16>(data, n, indexTable);                                             \
+    }                                                                                                        \
+    void vpk_fft_bitrev_x128_##tag(const void* src, void* dst, int32_t n, const int32_t* indexTable)         \
+    {                                                                                                        \
+        vpk::VP_CLASS_NS::indexOutOfPlace<16>(src, dst, n, indexTable, 65536);                               \
+    }                                                                                                        \
+    void vpk_fft_bitrev_swap_inplace_x32_##tag(void* data, int32_t n, const int32_t* swapTable)              \
+    {                                                                                                        \
+        vpk::VP_CLASS_NS::swapInplace<4>(data, n, swapTable);                                                \
+    }                                                                                                        \
+    void vpk_fft_bitrev_swap_inplace_x32_alt_##tag(void* data, int32_t n, const int32_t* swapTable)          \
+    {                                                                                                        \
+        vpk::VP_CLASS_NS::swapInplace<4>(data, n, swapTable);                                                \
+    }                                                                                                        \
+    void vpk_fft_bitrev_swap_inplace_x64_##tag(void* data, int32_t n, const int32_t* swapTable)              \
+    {                                                                                                        \
+        vpk::VP_CLASS_NS::swapInplace<8>(data, n, swapTable);                                                \
+    }                                                                                                        \
+    void vpk_fft_bitrev_swap_inplace_x64_alt_##tag(void* data, int32_t n, const int32_t* swapTable)          \
+    {                                                                                                        \
+        vpk::VP_CLASS_NS::swapInplace<8>(data, n, swapTable);                                                \
+    }                                                                                                        \
+    void vpk_fft_bitrev_swap_inplace_x128_##tag(void* data, int32_t n, const int32_t* swapTable)             \
+    {                                                                                                        \
+        vpk::VP_CLASS_NS::swapInplace<16>(data, n, swapTable);                                               \
+    }                                                                                                        \
+    void vpk_fft_bitrev_swap_x32_##tag(const void* src, void* dst, int32_t n, const int32_t* swapTable)      \
+    {                                                                                                        \
+        vpk::VP_CLASS_NS::swapOutOfPlace<4>(src, dst, n, swapTable);                                         \
+    }                                                                                                        \
+    void vpk_fft_bitrev_swap_x64_##tag(const void* src, void* dst, int32_t n, const int32_t* swapTable)      \
+    {                                                                                                        \
+        vpk::VP_CLASS_NS::swapOutOfPlace<8>(src, dst, n, swapTable);                                         \
+    }
+
+extern "C"
+{
+    VPK_FFT_DEFINE_BITREV(ssse3)
+    // Class 3 runs the same code under its own names.
+    VPK_FFT_DEFINE_BITREV(movbe)
+}
