@@ -120,3 +120,39 @@ extern "C"
     void vpk_fft_complex_order1_c32_avx(const float* src, float* dst);
     void vpk_fft_complex_order1_scaled_c32_avx(const float* src, float* dst, float factor);
 }
+
+extern "C"
+{
+    // Real-spectrum recombination (in place on m = N/2 complex values) and inverse pre-processing
+    // (src may equal dst); m is a power of two, at least 16.
+#define VPK_FFT_WIDE_DECLARE_LARGE(tag)                                                                      \
+    void vpk_fft_real_forward_post_f32_##tag(float* data, int32_t m, const float* twiddles);                 \
+    void vpk_fft_real_inverse_pre_f32_##tag(const float* src, float* dst, int32_t m, const float* twiddles); \
+    void vpk_fft_gather_columns_c32_##tag(const VpComplexF32* src, VpComplexF32* dst, int32_t stride,        \
+                                          int32_t rows, int32_t cols);                                       \
+    void vpk_fft_scatter_columns_c32_##tag(VpComplexF32* dst, const VpComplexF32* src, int32_t stride,       \
+                                           int32_t rows, int32_t cols, int32_t interleave);                  \
+    void vpk_fft_radix8_pass_forward_c32_##tag(float* data, float* out, int32_t m, int32_t groups,           \
+                                               const float* twiddles);                                       \
+    void vpk_fft_radix8_pass_inverse_c32_##tag(float* data, float* out, int32_t m, int32_t groups,           \
+                                               const float* twiddles);                                       \
+    void vpk_fft_radix4_pass_forward_c32_##tag(float* data, float* out, int32_t m, int32_t groups,           \
+                                               const float* twiddles);                                       \
+    void vpk_fft_radix4_pass_inverse_c32_##tag(float* data, float* out, int32_t m, int32_t groups,           \
+                                               const float* twiddles);                                       \
+    void vpk_fft_bitrev_inplace_c32_##tag(VpComplexF32* data, int32_t n, const int32_t* indexTable);         \
+    void vpk_fft_bitrev_c32_##tag(const VpComplexF32* src, VpComplexF32* dst, int32_t n,                     \
+                                  const int32_t* indexTable);                                                \
+    void vpk_fft_bitrev_tile_c32_##tag(VpComplexF32* tile, int32_t n, const int32_t* swapTable);             \
+    void vpk_fft_large_forward_c32_##tag(const VpFftSpec* spec, const VpComplexF32* src, VpComplexF32* dst,  \
+                                         int32_t n, void* work);                                             \
+    void vpk_fft_large_inverse_c32_##tag(const VpFftSpec* spec, const VpComplexF32* src, VpComplexF32* dst,  \
+                                         int32_t n, void* work);                                             \
+    void vpk_fft_large_forward_step_c32_##tag(const VpFftSpec* spec, VpComplexF32* data, int32_t n,          \
+                                              int32_t depth, void* work);                                    \
+    void vpk_fft_large_inverse_step_c32_##tag(const VpFftSpec* spec, VpComplexF32* data, int32_t n,          \
+                                              int32_t depth, void* work);
+    VPK_FFT_WIDE_DECLARE_LARGE(sse41)
+    VPK_FFT_WIDE_DECLARE_LARGE(avx)
+#undef VPK_FFT_WIDE_DECLARE_LARGE
+}

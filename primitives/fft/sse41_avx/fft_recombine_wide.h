@@ -1,0 +1,177 @@
+// Real-spectrum recombination of the class-4 and class-5 kernel sets: the half-length complex spectrum Z of
+// the samples read as pairs becomes the real spectrum X (forward), and X becomes the values whose inverse
+// complex transform gives the samples (inverse). Each step takes V front bins and their V mirrors, so the
+// pairs (k, M - k) that depend on each other are done together and in-place use is safe. Lanes hold the
+// front bins in the order k+2, k+1, k+4, k+3, ... (the table's order), the mirrors in the matching order.
+// Included by one source per class.
+#pragma once
+
+#include <cstdint>
+
+#include "fft/sse41_avx/fft_wide_complex.h"
+
+namespace vpk::VP_CLASS_NS::wide
+{
+namespace
+{
+template <class Vec> struct Bins
+{
+    Vec re, im;
+};
+
+// Class 4: four bins per step.
+inline Bins<V4f> loadFront(const float* p, V4f)
+{
+    const V4f a = V4f::loadu(p), b = V4f::loadu(p + 4);
+    return {{_mm_shuffle_ps(a.v, b.v, _MM_SHUFFLE(0, 2, 0, 2))},
+            {_mm_shuffle_ps(a.v, b.v, _MM_SHUFFLE(1, 3, 1, 3))}};
+}
+inline void storeFront(float* p, Bins<V4f> x)
+{
+    const V4f lo = interleaveLo(x.re, x.im), hi = interleaveHi(x.re, x.im);
+    V4f{_mm_shuffle_ps(lo.v, lo.v, _MM_SHUFFLE(1, 0, 3, 2))}.storeu(p);
+    V4f{_mm_shuffle_ps(hi.v, hi.v, _MM_SHUFFLE(1, 0, 3, 2))}.storeu(p + 4);
+}
+// Mirrors M-k-1 .. M-k-4 in lane order M-k-2, M-k-1, M-k-4, M-k-3; p points at bin M-k-4.
+inline Bins<V4f> loadMirror(const float* p, V4f)
+{
+    const V4f a = V4f::loadu(p + 4), b = V4f::loadu(p);
+    return {{_mm_shuffle_ps(a.v, b.v, _MM_SHUFFLE(2, 0, 2, 0))},
+            {_mm_shuffle_ps(a.v, b.v, _MM_SHUFFLE(3, 1, 3, 1))}};
+}
+inline void storeMirror(float* p, Bins<V4f> x)
+{
+    interleaveLo(x.re, x.im).storeu(p + 4);
+    interleaveHi(x.re, x.im).storeu(p);
+}
+// Table entries of one step as (re, im) lanes in table order.
+inline void loadTable(const float* p, V4f& re, V4f& im)
+{
+    const V4f a = V4f::loadu(p), b = V4f::loadu(p + 4);
+    re = {_mm_shuffle_ps(a.v, b.v, _MM_SHUFFLE(2, 0, 2, 0))};
+    im = {_mm_shuffle_ps(a.v, b.v, _MM_SHUFFLE(3, 1, 3, 1))};
+}
+
+#if defined(__AVX__)
+// Class 5: eight bins per step; lanes k+2, k+1, k+6, k+5 | k+4, k+3, k+8, k+7 (the 128-bit halves of the
+// shuffles), matched by the same shuffle of the table.
+inline Bins<V8f> loadFront(const float* p, V8f)
+{
+    const __m256 a = _mm256_loadu_ps(p), b = _mm256_loadu_ps(p + 8);
+    return {{_mm256_shuffle_ps(a, b, _MM_SHUFFLE(0, 2, 0, 2))},
+            {_mm256_shuffle_ps(a, b, _MM_SHUFFLE(1, 3, 1, 3))}};
+}
+inline void storeFront(float* p, Bins<V8f> x)
+{
+    const __m256 lo = _mm256_unpacklo_ps(x.re.v, x.im.v), hi = _mm256_unpackhi_ps(x.re.v, x.im.v);
+    _mm256_storeu_ps(p, _mm256_shuffle_ps(lo, lo, _MM_SHUFFLE(1, 0, 3, 2)));
+    _mm256_storeu_ps(p + 8, _mm256_shuffle_ps(hi, hi, _MM_SHUFFLE(1, 0, 3, 2)));
+}
+// Mirrors M-k-1 .. M-k-8 in lane order M-k-2, M-k-1, M-k-6, M-k-5 | M-k-4, M-k-3, M-k-8, M-k-7; p points
+// at bin M-k-8.
+inline Bins<V8f> loadMirror(const float* p, V8f)
+{
+    const __m256 c = _mm256_loadu_ps(p), d = _mm256_loadu_ps(p + 8);
+    const __m256 cs = _mm256_permute2f128_ps(c, c, 0x01), ds = _mm256_permute2f128_ps(d, d, 0x01);
+    return {{_mm256_shuffle_ps(ds, cs, _MM_SHUFFLE(2, 0, 2, 0))},
+            {_mm256_shuffle_ps(ds, cs, _MM_SHUFFLE(3, 1, 3, 1))}};
+}
+inline void storeMirror(float* p, Bins<V8f> x)
+{
+    const __m256 lo = _mm256_unpacklo_ps(x.re.v, x.im.v), hi = _mm256_unpackhi_ps(x.re.v, x.im.v);
+    _mm256_storeu_ps(p, _mm256_permute2f128_ps(hi, hi, 0x01));
+    _mm256_storeu_ps(p + 8, _mm256_permute2f128_ps(lo, lo, 0x01));
+}
+inline void loadTable(const float* p, V8f& re, V8f& im)
+{
+    const __m256 a = _mm256_loadu_ps(p), b = _mm256_loadu_ps(p + 8);
+    re = {_mm256_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0))};
+    im = {_mm256_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1))};
+}
+#endif
+
+// Twiddles of step g: the one-level table directly, the two-level one as coarse × fine.
+template <class Vec> struct TwiddleSource
+{
+    static constexpr int L = LanesOf<Vec>::value;
+    static constexpr int kStepsPerChunk = 1024 / L;
+    const float* table;
+    bool twoLevel;
+
+    void get(int32_t g, Vec& t0, Vec& t1) const
+    {
+        if (!twoLevel)
+        {
+            loadTable(table + 2 * L * g, t0, t1);
+            return;
+        }
+        Vec f0, f1;
+        loadTable(table + 2 * L * (g % kStepsPerChunk), f0, f1);
+        const float* coarse = table + 2048 + 2 * (g / kStepsPerChunk);
+        const Vec c0 = Vec::broadcast(coarse[0]), c1 = Vec::broadcast(coarse[1]);
+        t0 = c0 * f0 - c1 * f1;
+        t1 = c0 * f1 + c1 * f0;
+    }
+};
+
+// m: complex values M = N/2 (at least 16); twoLevel: the table has the two-level form.
+template <class Vec> void forwardPost(float* data, int32_t m, const float* table, bool twoLevel)
+{
+    constexpr int L = LanesOf<Vec>::value;
+    const TwiddleSource<Vec> tw{table, twoLevel};
+    const Vec half = Vec::broadcast(0.5f);
+    for (int32_t g = 0; g < m / (2 * L); ++g)
+    {
+        const int32_t k = L * g;
+        float* front = data + 2 * (k + 1);
+        float* mirror = data + 2 * (m - k - L);
+        const Bins<Vec> f = loadFront(front, Vec{}), r = loadMirror(mirror, Vec{});
+        Vec t0, t1;
+        tw.get(g, t0, t1);
+        Bins<Vec> xf, xm;
+        if (!twoLevel)
+        {
+            // The table holds i·0.5·(1 - i·W^k), so the halving is already in it.
+            const Vec a = f.re, b = f.im, c = r.re, d = r.im;
+            const Vec bd = b + d, ac = a - c;
+            const Vec p = bd * t0 + ac * t1;
+            const Vec q = bd * t1 - ac * t0;
+            xf = {c + p, q - d};
+            xm = {a - p, q - b};
+        }
+        else
+        {
+            const Vec a = f.re * half, b = f.im * half, c = r.re * half, d = r.im * half;
+            const Vec er = a + c, ei = b - d, p = a - c, q = b + d;
+            const Vec s = q * t0 + p * t1, i = q * t1 - p * t0;
+            xf = {er + s, i + ei};
+            xm = {er - s, i - ei};
+        }
+        storeFront(front, xf);
+        storeMirror(mirror, xm);
+    }
+    clearUpper();
+}
+
+template <class Vec>
+void inversePre(const float* src, float* dst, int32_t m, const float* table, bool twoLevel)
+{
+    constexpr int L = LanesOf<Vec>::value;
+    const TwiddleSource<Vec> tw{table, twoLevel};
+    for (int32_t g = 0; g < m / (2 * L); ++g)
+    {
+        const int32_t k = L * g;
+        const Bins<Vec> f = loadFront(src + 2 * (k + 1), Vec{}), r = loadMirror(src + 2 * (m - k - L), Vec{});
+        Vec t0, t1;
+        tw.get(g, t0, t1);
+        const Vec a = f.re, b = f.im, c = r.re, d = r.im;
+        const Vec ac = a - c, bd = b + d, sum = a + c, dif = b - d;
+        const Vec p = ac * t1 - bd * t0;
+        const Vec q = ac * t0 + bd * t1;
+        storeFront(dst + 2 * (k + 1), {sum + p, q + dif});
+        storeMirror(dst + 2 * (m - k - L), {sum - p, q - dif});
+    }
+    clearUpper();
+}
+} // namespace
+} // namespace vpk::VP_CLASS_NS::wide
