@@ -149,6 +149,22 @@ template <Store S, class V> inline void storeCx(float* p, Cx<V> x)
         storeInterleaved(p, x.r, x.i);
 }
 
+// The R-point DFT of get(0..R-1) (natural order) into put(0..R-1).
+template <int R, bool Inverse, class V, typename Get, typename Put> inline void butterfly(Get get, Put put)
+{
+    if constexpr (R == 4)
+    {
+        Cx<V> y0, y1, y2, y3;
+        dft4<Inverse>(get(0), get(1), get(2), get(3), y0, y1, y2, y3);
+        put(0, y0);
+        put(1, y1);
+        put(2, y2);
+        put(3, y3);
+    }
+    else
+        dft8<Inverse, V>(get, put);
+}
+
 // One radix-R stage over span `span` (a multiple of the lane count) on the positions [begin, end) of the
 // working array y, which hold (end - begin)/(R·span) runs of R blocks of span values, each block an
 // span-point DFT in natural order of the bit-reversed sub-sequence. Each run becomes the (R·span)-point
@@ -160,6 +176,29 @@ void stage(const float* y, float* out, int64_t begin, int64_t end, int64_t span,
 {
     constexpr int L = kLanes<V>;
     constexpr int kRev[8] = {0, R == 4 ? 2 : 4, R == 4 ? 1 : 2, R == 4 ? 3 : 6, 1, 5, 3, 7};
+    if (span == L)
+    {
+        // One lane block per run: its twiddles stay in registers for the whole sweep.
+        V wr[R - 1], wi[R - 1];
+        for (int j = 1; j < R; ++j)
+        {
+            wr[j - 1] = V::load(tw + 2 * L * (j - 1));
+            wi[j - 1] = V::load(tw + 2 * L * (j - 1) + L);
+        }
+        for (int64_t g = begin; g < end; g += R * L)
+        {
+            const float* in = y + 2 * g;
+            float* o = out + 2 * g;
+            auto get = [&](int j)
+            {
+                const Cx<V> a = loadCx<V>(in + 2 * kRev[j] * L);
+                return j == 0 ? a : twiddle<Inverse>(a, wr[j - 1], wi[j - 1]);
+            };
+            auto put = [&](int t, Cx<V> x) { storeCx<S>(o + 2 * t * L, x); };
+            butterfly<R, Inverse, V>(get, put);
+        }
+        return;
+    }
     for (int64_t g = begin; g < end; g += R * span)
     {
         const float* w = tw;
@@ -176,17 +215,7 @@ void stage(const float* y, float* out, int64_t begin, int64_t end, int64_t span,
                 return twiddle<Inverse>(a, V::load(w + 2 * L * (j - 1)), V::load(w + 2 * L * (j - 1) + L));
             };
             auto put = [&](int t, Cx<V> x) { storeCx<S>(o + 2 * t * span, x); };
-            if constexpr (R == 4)
-            {
-                Cx<V> y0, y1, y2, y3;
-                dft4<Inverse>(get(0), get(1), get(2), get(3), y0, y1, y2, y3);
-                put(0, y0);
-                put(1, y1);
-                put(2, y2);
-                put(3, y3);
-            }
-            else
-                dft8<Inverse, V>(get, put);
+            butterfly<R, Inverse, V>(get, put);
         }
     }
 }
