@@ -2,7 +2,7 @@
 // stores when the copy is larger than the largest cache.
 #include <immintrin.h>
 
-#include "basic/mem_pieces.h"
+#include "basic/copy_pieces.h"
 #include "basic/stream_policy.h"
 
 namespace vpk::VP_CLASS_NS
@@ -29,6 +29,14 @@ void stream32(Byte* p, __m256i v)
 {
     _mm256_stream_si256(reinterpret_cast<__m256i*>(p), v);
 }
+void unaligned32Piece(const Byte* s, Byte* d)
+{
+    storeu32(d, loadu32(s));
+}
+void unaligned16Piece(const Byte* s, Byte* d)
+{
+    storeu16(d, loadu16(s));
+}
 
 // Under 256 bytes: 128, 64, 32, 16, 8, 4, 2 and 1-byte pieces as the bits of n ask.
 void copyLadder(const Byte* s, Byte* d, uint64_t n)
@@ -45,18 +53,7 @@ void copyLadder(const Byte* s, Byte* d, uint64_t n)
         storeu32(d, a), storeu32(d + 32, b);
         s += 64, d += 64;
     }
-    if (n & 32)
-        storeu32(d, loadu32(s)), s += 32, d += 32;
-    if (n & 16)
-        storeu16(d, loadu16(s)), s += 16, d += 16;
-    if (n & 8)
-        copy8(s, d), s += 8, d += 8;
-    if (n & 4)
-        copy4(s, d), s += 4, d += 4;
-    if (n & 2)
-        copy2(s, d), s += 2, d += 2;
-    if (n & 1)
-        copy1(s, d);
+    forwardBits<unaligned32Piece, unaligned16Piece>(s, d, n);
 }
 
 // From the end towards the start in 64-byte groups of 16-byte copies; the ragged end is covered first.
@@ -116,11 +113,7 @@ void copyBytes(const Byte* s, Byte* d, uint64_t n)
     }
     else
     {
-        for (; n >= 64; n -= 64, s += 64, d += 64)
-        {
-            const __m128i a = loadu16(s), b = loadu16(s + 16), c = loadu16(s + 32), e = loadu16(s + 48);
-            storea16(d, a), storea16(d + 16, b), storea16(d + 32, c), storea16(d + 48, e);
-        }
+        forwardBlocks64<loadu16>(s, d, n);
     }
     copyLadder(s, d, n);
 }

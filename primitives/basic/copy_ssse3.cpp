@@ -2,27 +2,12 @@
 // 8-byte halves (fast on these processors), and copies above half the cache stream without read-ahead.
 // This file also holds the class-4 kernel built for class 2 (vpk_vec_copy_nt_bytes_ssse3).
 #include "basic/copy_sse41_kernel.h"
-#include "basic/mem_pieces.h"
 #include "basic/stream_policy.h"
 
 namespace vpk::VP_CLASS_NS
 {
 namespace
 {
-// Under 16 bytes: 8 and 4 as the bits of n ask, then the last 1 to 3 bytes from the end.
-void copyUnder16(const Byte* s, Byte* d, uint64_t n)
-{
-    if (n & 8)
-        copy8(s, d), s += 8, d += 8;
-    if (n & 4)
-        copy4(s, d), s += 4, d += 4;
-    for (uint64_t k = n & 3; k != 0;)
-    {
-        --k;
-        d[k] = s[k];
-    }
-}
-
 // Under 128 bytes with an aligned destination: 64, 32 and 16-byte pieces, then the rest.
 void copyUnder128(const Byte* s, Byte* d, uint64_t n)
 {
@@ -33,7 +18,7 @@ void copyUnder128(const Byte* s, Byte* d, uint64_t n)
                 storea16(d + k, loadHalves16(s + k));
             s += piece, d += piece;
         }
-    copyUnder16(s, d, n & 15);
+    under16Bytes(s, d, n & 15);
 }
 
 void copyBlocks(const Byte* s, Byte* d, uint64_t n)
@@ -53,18 +38,10 @@ void copyBytes(const Byte* s, Byte* d, uint64_t n)
 {
     if (n < 16)
     {
-        copyUnder16(s, d, n);
+        under16Bytes(s, d, n);
         return;
     }
-    const auto step = [&](uint64_t k) { s += k, d += k, n -= k; };
-    if (addressOf(d) & 1)
-        copy1(s, d), step(1);
-    if (addressOf(d) & 2)
-        copy2(s, d), step(2);
-    if (addressOf(d) & 4)
-        copy4(s, d), step(4);
-    if (addressOf(d) & 8)
-        copy8(s, d), step(8);
+    alignDestinationByPieces(s, d, n);
     if (n < 128)
     {
         copyUnder128(s, d, n);
@@ -76,7 +53,7 @@ void copyBytes(const Byte* s, Byte* d, uint64_t n)
         for (; n >= 16; n -= 16, s += 16, d += 16)
             stream16(d, loadu16(s));
         _mm_sfence();
-        copyUnder16(s, d, n);
+        under16Bytes(s, d, n);
         return;
     }
     copyBlocks(s, d, n);

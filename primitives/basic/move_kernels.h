@@ -3,7 +3,7 @@
 // or block is loaded whole before any of it is stored.
 #pragma once
 
-#include "basic/mem_pieces.h"
+#include "basic/copy_pieces.h"
 
 namespace vpk::VP_CLASS_NS
 {
@@ -21,72 +21,26 @@ inline void piece16(const Byte* s, Byte* d)
     storeu16(d, loadHalves16(s));
 }
 
-// Pieces of 32, 16, 8, 4, 2 and 1 bytes from the start as the bits of n (under 64) ask.
-inline void forwardBits(const Byte* s, Byte* d, uint64_t n)
-{
-    if (n & 32)
-        piece32(s, d), s += 32, d += 32;
-    if (n & 16)
-        piece16(s, d), s += 16, d += 16;
-    if (n & 8)
-        copy8(s, d), s += 8, d += 8;
-    if (n & 4)
-        copy4(s, d), s += 4, d += 4;
-    if (n & 2)
-        copy2(s, d), s += 2, d += 2;
-    if (n & 1)
-        copy1(s, d);
-}
-
-// Pieces of 1, 2, 4, 8, 16 and 32 bytes taken off the end (se, de one past it) as the bits of n ask.
-inline void backwardBits(const Byte*& se, Byte*& de, uint64_t n)
-{
-    if (n & 1)
-        se -= 1, de -= 1, copy1(se, de);
-    if (n & 2)
-        se -= 2, de -= 2, copy2(se, de);
-    if (n & 4)
-        se -= 4, de -= 4, copy4(se, de);
-    if (n & 8)
-        se -= 8, de -= 8, copy8(se, de);
-    if (n & 16)
-        se -= 16, de -= 16, piece16(se, de);
-    if (n & 32)
-        se -= 32, de -= 32, piece32(se, de);
-}
-
 inline void forward(const Byte* s, Byte* d, uint64_t n)
 {
     if (n < 64)
     {
-        forwardBits(s, d, n);
+        forwardBits<piece32, piece16>(s, d, n);
         return;
     }
     if (((addressOf(s) | addressOf(d)) & 15) == 0)
     {
-        for (; n >= 64; n -= 64, s += 64, d += 64)
-        {
-            const __m128i a = loada16(s), b = loada16(s + 16), c = loada16(s + 32), e = loada16(s + 48);
-            storea16(d, a), storea16(d + 16, b), storea16(d + 32, c), storea16(d + 48, e);
-        }
-        forwardBits(s, d, n);
+        forwardBlocks64<loada16>(s, d, n);
+        forwardBits<piece32, piece16>(s, d, n);
         return;
     }
-    const auto step = [&](uint64_t k) { s += k, d += k, n -= k; };
-    if (addressOf(d) & 1)
-        copy1(s, d), step(1);
-    if (addressOf(d) & 2)
-        copy2(s, d), step(2);
-    if (addressOf(d) & 4)
-        copy4(s, d), step(4);
-    if (addressOf(d) & 8)
-        copy8(s, d), step(8);
+    alignDestinationByPieces(s, d, n);
     for (; n >= 32; n -= 32, s += 32, d += 32)
     {
         const __m128i a = loadBySourceAlignment(s), b = loadBySourceAlignment(s + 16);
         storea16(d, a), storea16(d + 16, b);
     }
-    forwardBits(s, d, n); // under 32: 16, 8, 4, 2, 1
+    forwardBits<piece32, piece16>(s, d, n); // under 32: 16, 8, 4, 2, 1
 }
 
 inline void backward(const Byte* s, Byte* d, uint64_t n)
@@ -95,18 +49,13 @@ inline void backward(const Byte* s, Byte* d, uint64_t n)
     Byte* de = d + n;
     if (n < 64)
     {
-        backwardBits(se, de, n);
+        backwardBits<piece32, piece16>(se, de, n);
         return;
     }
     if (((addressOf(s) | addressOf(d)) & 15) == 0)
     {
-        backwardBits(se, de, n & 63);
-        while (de != d)
-        {
-            se -= 64, de -= 64;
-            const __m128i a = loada16(se), b = loada16(se + 16), c = loada16(se + 32), e = loada16(se + 48);
-            storea16(de + 48, e), storea16(de + 32, c), storea16(de + 16, b), storea16(de, a);
-        }
+        backwardBits<piece32, piece16>(se, de, n & 63);
+        backwardBlocks64(se, de, d);
         return;
     }
     const auto step = [&](uint64_t k) { se -= k, de -= k, n -= k; };
