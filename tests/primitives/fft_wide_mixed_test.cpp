@@ -223,6 +223,36 @@ TEST_P(FftWideMixed, PermutedKernelsGiveTheFullKernelsBits)
         checkPermuted(n);
 }
 
+// No rounding can enter these: an impulse at 0 gives exact ones, a constant c gives exactly N·c at bin 0
+// and +-0 elsewhere (a stray twiddle or scale would show).
+TEST_P(FftWideMixed, ImpulseAndConstantAreExact)
+{
+    for (int n : {set().minOrder, 10, 13})
+    {
+        SCOPED_TRACE(n);
+        const size_t count = size_t{1} << n;
+        const Tables t(set(), n);
+        for (int dir = 0; dir < 2; ++dir)
+        {
+            Buf src(2 * count), dst(2 * count);
+            src.f[0] = 1.0f;
+            set().full[dir](src.c(), dst.c(), static_cast<int32_t>(count), t.tw, t.index(), nullptr);
+            for (size_t k = 0; k < count; ++k)
+                ASSERT_TRUE(dst.f[2 * k] == 1.0f && dst.f[2 * k + 1] == 0.0f) << "impulse, bin " << k;
+            for (size_t k = 0; k < count; ++k)
+            {
+                src.f[2 * k] = 0.75f;
+                src.f[2 * k + 1] = -0.5f;
+            }
+            set().full[dir](src.c(), dst.c(), static_cast<int32_t>(count), t.tw, t.index(), nullptr);
+            EXPECT_EQ(dst.f[0], 0.75f * static_cast<float>(count));
+            EXPECT_EQ(dst.f[1], -0.5f * static_cast<float>(count));
+            for (size_t k = 1; k < count; ++k)
+                ASSERT_TRUE(dst.f[2 * k] == 0.0f && dst.f[2 * k + 1] == 0.0f) << "constant, bin " << k;
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Classes, FftWideMixed, ::testing::Values(0, 1),
                          [](const ::testing::TestParamInfo<int>& info)
                          { return info.param == 0 ? std::string("sse41") : std::string("avx"); });
