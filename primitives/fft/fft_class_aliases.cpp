@@ -1,5 +1,5 @@
 // FFT variants of processor classes 2-5 that still run the class 0-1 implementation (same record layout,
-// same algorithm): the transforms of classes 2-3 and the create operations of classes 2, 4 and 5.
+// same algorithm): the transforms of classes 2-3 and the create operations of class 2.
 #include "core/dispatch_tables.h"
 
 extern "C"
@@ -38,6 +38,4 @@ extern "C"
     VPK_FFT_ALIAS_CLASS(movbe)
     // Class 3's create variants are the class 0-1 ones with its own allocator (fft_spec_sse2.cpp).
     VPK_FFT_ALIAS_CREATE(ssse3)
-    VPK_FFT_ALIAS_CREATE(sse41)
-    VPK_FFT_ALIAS_CREATE(avx)
 }

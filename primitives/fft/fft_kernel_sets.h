@@ -4,6 +4,7 @@
 #pragma once
 
 #include "fft/fft_kernels.h"
+#include "fft/sse41_avx/fft_wide_kernels.h"
 
 namespace vpk::fft
 {
@@ -34,15 +35,46 @@ struct Sse2KernelSet
     static constexpr auto realInversePre = vpk_fft_real_inverse_pre_f32_sse2;
 };
 
-// Classes 4 and 5: their own unrolled forward kernels (groups 3 and 4 of vp_tab_fft_kernels); the
-// table-driven paths and the inverse kernels are still the class 0-1 ones.
-struct Sse41KernelSet : Sse2KernelSet
+// Classes 4 and 5: kernels of their own (fft/sse41_avx/). The fused mixed-radix kernels run every order
+// between the unrolled ones and the large driver (no separate permuted order); real orders up to 4 run the
+// real kernels, and above, the complex kernels of order m - 1 with the class's recombination.
+struct Sse41KernelSet
 {
     static constexpr int kTableGroup = 3;
+    static constexpr int32_t kSmallComplexMax = vpk::wide::Class4Plan::kSmallComplexMax;
+    static constexpr int32_t kFusedMax = vpk::wide::Class4Plan::kMixedMax;
+    static constexpr int32_t kPermutedOrder = -1;
+
+    static constexpr auto mixedForward = vpk_fft_mixed_radix_forward_c32_sse41;
+    static constexpr auto mixedInverse = vpk_fft_mixed_radix_inverse_c32_sse41;
+    static constexpr auto bitrevInplace = vpk_fft_bitrev_inplace_c32_sse41;
+    static constexpr auto bitrev = vpk_fft_bitrev_c32_sse41;
+    static constexpr auto permutedForward = vpk_fft_mixed_radix_forward_permuted_c32_sse41;
+    static constexpr auto permutedInverse = vpk_fft_mixed_radix_inverse_permuted_c32_sse41;
+    static constexpr auto largeForward = vpk_fft_large_forward_c32_sse41;
+    static constexpr auto largeInverse = vpk_fft_large_inverse_c32_sse41;
+    static constexpr auto realForwardPost = vpk_fft_real_forward_post_f32_sse41;
+    static constexpr auto realInversePre = vpk_fft_real_inverse_pre_f32_sse41;
 };
-struct AvxKernelSet : Sse2KernelSet
+struct AvxKernelSet
 {
     static constexpr int kTableGroup = 4;
+    // The plan's unrolled range ends at 6; order 6 joins it once both directions have their kernel in the
+    // table, until then the fused kernel (which covers 64 points) runs it.
+    static constexpr int32_t kSmallComplexMax = 5;
+    static constexpr int32_t kFusedMax = vpk::wide::Class5Plan::kMixedMax;
+    static constexpr int32_t kPermutedOrder = -1;
+
+    static constexpr auto mixedForward = vpk_fft_mixed_radix_forward_c32_avx;
+    static constexpr auto mixedInverse = vpk_fft_mixed_radix_inverse_c32_avx;
+    static constexpr auto bitrevInplace = vpk_fft_bitrev_inplace_c32_avx;
+    static constexpr auto bitrev = vpk_fft_bitrev_c32_avx;
+    static constexpr auto permutedForward = vpk_fft_mixed_radix_forward_permuted_c32_avx;
+    static constexpr auto permutedInverse = vpk_fft_mixed_radix_inverse_permuted_c32_avx;
+    static constexpr auto largeForward = vpk_fft_large_forward_c32_avx;
+    static constexpr auto largeInverse = vpk_fft_large_inverse_c32_avx;
+    static constexpr auto realForwardPost = vpk_fft_real_forward_post_f32_avx;
+    static constexpr auto realInversePre = vpk_fft_real_inverse_pre_f32_avx;
 };
 } // namespace
 } // namespace vpk::fft

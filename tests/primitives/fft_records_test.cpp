@@ -4,7 +4,9 @@
 #include <cstring>
 #include <vector>
 
+#include "fft/fft_kernel_sets.h"
 #include "fft/fft_kernels.h"
+#include "fft/sse41_avx/fft_wide_kernels.h"
 #include "primitives/support.h"
 
 namespace
@@ -137,24 +139,64 @@ TEST_P(FftRecords, HeaderHoldsKindOrderScaleAndHint)
             }
 }
 
-// Work-buffer sizes the query reports, by order: none for the small orders, one complex data set for the
-// medium ones, the large driver's needs above.
+// Each class's record layout: the last complex order of its unrolled kernels and of its mixed-radix
+// kernels, its size query for the large orders, and its spec size and init operations.
+struct Layout
+{
+    int32_t smallMax, mixedMax;
+    void (*largeSizes)(int32_t, int32_t*, int32_t*, int32_t*);
+    VpStatus (*realSizes)(int32_t, int32_t, uint32_t, int32_t*, int32_t*, int32_t*);
+    VpStatus (*complexSizes)(int32_t, int32_t, uint32_t, int32_t*, int32_t*, int32_t*);
+    VpStatus (*realInit)(VpFftSpec**, int32_t, int32_t, uint32_t, void*, void*);
+    VpStatus (*complexInit)(VpFftSpec**, int32_t, int32_t, uint32_t, void*, void*);
+};
+const Layout kBaseLayout{5,
+                         16,
+                         vpk_fft_large_sizes_sse2,
+                         vpk_fft_real_spec_sizes_f32_sse2,
+                         vpk_fft_complex_spec_sizes_c32_sse2,
+                         vpk_fft_real_spec_init_f32_sse2,
+                         vpk_fft_complex_spec_init_c32_sse2};
+const Layout kClass4Layout{5,
+                           17,
+                           vpk_fft_large_sizes_sse41,
+                           vpk_fft_real_spec_sizes_f32_sse41,
+                           vpk_fft_complex_spec_sizes_c32_sse41,
+                           vpk_fft_real_spec_init_f32_sse41,
+                           vpk_fft_complex_spec_init_c32_sse41};
+const Layout kClass5Layout{vpk::fft::AvxKernelSet::kSmallComplexMax,
+                           18,
+                           vpk_fft_large_sizes_avx,
+                           vpk_fft_real_spec_sizes_f32_avx,
+                           vpk_fft_complex_spec_sizes_c32_avx,
+                           vpk_fft_real_spec_init_f32_avx,
+                           vpk_fft_complex_spec_init_c32_avx};
+const Layout& layoutOf(int cls)
+{
+    return cls == 4 ? kClass4Layout : cls == 5 ? kClass5Layout : kBaseLayout;
+}
+
+// Work-buffer sizes the query reports, by order: none for the unrolled orders, one complex data set for the
+// mixed-radix ones, the large driver's needs above.
 TEST_P(FftRecords, BufferSizesPerOrder)
 {
-    const int32_t largeWork[12] = {65536,  131072, 262144, 524288, 262144, 262144,
-                                   262144, 524288, 262144, 262144, 262144, 524288};
+    const Layout& l = layoutOf(cls());
+    auto complexWork = [&](int32_t n)
+    {
+        if (n <= l.smallMax)
+            return 0;
+        if (n <= l.mixedMax)
+            return vpk::align32(8 << n) + 32;
+        int32_t tables = 0, init = -1, work = 0;
+        l.largeSizes(n, &tables, &init, &work);
+        EXPECT_EQ(init, 0);
+        return work + 32;
+    };
     for (int32_t order = 0; order <= 21; ++order)
     {
         SCOPED_TRACE(order);
-        int32_t realWant = 0, complexWant = 0;
-        if (order >= 7 && order <= 17)
-            realWant = vpk::align32(8 << (order - 1)) + 32;
-        else if (order > 17)
-            realWant = largeWork[order - 1 - 17] + 32;
-        if (order >= 6 && order <= 16)
-            complexWant = vpk::align32(8 << order) + 32;
-        else if (order > 16)
-            complexWant = largeWork[order - 17] + 32;
+        const int32_t realWant = order <= 4 ? 0 : complexWork(order - 1);
+        const int32_t complexWant = complexWork(order);
         for (const Kind& k : {kReal, kComplex})
         {
             VpFftSpec* s = nullptr;
@@ -165,32 +207,48 @@ TEST_P(FftRecords, BufferSizesPerOrder)
             EXPECT_EQ(k.free(s), VP_OK);
         }
     }
-    EXPECT_EQ(544, vpk::align32(8 * 64) + 32); // real order 7
+    // The large drivers' needs, class by class: the larger of the innermost sub-transform, every level's
+    // gathered block and, from the tiled orders on, two 64 x 64 tiles.
+    const int32_t base[12] = {65536,  131072, 262144, 524288, 262144, 262144,
+                              262144, 524288, 262144, 262144, 262144, 524288};
+    const int32_t class4[11] = {131072, 262144,  131072, 131072, 131072, 262144,
+                                524288, 1048576, 131072, 262144, 131072};
+    const int32_t class5[10] = {262144, 524288,  1048576, 2097152, 262144,
+                                524288, 1048576, 2097152, 262144,  524288};
     for (int32_t n = 17; n <= 28; ++n)
     {
         int32_t tables = 0, init = -1, work = 0;
         vpk_fft_large_sizes_sse2(n, &tables, &init, &work);
-        EXPECT_EQ(work, largeWork[n - 17]) << n;
-        EXPECT_EQ(init, 0);
+        EXPECT_EQ(work, base[n - 17]) << n;
+        if (n >= 18)
+        {
+            vpk_fft_large_sizes_sse41(n, &tables, &init, &work);
+            EXPECT_EQ(work, class4[n - 18]) << "class 4 " << n;
+        }
+        if (n >= 19)
+        {
+            vpk_fft_large_sizes_avx(n, &tables, &init, &work);
+            EXPECT_EQ(work, class5[n - 19]) << "class 5 " << n;
+        }
     }
 }
 
 TEST_P(FftRecords, TablesOfEachOrderStayInsideTheBlock)
 {
     // The last table ends no further than the block the size kernel asked for.
+    const Layout& l = layoutOf(cls());
     for (const Kind& k : {kReal, kComplex})
         for (int32_t order = 0; order <= 21; ++order)
         {
             SCOPED_TRACE(testing::Message() << k.name << " order " << order);
             int32_t specBytes = 0, initBytes = 0, workBytes = 0;
-            const auto sizes =
-                k.real ? vpk_fft_real_spec_sizes_f32_sse2 : vpk_fft_complex_spec_sizes_c32_sse2;
+            const auto sizes = k.real ? l.realSizes : l.complexSizes;
             ASSERT_EQ(sizes(order, VP_FFT_SCALE_NONE, 0, &specBytes, &initBytes, &workBytes), VP_OK);
             std::vector<unsigned char> block(static_cast<size_t>(specBytes) + 64, 0xAB);
             std::vector<unsigned char> init(static_cast<size_t>(initBytes) + 1);
             unsigned char* start = vpk::nextBoundary(block.data());
             const size_t room = static_cast<size_t>(specBytes) - static_cast<size_t>(start - block.data());
-            const auto initFn = k.real ? vpk_fft_real_spec_init_f32_sse2 : vpk_fft_complex_spec_init_c32_sse2;
+            const auto initFn = k.real ? l.realInit : l.complexInit;
             VpFftSpec* s = nullptr;
             ASSERT_EQ(initFn(&s, order, VP_FFT_SCALE_NONE, 0, start, initBytes > 0 ? init.data() : nullptr),
                       VP_OK);
@@ -204,7 +262,9 @@ TEST_P(FftRecords, TablesOfEachOrderStayInsideTheBlock)
 
 TEST_P(FftRecords, SmallOrdersCarryNoTables)
 {
-    for (int32_t order = 0; order <= 6; ++order)
+    // Real orders up to one above the class's unrolled complex kernels carry only recombination tables.
+    const int32_t smallMax = layoutOf(cls()).smallMax;
+    for (int32_t order = 0; order <= smallMax + 1; ++order)
     {
         VpFftSpec* s = nullptr;
         ASSERT_EQ(vp_fft_real_create_f32(&s, order, VP_FFT_SCALE_NONE, 0), VP_OK);
@@ -214,11 +274,12 @@ TEST_P(FftRecords, SmallOrdersCarryNoTables)
         EXPECT_EQ(s->real_inverse_twiddles != nullptr, order >= 5);
         EXPECT_EQ(s->work_buffer_size, 0);
         EXPECT_EQ(vp_fft_real_free_f32(s), VP_OK);
-        if (order <= 5)
+        if (order <= smallMax)
         {
             ASSERT_EQ(vp_fft_complex_create_c32(&s, order, VP_FFT_SCALE_NONE, 0), VP_OK);
             EXPECT_EQ(s->bitrev_table, nullptr);
             EXPECT_EQ(s->twiddles, nullptr);
+            EXPECT_EQ(s->work_buffer_size, 0);
             EXPECT_EQ(vp_fft_complex_free_c32(s), VP_OK);
         }
     }

@@ -156,3 +156,21 @@ extern "C"
     VPK_FFT_WIDE_DECLARE_LARGE(avx)
 #undef VPK_FFT_WIDE_DECLARE_LARGE
 }
+
+extern "C"
+{
+    // Spec sizes and initialisation of classes 4 and 5 (the create operations are public variants).
+#define VPK_FFT_WIDE_DECLARE_RECORDS(tag)                                                                    \
+    VpStatus vpk_fft_real_spec_sizes_f32_##tag(int32_t order, int32_t flag, uint32_t hint,                   \
+                                               int32_t* specBytes, int32_t* initBytes, int32_t* workBytes);  \
+    VpStatus vpk_fft_complex_spec_sizes_c32_##tag(int32_t order, int32_t flag, uint32_t hint,                \
+                                                  int32_t* specBytes, int32_t* initBytes,                    \
+                                                  int32_t* workBytes);                                       \
+    VpStatus vpk_fft_real_spec_init_f32_##tag(VpFftSpec** out, int32_t order, int32_t flag, uint32_t hint,   \
+                                              void* block, void* initBuffer);                                \
+    VpStatus vpk_fft_complex_spec_init_c32_##tag(VpFftSpec** out, int32_t order, int32_t flag,               \
+                                                 uint32_t hint, void* block, void* initBuffer);
+    VPK_FFT_WIDE_DECLARE_RECORDS(sse41)
+    VPK_FFT_WIDE_DECLARE_RECORDS(avx)
+#undef VPK_FFT_WIDE_DECLARE_RECORDS
+}
