@@ -196,23 +196,3 @@ VpStatus subInplace(const VpComplexF32* src, VpComplexF32* srcDst, int32_t len)
 } // namespace
 } // namespace cplx
 } // namespace vpk::VP_CLASS_NS
-
-// The three product variants of classes 0 to 4; `MulKind` is MulStream for classes 0-1, Mul otherwise.
-#define VPK_DEFINE_COMPLEX_PRODUCTS(MulKind)                                                                 \
-    extern "C" VpStatus VP_CLASS_NAME(vp_mul_c32)(const VpComplexF32* a, const VpComplexF32* b,              \
-                                                  VpComplexF32* dst, int32_t len)                            \
-    {                                                                                                        \
-        using namespace vpk::VP_CLASS_NS::cplx;                                                              \
-        return checked3<Kind::MulKind>(a, b, dst, len);                                                      \
-    }                                                                                                        \
-    extern "C" VpStatus VP_CLASS_NAME(vp_mul_inplace_c32)(const VpComplexF32* src, VpComplexF32* srcDst,     \
-                                                          int32_t len)                                       \
-    {                                                                                                        \
-        return vpk::VP_CLASS_NS::cplx::checkedInplace(src, srcDst, len);                                     \
-    }                                                                                                        \
-    extern "C" VpStatus VP_CLASS_NAME(vp_mul_acc_c32)(const VpComplexF32* a, const VpComplexF32* b,          \
-                                                      VpComplexF32* dst, int32_t len)                        \
-    {                                                                                                        \
-        using namespace vpk::VP_CLASS_NS::cplx;                                                              \
-        return checked3<Kind::MulAcc>(a, b, dst, len);                                                       \
-    }

@@ -69,4 +69,8 @@ int bodyAvx(const float* d, const float* n, float* q, int32_t count)
 } // namespace
 } // namespace vpk::VP_CLASS_NS
 
-VPK_DEFINE_DIV(vpk::VP_CLASS_NS::bodyAvx)
+namespace vpk::VP_CLASS_NS::div
+{
+constexpr auto kBody = bodyAvx;
+} // namespace vpk::VP_CLASS_NS::div
+#include "basic/div_class.inc"

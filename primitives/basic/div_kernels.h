@@ -212,22 +212,3 @@ VpStatus divChecked(const float* divisors, const float* numerators, float* dst, 
 } // namespace
 } // namespace div
 } // namespace vpk::VP_CLASS_NS
-
-// The kernel, body and public variant of one class over the body function `BodyFn`.
-#define VPK_DEFINE_DIV(BodyFn)                                                                               \
-    extern "C" int VP_CLASS_NAME(vpk_vec_div_body_f32)(const float* d, const float* n, float* q, int32_t c)  \
-    {                                                                                                        \
-        return BodyFn(d, n, q, c);                                                                           \
-    }                                                                                                        \
-    extern "C" VpStatus VP_CLASS_NAME(vpk_vec_div_f32)(const float* d, const float* n, float* q, int32_t c)  \
-    {                                                                                                        \
-        return vpk::VP_CLASS_NS::div::divChecked<VP_CLASS_NAME(vpk_vec_div_body_f32)>(d, n, q, c);           \
-    }                                                                                                        \
-    extern "C" VpStatus VP_CLASS_NAME(vp_div_inplace_f32)(const float* src, float* srcDst, int32_t len)      \
-    {                                                                                                        \
-        if (src == nullptr || srcDst == nullptr)                                                             \
-            return VP_ERR_NULL_PTR;                                                                          \
-        if (len <= 0)                                                                                        \
-            return VP_ERR_SIZE;                                                                              \
-        return VP_CLASS_NAME(vpk_vec_div_f32)(src, srcDst, srcDst, len);                                     \
-    }

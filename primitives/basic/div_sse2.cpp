@@ -1,4 +1,8 @@
 // Element-wise division, classes 0 and 1.
 #include "basic/div_kernels.h"
 
-VPK_DEFINE_DIV(vpk::VP_CLASS_NS::div::bodyClass014)
+namespace vpk::VP_CLASS_NS::div
+{
+constexpr auto kBody = bodyClass014;
+} // namespace vpk::VP_CLASS_NS::div
+#include "basic/div_class.inc"

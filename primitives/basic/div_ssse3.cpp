@@ -1,4 +1,8 @@
 // Element-wise division, classes 2 and 3.
 #include "basic/div_kernels.h"
 
-VPK_DEFINE_DIV(vpk::VP_CLASS_NS::div::bodyClass23)
+namespace vpk::VP_CLASS_NS::div
+{
+constexpr auto kBody = bodyClass23;
+} // namespace vpk::VP_CLASS_NS::div
+#include "basic/div_class.inc"

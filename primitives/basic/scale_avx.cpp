@@ -32,4 +32,4 @@ extern "C" VpStatus vp_mul_scalar_inplace_f32_avx(float value, float* data, int3
         value, data, len);
 }
 
-VPK_DEFINE_DIV_SCALAR()
+#include "basic/div_scalar_class.inc"

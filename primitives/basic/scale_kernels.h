@@ -75,19 +75,3 @@ VpStatus divScalar(const float* src, float value, float* dst, int32_t count)
 }
 } // namespace
 } // namespace vpk::VP_CLASS_NS
-
-// The division variant and kernel of the including class.
-#define VPK_DEFINE_DIV_SCALAR()                                                                              \
-    extern "C" VpStatus VP_CLASS_NAME(vpk_vec_div_scalar_f32)(const float* src, float value, float* dst,     \
-                                                              int32_t count)                                 \
-    {                                                                                                        \
-        return vpk::VP_CLASS_NS::divScalar<VP_CLASS_NAME(vpk_vec_mul_scalar_f32)>(src, value, dst, count);   \
-    }                                                                                                        \
-    extern "C" VpStatus VP_CLASS_NAME(vp_div_scalar_inplace_f32)(float value, float* data, int32_t len)      \
-    {                                                                                                        \
-        if (data == nullptr)                                                                                 \
-            return VP_ERR_NULL_PTR;                                                                          \
-        if (len <= 0)                                                                                        \
-            return VP_ERR_SIZE;                                                                              \
-        return VP_CLASS_NAME(vpk_vec_div_scalar_f32)(data, value, data, len);                                \
-    }

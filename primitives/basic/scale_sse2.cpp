@@ -12,4 +12,4 @@ extern "C" VpStatus vp_mul_scalar_inplace_f32_sse2(float value, float* data, int
         value, data, len);
 }
 
-VPK_DEFINE_DIV_SCALAR()
+#include "basic/div_scalar_class.inc"

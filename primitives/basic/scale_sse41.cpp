@@ -7,4 +7,4 @@ extern "C" VpStatus vp_mul_scalar_inplace_f32_sse41(float value, float* data, in
         value, data, len);
 }
 
-VPK_DEFINE_DIV_SCALAR()
+#include "basic/div_scalar_class.inc"

@@ -54,26 +54,33 @@ enum : int32_t
 
 extern "C"
 {
-// Members of every class group: tags sse2 (classes 0-1), ssse3 (2-3), sse41 (4), avx (5).
-#define VPK_FIR_DECLARE_CLASS(tag)                                                                           \
-    VpStatus vpk_fir_create_f32_##tag(VpFirState** state, const float* taps, int32_t tapsLen,                \
-                                      const float* delayLine, int32_t kind);                                 \
-    void vpk_fir_direct_f32_##tag(const float* taps, const float* src, float* dst, int32_t count,            \
-                                  int32_t tapsLen, int32_t layout);                                          \
-    VpStatus vpk_fir_fft_forward_packed_f32_##tag(const float* src, float* dst, const VpFftSpec* spec,       \
-                                                  void* work);                                               \
-    VpStatus vpk_fir_fft_inverse_packed_f32_##tag(const float* src, float* dst, const VpFftSpec* spec,       \
-                                                  void* work);                                               \
-    VpStatus vpk_fir_mul_packed_spectrum_f32_##tag(const float* factor, float* spectrum, int32_t n);         \
-    void vpk_fir_mul_inplace_c32_##tag(const VpComplexF32* factor, VpComplexF32* target, uint32_t count);    \
-    void vpk_fir_mul_c32_##tag(const VpComplexF32* a, const VpComplexF32* b, VpComplexF32* dst,              \
-                               uint32_t count);
-
-    VPK_FIR_DECLARE_CLASS(sse2)
-    VPK_FIR_DECLARE_CLASS(ssse3)
-    VPK_FIR_DECLARE_CLASS(sse41)
-    VPK_FIR_DECLARE_CLASS(avx)
-#undef VPK_FIR_DECLARE_CLASS
+    // Members of every class group: tags sse2 (classes 0-1), ssse3 (2-3), sse41 (4), avx (5); each
+    // signature is written once, on the sse2 member.
+    VpStatus vpk_fir_create_f32_sse2(VpFirState** state, const float* taps, int32_t tapsLen,
+                                     const float* delayLine, int32_t kind);
+    decltype(vpk_fir_create_f32_sse2) vpk_fir_create_f32_ssse3, vpk_fir_create_f32_sse41,
+        vpk_fir_create_f32_avx;
+    void vpk_fir_direct_f32_sse2(const float* taps, const float* src, float* dst, int32_t count,
+                                 int32_t tapsLen, int32_t layout);
+    decltype(vpk_fir_direct_f32_sse2) vpk_fir_direct_f32_ssse3, vpk_fir_direct_f32_sse41,
+        vpk_fir_direct_f32_avx;
+    VpStatus vpk_fir_fft_forward_packed_f32_sse2(const float* src, float* dst, const VpFftSpec* spec,
+                                                 void* work);
+    decltype(vpk_fir_fft_forward_packed_f32_sse2) vpk_fir_fft_forward_packed_f32_ssse3,
+        vpk_fir_fft_forward_packed_f32_sse41, vpk_fir_fft_forward_packed_f32_avx;
+    VpStatus vpk_fir_fft_inverse_packed_f32_sse2(const float* src, float* dst, const VpFftSpec* spec,
+                                                 void* work);
+    decltype(vpk_fir_fft_inverse_packed_f32_sse2) vpk_fir_fft_inverse_packed_f32_ssse3,
+        vpk_fir_fft_inverse_packed_f32_sse41, vpk_fir_fft_inverse_packed_f32_avx;
+    VpStatus vpk_fir_mul_packed_spectrum_f32_sse2(const float* factor, float* spectrum, int32_t n);
+    decltype(vpk_fir_mul_packed_spectrum_f32_sse2) vpk_fir_mul_packed_spectrum_f32_ssse3,
+        vpk_fir_mul_packed_spectrum_f32_sse41, vpk_fir_mul_packed_spectrum_f32_avx;
+    void vpk_fir_mul_inplace_c32_sse2(const VpComplexF32* factor, VpComplexF32* target, uint32_t count);
+    decltype(vpk_fir_mul_inplace_c32_sse2) vpk_fir_mul_inplace_c32_ssse3, vpk_fir_mul_inplace_c32_sse41,
+        vpk_fir_mul_inplace_c32_avx;
+    void vpk_fir_mul_c32_sse2(const VpComplexF32* a, const VpComplexF32* b, VpComplexF32* dst,
+                              uint32_t count);
+    decltype(vpk_fir_mul_c32_sse2) vpk_fir_mul_c32_ssse3, vpk_fir_mul_c32_sse41, vpk_fir_mul_c32_avx;
 
     // Class 5's row-table kernel (filters of 32 taps and more); `taps` points at the row table.
     void vpk_fir_direct_shifted_f32_avx(const float* taps, const float* src, float* dst, int32_t count,

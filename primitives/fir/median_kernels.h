@@ -6,20 +6,28 @@
 
 #include "vp.h"
 
-#define VPK_MEDIAN_CLASS_DECLS(tag)                                                                          \
-    VpStatus vpk_median_filter_inplace_f32_##tag(float* data, int32_t n, int32_t m);                         \
-    VpStatus vpk_median_run_f32_##tag(float* data, int32_t n, int32_t m);                                    \
-    void vpk_median_window3_f32_##tag(float* data, int32_t n);                                               \
-    void vpk_median_window5_f32_##tag(float* data, int32_t n);                                               \
-    void vpk_median_window7_f32_##tag(float* data, int32_t n);                                               \
-    void vpk_median_window9_f32_##tag(float* data, int32_t n);
-
 extern "C"
 {
-    VPK_MEDIAN_CLASS_DECLS(sse2)
-    VPK_MEDIAN_CLASS_DECLS(ssse3)
-    VPK_MEDIAN_CLASS_DECLS(sse41)
-    VPK_MEDIAN_CLASS_DECLS(avx)
+    // Every class group: tags sse2 (classes 0-1), ssse3 (2-3), sse41 (4), avx (5); each signature is
+    // written once, on the sse2 member.
+    VpStatus vpk_median_filter_inplace_f32_sse2(float* data, int32_t n, int32_t m);
+    decltype(vpk_median_filter_inplace_f32_sse2) vpk_median_filter_inplace_f32_ssse3,
+        vpk_median_filter_inplace_f32_sse41, vpk_median_filter_inplace_f32_avx;
+    VpStatus vpk_median_run_f32_sse2(float* data, int32_t n, int32_t m);
+    decltype(vpk_median_run_f32_sse2) vpk_median_run_f32_ssse3, vpk_median_run_f32_sse41,
+        vpk_median_run_f32_avx;
+    void vpk_median_window3_f32_sse2(float* data, int32_t n);
+    decltype(vpk_median_window3_f32_sse2) vpk_median_window3_f32_ssse3, vpk_median_window3_f32_sse41,
+        vpk_median_window3_f32_avx;
+    void vpk_median_window5_f32_sse2(float* data, int32_t n);
+    decltype(vpk_median_window5_f32_sse2) vpk_median_window5_f32_ssse3, vpk_median_window5_f32_sse41,
+        vpk_median_window5_f32_avx;
+    void vpk_median_window7_f32_sse2(float* data, int32_t n);
+    decltype(vpk_median_window7_f32_sse2) vpk_median_window7_f32_ssse3, vpk_median_window7_f32_sse41,
+        vpk_median_window7_f32_avx;
+    void vpk_median_window9_f32_sse2(float* data, int32_t n);
+    decltype(vpk_median_window9_f32_sse2) vpk_median_window9_f32_ssse3, vpk_median_window9_f32_sse41,
+        vpk_median_window9_f32_avx;
 
     // Ascending exchange sort of count values in place (classes 0-1 and 4 share the first).
     void vpk_median_sort_f32_sse2(float* values, int32_t count);

@@ -6,16 +6,9 @@
 
 #include "vp.h"
 
-#define VPM_DECLARE_EXP_F64(tag) VpStatus vpk_math_exp_f64_##tag(const double* src, double* dst, int32_t n);
-
-#ifdef __cplusplus
 extern "C"
 {
-#endif
-    VPM_DECLARE_EXP_F64(sse2)
-    VPM_DECLARE_EXP_F64(ssse3)
-    VPM_DECLARE_EXP_F64(sse41)
-    VPM_DECLARE_EXP_F64(avx)
-#ifdef __cplusplus
+    // Tags sse2 (classes 0-1), ssse3 (2-3), sse41 (4), avx (5).
+    VpStatus vpk_math_exp_f64_sse2(const double* src, double* dst, int32_t n);
+    decltype(vpk_math_exp_f64_sse2) vpk_math_exp_f64_ssse3, vpk_math_exp_f64_sse41, vpk_math_exp_f64_avx;
 }
-#endif
