@@ -70,7 +70,8 @@ inline void dft4(Cx<V> u0, Cx<V> u1, Cx<V> u2, Cx<V> u3, Cx<V>& y0, Cx<V>& y1, C
 // 8-point DFT; get(j) yields input j in natural order (already multiplied by its twiddle), put(t, x)
 // takes output t. Inputs are fetched pairwise and folded at once, so fewer values are live than there are
 // registers; every input is fetched before the first output is put, so a stage may work in place.
-template <bool Inverse, class V, typename Get, typename Put> inline void dft8(Get get, Put put)
+template <bool Inverse, class V, typename Get, typename Put>
+[[gnu::always_inline]] inline void dft8(Get get, Put put)
 {
     Cx<V> q0, q2, u, v;
     {
@@ -150,7 +151,8 @@ template <Store S, class V> inline void storeCx(float* p, Cx<V> x)
 }
 
 // The R-point DFT of get(0..R-1) (natural order) into put(0..R-1).
-template <int R, bool Inverse, class V, typename Get, typename Put> inline void butterfly(Get get, Put put)
+template <int R, bool Inverse, class V, typename Get, typename Put>
+[[gnu::always_inline]] inline void butterfly(Get get, Put put)
 {
     if constexpr (R == 4)
     {
