@@ -103,7 +103,7 @@ void BaseSpectralProcessor::addOutputFrame(const Signal<complex32>& spectrum)
 Signal<float> BaseSpectralProcessor::process(const Signal<float>& input)
 {
     const int hop = getHopSize();
-    const bool ready = hop > 0 && analysisWindow.hasStorage() && analysisWindow.numSamples == frameSize;
+    const bool ready = hop > 0 && analysisWindow.numChannels > 0 && analysisWindow.numSamples == frameSize;
     const int channels = ready ? analysisWindow.numChannels : std::max(inputConfiguration.numChannels, 0);
     if (!ready || (input.hasStorage() && input.numChannels != channels))
         return Signal<float>(channels, 0);

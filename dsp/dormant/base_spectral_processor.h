@@ -37,8 +37,8 @@ class BaseSpectralProcessor : public BaseAudioProcessor
     // Empties the input queue and the frame list; the next frame also emits the warm-up frames.
     void reset() override;
     // Queues the block, runs every frame that became complete and returns the finished hops: input channels
-    // x (hop x hops ready). Before a successful prepare, or for a block whose channel count differs from the
-    // windows', nothing is queued and the result has no samples.
+    // x (hop x hops ready). Before a successful prepare, with no channels, or for a block whose channel count
+    // differs from the windows', nothing is queued and the result has no samples.
     Signal<float> process(const Signal<float>& input) override;
 
     // frameSize and overlap = frameSize / hopSize, then makeWindows.

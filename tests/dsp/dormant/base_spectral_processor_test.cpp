@@ -134,6 +134,9 @@ TEST(BaseSpectralProcessor, ProcessBeforePrepareReturnsNothing)
         void processFrame(const Signal<complex32>& s, const Signal<float>&) override { addOutputFrame(s); }
     } p;
     EXPECT_EQ(p.process(makeNoise(1, 4096, 1.0f)).numSamples, 0);
+    PassThrough noChannels(0, 256, 2);
+    EXPECT_EQ(noChannels.process(Signal<float>(0, 4096)).numSamples, 0);
+    EXPECT_EQ(noChannels.frames, 0);
     LatencyInfo info;
     p.getLatency(info);
     EXPECT_EQ(info.outputDelay, 0);

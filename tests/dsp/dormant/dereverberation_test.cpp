@@ -6,7 +6,9 @@
 
 #include <cmath>
 #include <limits>
+#include <atomic>
 #include <stdexcept>
+#include <thread>
 
 namespace kelm::audio
 {
@@ -208,6 +210,23 @@ TEST(Dereverberation, ShortensAnExponentialTailAndKeepsTheOnsets)
         EXPECT_LT(tailOut, tailIn - 10.0) << "burst " << b;
         EXPECT_NEAR(onsetOut, onsetIn, 3.0) << "burst " << b;
     }
+}
+
+TEST(Dereverberation, SmoothingMayChangeOnAnotherThreadWhileProcessing)
+{
+    Prepared p(2);
+    std::atomic<bool> done{false};
+    std::thread changer(
+        [&]
+        {
+            for (int i = 0; !done.load(); ++i)
+                p.d.setParameter(Dereverberation::Smoothing, static_cast<float>(i % 101), false);
+        });
+    const Signal<float> out = runInBlocks(p.d, makeNoise(2, 48000, 0.5f), 512);
+    done = true;
+    changer.join();
+    EXPECT_TRUE(allFinite(out));
+    EXPECT_EQ(out.numSamples, (48000 - 1024 - 1) / 512 * 512);
 }
 
 TEST(Dereverberation, SilenceAndEmptyBlocksStayFinite)
