@@ -154,12 +154,12 @@ TEST_P(FirSpectral, PackedSpectrumMultiply)
     EXPECT_EQ(r().mul(x, x, 0), VP_ERR_SIZE);
 }
 
-// Every order path of the FFT copy (unrolled real, unrolled complex, fused mixed radix, separate bit
-// reversal, large driver): the packed forward equals the copy's real forward with bins 0 and N/2 packed,
-// the packed inverse its real inverse, in place and out of place.
+// Every order path of each FFT copy (unrolled real, unrolled complex, fused mixed radix, separate bit
+// reversal, large driver; class 5 starts it at 20): the packed forward equals the copy's real forward with
+// bins 0 and N/2 packed, the packed inverse its real inverse, in place and out of place.
 TEST_P(FirSpectral, SameBitsAsTheRealFft)
 {
-    for (int order : {0, 1, 2, 3, 4, 5, 6, 7, 8, 10, 13, 16, 17, 18, 19})
+    for (int order : {0, 1, 2, 3, 4, 5, 6, 7, 8, 10, 13, 16, 17, 18, 19, 20})
     {
         SCOPED_TRACE(order);
         for (int flag : {VP_FFT_SCALE_INVERSE, VP_FFT_SCALE_FORWARD})
