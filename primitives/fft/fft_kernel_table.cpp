@@ -49,8 +49,8 @@ constexpr VpFftRealGroup kRealInverseSse2 = {
     {kComplexInverseSse2.scaled[0], kComplexInverseSse2.scaled[1], kComplexInverseSse2.scaled[2],
      kComplexInverseSse2.scaled[3], kComplexInverseSse2.scaled[4], kComplexInverseSse2.scaled[5], nullptr}};
 
-// Classes 4 and 5: their own complex forward kernels; the real kernels and the inverse groups are still the
-// class 0-1 ones. The one- and two-point class-5 kernels serve both directions.
+// Classes 4 and 5: kernels of their own from four points (class 4) or one point (class 5) on; below, the
+// baseline ones. The one- and two-point class-5 kernels serve both directions.
 constexpr VpFftComplexGroup kComplexForwardSse41 = {
     {vpk_fft_complex_order0_c32_sse2, vpk_fft_complex_order1_c32_sse2,
      vpk_fft_complex_forward_order2_c32_sse41, vpk_fft_complex_forward_order3_c32_sse41,
@@ -58,6 +58,15 @@ constexpr VpFftComplexGroup kComplexForwardSse41 = {
     {vpk_fft_complex_order0_scaled_c32_sse2, vpk_fft_complex_order1_scaled_c32_sse2,
      vpk_fft_complex_forward_order2_scaled_c32_sse41, vpk_fft_complex_forward_order3_scaled_c32_sse41,
      vpk_fft_complex_forward_order4_scaled_c32_sse41, vpk_fft_complex_forward_order5_scaled_c32_sse41,
+     nullptr}};
+
+constexpr VpFftComplexGroup kComplexInverseSse41 = {
+    {vpk_fft_complex_order0_c32_sse2, vpk_fft_complex_order1_c32_sse2,
+     vpk_fft_complex_inverse_order2_c32_sse41, vpk_fft_complex_inverse_order3_c32_sse41,
+     vpk_fft_complex_inverse_order4_c32_sse41, vpk_fft_complex_inverse_order5_c32_sse41, nullptr},
+    {vpk_fft_complex_order0_scaled_c32_sse2, vpk_fft_complex_order1_scaled_c32_sse2,
+     vpk_fft_complex_inverse_order2_scaled_c32_sse41, vpk_fft_complex_inverse_order3_scaled_c32_sse41,
+     vpk_fft_complex_inverse_order4_scaled_c32_sse41, vpk_fft_complex_inverse_order5_scaled_c32_sse41,
      nullptr}};
 
 constexpr VpFftComplexGroup kComplexForwardAvx = {
@@ -69,6 +78,33 @@ constexpr VpFftComplexGroup kComplexForwardAvx = {
      vpk_fft_complex_forward_order4_scaled_c32_avx, vpk_fft_complex_forward_order5_scaled_c32_avx,
      vpk_fft_complex_forward_order6_scaled_c32_avx}};
 
+constexpr VpFftComplexGroup kComplexInverseAvx = {
+    {vpk_fft_complex_order0_c32_sse2, vpk_fft_complex_order1_c32_avx, vpk_fft_complex_inverse_order2_c32_avx,
+     vpk_fft_complex_inverse_order3_c32_avx, vpk_fft_complex_inverse_order4_c32_avx,
+     vpk_fft_complex_inverse_order5_c32_avx, vpk_fft_complex_inverse_order6_c32_avx},
+    {vpk_fft_complex_order0_scaled_c32_avx, vpk_fft_complex_order1_scaled_c32_avx,
+     vpk_fft_complex_inverse_order2_scaled_c32_avx, vpk_fft_complex_inverse_order3_scaled_c32_avx,
+     vpk_fft_complex_inverse_order4_scaled_c32_avx, vpk_fft_complex_inverse_order5_scaled_c32_avx,
+     vpk_fft_complex_inverse_order6_scaled_c32_avx}};
+
+// A real group is its real rows followed by the rows of the complex group of the same direction.
+constexpr VpFftRealGroup realGroup(const VpFftKernel (&real)[6], const VpFftScaledKernel (&scaled)[6],
+                                   const VpFftComplexGroup& complex)
+{
+    VpFftRealGroup g{};
+    for (int i = 0; i < 6; ++i)
+    {
+        g.real[i] = real[i];
+        g.realScaled[i] = scaled[i];
+    }
+    for (int i = 0; i < 7; ++i)
+    {
+        g.complex[i] = complex.plain[i];
+        g.complexScaled[i] = complex.scaled[i];
+    }
+    return g;
+}
+// A real group whose complex rows are replaced by a class's own complex group.
 constexpr VpFftRealGroup withComplex(const VpFftRealGroup& real, const VpFftComplexGroup& complex)
 {
     VpFftRealGroup g = real;
@@ -118,15 +154,55 @@ constexpr VpFftRealGroup kRealInverseSsse3 = withComplex(kRealInverseSse2, kComp
 constexpr VpFftRealGroup kRealForwardMovbe = withComplex(kRealForwardSse2, kComplexForwardMovbe);
 constexpr VpFftRealGroup kRealInverseMovbe = withComplex(kRealInverseSse2, kComplexInverseMovbe);
 
-constexpr VpFftRealGroup kRealForwardSse41 = withComplex(kRealForwardSse2, kComplexForwardSse41);
-constexpr VpFftRealGroup kRealForwardAvx = withComplex(kRealForwardSse2, kComplexForwardAvx);
+constexpr VpFftKernel kRealForwardPlainSse41[6] = {
+    vpk_fft_real_order0_f32_sse2,          vpk_fft_real_order1_f32_sse2,
+    vpk_fft_real_forward_order2_f32_sse2,  vpk_fft_real_forward_order3_f32_sse41,
+    vpk_fft_real_forward_order4_f32_sse41, vpk_fft_real_forward_order5_f32_sse41};
+constexpr VpFftScaledKernel kRealForwardScaledSse41[6] = {
+    vpk_fft_real_order0_scaled_f32_sse2,          vpk_fft_real_order1_scaled_f32_sse2,
+    vpk_fft_real_forward_order2_scaled_f32_sse2,  vpk_fft_real_forward_order3_scaled_f32_sse41,
+    vpk_fft_real_forward_order4_scaled_f32_sse41, vpk_fft_real_forward_order5_scaled_f32_sse41};
+constexpr VpFftKernel kRealInversePlainSse41[6] = {
+    vpk_fft_real_order0_f32_sse2,          vpk_fft_real_order1_f32_sse2,
+    vpk_fft_real_inverse_order2_f32_sse2,  vpk_fft_real_inverse_order3_f32_sse41,
+    vpk_fft_real_inverse_order4_f32_sse41, vpk_fft_real_inverse_order5_f32_sse41};
+constexpr VpFftScaledKernel kRealInverseScaledSse41[6] = {
+    vpk_fft_real_order0_scaled_f32_sse2,          vpk_fft_real_order1_scaled_f32_sse2,
+    vpk_fft_real_inverse_order2_scaled_f32_sse2,  vpk_fft_real_inverse_order3_scaled_f32_sse41,
+    vpk_fft_real_inverse_order4_scaled_f32_sse41, vpk_fft_real_inverse_order5_scaled_f32_sse41};
+
+constexpr VpFftKernel kRealForwardPlainAvx[6] = {
+    vpk_fft_real_order0_f32_sse2,        vpk_fft_real_order1_f32_avx,
+    vpk_fft_real_forward_order2_f32_avx, vpk_fft_real_forward_order3_f32_avx,
+    vpk_fft_real_forward_order4_f32_avx, vpk_fft_real_forward_order5_f32_avx};
+constexpr VpFftScaledKernel kRealForwardScaledAvx[6] = {
+    vpk_fft_real_order0_scaled_f32_avx,         vpk_fft_real_order1_scaled_f32_avx,
+    vpk_fft_real_forward_order2_scaled_f32_avx, vpk_fft_real_forward_order3_scaled_f32_avx,
+    vpk_fft_real_forward_order4_scaled_f32_avx, vpk_fft_real_forward_order5_scaled_f32_avx};
+constexpr VpFftKernel kRealInversePlainAvx[6] = {
+    vpk_fft_real_order0_f32_sse2,        vpk_fft_real_order1_f32_avx,
+    vpk_fft_real_inverse_order2_f32_avx, vpk_fft_real_inverse_order3_f32_avx,
+    vpk_fft_real_inverse_order4_f32_avx, vpk_fft_real_inverse_order5_f32_avx};
+constexpr VpFftScaledKernel kRealInverseScaledAvx[6] = {
+    vpk_fft_real_order0_scaled_f32_avx,         vpk_fft_real_order1_scaled_f32_avx,
+    vpk_fft_real_inverse_order2_scaled_f32_avx, vpk_fft_real_inverse_order3_scaled_f32_avx,
+    vpk_fft_real_inverse_order4_scaled_f32_avx, vpk_fft_real_inverse_order5_scaled_f32_avx};
+
+constexpr VpFftRealGroup kRealForwardSse41 =
+    realGroup(kRealForwardPlainSse41, kRealForwardScaledSse41, kComplexForwardSse41);
+constexpr VpFftRealGroup kRealInverseSse41 =
+    realGroup(kRealInversePlainSse41, kRealInverseScaledSse41, kComplexInverseSse41);
+constexpr VpFftRealGroup kRealForwardAvx =
+    realGroup(kRealForwardPlainAvx, kRealForwardScaledAvx, kComplexForwardAvx);
+constexpr VpFftRealGroup kRealInverseAvx =
+    realGroup(kRealInversePlainAvx, kRealInverseScaledAvx, kComplexInverseAvx);
 } // namespace
 
 extern "C" const VpFftKernelTable vp_tab_fft_kernels = {
     {kRealForwardSse2, kRealForwardSsse3, kRealForwardMovbe, kRealForwardSse41, kRealForwardAvx},
-    {kRealInverseSse2, kRealInverseSsse3, kRealInverseMovbe, kRealInverseSse2, kRealInverseSse2},
-    {kComplexInverseSse2, kComplexInverseSsse3, kComplexInverseMovbe, kComplexInverseSse2,
-     kComplexInverseSse2},
+    {kRealInverseSse2, kRealInverseSsse3, kRealInverseMovbe, kRealInverseSse41, kRealInverseAvx},
+    {kComplexInverseSse2, kComplexInverseSsse3, kComplexInverseMovbe, kComplexInverseSse41,
+     kComplexInverseAvx},
     {kComplexForwardSse2, kComplexForwardSsse3, kComplexForwardMovbe, kComplexForwardSse41,
      kComplexForwardAvx},
 };

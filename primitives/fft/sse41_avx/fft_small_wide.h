@@ -1,7 +1,8 @@
-// Unrolled small-order complex forward FFT kernels of classes 4 and 5, written once: every size is a
-// composition of fixed-size steps that the compiler flattens into straight-line code. One arithmetic
-// sequence for both classes keeps their results identical bit for bit; only where a scaled kernel applies
-// its factor differs by class. Float32 throughout, every operation rounded on its own.
+// Unrolled small-order FFT kernels of classes 4 and 5 (complex and real, both directions), written once:
+// every size is a composition of fixed-size steps that the compiler flattens into straight-line code. One
+// arithmetic sequence for both classes keeps their results identical bit for bit; only where a scaled
+// complex kernel applies its factor differs by class. Float32 throughout, every operation rounded on its
+// own (no fused multiply-add).
 #pragma once
 
 #include <cstdint>
@@ -146,6 +147,12 @@ struct Cx
     float re, im;
 };
 
+enum class Dir
+{
+    Forward, // exp(-2 pi i jk / N)
+    Inverse  // exp(+2 pi i jk / N)
+};
+
 inline Cx add(Cx a, Cx b)
 {
     return {a.re + b.re, a.im + b.im};
@@ -154,32 +161,50 @@ inline Cx sub(Cx a, Cx b)
 {
     return {a.re - b.re, a.im - b.im};
 }
-// (-i) z: parts exchanged, the new imaginary part negated.
-inline Cx mulMinusI(Cx z)
+inline Cx conj(Cx z)
 {
-    return {z.im, -z.re};
+    return {z.re, -z.im};
 }
 inline Cx scale(Cx z, float f)
 {
     return {z.re * f, z.im * f};
 }
-// z W64^j with W = c - i s: (a c + b s, b c - a s).
-inline Cx twiddle64(Cx z, int j)
+// (-i) z forward, (+i) z inverse: parts exchanged and one sign flipped, never a product.
+template <Dir D> inline Cx quarterTurn(Cx z)
+{
+    if constexpr (D == Dir::Forward)
+        return {z.im, -z.re};
+    else
+        return {-z.im, z.re};
+}
+// z W64^j with W = c - i s forward, its conjugate inverse: (a c + b s, b c - a s) or (a c - b s, b c + a s).
+template <Dir D> inline Cx twiddle64(Cx z, int j)
 {
     const float c = kCos64[j & 63], s = kSin64[j & 63];
-    return {z.re * c + z.im * s, z.im * c - z.re * s};
+    if constexpr (D == Dir::Forward)
+        return {z.re * c + z.im * s, z.im * c - z.re * s};
+    else
+        return {z.re * c - z.im * s, z.im * c + z.re * s};
 }
-// z W8 = ((a + b) sqrt(1/2), (b - a) sqrt(1/2)); z W8^3 = ((a - b) (-sqrt(1/2)), (a + b) (-sqrt(1/2))).
-inline Cx mulW8(Cx z)
+// The odd eighth turns share sqrt(1/2): the sum and the difference of the parts are multiplied by it.
+// Forward: z W8 = ((a + b) h, (b - a) h), z W8^3 = ((a - b) (-h), (a + b) (-h)).
+// Inverse: z (1 + i) h = ((a - b) h, (a + b) h), z (-1 + i) h = ((a + b) (-h), (a - b) h).
+template <Dir D> inline Cx eighthTurn(Cx z)
 {
-    return {(z.re + z.im) * kSqrtHalf, (z.im - z.re) * kSqrtHalf};
+    if constexpr (D == Dir::Forward)
+        return {(z.re + z.im) * kSqrtHalf, (z.im - z.re) * kSqrtHalf};
+    else
+        return {(z.re - z.im) * kSqrtHalf, (z.re + z.im) * kSqrtHalf};
 }
-inline Cx mulW8Cubed(Cx z)
+template <Dir D> inline Cx threeEighthsTurn(Cx z)
 {
-    return {(z.re - z.im) * -kSqrtHalf, (z.re + z.im) * -kSqrtHalf};
+    if constexpr (D == Dir::Forward)
+        return {(z.re - z.im) * -kSqrtHalf, (z.re + z.im) * -kSqrtHalf};
+    else
+        return {(z.re + z.im) * -kSqrtHalf, (z.re - z.im) * kSqrtHalf};
 }
 
-// Where a scaled kernel multiplies by its factor.
+// Where a scaled complex kernel multiplies by its factor.
 enum class ScaleAt
 {
     None,
@@ -189,10 +214,10 @@ enum class ScaleAt
 };
 
 // Four-point closed form on x[0], x[s], x[2s], x[3s], results to y[0], y[t], y[2t], y[3t].
-template <ScaleAt S> inline void dft4(const Cx* x, int s, Cx* y, int t, float f)
+template <Dir D, ScaleAt S> inline void dft4(const Cx* x, int s, Cx* y, int t, float f)
 {
     Cx a = add(x[0], x[2 * s]), b = add(x[s], x[3 * s]);
-    Cx c = sub(x[0], x[2 * s]), d = mulMinusI(sub(x[s], x[3 * s]));
+    Cx c = sub(x[0], x[2 * s]), d = quarterTurn<D>(sub(x[s], x[3 * s]));
     if constexpr (S == ScaleAt::Middle)
     {
         a = scale(a, f);
@@ -207,8 +232,9 @@ template <ScaleAt S> inline void dft4(const Cx* x, int s, Cx* y, int t, float f)
 }
 
 // Eight-point transform of x[0], x[s], ..., x[7s] to y[0], y[t], ..., y[7t]: one radix-2 stage with the
-// W8 factors, then the four-point closed form on the sums (even outputs) and the turned differences (odd).
-inline void dft8(const Cx* x, int s, Cx* y, int t)
+// eighth-turn factors, then the four-point closed form on the sums (even outputs) and the turned
+// differences (odd outputs).
+template <Dir D> inline void dft8(const Cx* x, int s, Cx* y, int t)
 {
     Cx v[4], w[4];
     for (int n = 0; n < 4; ++n)
@@ -216,16 +242,17 @@ inline void dft8(const Cx* x, int s, Cx* y, int t)
         v[n] = add(x[n * s], x[(n + 4) * s]);
         w[n] = sub(x[n * s], x[(n + 4) * s]);
     }
-    w[1] = mulW8(w[1]);
-    w[2] = mulMinusI(w[2]);
-    w[3] = mulW8Cubed(w[3]);
-    dft4<ScaleAt::None>(v, 1, y, 2 * t, 1.0f);
-    dft4<ScaleAt::None>(w, 1, y + t, 2 * t, 1.0f);
+    w[1] = eighthTurn<D>(w[1]);
+    w[2] = quarterTurn<D>(w[2]);
+    w[3] = threeEighthsTurn<D>(w[3]);
+    dft4<D, ScaleAt::None>(v, 1, y, 2 * t, 1.0f);
+    dft4<D, ScaleAt::None>(w, 1, y + t, 2 * t, 1.0f);
 }
 
-// N-point forward transform, N = 4 .. 64, from x to y (both N values, disjoint).
-template <int N, ScaleAt S> inline void forward(const Cx* in, Cx* y, float f)
+// N-point transform, N = 4 .. 64, from x to y (both N values, disjoint).
+template <int N, Dir D, ScaleAt S> inline void transform(const Cx* in, Cx* y, float f)
 {
+    constexpr ScaleAt kInner = S == ScaleAt::Middle ? ScaleAt::Middle : ScaleAt::None;
     Cx xs[N];
     const Cx* x = in;
     if constexpr (S == ScaleAt::Inputs)
@@ -235,18 +262,18 @@ template <int N, ScaleAt S> inline void forward(const Cx* in, Cx* y, float f)
         x = xs;
     }
     if constexpr (N == 4)
-        dft4<S == ScaleAt::Middle ? ScaleAt::Middle : ScaleAt::None>(x, 1, y, 1, f);
+        dft4<D, kInner>(x, 1, y, 1, f);
     else if constexpr (N == 64)
     {
         // Radix-8 stage with twiddles, then eight transforms of eight points.
         Cx z[64];
         for (int n = 0; n < 8; ++n)
-            dft8(x + n, 8, z + n, 8); // z[8q + n] = y_q[n]
+            dft8<D>(x + n, 8, z + n, 8); // z[8q + n] = y_q[n]
         for (int q = 1; q < 8; ++q)
             for (int n = 1; n < 8; ++n)
-                z[8 * q + n] = twiddle64(z[8 * q + n], q * n);
+                z[8 * q + n] = twiddle64<D>(z[8 * q + n], q * n);
         for (int q = 0; q < 8; ++q)
-            dft8(z + 8 * q, 1, y + q, 8);
+            dft8<D>(z + 8 * q, 1, y + q, 8);
     }
     else
     {
@@ -257,7 +284,7 @@ template <int N, ScaleAt S> inline void forward(const Cx* in, Cx* y, float f)
         {
             const Cx a = x[n], b = x[n + Q], c = x[n + 2 * Q], d = x[n + 3 * Q];
             const Cx ac = add(a, c), bd = add(b, d);
-            const Cx am = sub(a, c), bm = mulMinusI(sub(b, d));
+            const Cx am = sub(a, c), bm = quarterTurn<D>(sub(b, d));
             z[n] = add(ac, bd);
             z[2 * Q + n] = sub(ac, bd);
             z[Q + n] = add(am, bm);
@@ -265,7 +292,7 @@ template <int N, ScaleAt S> inline void forward(const Cx* in, Cx* y, float f)
         }
         for (int q = 1; q < 4; ++q)
             for (int n = 1; n < Q; ++n)
-                z[q * Q + n] = twiddle64(z[q * Q + n], q * n * (64 / N));
+                z[q * Q + n] = twiddle64<D>(z[q * Q + n], q * n * (64 / N));
         for (int q = 0; q < 4; ++q)
         {
             const Cx* zq = z + q * Q;
@@ -275,9 +302,9 @@ template <int N, ScaleAt S> inline void forward(const Cx* in, Cx* y, float f)
                 y[4 + q] = sub(zq[0], zq[1]);
             }
             else if constexpr (Q == 4)
-                dft4<S == ScaleAt::Middle ? ScaleAt::Middle : ScaleAt::None>(zq, 1, y + q, 4, f);
+                dft4<D, kInner>(zq, 1, y + q, 4, f);
             else
-                dft8(zq, 1, y + q, 4);
+                dft8<D>(zq, 1, y + q, 4);
         }
     }
     if constexpr (S == ScaleAt::Outputs)
@@ -285,18 +312,243 @@ template <int N, ScaleAt S> inline void forward(const Cx* in, Cx* y, float f)
             y[n] = scale(y[n], f);
 }
 
-// The kernel entry: any float alignment, in place or not (the input is read whole before the first store).
-template <int N, ScaleAt S> inline void complexForward(const float* src, float* dst, float f)
+// Complex kernel entry: interleaved values, any float alignment, in place or not (the input is read whole
+// before the first store).
+template <int N, Dir D, ScaleAt S> inline void complexKernel(const float* src, float* dst, float f)
 {
     Cx in[N], out[N];
     for (int n = 0; n < N; ++n)
         in[n] = {src[2 * n], src[2 * n + 1]};
-    forward<N, S>(in, out, f);
+    transform<N, D, S>(in, out, f);
     for (int n = 0; n < N; ++n)
     {
         dst[2 * n] = out[n].re;
         dst[2 * n + 1] = out[n].im;
     }
 }
+
+// ---- Real forward: radix-2 decimation in frequency on real data.
+
+// X[0], X[M/2] and bins[k] = X[k] (k = 1 .. M/2-1) of M >= 4 real points, from their first-stage values
+// s_n = x_n + x_(n+M/2) and d_n = x_n - x_(n+M/2). The even bins are the real transform of the s_n one
+// order lower; the odd bins X[m] = sum d_n W_M^(n m) pair d_n with d_(n+M/4) as a_n = d_n - i d_(n+M/4),
+// turn a_n by W_M^n and take the M/4-point transform B: B[j] = X[1 + 4j] below M/2, the conjugate of
+// X[M - 1 - 4j] above.
+template <int M> inline void realFromHalves(const float* s, const float* d, float& x0, float& xh, Cx* bins)
+{
+    if constexpr (M == 4)
+    {
+        x0 = s[0] + s[1];
+        xh = s[0] - s[1];
+        bins[1] = {d[0], 0.0f - d[1]};
+    }
+    else
+    {
+        constexpr int H = M / 2, Q = M / 4;
+        float es[Q], ed[Q];
+        for (int n = 0; n < Q; ++n)
+        {
+            es[n] = s[n] + s[n + Q];
+            ed[n] = s[n] - s[n + Q];
+        }
+        Cx even[Q];
+        realFromHalves<H>(es, ed, x0, xh, even);
+        for (int k = 1; k < Q; ++k)
+            bins[2 * k] = even[k];
+
+        Cx a[Q], b[Q];
+        a[0] = {d[0], -d[Q]};
+        for (int n = 1; n < Q; ++n)
+        {
+            if (2 * n == Q)
+                a[n] = {(d[n] - d[n + Q]) * kSqrtHalf, (d[n] + d[n + Q]) * -kSqrtHalf};
+            else
+            {
+                const float c = kCos64[n * (64 / M)], sn = kSin64[n * (64 / M)];
+                a[n] = {d[n] * c - d[n + Q] * sn, d[n] * -sn - d[n + Q] * c};
+            }
+        }
+        if constexpr (Q == 2)
+        {
+            b[0] = add(a[0], a[1]);
+            b[1] = sub(a[0], a[1]);
+        }
+        else if constexpr (Q == 4)
+            dft4<Dir::Forward, ScaleAt::None>(a, 1, b, 1, 1.0f);
+        else
+            dft8<Dir::Forward>(a, 1, b, 1);
+        for (int j = 0; j < Q; ++j)
+        {
+            const int m = 1 + 4 * j;
+            if (m < H)
+                bins[m] = b[j];
+            else
+                bins[M - m] = conj(b[j]);
+        }
+    }
+}
+
+// Real forward kernel: M samples to the packed half spectrum (X[0], X[M/2], then X[1] .. X[M/2-1]).
+// The scaled form multiplies the first-stage values by the factor.
+template <int M, bool Scaled> inline void realForwardKernel(const float* src, float* dst, float f)
+{
+    constexpr int H = M / 2;
+    if constexpr (M == 4)
+    {
+        float t = src[0] + src[2], u = src[1] + src[3], c = src[0] - src[2], e = src[3] - src[1];
+        if constexpr (Scaled)
+        {
+            t = t * f;
+            u = u * f;
+            c = c * f;
+            e = e * f;
+        }
+        dst[0] = t + u;
+        dst[1] = t - u;
+        dst[2] = c;
+        dst[3] = e;
+    }
+    else
+    {
+        float s[H], d[H];
+        for (int n = 0; n < H; ++n)
+        {
+            s[n] = src[n] + src[n + H];
+            d[n] = src[n] - src[n + H];
+            if constexpr (Scaled)
+            {
+                s[n] = s[n] * f;
+                d[n] = d[n] * f;
+            }
+        }
+        float x0, xh;
+        Cx bins[H];
+        realFromHalves<M>(s, d, x0, xh, bins);
+        dst[0] = x0;
+        dst[1] = xh;
+        for (int k = 1; k < H; ++k)
+        {
+            dst[2 * k] = bins[k].re;
+            dst[2 * k + 1] = bins[k].im;
+        }
+    }
+}
+
+// ---- Real inverse: the even outputs are the M/2-point inverse of Y[k] = X[k] + X[k + M/2], the odd
+// outputs that of Z[k] = (X[k] - X[k + M/2]) e^(+2 pi i k / M); both are Hermitian, and X[k + M/2] is the
+// conjugate of X[M/2 - k], so every value comes from two packed bins.
+
+// x[0 .. M-1] from X[0] = r0, X[M/2] = rh, bins[k] = X[k]. Scaled: the first sums and differences (the
+// values of Y and Z before Z is turned) are multiplied by the factor.
+template <int M, bool Scaled>
+inline void realInverseFrom(float r0, float rh, const Cx* bins, float* x, float f)
+{
+    if constexpr (M == 4)
+    {
+        float a = r0 + rh, b = r0 - rh, re2 = bins[1].re + bins[1].re, im2 = bins[1].im + bins[1].im;
+        if constexpr (Scaled)
+        {
+            a = a * f;
+            b = b * f;
+            re2 = re2 * f;
+            im2 = im2 * f;
+        }
+        x[0] = a + re2;
+        x[2] = a - re2;
+        x[1] = b - im2;
+        x[3] = b + im2;
+    }
+    else
+    {
+        constexpr int H = M / 2, Q = M / 4;
+        float y0 = r0 + rh, yh = bins[Q].re + bins[Q].re;
+        float z0 = r0 - rh, zh = -(bins[Q].im + bins[Q].im);
+        Cx yb[Q], zb[Q];
+        for (int k = 1; k < Q; ++k)
+        {
+            yb[k] = add(bins[k], conj(bins[H - k]));
+            zb[k] = sub(bins[k], conj(bins[H - k]));
+        }
+        if constexpr (Scaled)
+        {
+            y0 = y0 * f;
+            yh = yh * f;
+            z0 = z0 * f;
+            zh = zh * f;
+            for (int k = 1; k < Q; ++k)
+            {
+                yb[k] = scale(yb[k], f);
+                zb[k] = scale(zb[k], f);
+            }
+        }
+        for (int k = 1; k < Q; ++k)
+            zb[k] =
+                2 * k == Q ? eighthTurn<Dir::Inverse>(zb[k]) : twiddle64<Dir::Inverse>(zb[k], k * (64 / M));
+        float xe[H], xo[H];
+        realInverseFrom<H, false>(y0, yh, yb, xe, 1.0f);
+        realInverseFrom<H, false>(z0, zh, zb, xo, 1.0f);
+        for (int t = 0; t < H; ++t)
+        {
+            x[2 * t] = xe[t];
+            x[2 * t + 1] = xo[t];
+        }
+    }
+}
+
+// Real inverse kernel: the packed half spectrum of M points to M samples (times M, or times the factor).
+template <int M, bool Scaled> inline void realInverseKernel(const float* src, float* dst, float f)
+{
+    constexpr int H = M / 2;
+    Cx bins[H];
+    for (int k = 1; k < H; ++k)
+        bins[k] = {src[2 * k], src[2 * k + 1]};
+    float x[M];
+    realInverseFrom<M, Scaled>(src[0], src[1], bins, x, f);
+    for (int t = 0; t < M; ++t)
+        dst[t] = x[t];
+}
 } // namespace
 } // namespace vpk::wide::small
+
+// The entry points of one class (tag sse41 or avx) for the sizes both classes have: the complex kernels of
+// 4 to 32 points, with the stages where their scaled forms apply the factor, and the real kernels of 8 to
+// 32 points. One definition serves both classes so their arithmetic cannot drift apart.
+#define VPK_FFT_WIDE_COMPLEX_KERNELS(order, points, tag, scaledAt)                                           \
+    void vpk_fft_complex_forward_order##order##_c32_##tag(const float* src, float* dst)                      \
+    {                                                                                                        \
+        vpk::wide::small::complexKernel<points, vpk::wide::small::Dir::Forward,                              \
+                                        vpk::wide::small::ScaleAt::None>(src, dst, 1.0f);                    \
+    }                                                                                                        \
+    void vpk_fft_complex_forward_order##order##_scaled_c32_##tag(const float* src, float* dst, float factor) \
+    {                                                                                                        \
+        vpk::wide::small::complexKernel<points, vpk::wide::small::Dir::Forward,                              \
+                                        vpk::wide::small::ScaleAt::scaledAt>(src, dst, factor);              \
+    }                                                                                                        \
+    void vpk_fft_complex_inverse_order##order##_c32_##tag(const float* src, float* dst)                      \
+    {                                                                                                        \
+        vpk::wide::small::complexKernel<points, vpk::wide::small::Dir::Inverse,                              \
+                                        vpk::wide::small::ScaleAt::None>(src, dst, 1.0f);                    \
+    }                                                                                                        \
+    void vpk_fft_complex_inverse_order##order##_scaled_c32_##tag(const float* src, float* dst, float factor) \
+    {                                                                                                        \
+        vpk::wide::small::complexKernel<points, vpk::wide::small::Dir::Inverse,                              \
+                                        vpk::wide::small::ScaleAt::scaledAt>(src, dst, factor);              \
+    }
+
+#define VPK_FFT_WIDE_REAL_KERNELS(order, points, tag)                                                        \
+    void vpk_fft_real_forward_order##order##_f32_##tag(const float* src, float* dst)                         \
+    {                                                                                                        \
+        vpk::wide::small::realForwardKernel<points, false>(src, dst, 1.0f);                                  \
+    }                                                                                                        \
+    void vpk_fft_real_forward_order##order##_scaled_f32_##tag(const float* src, float* dst, float factor)    \
+    {                                                                                                        \
+        vpk::wide::small::realForwardKernel<points, true>(src, dst, factor);                                 \
+    }                                                                                                        \
+    void vpk_fft_real_inverse_order##order##_f32_##tag(const float* src, float* dst)                         \
+    {                                                                                                        \
+        vpk::wide::small::realInverseKernel<points, false>(src, dst, 1.0f);                                  \
+    }                                                                                                        \
+    void vpk_fft_real_inverse_order##order##_scaled_f32_##tag(const float* src, float* dst, float factor)    \
+    {                                                                                                        \
+        vpk::wide::small::realInverseKernel<points, true>(src, dst, factor);                                 \
+    }

@@ -102,23 +102,44 @@ extern "C"
     VPK_FFT_WIDE_DECLARE_MIXED(sse41)
     VPK_FFT_WIDE_DECLARE_MIXED(avx)
 
-    // Unrolled complex forward kernels (interleaved values, any float alignment, in place or not).
-#define VPK_FFT_WIDE_DECLARE_FORWARD(order, tag)                                                             \
+    // Unrolled kernels (complex: interleaved values; real: samples and the packed half spectrum; any float
+    // alignment, in place or not).
+#define VPK_FFT_WIDE_DECLARE_COMPLEX(order, tag)                                                             \
     void vpk_fft_complex_forward_order##order##_c32_##tag(const float* src, float* dst);                     \
-    void vpk_fft_complex_forward_order##order##_scaled_c32_##tag(const float* src, float* dst, float factor);
-    VPK_FFT_WIDE_DECLARE_FORWARD(2, sse41)
-    VPK_FFT_WIDE_DECLARE_FORWARD(3, sse41)
-    VPK_FFT_WIDE_DECLARE_FORWARD(4, sse41)
-    VPK_FFT_WIDE_DECLARE_FORWARD(5, sse41)
-    VPK_FFT_WIDE_DECLARE_FORWARD(2, avx)
-    VPK_FFT_WIDE_DECLARE_FORWARD(3, avx)
-    VPK_FFT_WIDE_DECLARE_FORWARD(4, avx)
-    VPK_FFT_WIDE_DECLARE_FORWARD(5, avx)
-    VPK_FFT_WIDE_DECLARE_FORWARD(6, avx)
-#undef VPK_FFT_WIDE_DECLARE_FORWARD
+    void vpk_fft_complex_forward_order##order##_scaled_c32_##tag(const float* src, float* dst,               \
+                                                                 float factor);                              \
+    void vpk_fft_complex_inverse_order##order##_c32_##tag(const float* src, float* dst);                     \
+    void vpk_fft_complex_inverse_order##order##_scaled_c32_##tag(const float* src, float* dst, float factor);
+#define VPK_FFT_WIDE_DECLARE_REAL(order, tag)                                                                \
+    void vpk_fft_real_forward_order##order##_f32_##tag(const float* src, float* dst);                        \
+    void vpk_fft_real_forward_order##order##_scaled_f32_##tag(const float* src, float* dst, float factor);   \
+    void vpk_fft_real_inverse_order##order##_f32_##tag(const float* src, float* dst);                        \
+    void vpk_fft_real_inverse_order##order##_scaled_f32_##tag(const float* src, float* dst, float factor);
+    VPK_FFT_WIDE_DECLARE_COMPLEX(2, sse41)
+    VPK_FFT_WIDE_DECLARE_COMPLEX(3, sse41)
+    VPK_FFT_WIDE_DECLARE_COMPLEX(4, sse41)
+    VPK_FFT_WIDE_DECLARE_COMPLEX(5, sse41)
+    VPK_FFT_WIDE_DECLARE_REAL(3, sse41)
+    VPK_FFT_WIDE_DECLARE_REAL(4, sse41)
+    VPK_FFT_WIDE_DECLARE_REAL(5, sse41)
+    VPK_FFT_WIDE_DECLARE_COMPLEX(2, avx)
+    VPK_FFT_WIDE_DECLARE_COMPLEX(3, avx)
+    VPK_FFT_WIDE_DECLARE_COMPLEX(4, avx)
+    VPK_FFT_WIDE_DECLARE_COMPLEX(5, avx)
+    VPK_FFT_WIDE_DECLARE_COMPLEX(6, avx)
+    VPK_FFT_WIDE_DECLARE_REAL(2, avx)
+    VPK_FFT_WIDE_DECLARE_REAL(3, avx)
+    VPK_FFT_WIDE_DECLARE_REAL(4, avx)
+    VPK_FFT_WIDE_DECLARE_REAL(5, avx)
+#undef VPK_FFT_WIDE_DECLARE_COMPLEX
+#undef VPK_FFT_WIDE_DECLARE_REAL
+    // Class 5's one- and two-point kernels (both directions).
     void vpk_fft_complex_order0_scaled_c32_avx(const float* src, float* dst, float factor);
     void vpk_fft_complex_order1_c32_avx(const float* src, float* dst);
     void vpk_fft_complex_order1_scaled_c32_avx(const float* src, float* dst, float factor);
+    void vpk_fft_real_order0_scaled_f32_avx(const float* src, float* dst, float factor);
+    void vpk_fft_real_order1_f32_avx(const float* src, float* dst);
+    void vpk_fft_real_order1_scaled_f32_avx(const float* src, float* dst, float factor);
 }
 
 extern "C"
