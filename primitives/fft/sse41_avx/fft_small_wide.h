@@ -327,6 +327,11 @@ template <int N, Dir D, ScaleAt S> inline void complexKernel(const float* src, f
     }
 }
 
+template <int N, ScaleAt S> inline void complexForward(const float* src, float* dst, float f)
+{
+    complexKernel<N, Dir::Forward, S>(src, dst, f);
+}
+
 // ---- Real forward: radix-2 decimation in frequency on real data.
 
 // X[0], X[M/2] and bins[k] = X[k] (k = 1 .. M/2-1) of M >= 4 real points, from their first-stage values
