@@ -1,4 +1,5 @@
 #include "dsp/dormant/denoiser.h"
+#include "dsp/dormant/spectral_helpers.h"
 
 #include "spectral_test_support.h"
 
@@ -144,6 +145,33 @@ TEST(Denoiser, LearnsTheAverageMagnitudeThenHoldsItAcrossReset)
     EXPECT_EQ(p.getLearnCount(), 0);
     p.frame(p.flat(8.0f));
     EXPECT_FLOAT_EQ(p.getNoiseProfile()[0][0], 8.0f);
+}
+
+TEST(Denoiser, EqualizerCurveShapesTheThreshold)
+{
+    Probe p;
+    p.holdFlatProfile(2.0f, -6.0f);
+    // Every band parameter with a value of its own, so that a swapped index shows.
+    const EqualizerBands bands{150.0f,  9.0f, 18.0f, 900.0f,  -4.0f, 0.7f,
+                               3000.0f, 5.0f, 1.5f,  9000.0f, -7.0f, 30.0f};
+    const float values[] = {bands.lowShelfFreq,  bands.lowShelfGain,  bands.lowShelfSlope,
+                            bands.bell1Freq,     bands.bell1Gain,     bands.bell1Bandwidth,
+                            bands.bell2Freq,     bands.bell2Gain,     bands.bell2Bandwidth,
+                            bands.highShelfFreq, bands.highShelfGain, bands.highShelfSlope};
+    for (int i = 0; i < 12; ++i)
+        p.setParameter(Denoiser::LowShelfFreq + i, values[i], false);
+    p.setParameter(Denoiser::EqualizerOn, 1.0f, false);
+    p.processSpectrum(p.flat(1.0f));
+    const Signal<float> curve = equalizerCurve(makeBinFrequencies(fs, 2048), bands);
+    const float offset = 2.0f * std::pow(10.0f, -6.0f / 20.0f);
+    for (int i = 0; i < bins; i += 8)
+        ASSERT_NEAR(p.getThreshold()[0][i], offset * curve[0][i], 1e-5f * offset * curve[0][i])
+            << "bin " << i;
+    EXPECT_GT(curve[0][4] / curve[0][960], 3.0f) << "the fixture's curve is not flat";
+
+    p.setParameter(Denoiser::EqualizerOn, 0.0f, false);
+    p.processSpectrum(p.flat(1.0f));
+    EXPECT_FLOAT_EQ(p.getThreshold()[0][4], offset);
 }
 
 TEST(Denoiser, LearningPassesTheInputUnchanged)

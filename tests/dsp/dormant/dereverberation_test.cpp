@@ -1,4 +1,5 @@
 #include "dsp/dormant/dereverberation.h"
+#include "dsp/dormant/spectral_helpers.h"
 
 #include "spectral_test_support.h"
 
@@ -131,6 +132,19 @@ TEST(Dereverberation, SteadyToneSettlesAtTheShareTheEstimateLeaves)
     for (int frame = 0; frame < 200; ++frame)
         out = p.d.processSpectrum(in);
     EXPECT_NEAR(binGain(out, in, 0, 100), 1.0f - std::pow(10.0f, -6.0f / 20.0f), 1e-4f);
+
+    // A peaking band of +8 dB lifts the estimate above the magnitude there: no direct share is left.
+    p.d.setParameter(Dereverberation::EqualizerOn, 1.0f, false);
+    p.d.setParameter(Dereverberation::Bell1Freq, 40 * 46.875f, false);
+    p.d.setParameter(Dereverberation::Bell1Gain, 8.0f, false);
+    p.d.setParameter(Dereverberation::Bell1Bandwidth, 0.2f, false);
+    for (int frame = 0; frame < 200; ++frame)
+        out = p.d.processSpectrum(in);
+    EXPECT_NEAR(binGain(out, in, 0, 40), 0.0f, 1e-4f);
+    const EqualizerBands bands{200.0f,  0.0f, 12.0f, 40 * 46.875f, 8.0f, 0.2f,
+                               2000.0f, 0.0f, 1.0f,  5000.0f,      0.0f, 12.0f};
+    const float lift = equalizerCurve(makeBinFrequencies(fs, 1024), bands)[0][400];
+    EXPECT_NEAR(binGain(out, in, 0, 400), 1.0f - std::pow(10.0f, -6.0f / 20.0f) * lift, 1e-4f);
 }
 
 TEST(Dereverberation, EstimateFallsBySixtyDecibelsOverTheDecayTime)
