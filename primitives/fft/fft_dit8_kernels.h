@@ -1,0 +1,159 @@
+// Eight-way transform kernels on four-lane vectors: a transform of N = 8M points as eight sub-transforms of
+// the residues x[r + 8u] (M points each, decimation in time on the split-by-four layout) and one radix-8
+// combining pass. A whole transform is three calls: the sub-transforms of residues 0..3 (source x), those
+// of residues 4..7 (source advanced by four values, destination by 4M values), then the combine.
+// Working array: F_0 .. F_7 one after the other, M values each, split-by-four, 16-byte aligned.
+// Tables: the bit-reversal index table of order log2 M (its closing 0 ends the first stage), the
+// sub-transform twiddles (per stage after the first, per four butterflies, per p = 1..R-1: four cosines,
+// four negated sines) and the combine twiddles (per four butterflies, p = 1..7, of W_N^(pk)).
+// Internal: not part of vp.h.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+
+#include "fft/fft_butterflies.h"
+
+namespace vpk::VP_CLASS_NS
+{
+namespace
+{
+// sqrt(1/2) one unit above the nearest float (0x3F3504F4), as the radix-8 butterflies use it.
+constexpr float kDit8SqrtHalf = 0.70710683f;
+
+inline bool dit8Aligned(const void* p)
+{
+    return (reinterpret_cast<uintptr_t>(p) & 15u) == 0;
+}
+
+// Four consecutive interleaved values as one split vector.
+inline C4 loadPairs(const float* p)
+{
+    const V4f a = V4f::loadu(p), b = V4f::loadu(p + 4);
+    return {{_mm_shuffle_ps(a.v, b.v, _MM_SHUFFLE(2, 0, 2, 0))},
+            {_mm_shuffle_ps(a.v, b.v, _MM_SHUFFLE(3, 1, 3, 1))}};
+}
+
+// First stage of four regions: step j gathers the four values at b_j = 4·index[j] (b_0 = 0) in each quarter
+// of the input (lanes = residues c), runs the radix-4 butterflies and stores, per residue, Y[0..3] as
+// block j of region c. The first table entry after 0 that is 0 again ends the stage.
+template <bool Inverse, typename Load>
+void dit8FirstStage(Load load, float* y, int64_t m, const int32_t* index)
+{
+    const int64_t quarter = 2 * m; // N/4 values
+    for (int64_t j = 0;; ++j)
+    {
+        const int32_t e = j == 0 ? 0 : index[j];
+        if (j > 0 && e == 0)
+            break;
+        const int64_t b = 4 * static_cast<int64_t>(e);
+        C4 y0, y1, y2, y3;
+        radix4<Inverse>(load(b), load(b + quarter), load(b + 2 * quarter), load(b + 3 * quarter), y0, y1, y2,
+                        y3);
+        transpose(y0.r, y1.r, y2.r, y3.r);
+        transpose(y0.i, y1.i, y2.i, y3.i);
+        storeC4(y + 2 * (0 * m + 4 * j), {y0.r, y0.i});
+        storeC4(y + 2 * (1 * m + 4 * j), {y1.r, y1.i});
+        storeC4(y + 2 * (2 * m + 4 * j), {y2.r, y2.i});
+        storeC4(y + 2 * (3 * m + 4 * j), {y3.r, y3.i});
+    }
+}
+
+// One stage of radix R and input length span over a region of m values, in place.
+template <int R, bool Inverse> const float* dit8Stage(float* region, int64_t m, int64_t span, const float* tw)
+{
+    constexpr int kRev4[4] = {0, 2, 1, 3};
+    constexpr int kRev8[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+    for (int64_t g = 0; g < m; g += R * span)
+    {
+        const float* twp = tw;
+        for (int64_t k = 0; k < span; k += 4, twp += 8 * (R - 1))
+        {
+            float* base = region + 2 * (g + k);
+            auto get = [&](int p)
+            {
+                const C4 a = loadC4(base + 2 * span * (R == 4 ? kRev4[p] : kRev8[p]));
+                return p == 0 ? a
+                              : twiddle<Inverse>(a, V4f::load(twp + 8 * (p - 1)),
+                                                 V4f::load(twp + 8 * (p - 1) + 4));
+            };
+            auto put = [&](int t, C4 x) { storeC4(base + 2 * span * t, x); };
+            if constexpr (R == 4)
+            {
+                const C4 a0 = get(0), a1 = get(1), a2 = get(2), a3 = get(3);
+                C4 x0, x1, x2, x3;
+                radix4<Inverse>(a0, a1, a2, a3, x0, x1, x2, x3);
+                put(0, x0), put(1, x1), put(2, x2), put(3, x3);
+            }
+            else
+                radix8<Inverse>(get, put, kDit8SqrtHalf);
+        }
+    }
+    return tw + 2 * (R - 1) * span;
+}
+
+// Every stage after the first, region by region, each region reading the same twiddles.
+template <bool Inverse>
+void dit8LaterStages(float* y, int64_t m, const int* plan, int stages, const float* tw)
+{
+    for (int c = 0; c < 4; ++c)
+    {
+        float* region = y + 2 * c * m;
+        const float* t = tw;
+        int64_t span = 4;
+        for (int s = 0; s < stages; ++s)
+        {
+            t = plan[s] == 8 ? dit8Stage<8, Inverse>(region, m, span, t)
+                             : dit8Stage<4, Inverse>(region, m, span, t);
+            span *= plan[s];
+        }
+    }
+}
+
+// Sub-transforms from interleaved values: in the destination when it is aligned and not the source, else in
+// the work buffer (then copied out).
+template <bool Inverse>
+void dit8SubInterleaved(const float* src, float* dst, int64_t m, const int* plan, int stages, const float* tw,
+                        const int32_t* index, float* work)
+{
+    float* y = (dit8Aligned(dst) && dst != src) ? dst : work;
+    dit8FirstStage<Inverse>([&](int64_t i) { return loadPairs(src + 2 * i); }, y, m, index);
+    dit8LaterStages<Inverse>(y, m, plan, stages, tw);
+    if (y != dst)
+        std::memcpy(dst, y, static_cast<size_t>(32 * m));
+}
+
+// Sub-transforms from separate arrays, always in the (aligned) destination.
+template <bool Inverse>
+void dit8SubSplit(const float* re, const float* im, float* dst, int64_t m, const int* plan, int stages,
+                  const float* tw, const int32_t* index)
+{
+    dit8FirstStage<Inverse>(
+        [&](int64_t i) {
+            return C4{V4f::loadu(re + i), V4f::loadu(im + i)};
+        },
+        dst, m, index);
+    dit8LaterStages<Inverse>(dst, m, plan, stages, tw);
+}
+
+// The combining pass over butterfly indices 0 .. count - 1 (in steps of four, at least one step); store(k,
+// t, x) writes the four outputs X[k + t·M .. + 3].
+template <bool Inverse, typename Store>
+void dit8Combine(const float* w, int64_t m, int64_t count, const float* tw, Store store)
+{
+    const int64_t steps = count <= 4 ? 1 : (count + 3) / 4;
+    for (int64_t s = 0; s < steps; ++s, tw += 56)
+    {
+        const int64_t k = 4 * s;
+        auto get = [&](int p)
+        {
+            const C4 a = loadC4(w + 2 * (p * m + k));
+            return p == 0 ? a
+                          : twiddle<Inverse>(a, V4f::load(tw + 8 * (p - 1)), V4f::load(tw + 8 * (p - 1) + 4));
+        };
+        radix8<Inverse>(
+            get, [&](int t, C4 x) { store(k + t * m, x); }, kDit8SqrtHalf);
+    }
+}
+} // namespace
+} // namespace vpk::VP_CLASS_NS
