@@ -3,6 +3,8 @@
 // handled by the same code (the compiler turns each move into one load and one store).
 #include "fft/ssse3/fft_bitrev_ssse3.h"
 
+#include <emmintrin.h>
+
 #include <cstring>
 
 namespace vpk::VP_CLASS_NS
@@ -52,6 +54,41 @@ template <int W> struct BlockSet
     typename ElementOf<W>::T v[16]; // v[4Q + l]
 };
 
+// Eight-byte elements (the FFT's complex values) move two at a time: each run of four is two 16-byte
+// vectors, and the transposition is done by unpacking pairs of runs.
+struct PairSet
+{
+    __m128d lo[4], hi[4]; // run q: elements 0-1 and 2-3
+};
+
+inline PairSet loadPairs(const unsigned char* x, int32_t quarter, int32_t j)
+{
+    PairSet b;
+    for (int32_t q = 0; q < 4; ++q)
+    {
+        const auto* p = reinterpret_cast<const double*>(x + 8 * (static_cast<int64_t>(q) * quarter + 4 * j));
+        b.lo[q] = _mm_loadu_pd(p);
+        b.hi[q] = _mm_loadu_pd(p + 2);
+    }
+    return b;
+}
+
+// Run rev2(l) of block j receives element l of the runs 0, 2, 1, 3.
+inline void storePairsTransposed(unsigned char* x, int32_t quarter, int32_t j, const PairSet& b)
+{
+    auto* base = reinterpret_cast<double*>(x + 8 * 4 * static_cast<int64_t>(j));
+    const int64_t runs[4] = {0, 2 * static_cast<int64_t>(quarter), quarter,
+                             3 * static_cast<int64_t>(quarter)};
+    _mm_storeu_pd(base + runs[0], _mm_unpacklo_pd(b.lo[0], b.lo[2]));
+    _mm_storeu_pd(base + runs[0] + 2, _mm_unpacklo_pd(b.lo[1], b.lo[3]));
+    _mm_storeu_pd(base + runs[1], _mm_unpackhi_pd(b.lo[0], b.lo[2]));
+    _mm_storeu_pd(base + runs[1] + 2, _mm_unpackhi_pd(b.lo[1], b.lo[3]));
+    _mm_storeu_pd(base + runs[2], _mm_unpacklo_pd(b.hi[0], b.hi[2]));
+    _mm_storeu_pd(base + runs[2] + 2, _mm_unpacklo_pd(b.hi[1], b.hi[3]));
+    _mm_storeu_pd(base + runs[3], _mm_unpackhi_pd(b.hi[0], b.hi[2]));
+    _mm_storeu_pd(base + runs[3] + 2, _mm_unpackhi_pd(b.hi[1], b.hi[3]));
+}
+
 template <int W> inline BlockSet<W> loadBlocks(const unsigned char* x, int32_t quarter, int32_t j)
 {
     BlockSet<W> b;
@@ -69,6 +106,29 @@ inline void storeTransposed(unsigned char* x, int32_t quarter, int32_t j, const 
             store<W>(x, kRev2[l] * quarter + 4 * j + kRev2[q], b.v[4 * q + l]);
 }
 
+template <int W> struct Blocks
+{
+    static BlockSet<W> load(const unsigned char* x, int32_t quarter, int32_t j)
+    {
+        return loadBlocks<W>(x, quarter, j);
+    }
+    static void store(unsigned char* x, int32_t quarter, int32_t j, const BlockSet<W>& b)
+    {
+        storeTransposed<W>(x, quarter, j, b);
+    }
+};
+template <> struct Blocks<8>
+{
+    static PairSet load(const unsigned char* x, int32_t quarter, int32_t j)
+    {
+        return loadPairs(x, quarter, j);
+    }
+    static void store(unsigned char* x, int32_t quarter, int32_t j, const PairSet& b)
+    {
+        storePairsTransposed(x, quarter, j, b);
+    }
+};
+
 template <int W> void indexInplace(void* data, int32_t n, const int32_t* table)
 {
     auto* x = static_cast<unsigned char*>(data);
@@ -84,15 +144,15 @@ template <int W> void indexInplace(void* data, int32_t n, const int32_t* table)
         const int32_t partner = table[j] / 8;
         if (partner < j)
             continue; // exchanged when the walk passed the partner
-        const BlockSet<W> a = loadBlocks<W>(x, quarter, j);
+        const auto a = Blocks<W>::load(x, quarter, j);
         if (partner == j)
         {
-            storeTransposed<W>(x, quarter, j, a);
+            Blocks<W>::store(x, quarter, j, a);
             continue;
         }
-        const BlockSet<W> b = loadBlocks<W>(x, quarter, partner);
-        storeTransposed<W>(x, quarter, partner, a);
-        storeTransposed<W>(x, quarter, j, b);
+        const auto b = Blocks<W>::load(x, quarter, partner);
+        Blocks<W>::store(x, quarter, partner, a);
+        Blocks<W>::store(x, quarter, j, b);
     }
 }
 
@@ -113,10 +173,10 @@ void indexOutOfPlace(const void* src, void* dst, int32_t n, const int32_t* table
     const int32_t quarter = n / 4;
     if (n <= sequentialReads)
         for (int32_t j = n / 16 - 1; j >= 0; --j)
-            storeTransposed<W>(d, quarter, table[j] / 8, loadBlocks<W>(s, quarter, j));
+            Blocks<W>::store(d, quarter, table[j] / 8, Blocks<W>::load(s, quarter, j));
     else
         for (int32_t j = 0; j < n / 16; ++j)
-            storeTransposed<W>(d, quarter, j, loadBlocks<W>(s, quarter, table[j] / 8));
+            Blocks<W>::store(d, quarter, j, Blocks<W>::load(s, quarter, table[j] / 8));
 }
 
 // ---- swap-table scheme: x = h·N/2 + 2k + l goes to l·N/2 + 2 rev(k) + h
