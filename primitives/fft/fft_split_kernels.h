@@ -16,21 +16,27 @@
 
 extern "C"
 {
-#define VPK_FFT_DECLARE_SPLIT(suffix)                                                                        \
-    void vpk_fft_mixed_radix_forward_split_##suffix(const float* srcRe, const float* srcIm, float* dstRe,    \
-                                                    float* dstIm, int32_t n, const float* twiddles,          \
-                                                    const int32_t* indexTable, void* work);                  \
-    void vpk_fft_mixed_radix_inverse_split_##suffix(const float* srcRe, const float* srcIm, float* dstRe,    \
-                                                    float* dstIm, int32_t n, const float* twiddles,          \
-                                                    const int32_t* indexTable, void* work);                  \
-    void vpk_fft_mixed_radix_forward_permuted_split_##suffix(float* re, float* im, int32_t n,                \
-                                                             const float* twiddles, void* work);             \
-    void vpk_fft_mixed_radix_inverse_permuted_split_##suffix(float* re, float* im, int32_t n,                \
+    void vpk_fft_mixed_radix_forward_split_f32_sse2(const float* srcRe, const float* srcIm, float* dstRe,
+                                                    float* dstIm, int32_t n, const float* twiddles,
+                                                    const int32_t* indexTable, void* work);
+    void vpk_fft_mixed_radix_inverse_split_f32_sse2(const float* srcRe, const float* srcIm, float* dstRe,
+                                                    float* dstIm, int32_t n, const float* twiddles,
+                                                    const int32_t* indexTable, void* work);
+    void vpk_fft_mixed_radix_forward_permuted_split_f32_sse2(float* re, float* im, int32_t n,
                                                              const float* twiddles, void* work);
-    VPK_FFT_DECLARE_SPLIT(f32_sse2)
-    VPK_FFT_DECLARE_SPLIT(c32_ssse3)
-    VPK_FFT_DECLARE_SPLIT(c32_movbe)
-#undef VPK_FFT_DECLARE_SPLIT
+    void vpk_fft_mixed_radix_inverse_permuted_split_f32_sse2(float* re, float* im, int32_t n,
+                                                             const float* twiddles, void* work);
+
+    decltype(vpk_fft_mixed_radix_forward_split_f32_sse2) vpk_fft_mixed_radix_forward_split_c32_ssse3,
+        vpk_fft_mixed_radix_forward_split_c32_movbe;
+    decltype(vpk_fft_mixed_radix_inverse_split_f32_sse2) vpk_fft_mixed_radix_inverse_split_c32_ssse3,
+        vpk_fft_mixed_radix_inverse_split_c32_movbe;
+    decltype(vpk_fft_mixed_radix_forward_permuted_split_f32_sse2)
+        vpk_fft_mixed_radix_forward_permuted_split_c32_ssse3,
+        vpk_fft_mixed_radix_forward_permuted_split_c32_movbe;
+    decltype(vpk_fft_mixed_radix_inverse_permuted_split_f32_sse2)
+        vpk_fft_mixed_radix_inverse_permuted_split_c32_ssse3,
+        vpk_fft_mixed_radix_inverse_permuted_split_c32_movbe;
 }
 
 namespace vpk::VP_CLASS_NS
@@ -122,28 +128,3 @@ void splitPermuted(float* re, float* im, int32_t n, const float* tw, void* work)
 }
 } // namespace
 } // namespace vpk::VP_CLASS_NS
-
-// Defines the four entry points with the given suffix over the kernel bundle K.
-#define VPK_FFT_DEFINE_SPLIT(suffix, K)                                                                      \
-    void vpk_fft_mixed_radix_forward_split_##suffix(const float* srcRe, const float* srcIm, float* dstRe,    \
-                                                    float* dstIm, int32_t n, const float* twiddles,          \
-                                                    const int32_t* indexTable, void* work)                   \
-    {                                                                                                        \
-        vpk::VP_CLASS_NS::splitFused<K, false>(srcRe, srcIm, dstRe, dstIm, n, twiddles, indexTable, work);   \
-    }                                                                                                        \
-    void vpk_fft_mixed_radix_inverse_split_##suffix(const float* srcRe, const float* srcIm, float* dstRe,    \
-                                                    float* dstIm, int32_t n, const float* twiddles,          \
-                                                    const int32_t* indexTable, void* work)                   \
-    {                                                                                                        \
-        vpk::VP_CLASS_NS::splitFused<K, true>(srcRe, srcIm, dstRe, dstIm, n, twiddles, indexTable, work);    \
-    }                                                                                                        \
-    void vpk_fft_mixed_radix_forward_permuted_split_##suffix(float* re, float* im, int32_t n,                \
-                                                             const float* twiddles, void* work)              \
-    {                                                                                                        \
-        vpk::VP_CLASS_NS::splitPermuted<K, false>(re, im, n, twiddles, work);                                \
-    }                                                                                                        \
-    void vpk_fft_mixed_radix_inverse_permuted_split_##suffix(float* re, float* im, int32_t n,                \
-                                                             const float* twiddles, void* work)              \
-    {                                                                                                        \
-        vpk::VP_CLASS_NS::splitPermuted<K, true>(re, im, n, twiddles, work);                                 \
-    }

@@ -1,9 +1,8 @@
 // Large-order complex FFT of the class 2 and class 3 kernel sets: the drivers (whole transform from the
 // source into the destination), the step functions (one split level of a bit-reversed sub-array, result in
 // the block-split layout), the column gather and scatter, the radix-8 and radix-4 column passes, and the
-// copy and scaling helpers the drivers call. Class 3 entry points carry the _movbe tag; their code is
-// compiled once, in the _ssse3 object. The drivers read the spec tables the class's spec init writes:
-// bitrev_table (index table, or tile-pair table followed by the tile swap table), twiddles (the leaf
+// copy and scaling helpers the class 2 drivers call. The drivers read the spec tables the class's spec init
+// writes: bitrev_table (index table, or tile-pair table followed by the tile swap table), twiddles (the leaf
 // mixed-radix table) and depth_twiddles[d]. Internal: not part of vp.h.
 #pragma once
 
@@ -13,34 +12,43 @@
 
 extern "C"
 {
-#define VPK_FFT_DECLARE_LARGE(tag)                                                                           \
-    void vpk_fft_large_forward_c32_##tag(const VpFftSpec* spec, const VpComplexF32* src, VpComplexF32* dst,  \
-                                         int32_t n, void* work);                                             \
-    void vpk_fft_large_inverse_c32_##tag(const VpFftSpec* spec, const VpComplexF32* src, VpComplexF32* dst,  \
-                                         int32_t n, void* work);                                             \
-    void vpk_fft_large_forward_step_c32_##tag(const VpFftSpec* spec, VpComplexF32* data, int32_t m,          \
-                                              int32_t depth, void* work);                                    \
-    void vpk_fft_large_inverse_step_c32_##tag(const VpFftSpec* spec, VpComplexF32* data, int32_t m,          \
-                                              int32_t depth, void* work);                                    \
-    void vpk_fft_gather_columns_c32_##tag(const VpComplexF32* src, VpComplexF32* dst, int32_t stride,        \
-                                          int32_t rows, int32_t cols);                                       \
-    void vpk_fft_scatter_columns_c32_##tag(VpComplexF32* dst, const VpComplexF32* src, int32_t stride,       \
-                                           int32_t rows, int32_t cols, int32_t interleave);                  \
-    void vpk_fft_gather_split_c32_##tag(const float* re, const float* im, float* dst, int32_t stride,        \
-                                        int32_t rows, int32_t cols);                                         \
-    void vpk_fft_scatter_split_c32_##tag(float* re, float* im, const float* src, int32_t stride,             \
-                                         int32_t rows, int32_t cols);                                        \
-    void vpk_fft_radix8_pass_forward_c32_##tag(float* data, float* out, int32_t span, int32_t groups,        \
-                                               const float* twiddles);                                       \
-    void vpk_fft_radix4_pass_forward_c32_##tag(float* data, float* out, int32_t span, int32_t groups,        \
-                                               const float* twiddles);                                       \
-    void vpk_fft_radix8_pass_inverse_c32_##tag(float* data, float* out, int32_t span, int32_t groups,        \
-                                               const float* twiddles);                                       \
-    void vpk_fft_radix4_pass_inverse_c32_##tag(float* data, float* out, int32_t span, int32_t groups,        \
+    void vpk_fft_large_forward_c32_ssse3(const VpFftSpec* spec, const VpComplexF32* src, VpComplexF32* dst,
+                                         int32_t n, void* work);
+    void vpk_fft_large_inverse_c32_ssse3(const VpFftSpec* spec, const VpComplexF32* src, VpComplexF32* dst,
+                                         int32_t n, void* work);
+    void vpk_fft_large_forward_step_c32_ssse3(const VpFftSpec* spec, VpComplexF32* data, int32_t m,
+                                              int32_t depth, void* work);
+    void vpk_fft_large_inverse_step_c32_ssse3(const VpFftSpec* spec, VpComplexF32* data, int32_t m,
+                                              int32_t depth, void* work);
+    void vpk_fft_gather_columns_c32_ssse3(const VpComplexF32* src, VpComplexF32* dst, int32_t stride,
+                                          int32_t rows, int32_t cols);
+    void vpk_fft_scatter_columns_c32_ssse3(VpComplexF32* dst, const VpComplexF32* src, int32_t stride,
+                                           int32_t rows, int32_t cols, int32_t interleave);
+    void vpk_fft_gather_split_c32_ssse3(const float* re, const float* im, float* dst, int32_t stride,
+                                        int32_t rows, int32_t cols);
+    void vpk_fft_scatter_split_c32_ssse3(float* re, float* im, const float* src, int32_t stride, int32_t rows,
+                                         int32_t cols);
+    void vpk_fft_radix8_pass_forward_c32_ssse3(float* data, float* out, int32_t span, int32_t groups,
                                                const float* twiddles);
-    VPK_FFT_DECLARE_LARGE(ssse3)
-    VPK_FFT_DECLARE_LARGE(movbe)
-#undef VPK_FFT_DECLARE_LARGE
+    void vpk_fft_radix4_pass_forward_c32_ssse3(float* data, float* out, int32_t span, int32_t groups,
+                                               const float* twiddles);
+    void vpk_fft_radix8_pass_inverse_c32_ssse3(float* data, float* out, int32_t span, int32_t groups,
+                                               const float* twiddles);
+    void vpk_fft_radix4_pass_inverse_c32_ssse3(float* data, float* out, int32_t span, int32_t groups,
+                                               const float* twiddles);
+
+    decltype(vpk_fft_large_forward_c32_ssse3) vpk_fft_large_forward_c32_movbe;
+    decltype(vpk_fft_large_inverse_c32_ssse3) vpk_fft_large_inverse_c32_movbe;
+    decltype(vpk_fft_large_forward_step_c32_ssse3) vpk_fft_large_forward_step_c32_movbe;
+    decltype(vpk_fft_large_inverse_step_c32_ssse3) vpk_fft_large_inverse_step_c32_movbe;
+    decltype(vpk_fft_gather_columns_c32_ssse3) vpk_fft_gather_columns_c32_movbe;
+    decltype(vpk_fft_scatter_columns_c32_ssse3) vpk_fft_scatter_columns_c32_movbe;
+    decltype(vpk_fft_gather_split_c32_ssse3) vpk_fft_gather_split_c32_movbe;
+    decltype(vpk_fft_scatter_split_c32_ssse3) vpk_fft_scatter_split_c32_movbe;
+    decltype(vpk_fft_radix8_pass_forward_c32_ssse3) vpk_fft_radix8_pass_forward_c32_movbe;
+    decltype(vpk_fft_radix4_pass_forward_c32_ssse3) vpk_fft_radix4_pass_forward_c32_movbe;
+    decltype(vpk_fft_radix8_pass_inverse_c32_ssse3) vpk_fft_radix8_pass_inverse_c32_movbe;
+    decltype(vpk_fft_radix4_pass_inverse_c32_ssse3) vpk_fft_radix4_pass_inverse_c32_movbe;
 
     // Class 2's byte copy for out-of-place input (its streaming copy): VP_ERR_NULL_PTR, VP_ERR_SIZE for a
     // count below 1, else VP_OK.
@@ -48,15 +56,4 @@ extern "C"
     // Class 2's multiply by one value: 1 leaves the data alone, 0 zeroes it, any other value (NaN
     // included) multiplies every element. VP_ERR_NULL_PTR, VP_ERR_SIZE for a count below 1, else VP_OK.
     VpStatus vpk_fft_mul_scalar_inplace_f32_ssse3(float value, float* data, int32_t count);
-
-    // The class's permuted mixed-radix kernels (bit-reversed input, in place; layout 1 interleaved, any
-    // other value the block-split layout): the leaves of the drivers.
-    void vpk_fft_mixed_radix_forward_permuted_c32_ssse3(VpComplexF32* data, int32_t n, const float* twiddles,
-                                                        void* work, int32_t layout);
-    void vpk_fft_mixed_radix_inverse_permuted_c32_ssse3(VpComplexF32* data, int32_t n, const float* twiddles,
-                                                        void* work, int32_t layout);
-    void vpk_fft_mixed_radix_forward_permuted_c32_movbe(VpComplexF32* data, int32_t n, const float* twiddles,
-                                                        void* work, int32_t layout);
-    void vpk_fft_mixed_radix_inverse_permuted_c32_movbe(VpComplexF32* data, int32_t n, const float* twiddles,
-                                                        void* work, int32_t layout);
 }
