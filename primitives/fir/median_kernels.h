@@ -46,4 +46,3 @@ extern "C"
     void vpk_goertzel_f32_avx(const float* src, int32_t len, VpComplexF32* dst, float f);
 }
 
-#undef VPK_MEDIAN_CLASS_DECLS

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Regenerates the dispatch files from primitives/vp.h and compares them with the copies under TREE (the
-# source tree, or a planted copy in the check's own test): a hand edit or a stale table fails.
+# Regenerates the dispatch files from the operation list (primitives/core/dispatch_operations.txt) and
+# primitives/vp.h and compares them with the copies under TREE (the source tree, or a planted copy in the
+# check's own test): a hand edit, or a list changed without regenerating, fails.
 # Usage: check_dispatch_regen.sh GENERATOR TREE OUTDIR
 set -eu
 gen=$1 tree=$2 out=$3
