@@ -59,9 +59,7 @@ struct Sse41KernelSet
 struct AvxKernelSet
 {
     static constexpr int kTableGroup = 4;
-    // The plan's unrolled range ends at 6; order 6 joins it once both directions have their kernel in the
-    // table, until then the fused kernel (which covers 64 points) runs it.
-    static constexpr int32_t kSmallComplexMax = 5;
+    static constexpr int32_t kSmallComplexMax = vpk::wide::Class5Plan::kSmallComplexMax;
     static constexpr int32_t kFusedMax = vpk::wide::Class5Plan::kMixedMax;
     static constexpr int32_t kPermutedOrder = -1;
 

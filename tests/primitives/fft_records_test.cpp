@@ -4,7 +4,6 @@
 #include <cstring>
 #include <vector>
 
-#include "fft/fft_kernel_sets.h"
 #include "fft/fft_kernels.h"
 #include "fft/sse41_avx/fft_wide_kernels.h"
 #include "primitives/support.h"
@@ -164,7 +163,7 @@ const Layout kClass4Layout{5,
                            vpk_fft_complex_spec_sizes_c32_sse41,
                            vpk_fft_real_spec_init_f32_sse41,
                            vpk_fft_complex_spec_init_c32_sse41};
-const Layout kClass5Layout{vpk::fft::AvxKernelSet::kSmallComplexMax,
+const Layout kClass5Layout{6,
                            18,
                            vpk_fft_large_sizes_avx,
                            vpk_fft_real_spec_sizes_f32_avx,
@@ -380,8 +379,9 @@ TEST_P(FftOperations, WorkBufferAllocationPerCall)
     {
         bool real;
         int32_t order;
-    } rows[] = {{true, 0},  {true, 4},  {true, 6},   {true, 7},   {true, 12},  {true, 17}, {true, 18},
-                {false, 5}, {false, 6}, {false, 15}, {false, 16}, {false, 17}, {false, 20}};
+    } rows[] = {{true, 0},  {true, 4},   {true, 6},   {true, 7},   {true, 8},
+                {true, 12}, {true, 17},  {true, 18},  {false, 5},  {false, 6},
+                {false, 7}, {false, 15}, {false, 16}, {false, 17}, {false, 20}};
     for (const Row& r : rows)
     {
         SCOPED_TRACE(testing::Message() << (r.real ? "real" : "complex") << " order " << r.order);
@@ -395,7 +395,8 @@ TEST_P(FftOperations, WorkBufferAllocationPerCall)
         std::vector<float> src(2 * n + 2, 0.5f), dst(2 * n + 2, 7.0f);
         std::vector<unsigned char> work(static_cast<size_t>(bytes) + 1);
         const bool needs = s->work_buffer_size > 0;
-        EXPECT_EQ(needs, r.real ? r.order >= 7 : r.order >= 6);
+        const int32_t smallMax = layoutOf(cls()).smallMax; // real order m runs complex order m - 1
+        EXPECT_EQ(needs, r.order > (r.real ? smallMax + 1 : smallMax));
         auto run = [&](int dir, void* w)
         {
             auto* cs = reinterpret_cast<const VpComplexF32*>(src.data());
