@@ -115,8 +115,8 @@ constexpr VpFftRealGroup withComplex(const VpFftRealGroup& real, const VpFftComp
     }
     return g;
 }
-// Classes 2 and 3: their own complex kernels of orders 2 to 5 (class 3 also of order 1); the real kernels
-// are still the class 0-1 ones.
+// Classes 2 and 3: their own complex kernels of orders 2 to 5 (class 3 also of order 1) and real kernels of
+// orders 3 to 5; the smaller real kernels are the shared baseline ones.
 constexpr VpFftComplexGroup kComplexForwardSsse3 = {
     {vpk_fft_complex_order0_c32_sse2, vpk_fft_complex_order1_c32_sse2,
      vpk_fft_complex_forward_order2_c32_ssse3, vpk_fft_complex_forward_order3_c32_ssse3,
@@ -149,10 +149,46 @@ constexpr VpFftComplexGroup kComplexInverseMovbe = {
      vpk_fft_complex_inverse_order2_scaled_c32_movbe, vpk_fft_complex_inverse_order3_scaled_c32_movbe,
      vpk_fft_complex_inverse_order4_scaled_c32_movbe, vpk_fft_complex_inverse_order5_scaled_c32_movbe,
      nullptr}};
-constexpr VpFftRealGroup kRealForwardSsse3 = withComplex(kRealForwardSse2, kComplexForwardSsse3);
-constexpr VpFftRealGroup kRealInverseSsse3 = withComplex(kRealInverseSse2, kComplexInverseSsse3);
-constexpr VpFftRealGroup kRealForwardMovbe = withComplex(kRealForwardSse2, kComplexForwardMovbe);
-constexpr VpFftRealGroup kRealInverseMovbe = withComplex(kRealInverseSse2, kComplexInverseMovbe);
+constexpr VpFftRealGroup kRealForwardSsse3 =
+    withComplex({{vpk_fft_real_order0_f32_sse2, vpk_fft_real_order1_f32_sse2,
+                  vpk_fft_real_forward_order2_f32_sse2, vpk_fft_real_forward_order3_f32_ssse3,
+                  vpk_fft_real_forward_order4_f32_ssse3, vpk_fft_real_forward_order5_f32_ssse3},
+                 {vpk_fft_real_order0_scaled_f32_sse2, vpk_fft_real_order1_scaled_f32_sse2,
+                  vpk_fft_real_forward_order2_scaled_f32_sse2, vpk_fft_real_forward_order3_scaled_f32_ssse3,
+                  vpk_fft_real_forward_order4_scaled_f32_ssse3, vpk_fft_real_forward_order5_scaled_f32_ssse3},
+                 {},
+                 {}},
+                kComplexForwardSsse3);
+constexpr VpFftRealGroup kRealInverseSsse3 =
+    withComplex({{vpk_fft_real_order0_f32_sse2, vpk_fft_real_order1_f32_sse2,
+                  vpk_fft_real_inverse_order2_f32_sse2, vpk_fft_real_inverse_order3_f32_ssse3,
+                  vpk_fft_real_inverse_order4_f32_ssse3, vpk_fft_real_inverse_order5_f32_ssse3},
+                 {vpk_fft_real_order0_scaled_f32_sse2, vpk_fft_real_order1_scaled_f32_sse2,
+                  vpk_fft_real_inverse_order2_scaled_f32_sse2, vpk_fft_real_inverse_order3_scaled_f32_ssse3,
+                  vpk_fft_real_inverse_order4_scaled_f32_ssse3, vpk_fft_real_inverse_order5_scaled_f32_ssse3},
+                 {},
+                 {}},
+                kComplexInverseSsse3);
+constexpr VpFftRealGroup kRealForwardMovbe =
+    withComplex({{vpk_fft_real_order0_f32_sse2, vpk_fft_real_order1_f32_sse2,
+                  vpk_fft_real_forward_order2_f32_sse2, vpk_fft_real_forward_order3_f32_movbe,
+                  vpk_fft_real_forward_order4_f32_movbe, vpk_fft_real_forward_order5_f32_movbe},
+                 {vpk_fft_real_order0_scaled_f32_sse2, vpk_fft_real_order1_scaled_f32_sse2,
+                  vpk_fft_real_forward_order2_scaled_f32_sse2, vpk_fft_real_forward_order3_scaled_f32_movbe,
+                  vpk_fft_real_forward_order4_scaled_f32_movbe, vpk_fft_real_forward_order5_scaled_f32_movbe},
+                 {},
+                 {}},
+                kComplexForwardMovbe);
+constexpr VpFftRealGroup kRealInverseMovbe =
+    withComplex({{vpk_fft_real_order0_f32_sse2, vpk_fft_real_order1_f32_sse2,
+                  vpk_fft_real_inverse_order2_f32_sse2, vpk_fft_real_inverse_order3_f32_movbe,
+                  vpk_fft_real_inverse_order4_f32_movbe, vpk_fft_real_inverse_order5_f32_movbe},
+                 {vpk_fft_real_order0_scaled_f32_sse2, vpk_fft_real_order1_scaled_f32_sse2,
+                  vpk_fft_real_inverse_order2_scaled_f32_sse2, vpk_fft_real_inverse_order3_scaled_f32_movbe,
+                  vpk_fft_real_inverse_order4_scaled_f32_movbe, vpk_fft_real_inverse_order5_scaled_f32_movbe},
+                 {},
+                 {}},
+                kComplexInverseMovbe);
 
 constexpr VpFftKernel kRealForwardPlainSse41[6] = {
     vpk_fft_real_order0_f32_sse2,          vpk_fft_real_order1_f32_sse2,

@@ -334,3 +334,46 @@ TEST(FftSsse3Small, TableEntriesAgreeWithTheReference)
     }
 }
 } // namespace
+
+namespace
+{
+// The real entries of orders 3 to 5 (the own kernels) of the class-2 and class-3 groups.
+TEST(FftSsse3Small, RealEntriesAgreeWithTheReference)
+{
+    for (int order = 3; order <= 5; ++order)
+    {
+        const int32_t n = 1 << order;
+        const auto x = randomFloats(n, 900 + order);
+        const auto want = vptest::referenceRealForward(x);
+        std::vector<float> first;
+        for (int group = 1; group <= 2; ++group)
+        {
+            SCOPED_TRACE(testing::Message() << "order " << order << " group " << group);
+            const VpFftRealGroup& fwd = vp_tab_fft_kernels.realForward[group];
+            const VpFftRealGroup& inv = vp_tab_fft_kernels.realInverse[group];
+            std::vector<float> packed(n), back(n), pairs(n + 2, 0.0f);
+            fwd.real[order](x.data(), packed.data());
+            // Packed to (re, im) pairs for the reference measure.
+            pairs[0] = packed[0];
+            pairs[n] = packed[1];
+            for (int32_t i = 2; i < n; ++i)
+                pairs[i] = packed[i];
+            EXPECT_LT(vptest::relativeRms(pairs.data(), want), vptest::fftBound(order));
+            if (first.empty())
+                first = packed;
+            EXPECT_EQ(packed, first) << "class 2 and class 3 differ";
+            std::vector<float> same(x);
+            fwd.real[order](same.data(), same.data());
+            EXPECT_EQ(same, packed) << "in place";
+            fwd.realScaled[order](x.data(), same.data(), 1.0f);
+            EXPECT_EQ(same, packed) << "scaled by 1";
+            inv.real[order](packed.data(), back.data());
+            for (int32_t i = 0; i < n; ++i)
+                ASSERT_NEAR(back[i], n * x[i], 1e-5f * n) << i;
+            inv.realScaled[order](packed.data(), packed.data(), 1.0f / n);
+            for (int32_t i = 0; i < n; ++i)
+                ASSERT_NEAR(packed[i], x[i], 1e-6f) << "scaled in place " << i;
+        }
+    }
+}
+} // namespace

@@ -1,58 +1,26 @@
-// Unrolled small-order complex FFT kernels of classes 2 and 3 (4 to 32 points; one code, two names). The
-// arithmetic sequence is the one the four-lane class-4 set runs. An inverse kernel is the forward one on
-// conjugated values: negations are exact, so this is the forward kernel with every factor conjugated.
+// Unrolled small-order FFT kernels of classes 2 and 3 (one code, two names): complex transforms of 4 to 32
+// points and real transforms of 8 to 32 points, both directions, in the four-lane arithmetic sequence the
+// class-4 set runs.
 #include "fft/sse41_avx/fft_small_wide.h"
 #include "fft/ssse3/fft_ssse3_kernels.h"
 
-namespace
-{
-using vpk::wide::small::ScaleAt;
-
-template <int N, ScaleAt S> void inverse(const float* src, float* dst, float f)
-{
-    float conj[2 * N];
-    for (int n = 0; n < N; ++n)
-    {
-        conj[2 * n] = src[2 * n];
-        conj[2 * n + 1] = -src[2 * n + 1];
-    }
-    vpk::wide::small::complexForward<N, S>(conj, conj, f);
-    for (int n = 0; n < N; ++n)
-    {
-        dst[2 * n] = conj[2 * n];
-        dst[2 * n + 1] = -conj[2 * n + 1];
-    }
-}
-} // namespace
-
 extern "C"
 {
-#define VPK_FFT_SSSE3_SMALL(order, points, scaledAt, tag)                                                    \
-    void vpk_fft_complex_forward_order##order##_c32_##tag(const float* src, float* dst)                      \
-    {                                                                                                        \
-        vpk::wide::small::complexForward<points, ScaleAt::None>(src, dst, 1.0f);                             \
-    }                                                                                                        \
-    void vpk_fft_complex_forward_order##order##_scaled_c32_##tag(const float* src, float* dst, float factor) \
-    {                                                                                                        \
-        vpk::wide::small::complexForward<points, scaledAt>(src, dst, factor);                                \
-    }                                                                                                        \
-    void vpk_fft_complex_inverse_order##order##_c32_##tag(const float* src, float* dst)                      \
-    {                                                                                                        \
-        inverse<points, ScaleAt::None>(src, dst, 1.0f);                                                      \
-    }                                                                                                        \
-    void vpk_fft_complex_inverse_order##order##_scaled_c32_##tag(const float* src, float* dst, float factor) \
-    {                                                                                                        \
-        inverse<points, scaledAt>(src, dst, factor);                                                         \
-    }
-#define VPK_FFT_SSSE3_SMALL_CLASS(tag)                                                                       \
-    VPK_FFT_SSSE3_SMALL(2, 4, ScaleAt::Outputs, tag)                                                         \
-    VPK_FFT_SSSE3_SMALL(3, 8, ScaleAt::Outputs, tag)                                                         \
-    VPK_FFT_SSSE3_SMALL(4, 16, ScaleAt::Middle, tag)                                                         \
-    VPK_FFT_SSSE3_SMALL(5, 32, ScaleAt::Outputs, tag)
-    VPK_FFT_SSSE3_SMALL_CLASS(ssse3)
-    VPK_FFT_SSSE3_SMALL_CLASS(movbe)
-#undef VPK_FFT_SSSE3_SMALL_CLASS
-#undef VPK_FFT_SSSE3_SMALL
+    VPK_FFT_WIDE_COMPLEX_KERNELS(2, 4, ssse3, Outputs)
+    VPK_FFT_WIDE_COMPLEX_KERNELS(3, 8, ssse3, Outputs)
+    VPK_FFT_WIDE_COMPLEX_KERNELS(4, 16, ssse3, Middle)
+    VPK_FFT_WIDE_COMPLEX_KERNELS(5, 32, ssse3, Outputs)
+    VPK_FFT_WIDE_REAL_KERNELS(3, 8, ssse3)
+    VPK_FFT_WIDE_REAL_KERNELS(4, 16, ssse3)
+    VPK_FFT_WIDE_REAL_KERNELS(5, 32, ssse3)
+
+    VPK_FFT_WIDE_COMPLEX_KERNELS(2, 4, movbe, Outputs)
+    VPK_FFT_WIDE_COMPLEX_KERNELS(3, 8, movbe, Outputs)
+    VPK_FFT_WIDE_COMPLEX_KERNELS(4, 16, movbe, Middle)
+    VPK_FFT_WIDE_COMPLEX_KERNELS(5, 32, movbe, Outputs)
+    VPK_FFT_WIDE_REAL_KERNELS(3, 8, movbe)
+    VPK_FFT_WIDE_REAL_KERNELS(4, 16, movbe)
+    VPK_FFT_WIDE_REAL_KERNELS(5, 32, movbe)
 
     // Class 3's own two-point kernels (class 2 uses the shared ones): (z0 + z1, z0 - z1), both directions.
     void vpk_fft_complex_order1_c32_movbe(const float* src, float* dst)

@@ -82,22 +82,64 @@ extern "C"
     VPK_FFT_SSSE3_DECLARE(movbe)
 #undef VPK_FFT_SSSE3_DECLARE
 
-    // Unrolled complex kernels of orders 2 to 5 (interleaved values, any float alignment, in place or not).
-#define VPK_FFT_SSSE3_DECLARE_SMALL(order, tag)                                                              \
-    void vpk_fft_complex_forward_order##order##_c32_##tag(const float* src, float* dst);                     \
-    void vpk_fft_complex_forward_order##order##_scaled_c32_##tag(const float* src, float* dst,               \
-                                                                 float factor);                              \
-    void vpk_fft_complex_inverse_order##order##_c32_##tag(const float* src, float* dst);                     \
-    void vpk_fft_complex_inverse_order##order##_scaled_c32_##tag(const float* src, float* dst, float factor);
-    VPK_FFT_SSSE3_DECLARE_SMALL(2, ssse3)
-    VPK_FFT_SSSE3_DECLARE_SMALL(3, ssse3)
-    VPK_FFT_SSSE3_DECLARE_SMALL(4, ssse3)
-    VPK_FFT_SSSE3_DECLARE_SMALL(5, ssse3)
-    VPK_FFT_SSSE3_DECLARE_SMALL(2, movbe)
-    VPK_FFT_SSSE3_DECLARE_SMALL(3, movbe)
-    VPK_FFT_SSSE3_DECLARE_SMALL(4, movbe)
-    VPK_FFT_SSSE3_DECLARE_SMALL(5, movbe)
-#undef VPK_FFT_SSSE3_DECLARE_SMALL
+    // Unrolled kernels: complex of orders 2 to 5, real of orders 3 to 5 (any float alignment, in place or
+    // not).
+    void vpk_fft_complex_forward_order2_c32_ssse3(const float* src, float* dst);
+    void vpk_fft_complex_forward_order2_scaled_c32_ssse3(const float* src, float* dst, float factor);
+    void vpk_fft_complex_inverse_order2_c32_ssse3(const float* src, float* dst);
+    void vpk_fft_complex_inverse_order2_scaled_c32_ssse3(const float* src, float* dst, float factor);
+    void vpk_fft_complex_forward_order3_c32_ssse3(const float* src, float* dst);
+    void vpk_fft_complex_forward_order3_scaled_c32_ssse3(const float* src, float* dst, float factor);
+    void vpk_fft_complex_inverse_order3_c32_ssse3(const float* src, float* dst);
+    void vpk_fft_complex_inverse_order3_scaled_c32_ssse3(const float* src, float* dst, float factor);
+    void vpk_fft_complex_forward_order4_c32_ssse3(const float* src, float* dst);
+    void vpk_fft_complex_forward_order4_scaled_c32_ssse3(const float* src, float* dst, float factor);
+    void vpk_fft_complex_inverse_order4_c32_ssse3(const float* src, float* dst);
+    void vpk_fft_complex_inverse_order4_scaled_c32_ssse3(const float* src, float* dst, float factor);
+    void vpk_fft_complex_forward_order5_c32_ssse3(const float* src, float* dst);
+    void vpk_fft_complex_forward_order5_scaled_c32_ssse3(const float* src, float* dst, float factor);
+    void vpk_fft_complex_inverse_order5_c32_ssse3(const float* src, float* dst);
+    void vpk_fft_complex_inverse_order5_scaled_c32_ssse3(const float* src, float* dst, float factor);
+    void vpk_fft_real_forward_order3_f32_ssse3(const float* src, float* dst);
+    void vpk_fft_real_forward_order3_scaled_f32_ssse3(const float* src, float* dst, float factor);
+    void vpk_fft_real_inverse_order3_f32_ssse3(const float* src, float* dst);
+    void vpk_fft_real_inverse_order3_scaled_f32_ssse3(const float* src, float* dst, float factor);
+    void vpk_fft_real_forward_order4_f32_ssse3(const float* src, float* dst);
+    void vpk_fft_real_forward_order4_scaled_f32_ssse3(const float* src, float* dst, float factor);
+    void vpk_fft_real_inverse_order4_f32_ssse3(const float* src, float* dst);
+    void vpk_fft_real_inverse_order4_scaled_f32_ssse3(const float* src, float* dst, float factor);
+    void vpk_fft_real_forward_order5_f32_ssse3(const float* src, float* dst);
+    void vpk_fft_real_forward_order5_scaled_f32_ssse3(const float* src, float* dst, float factor);
+    void vpk_fft_real_inverse_order5_f32_ssse3(const float* src, float* dst);
+    void vpk_fft_real_inverse_order5_scaled_f32_ssse3(const float* src, float* dst, float factor);
+    void vpk_fft_complex_forward_order2_c32_movbe(const float* src, float* dst);
+    void vpk_fft_complex_forward_order2_scaled_c32_movbe(const float* src, float* dst, float factor);
+    void vpk_fft_complex_inverse_order2_c32_movbe(const float* src, float* dst);
+    void vpk_fft_complex_inverse_order2_scaled_c32_movbe(const float* src, float* dst, float factor);
+    void vpk_fft_complex_forward_order3_c32_movbe(const float* src, float* dst);
+    void vpk_fft_complex_forward_order3_scaled_c32_movbe(const float* src, float* dst, float factor);
+    void vpk_fft_complex_inverse_order3_c32_movbe(const float* src, float* dst);
+    void vpk_fft_complex_inverse_order3_scaled_c32_movbe(const float* src, float* dst, float factor);
+    void vpk_fft_complex_forward_order4_c32_movbe(const float* src, float* dst);
+    void vpk_fft_complex_forward_order4_scaled_c32_movbe(const float* src, float* dst, float factor);
+    void vpk_fft_complex_inverse_order4_c32_movbe(const float* src, float* dst);
+    void vpk_fft_complex_inverse_order4_scaled_c32_movbe(const float* src, float* dst, float factor);
+    void vpk_fft_complex_forward_order5_c32_movbe(const float* src, float* dst);
+    void vpk_fft_complex_forward_order5_scaled_c32_movbe(const float* src, float* dst, float factor);
+    void vpk_fft_complex_inverse_order5_c32_movbe(const float* src, float* dst);
+    void vpk_fft_complex_inverse_order5_scaled_c32_movbe(const float* src, float* dst, float factor);
+    void vpk_fft_real_forward_order3_f32_movbe(const float* src, float* dst);
+    void vpk_fft_real_forward_order3_scaled_f32_movbe(const float* src, float* dst, float factor);
+    void vpk_fft_real_inverse_order3_f32_movbe(const float* src, float* dst);
+    void vpk_fft_real_inverse_order3_scaled_f32_movbe(const float* src, float* dst, float factor);
+    void vpk_fft_real_forward_order4_f32_movbe(const float* src, float* dst);
+    void vpk_fft_real_forward_order4_scaled_f32_movbe(const float* src, float* dst, float factor);
+    void vpk_fft_real_inverse_order4_f32_movbe(const float* src, float* dst);
+    void vpk_fft_real_inverse_order4_scaled_f32_movbe(const float* src, float* dst, float factor);
+    void vpk_fft_real_forward_order5_f32_movbe(const float* src, float* dst);
+    void vpk_fft_real_forward_order5_scaled_f32_movbe(const float* src, float* dst, float factor);
+    void vpk_fft_real_inverse_order5_f32_movbe(const float* src, float* dst);
+    void vpk_fft_real_inverse_order5_scaled_f32_movbe(const float* src, float* dst, float factor);
     void vpk_fft_complex_order1_c32_movbe(const float* src, float* dst);
     void vpk_fft_complex_order1_scaled_c32_movbe(const float* src, float* dst, float factor);
 
