@@ -14,8 +14,10 @@ using C8 = Cx<V8f>;
 
 constexpr int64_t kBlock = 2048;
 
-// Transposes the 8 x 8 matrix whose rows are r[0..7].
-[[gnu::always_inline]] inline void transpose8(__m256* r)
+// Transposes the two 4 x 4 blocks of rows r[0..3] and of rows r[4..7] inside each 128-bit half: afterwards
+// r[l] (l < 4) holds column l of rows 0..3 in its low half and column l + 4 in its high half, r[l + 4] the
+// same of rows 4..7.
+[[gnu::always_inline]] inline void transposeHalves(__m256* r)
 {
     const __m256 t0 = _mm256_unpacklo_ps(r[0], r[1]), t1 = _mm256_unpackhi_ps(r[0], r[1]);
     const __m256 t2 = _mm256_unpacklo_ps(r[2], r[3]), t3 = _mm256_unpackhi_ps(r[2], r[3]);
@@ -25,14 +27,26 @@ constexpr int64_t kBlock = 2048;
     const __m256 s2 = _mm256_shuffle_ps(t1, t3, 0x44), s3 = _mm256_shuffle_ps(t1, t3, 0xEE);
     const __m256 s4 = _mm256_shuffle_ps(t4, t6, 0x44), s5 = _mm256_shuffle_ps(t4, t6, 0xEE);
     const __m256 s6 = _mm256_shuffle_ps(t5, t7, 0x44), s7 = _mm256_shuffle_ps(t5, t7, 0xEE);
-    r[0] = _mm256_permute2f128_ps(s0, s4, 0x20);
-    r[1] = _mm256_permute2f128_ps(s1, s5, 0x20);
-    r[2] = _mm256_permute2f128_ps(s2, s6, 0x20);
-    r[3] = _mm256_permute2f128_ps(s3, s7, 0x20);
-    r[4] = _mm256_permute2f128_ps(s0, s4, 0x31);
-    r[5] = _mm256_permute2f128_ps(s1, s5, 0x31);
-    r[6] = _mm256_permute2f128_ps(s2, s6, 0x31);
-    r[7] = _mm256_permute2f128_ps(s3, s7, 0x31);
+    r[0] = s0;
+    r[1] = s1;
+    r[2] = s2;
+    r[3] = s3;
+    r[4] = s4;
+    r[5] = s5;
+    r[6] = s6;
+    r[7] = s7;
+}
+
+// Transposes the 8 x 8 matrix whose rows are r[0..7].
+[[gnu::always_inline]] inline void transpose8(__m256* r)
+{
+    transposeHalves(r);
+    const __m256 s[8] = {r[0], r[1], r[2], r[3], r[4], r[5], r[6], r[7]};
+    for (int l = 0; l < 4; ++l)
+    {
+        r[l] = _mm256_permute2f128_ps(s[l], s[l + 4], 0x20);
+        r[l + 4] = _mm256_permute2f128_ps(s[l], s[l + 4], 0x31);
+    }
 }
 
 // Eight 4-point groups, one per lane of u0..u3, stored in the four-wide split layout: lane l's group
@@ -43,9 +57,16 @@ template <bool Inverse>
     C8 y0, y1, y2, y3;
     dft4<Inverse>(u0, u1, u2, u3, y0, y1, y2, y3);
     __m256 r[8] = {y0.r.v, y1.r.v, y2.r.v, y3.r.v, y0.i.v, y1.i.v, y2.i.v, y3.i.v};
-    transpose8(r);
-    for (int l = 0; l < 8; ++l)
-        _mm256_store_ps(y + offset[l], r[l]);
+    // Each group's real and imaginary quarter is stored as a 16-byte half: the cross-half shuffles of a full
+    // transpose would cost more than the extra stores (the stage is bound by shuffles).
+    transposeHalves(r);
+    for (int l = 0; l < 4; ++l)
+    {
+        _mm_store_ps(y + offset[l], _mm256_castps256_ps128(r[l]));
+        _mm_store_ps(y + offset[l] + 4, _mm256_castps256_ps128(r[l + 4]));
+        _mm_store_ps(y + offset[l + 4], _mm256_extractf128_ps(r[l], 1));
+        _mm_store_ps(y + offset[l + 4] + 4, _mm256_extractf128_ps(r[l + 4], 1));
+    }
 }
 
 // First stage with the bit reversal folded in: group m (positions 4m..4m+3) is the 4-point DFT of
