@@ -195,3 +195,48 @@ extern "C"
     VPK_FFT_WIDE_DECLARE_RECORDS(avx)
 #undef VPK_FFT_WIDE_DECLARE_RECORDS
 }
+
+extern "C"
+{
+    // Class-4 kernels no operation reaches: the mixed-radix transform on separate arrays of real and
+    // imaginary parts (full: natural order in and out, N = 8 .. 2^17, work N values aligned to 16 bytes,
+    // unused for N = 8; permuted: bit-reversed input, in place, N = 64 .. 2^17), and the eight-column
+    // transform of 8N points: two four-column calls (columns 0-3, then the source advanced by four values
+    // and dst by 4N values) into eight column results in the split layout, then one combine pass over k.
+    void vpk_fft_mixed_radix_forward_real_imag_f32_sse41(const float* srcRe, const float* srcIm, float* dstRe,
+                                                         float* dstIm, int32_t n, const float* twiddles,
+                                                         const int32_t* bitrev, void* work);
+    void vpk_fft_mixed_radix_inverse_real_imag_f32_sse41(const float* srcRe, const float* srcIm, float* dstRe,
+                                                         float* dstIm, int32_t n, const float* twiddles,
+                                                         const int32_t* bitrev, void* work);
+    void vpk_fft_mixed_radix_forward_permuted_real_imag_f32_sse41(float* re, float* im, uint64_t n,
+                                                                  const float* twiddles, void* work);
+    void vpk_fft_mixed_radix_inverse_permuted_real_imag_f32_sse41(float* re, float* im, uint64_t n,
+                                                                  const float* twiddles, void* work);
+    // src: interleaved rows of eight values; work (4N values, aligned to 16 bytes) only when dst is the
+    // source or not aligned to 16 bytes.
+    void vpk_fft_four_columns_forward_c32_sse41(const float* src, float* dst, uint64_t n,
+                                                const float* twiddles, const int32_t* bitrev, void* work);
+    void vpk_fft_four_columns_inverse_c32_sse41(const float* src, float* dst, uint64_t n,
+                                                const float* twiddles, const int32_t* bitrev, void* work);
+    // dst aligned to 16 bytes; it is the work area.
+    void vpk_fft_four_columns_forward_real_imag_f32_sse41(const float* srcRe, const float* srcIm, float* dst,
+                                                          uint64_t n, const float* twiddles,
+                                                          const int32_t* bitrev);
+    void vpk_fft_four_columns_inverse_real_imag_f32_sse41(const float* srcRe, const float* srcIm, float* dst,
+                                                          uint64_t n, const float* twiddles,
+                                                          const int32_t* bitrev);
+    // src: the eight column results (aligned to 16 bytes); count values of k (a multiple of 4) from the
+    // pointers given; combineTwiddles: 56 floats per four values of k (the last radix-8 section of the
+    // order log2(8N) mixed-radix table). Both directions read the forward values.
+    void vpk_fft_combine_columns_forward_c32_sse41(float* src, float* dst, uint64_t n, uint64_t count,
+                                                   const float* combineTwiddles);
+    void vpk_fft_combine_columns_inverse_c32_sse41(float* src, float* dst, uint64_t n, uint64_t count,
+                                                   const float* combineTwiddles);
+    void vpk_fft_combine_columns_forward_real_imag_f32_sse41(const float* src, float* dstRe, float* dstIm,
+                                                             uint64_t n, int32_t count,
+                                                             const float* combineTwiddles);
+    void vpk_fft_combine_columns_inverse_real_imag_f32_sse41(const float* src, float* dstRe, float* dstIm,
+                                                             uint64_t n, int32_t count,
+                                                             const float* combineTwiddles);
+}
