@@ -36,13 +36,22 @@ inline Signal<float> makeSine(int channels, int samples, double sampleRate, floa
 // returned block must have the input's channel count.
 inline Signal<float> runInBlocks(BaseAudioProcessor& processor, const Signal<float>& input, int blockSize)
 {
-    Signal<float> output(input.numChannels, 0);
+    std::vector<Signal<float>> blocks;
+    int total = 0;
     for (int start = 0; start < input.numSamples; start += blockSize)
     {
         const int count = std::min(blockSize, input.numSamples - start);
-        const Signal<float> block = processor.process(input.getSamples(start, count));
-        EXPECT_EQ(block.numChannels, input.numChannels);
-        output = concatenate(output, block);
+        blocks.push_back(processor.process(input.getSamples(start, count)));
+        EXPECT_EQ(blocks.back().numChannels, input.numChannels);
+        total += blocks.back().numSamples;
+    }
+    Signal<float> output(input.numChannels, total);
+    int position = 0;
+    for (const Signal<float>& block : blocks)
+    {
+        if (block.numSamples > 0)
+            output.setSamples(position, block);
+        position += block.numSamples;
     }
     return output;
 }
