@@ -29,10 +29,12 @@ struct Buf
     float* f;
 };
 
-// Bit-reversal index and class-4 mixed-radix twiddle tables of order n.
+using TwiddleBuilder = float* (*)(int32_t, const float*, int32_t, float*);
+
+// Bit-reversal index and mixed-radix twiddle tables of order n (class 4's unless another builder is given).
 struct Tables
 {
-    explicit Tables(int n)
+    explicit Tables(int n, TwiddleBuilder builder = vpk_fft_mixed_radix_twiddles_ssse3)
     {
         const int sineOrder = n > 10 ? n : 10;
         const float* sine = vp_tab_fft_quarter_sine;
@@ -47,7 +49,7 @@ struct Tables
         vpk_fft_bitrev_index_table_sse2(n, index.data());
         twStore.resize(2 * (size_t{1} << n) + 16);
         tw = vpk::nextBoundary(twStore.data());
-        vpk_fft_mixed_radix_twiddles_ssse3(n, sine, sineOrder, tw);
+        builder(n, sine, sineOrder, tw);
     }
     std::vector<float> sineStore, twStore;
     std::vector<int32_t> index;
@@ -57,18 +59,52 @@ struct Tables
 using Full = void (*)(const VpComplexF32*, VpComplexF32*, int32_t, const float*, const int32_t*, void*);
 using FullArrays = void (*)(const float*, const float*, float*, float*, int32_t, const float*, const int32_t*,
                             void*);
+using Permuted = void (*)(VpComplexF32*, int32_t, const float*, void*, int32_t);
+using PermutedArrays = void (*)(float*, float*, uint64_t, const float*, void*);
+
+// The separate-array kernels of a class beside the interleaved ones they must match.
+struct ClassKernels
+{
+    int cls;
+    TwiddleBuilder twiddles;
+    Full full[2]; // forward, inverse
+    FullArrays fullArrays[2];
+    Permuted permuted[2];
+    PermutedArrays permutedArrays[2];
+    std::vector<int> fullOrders, permutedOrders;
+};
+
+const ClassKernels kClasses[] = {
+    {4,
+     vpk_fft_mixed_radix_twiddles_ssse3,
+     {vpk_fft_mixed_radix_forward_c32_sse41, vpk_fft_mixed_radix_inverse_c32_sse41},
+     {vpk_fft_mixed_radix_forward_real_imag_f32_sse41, vpk_fft_mixed_radix_inverse_real_imag_f32_sse41},
+     {vpk_fft_mixed_radix_forward_permuted_c32_sse41, vpk_fft_mixed_radix_inverse_permuted_c32_sse41},
+     {vpk_fft_mixed_radix_forward_permuted_real_imag_f32_sse41,
+      vpk_fft_mixed_radix_inverse_permuted_real_imag_f32_sse41},
+     {3, 4, 5, 6, 10, 13},
+     {6, 9, 12}},
+    // Both ends of class 5's ranges, and both sides of its 2048-value block schedule.
+    {5,
+     vpk_fft_mixed_radix_twiddles_avx,
+     {vpk_fft_mixed_radix_forward_c32_avx, vpk_fft_mixed_radix_inverse_c32_avx},
+     {vpk_fft_mixed_radix_forward_real_imag_f32_avx, vpk_fft_mixed_radix_inverse_real_imag_f32_avx},
+     {vpk_fft_mixed_radix_forward_permuted_c32_avx, vpk_fft_mixed_radix_inverse_permuted_c32_avx},
+     {vpk_fft_mixed_radix_forward_permuted_real_imag_f32_avx,
+      vpk_fft_mixed_radix_inverse_permuted_real_imag_f32_avx},
+     {6, 11, 12, 18},
+     {12, 13, 18}},
+};
 const Full kFull[2] = {vpk_fft_mixed_radix_forward_c32_sse41, vpk_fft_mixed_radix_inverse_c32_sse41};
-const FullArrays kFullArrays[2] = {vpk_fft_mixed_radix_forward_real_imag_f32_sse41,
-                                   vpk_fft_mixed_radix_inverse_real_imag_f32_sse41};
 const char* const kDirection[2] = {"forward", "inverse"};
 
 // The interleaved kernel's result for count values, out of place into aligned memory.
-std::vector<float> interleavedResult(int dir, const std::vector<float>& in, const Tables& t)
+std::vector<float> interleavedResult(Full full, const std::vector<float>& in, const Tables& t)
 {
     const size_t count = in.size() / 2;
     Buf src(2 * count), dst(2 * count), work(2 * count);
     std::memcpy(src.f, in.data(), 8 * count);
-    kFull[dir](src.c(), dst.c(), static_cast<int32_t>(count), t.tw, t.index.data(), work.f);
+    full(src.c(), dst.c(), static_cast<int32_t>(count), t.tw, t.index.data(), work.f);
     return std::vector<float>(dst.f, dst.f + 2 * count);
 }
 
@@ -100,68 +136,74 @@ class FftWideColumns : public ::testing::Test
 };
 } // namespace
 
-TEST_F(FftWideColumns, SeparateArraysGiveTheInterleavedBits)
+TEST(FftWideSplitArrays, FullKernelsGiveTheInterleavedBits)
 {
-    for (int n : {3, 4, 5, 6, 10, 13})
+    for (const ClassKernels& k : kClasses)
     {
-        const size_t count = size_t{1} << n;
-        const Tables t(n);
-        const auto in = vptest::randomFloats(2 * count, 17u + static_cast<uint32_t>(n));
-        for (int dir = 0; dir < 2; ++dir)
+        if (!vptest::canRun(k.cls))
+            continue;
+        for (int n : k.fullOrders)
         {
-            SCOPED_TRACE(std::string(kDirection[dir]) + " order " + std::to_string(n));
-            const auto want = interleavedResult(dir, in, t);
-            Buf work(2 * count);
-            // Out of place at every float offset of the four arrays, then in place.
-            for (size_t off : {0, 1, 2})
+            const size_t count = size_t{1} << n;
+            const Tables t(n, k.twiddles);
+            const auto in = vptest::randomFloats(2 * count, 17u + static_cast<uint32_t>(n));
+            for (int dir = 0; dir < 2; ++dir)
             {
-                Buf re(count, off), im(count, 2 - off), outRe(count, off), outIm(count, 1);
-                split(in, re.f, im.f);
-                kFullArrays[dir](re.f, im.f, outRe.f, outIm.f, static_cast<int32_t>(count), t.tw,
-                                 t.index.data(), work.f);
-                EXPECT_TRUE(matches(want, outRe.f, outIm.f)) << "offset " << off;
-                kFullArrays[dir](re.f, im.f, re.f, im.f, static_cast<int32_t>(count), t.tw, t.index.data(),
-                                 work.f);
-                EXPECT_TRUE(matches(want, re.f, im.f)) << "in place, offset " << off;
-            }
-            if (n == 3)
-            {
-                // Eight points read no table and no work buffer.
-                Buf re(count), im(count);
-                split(in, re.f, im.f);
-                kFullArrays[dir](re.f, im.f, re.f, im.f, 8, nullptr, nullptr, nullptr);
-                EXPECT_TRUE(matches(want, re.f, im.f)) << "without tables";
+                SCOPED_TRACE(std::string(kDirection[dir]) + " class " + std::to_string(k.cls) + " order " +
+                             std::to_string(n));
+                const auto want = interleavedResult(k.full[dir], in, t);
+                Buf work(2 * count);
+                // Out of place at several float offsets of the four arrays, then in place.
+                for (size_t off : {0, 1, 2})
+                {
+                    Buf re(count, off), im(count, 2 - off), outRe(count, off), outIm(count, 1);
+                    split(in, re.f, im.f);
+                    k.fullArrays[dir](re.f, im.f, outRe.f, outIm.f, static_cast<int32_t>(count), t.tw,
+                                      t.index.data(), work.f);
+                    EXPECT_TRUE(matches(want, outRe.f, outIm.f)) << "offset " << off;
+                    k.fullArrays[dir](re.f, im.f, re.f, im.f, static_cast<int32_t>(count), t.tw,
+                                      t.index.data(), work.f);
+                    EXPECT_TRUE(matches(want, re.f, im.f)) << "in place, offset " << off;
+                }
+                if (n == 3)
+                {
+                    // Eight points read no table and no work buffer.
+                    Buf re(count), im(count);
+                    split(in, re.f, im.f);
+                    k.fullArrays[dir](re.f, im.f, re.f, im.f, 8, nullptr, nullptr, nullptr);
+                    EXPECT_TRUE(matches(want, re.f, im.f)) << "without tables";
+                }
             }
         }
     }
 }
 
-TEST_F(FftWideColumns, PermutedArraysGiveTheInterleavedBits)
+TEST(FftWideSplitArrays, PermutedKernelsGiveTheInterleavedBits)
 {
-    using Permuted = void (*)(VpComplexF32*, int32_t, const float*, void*, int32_t);
-    using PermutedArrays = void (*)(float*, float*, uint64_t, const float*, void*);
-    const Permuted interleaved[2] = {vpk_fft_mixed_radix_forward_permuted_c32_sse41,
-                                     vpk_fft_mixed_radix_inverse_permuted_c32_sse41};
-    const PermutedArrays arrays[2] = {vpk_fft_mixed_radix_forward_permuted_real_imag_f32_sse41,
-                                      vpk_fft_mixed_radix_inverse_permuted_real_imag_f32_sse41};
-    for (int n : {6, 9, 12})
+    for (const ClassKernels& k : kClasses)
     {
-        const size_t count = size_t{1} << n;
-        const Tables t(n);
-        auto in = vptest::randomFloats(2 * count, 5u + static_cast<uint32_t>(n));
-        for (int dir = 0; dir < 2; ++dir)
+        if (!vptest::canRun(k.cls))
+            continue;
+        for (int n : k.permutedOrders)
         {
-            SCOPED_TRACE(std::string(kDirection[dir]) + " order " + std::to_string(n));
-            Buf data(2 * count), work(2 * count);
-            std::memcpy(data.f, in.data(), 8 * count);
-            interleaved[dir](data.c(), static_cast<int32_t>(count), t.tw, work.f, 1);
-            const std::vector<float> want(data.f, data.f + 2 * count);
-            for (size_t off : {0, 1})
+            const size_t count = size_t{1} << n;
+            const Tables t(n, k.twiddles);
+            const auto in = vptest::randomFloats(2 * count, 5u + static_cast<uint32_t>(n));
+            for (int dir = 0; dir < 2; ++dir)
             {
-                Buf re(count, off), im(count, 3);
-                split(in, re.f, im.f);
-                arrays[dir](re.f, im.f, count, t.tw, work.f);
-                EXPECT_TRUE(matches(want, re.f, im.f)) << "offset " << off;
+                SCOPED_TRACE(std::string(kDirection[dir]) + " class " + std::to_string(k.cls) + " order " +
+                             std::to_string(n));
+                Buf data(2 * count), work(2 * count);
+                std::memcpy(data.f, in.data(), 8 * count);
+                k.permuted[dir](data.c(), static_cast<int32_t>(count), t.tw, work.f, 1);
+                const std::vector<float> want(data.f, data.f + 2 * count);
+                for (size_t off : {0, 1})
+                {
+                    Buf re(count, off), im(count, 3);
+                    split(in, re.f, im.f);
+                    k.permutedArrays[dir](re.f, im.f, count, t.tw, work.f);
+                    EXPECT_TRUE(matches(want, re.f, im.f)) << "offset " << off;
+                }
             }
         }
     }
@@ -194,7 +236,7 @@ TEST_F(FftWideColumns, EightColumnsGiveTheFullKernelBits)
         const auto in = vptest::randomFloats(2 * all, 31u + static_cast<uint32_t>(total));
         for (int dir = 0; dir < 2; ++dir)
         {
-            const auto want = interleavedResult(dir, in, whole);
+            const auto want = interleavedResult(kFull[dir], in, whole);
             for (int form = 0; form < 4; ++form)
             {
                 SCOPED_TRACE(std::string(kDirection[dir]) + " 8N = 2^" + std::to_string(total) + " form " +
@@ -239,7 +281,7 @@ TEST_F(FftWideColumns, UnalignedColumnsAndCombineInPieces)
     const Tables column(n), whole(n + 3);
     const float* combineTw = whole.tw + 2 * count - 8;
     const auto in = vptest::randomFloats(2 * all, 3u);
-    const auto want = interleavedResult(0, in, whole);
+    const auto want = interleavedResult(kFull[0], in, whole);
     Buf src(2 * all), aligned(2 * all), shifted(2 * all, 1), buf(8 * count);
     std::memcpy(src.f, in.data(), 8 * all);
     for (int half = 0; half < 2; ++half)

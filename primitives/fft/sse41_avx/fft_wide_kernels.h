@@ -239,4 +239,13 @@ extern "C"
     void vpk_fft_combine_columns_inverse_real_imag_f32_sse41(const float* src, float* dstRe, float* dstIm,
                                                              uint64_t n, int32_t count,
                                                              const float* combineTwiddles);
+
+    // Class 5's separate-array kernels: full (N = 64 .. 2^18, work N values aligned to 32 bytes) and
+    // permuted (N = 4096 .. 2^18).
+    decltype(vpk_fft_mixed_radix_forward_real_imag_f32_sse41) vpk_fft_mixed_radix_forward_real_imag_f32_avx;
+    decltype(vpk_fft_mixed_radix_inverse_real_imag_f32_sse41) vpk_fft_mixed_radix_inverse_real_imag_f32_avx;
+    decltype(vpk_fft_mixed_radix_forward_permuted_real_imag_f32_sse41)
+        vpk_fft_mixed_radix_forward_permuted_real_imag_f32_avx;
+    decltype(vpk_fft_mixed_radix_inverse_permuted_real_imag_f32_sse41)
+        vpk_fft_mixed_radix_inverse_permuted_real_imag_f32_avx;
 }
