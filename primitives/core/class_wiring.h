@@ -43,8 +43,8 @@ struct sse2
 #endif
 
 #if defined(VP_CLASS_TAG_ssse3) || defined(VP_CLASS_TAG_movbe)
-// Classes 2 and 3 (the code only class 3 runs, tagged movbe, has the same row). Their FIR drives class 3's
-// FFT records.
+// Class 2. Its FIR (shared with class 3) makes class 3's FFT records and runs class 3's FFT set, so
+// FftSet here is class 3's; class 2's own transforms name Ssse3KernelSet (fft_transform_ssse3.cpp).
 struct ssse3
 {
     static constexpr auto malloc = vp_malloc_ssse3;
@@ -54,7 +54,7 @@ struct ssse3
     static constexpr auto moveF32 = vp_move_f32_ssse3;
     static constexpr auto copyBytes = vp_copy_bytes_ssse3;
     static constexpr auto mulScalarInplace = vp_mul_scalar_inplace_f32_ssse3;
-    using FftSet = fft::Sse2KernelSet;
+    using FftSet = fft::MovbeKernelSet;
     static constexpr auto fftRealCreate = vp_fft_real_create_f32_movbe;
     static constexpr auto fftRealFree = vp_fft_real_free_f32_movbe;
     static constexpr auto medianSort = vpk_median_sort_f32_ssse3;
@@ -62,6 +62,7 @@ struct ssse3
     static constexpr auto iirStateSizeF32 = vpk_iir_state_size_f32_ssse3;
     static constexpr auto iirStateSizeF64 = vpk_iir_state_size_f64_ssse3;
 };
+// Class 3: the class-2 row (the code only class 3 runs, tagged movbe).
 using movbe = ssse3;
 #endif
 

@@ -5,6 +5,9 @@
 
 #include "fft/fft_kernels.h"
 #include "fft/sse41_avx/fft_wide_kernels.h"
+#include "fft/ssse3/fft_bitrev_ssse3.h"
+#include "fft/ssse3/fft_large_ssse3.h"
+#include "fft/ssse3/fft_ssse3_kernels.h"
 
 namespace vpk::fft
 {
@@ -73,6 +76,49 @@ struct AvxKernelSet
     static constexpr auto largeInverse = vpk_fft_large_inverse_c32_avx;
     static constexpr auto realForwardPost = vpk_fft_real_forward_post_f32_avx;
     static constexpr auto realInversePre = vpk_fft_real_inverse_pre_f32_avx;
+};
+
+// Class 2: its own kernels and order ranges throughout (group 1 of vp_tab_fft_kernels).
+struct Ssse3KernelSet
+{
+    using Plan = vpk::ssse3::Class2Plan;
+    static constexpr int kTableGroup = 1;
+    static constexpr int32_t kSmallComplexMax = 5;
+    static constexpr int32_t kFusedMax = Plan::kFusedMax;
+    static constexpr int32_t kPermutedOrder = Plan::kPermutedOrder;
+
+    static constexpr auto mixedForward = vpk_fft_mixed_radix_forward_c32_ssse3;
+    static constexpr auto mixedInverse = vpk_fft_mixed_radix_inverse_c32_ssse3;
+    static constexpr auto bitrevInplace = vpk_fft_bitrev_inplace_c32_ssse3;
+    static constexpr auto bitrev = vpk_fft_bitrev_c32_ssse3;
+    static constexpr auto permutedForward = vpk_fft_mixed_radix_forward_permuted_c32_ssse3;
+    static constexpr auto permutedInverse = vpk_fft_mixed_radix_inverse_permuted_c32_ssse3;
+    static constexpr auto largeForward = vpk_fft_large_forward_c32_ssse3;
+    static constexpr auto largeInverse = vpk_fft_large_inverse_c32_ssse3;
+    static constexpr auto realForwardPost = vpk_fft_real_forward_post_f32_ssse3;
+    static constexpr auto realInversePre = vpk_fft_real_inverse_pre_f32_ssse3;
+};
+
+// Class 3 (group 2): the same algorithms, which take over at lower orders. The FIR filters of classes 2
+// and 3 run this set too.
+struct MovbeKernelSet
+{
+    using Plan = vpk::ssse3::Class3Plan;
+    static constexpr int kTableGroup = 2;
+    static constexpr int32_t kSmallComplexMax = 5;
+    static constexpr int32_t kFusedMax = Plan::kFusedMax;
+    static constexpr int32_t kPermutedOrder = Plan::kPermutedOrder;
+
+    static constexpr auto mixedForward = vpk_fft_mixed_radix_forward_c32_movbe;
+    static constexpr auto mixedInverse = vpk_fft_mixed_radix_inverse_c32_movbe;
+    static constexpr auto bitrevInplace = vpk_fft_bitrev_inplace_c32_movbe;
+    static constexpr auto bitrev = vpk_fft_bitrev_c32_movbe;
+    static constexpr auto permutedForward = vpk_fft_mixed_radix_forward_permuted_c32_movbe;
+    static constexpr auto permutedInverse = vpk_fft_mixed_radix_inverse_permuted_c32_movbe;
+    static constexpr auto largeForward = vpk_fft_large_forward_c32_movbe;
+    static constexpr auto largeInverse = vpk_fft_large_inverse_c32_movbe;
+    static constexpr auto realForwardPost = vpk_fft_real_forward_post_f32_movbe;
+    static constexpr auto realInversePre = vpk_fft_real_inverse_pre_f32_movbe;
 };
 } // namespace
 } // namespace vpk::fft

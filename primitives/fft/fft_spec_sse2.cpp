@@ -334,20 +334,6 @@ extern "C"
                             vp_malloc_sse2, vp_free_sse2>(out, order, flag, hint);
     }
 
-    // Class 3 allocates through its own allocator variant; the record layout is the class 0-1 one until
-    // class 3 has its own kernels.
-    VpStatus vp_fft_real_create_f32_movbe(VpFftSpec** out, int32_t order, int32_t flag, uint32_t hint)
-    {
-        return createRecord<vpk_fft_real_spec_sizes_f32_sse2, vpk_fft_real_spec_init_f32_sse2,
-                            vp_malloc_ssse3, vp_free_ssse3>(out, order, flag, hint);
-    }
-
-    VpStatus vp_fft_complex_create_c32_movbe(VpFftSpec** out, int32_t order, int32_t flag, uint32_t hint)
-    {
-        return createRecord<vpk_fft_complex_spec_sizes_c32_sse2, vpk_fft_complex_spec_init_c32_sse2,
-                            vp_malloc_ssse3, vp_free_ssse3>(out, order, flag, hint);
-    }
-
     VpStatus vp_fft_real_free_f32_sse2(VpFftSpec* spec)
     {
         return freeRecord<vp_free_sse2>(spec, VP_CTX_FFT_REAL_F32);

@@ -170,9 +170,36 @@ const Layout kClass5Layout{6,
                            vpk_fft_complex_spec_sizes_c32_avx,
                            vpk_fft_real_spec_init_f32_avx,
                            vpk_fft_complex_spec_init_c32_avx};
+// Classes 2 and 3: the mixed-radix range includes the order of the separate bit reversal.
+const Layout kClass2Layout{5,
+                           17,
+                           vpk_fft_large_sizes_ssse3,
+                           vpk_fft_real_spec_sizes_f32_ssse3,
+                           vpk_fft_complex_spec_sizes_c32_ssse3,
+                           vpk_fft_real_spec_init_f32_ssse3,
+                           vpk_fft_complex_spec_init_c32_ssse3};
+const Layout kClass3Layout{5,
+                           15,
+                           vpk_fft_large_sizes_movbe,
+                           vpk_fft_real_spec_sizes_f32_movbe,
+                           vpk_fft_complex_spec_sizes_c32_movbe,
+                           vpk_fft_real_spec_init_f32_movbe,
+                           vpk_fft_complex_spec_init_c32_movbe};
 const Layout& layoutOf(int cls)
 {
-    return cls == 4 ? kClass4Layout : cls == 5 ? kClass5Layout : kBaseLayout;
+    switch (cls)
+    {
+    case 2:
+        return kClass2Layout;
+    case 3:
+        return kClass3Layout;
+    case 4:
+        return kClass4Layout;
+    case 5:
+        return kClass5Layout;
+    default:
+        return kBaseLayout;
+    }
 }
 
 // Work-buffer sizes the query reports, by order: none for the unrolled orders, one complex data set for the

@@ -24,8 +24,9 @@ struct Routines
     SpectrumMul mul;
     PairMul pairs;
     PairMul3 pairs3;
-    // The real FFT operations of the FFT copy the routines drive.
+    // The real FFT operations of the FFT copy the routines drive, and its create (whose records they read).
     Transform fftForward, fftInverse;
+    VpStatus (*create)(VpFftSpec**, int32_t, int32_t, uint32_t);
 };
 
 Routines routinesOf(int cls)
@@ -40,7 +41,8 @@ Routines routinesOf(int cls)
                 vpk_fir_mul_inplace_c32_sse2,
                 vpk_fir_mul_c32_sse2,
                 vp_fft_real_forward_f32_sse2,
-                vp_fft_real_inverse_f32_sse2};
+                vp_fft_real_inverse_f32_sse2,
+                vp_fft_real_create_f32_sse2};
     case 2:
     case 3:
         return {vpk_fir_fft_forward_packed_f32_ssse3,
@@ -49,7 +51,8 @@ Routines routinesOf(int cls)
                 vpk_fir_mul_inplace_c32_ssse3,
                 vpk_fir_mul_c32_ssse3,
                 vp_fft_real_forward_f32_movbe,
-                vp_fft_real_inverse_f32_movbe};
+                vp_fft_real_inverse_f32_movbe,
+                vp_fft_real_create_f32_movbe};
     case 4:
         return {vpk_fir_fft_forward_packed_f32_sse41,
                 vpk_fir_fft_inverse_packed_f32_sse41,
@@ -57,7 +60,8 @@ Routines routinesOf(int cls)
                 vpk_fir_mul_inplace_c32_sse41,
                 vpk_fir_mul_c32_sse41,
                 vp_fft_real_forward_f32_sse41,
-                vp_fft_real_inverse_f32_sse41};
+                vp_fft_real_inverse_f32_sse41,
+                vp_fft_real_create_f32_sse41};
     default:
         return {vpk_fir_fft_forward_packed_f32_avx,
                 vpk_fir_fft_inverse_packed_f32_avx,
@@ -65,7 +69,8 @@ Routines routinesOf(int cls)
                 vpk_fir_mul_inplace_c32_avx,
                 vpk_fir_mul_c32_avx,
                 vp_fft_real_forward_f32_avx,
-                vp_fft_real_inverse_f32_avx};
+                vp_fft_real_inverse_f32_avx,
+                vp_fft_real_create_f32_avx};
     }
 }
 
@@ -78,9 +83,9 @@ class FirSpectral : public vptest::PerClass
 struct Spec
 {
     VpFftSpec* s = nullptr;
-    explicit Spec(int order, int flag = VP_FFT_SCALE_INVERSE)
+    Spec(const Routines& r, int order, int flag = VP_FFT_SCALE_INVERSE)
     {
-        EXPECT_EQ(vp_fft_real_create_f32(&s, order, flag, 0), VP_OK);
+        EXPECT_EQ(r.create(&s, order, flag, 0), VP_OK);
     }
     ~Spec() { vp_fft_real_free_f32(s); }
     Spec(const Spec&) = delete;
@@ -166,7 +171,7 @@ TEST_P(FirSpectral, SameBitsAsTheRealFft)
         {
             if (order > 10 && flag == VP_FFT_SCALE_FORWARD)
                 continue;
-            Spec spec(order, flag);
+            Spec spec(r(), order, flag);
             std::vector<unsigned char> work = spec.work();
             const int n = 1 << order;
             const std::vector<float> x = vptest::randomFloats(n, order);
@@ -202,7 +207,7 @@ TEST_P(FirSpectral, ForwardIsTheDftAndInverseUndoesIt)
 {
     for (int order : {3, 6, 8, 11})
     {
-        Spec spec(order);
+        Spec spec(r(), order);
         const int n = 1 << order;
         const std::vector<float> x = vptest::randomFloats(n, 40 + order);
         std::vector<float> y(n), z(n);
@@ -232,7 +237,7 @@ TEST_P(FirSpectral, ForwardIsTheDftAndInverseUndoesIt)
 
 TEST_P(FirSpectral, WorkBufferAllocatedOnlyWhenNoneIsGiven)
 {
-    Spec spec(10);
+    Spec spec(r(), 10);
     ASSERT_GT(spec.s->work_buffer_size, 0);
     std::vector<unsigned char> work = spec.work();
     std::vector<float> x = vptest::randomFloats(1024, 1), y(1024);
@@ -252,7 +257,7 @@ TEST_P(FirSpectral, WorkBufferAllocatedOnlyWhenNoneIsGiven)
         EXPECT_EQ(t(x.data(), y.data(), spec.s, nullptr), VP_ERR_MEMORY);
     }
     // The unrolled real kernels of small orders need no buffer.
-    Spec small(4);
+    Spec small(r(), 4);
     HeapRecorder heap;
     ASSERT_EQ(r().forward(x.data(), y.data(), small.s, nullptr), VP_OK);
     EXPECT_EQ(heap.mallocCalls, 0);
@@ -260,7 +265,7 @@ TEST_P(FirSpectral, WorkBufferAllocatedOnlyWhenNoneIsGiven)
 
 TEST_P(FirSpectral, Checks)
 {
-    Spec spec(8);
+    Spec spec(r(), 8);
     VpFftSpec* complex = nullptr;
     ASSERT_EQ(vp_fft_complex_create_c32(&complex, 7, VP_FFT_SCALE_INVERSE, 0), VP_OK);
     std::vector<float> x(256), y(256);

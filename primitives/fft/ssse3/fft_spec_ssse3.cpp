@@ -87,6 +87,44 @@ const vpk::ssse3::Builders kClass2{
 const vpk::ssse3::Builders kClass3{
     vp_zero_bytes_ssse3,      vpk_fft_bitrev_index_table_movbe,    vpk_fft_mixed_radix_twiddles_movbe,
     vpk_fft_large_init_movbe, vpk_fft_real_forward_twiddles_movbe, vpk_fft_real_inverse_twiddles_movbe};
+
+// Size query, allocation of the record and of a temporary init buffer, init, release of the buffer.
+template <VpStatus (*Sizes)(int32_t, int32_t, uint32_t, int32_t*, int32_t*, int32_t*),
+          VpStatus (*Init)(VpFftSpec**, int32_t, int32_t, uint32_t, void*, void*), void* (*Alloc)(int32_t),
+          void (*Release)(void*)>
+VpStatus createRecord(VpFftSpec** out, int32_t order, int32_t flag, uint32_t hint)
+{
+    if (out == nullptr)
+        return VP_ERR_NULL_PTR;
+    int32_t specBytes = 0, initBytes = 0, workBytes = 0;
+    const VpStatus sized = Sizes(order, flag, hint, &specBytes, &initBytes, &workBytes);
+    if (sized != VP_OK)
+        return sized;
+    void* block = Alloc(specBytes);
+    if (block == nullptr)
+        return VP_ERR_MEMORY;
+    void* init = nullptr;
+    if (initBytes > 0)
+    {
+        init = Alloc(initBytes);
+        if (init == nullptr)
+        {
+            Release(block);
+            return VP_ERR_MEMORY;
+        }
+    }
+    VpFftSpec* spec = nullptr;
+    const VpStatus status = Init(&spec, order, flag, hint, block, init);
+    Release(init);
+    if (status != VP_OK)
+    {
+        Release(block);
+        return status;
+    }
+    spec->owns_memory = 1;
+    *out = spec;
+    return VP_OK;
+}
 } // namespace
 
 extern "C"
@@ -130,5 +168,27 @@ extern "C"
                                                  void* block, void* initBuffer)
     {
         return vpk::ssse3::complexInit<Class3Plan>(kClass3, out, order, flag, hint, block, initBuffer);
+    }
+
+    // Class 2 allocates through the class 0-1 allocator, class 3 through its own (they behave alike).
+    VpStatus vp_fft_real_create_f32_ssse3(VpFftSpec** out, int32_t order, int32_t flag, uint32_t hint)
+    {
+        return createRecord<vpk_fft_real_spec_sizes_f32_ssse3, vpk_fft_real_spec_init_f32_ssse3,
+                            vp_malloc_sse2, vp_free_sse2>(out, order, flag, hint);
+    }
+    VpStatus vp_fft_complex_create_c32_ssse3(VpFftSpec** out, int32_t order, int32_t flag, uint32_t hint)
+    {
+        return createRecord<vpk_fft_complex_spec_sizes_c32_ssse3, vpk_fft_complex_spec_init_c32_ssse3,
+                            vp_malloc_sse2, vp_free_sse2>(out, order, flag, hint);
+    }
+    VpStatus vp_fft_real_create_f32_movbe(VpFftSpec** out, int32_t order, int32_t flag, uint32_t hint)
+    {
+        return createRecord<vpk_fft_real_spec_sizes_f32_movbe, vpk_fft_real_spec_init_f32_movbe,
+                            vp_malloc_ssse3, vp_free_ssse3>(out, order, flag, hint);
+    }
+    VpStatus vp_fft_complex_create_c32_movbe(VpFftSpec** out, int32_t order, int32_t flag, uint32_t hint)
+    {
+        return createRecord<vpk_fft_complex_spec_sizes_c32_movbe, vpk_fft_complex_spec_init_c32_movbe,
+                            vp_malloc_ssse3, vp_free_ssse3>(out, order, flag, hint);
     }
 }
