@@ -6,6 +6,7 @@
 
 #include "fft/fft_kernels.h"
 #include "fft/sse41_avx/fft_wide_kernels.h"
+#include "fft/ssse3/fft_ssse3_kernels.h"
 #include "primitives/support.h"
 
 namespace

@@ -303,6 +303,17 @@ TEST_P(FftIdentity, InPlaceOffsetsAndAllocatedWorkGiveTheSameBits)
     checkIdentities(false, 20, VP_FFT_SCALE_INVERSE);
 }
 
+// Classes 2 and 3 reach their large-order features at other orders: class 2's first large order
+// (index-table bit reversal) and its first tiled one under a real spectrum (tiles gathered from the
+// source, two-level recombination); class 3's tiles with the input copied first.
+TEST_P(FftIdentity, OwnLargeOrdersOfClassesTwoAndThree)
+{
+    if (cls() != 2 && cls() != 3)
+        GTEST_SKIP() << "classes 2 and 3 only";
+    checkIdentities(false, 18, VP_FFT_SCALE_SQRT);
+    checkIdentities(true, 20, VP_FFT_SCALE_NONE);
+}
+
 VP_INSTANTIATE_PER_CLASS(FftIdentity);
 
 class FftEdges : public vptest::PerClass
