@@ -188,6 +188,33 @@ template <int W> void swapInplace(void* data, int32_t n, const int32_t* table)
     auto* x = static_cast<unsigned char*>(data);
     const int32_t half = n / 2;
     const int32_t* t = table;
+    if constexpr (W == 8)
+    {
+        // Eight-byte elements: the two elements of a middle index in each half are one 16-byte vector, and
+        // the four exchanges of a pair are two unpacks of the partner's vectors.
+        auto at = [&](int32_t i) { return reinterpret_cast<double*>(x + 8 * static_cast<int64_t>(i)); };
+        auto pair = [&](int32_t k, int32_t r)
+        {
+            const __m128d a = _mm_loadu_pd(at(2 * k)), b = _mm_loadu_pd(at(half + 2 * k));
+            const __m128d c = _mm_loadu_pd(at(2 * r)), d = _mm_loadu_pd(at(half + 2 * r));
+            _mm_storeu_pd(at(2 * k), _mm_unpacklo_pd(c, d));
+            _mm_storeu_pd(at(half + 2 * k), _mm_unpackhi_pd(c, d));
+            _mm_storeu_pd(at(2 * r), _mm_unpacklo_pd(a, b));
+            _mm_storeu_pd(at(half + 2 * r), _mm_unpackhi_pd(a, b));
+        };
+        auto self = [&](int32_t k)
+        {
+            const __m128d a = _mm_loadu_pd(at(2 * k)), b = _mm_loadu_pd(at(half + 2 * k));
+            _mm_storeu_pd(at(2 * k), _mm_unpacklo_pd(a, b));
+            _mm_storeu_pd(at(half + 2 * k), _mm_unpackhi_pd(a, b));
+        };
+        for (; *t != 0; t += 2)
+            pair(t[0] / 4, t[1] / 4);
+        self(0); // the 0 that ends the pairs
+        for (++t; *t != 0; ++t)
+            self(*t / 4);
+        return;
+    }
     for (; *t != 0; t += 2)
     {
         const int32_t k = t[0] / 4, r = t[1] / 4;
