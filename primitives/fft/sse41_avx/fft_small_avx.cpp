@@ -3,6 +3,16 @@
 #include "fft/sse41_avx/fft_small_wide.h"
 #include "fft/sse41_avx/fft_wide_kernels.h"
 
+namespace vpk::VP_CLASS_NS::small_fft
+{
+// Four complex values per 256-bit register: the 16-point kernels scale their outputs, the 32- and 64-point
+// ones their inputs, before the first stage.
+inline constexpr auto kScale16 = vpk::wide::small::ScaleAt::Outputs;
+inline constexpr auto kScale32 = vpk::wide::small::ScaleAt::Inputs;
+} // namespace vpk::VP_CLASS_NS::small_fft
+
+#include "fft/sse41_avx/fft_small_class.inc"
+
 extern "C"
 {
     void vpk_fft_complex_order0_scaled_c32_avx(const float* src, float* dst, float factor)
@@ -50,13 +60,38 @@ extern "C"
         dst[0] = (src[0] + x1) * factor;
     }
 
-    VPK_FFT_WIDE_COMPLEX_KERNELS(2, 4, avx, Outputs)
-    VPK_FFT_WIDE_COMPLEX_KERNELS(3, 8, avx, Outputs)
-    VPK_FFT_WIDE_COMPLEX_KERNELS(4, 16, avx, Outputs)
-    VPK_FFT_WIDE_COMPLEX_KERNELS(5, 32, avx, Inputs)
-    VPK_FFT_WIDE_COMPLEX_KERNELS(6, 64, avx, Inputs)
-    VPK_FFT_WIDE_REAL_KERNELS(2, 4, avx)
-    VPK_FFT_WIDE_REAL_KERNELS(3, 8, avx)
-    VPK_FFT_WIDE_REAL_KERNELS(4, 16, avx)
-    VPK_FFT_WIDE_REAL_KERNELS(5, 32, avx)
+    void vpk_fft_complex_forward_order6_c32_avx(const float* src, float* dst)
+    {
+        small_fft::complexKernel<64, small_fft::Dir::Forward, small_fft::ScaleAt::None>(src, dst, 1.0f);
+    }
+    void vpk_fft_complex_forward_order6_scaled_c32_avx(const float* src, float* dst, float factor)
+    {
+        small_fft::complexKernel<64, small_fft::Dir::Forward, small_fft::kScale32>(src, dst, factor);
+    }
+    void vpk_fft_complex_inverse_order6_c32_avx(const float* src, float* dst)
+    {
+        small_fft::complexKernel<64, small_fft::Dir::Inverse, small_fft::ScaleAt::None>(src, dst, 1.0f);
+    }
+    void vpk_fft_complex_inverse_order6_scaled_c32_avx(const float* src, float* dst, float factor)
+    {
+        small_fft::complexKernel<64, small_fft::Dir::Inverse, small_fft::kScale32>(src, dst, factor);
+    }
+
+    // Class 4 takes its four-point real kernels from the baseline set; these are their twins.
+    void vpk_fft_real_forward_order2_f32_avx(const float* src, float* dst)
+    {
+        small_fft::realForwardKernel<4, false>(src, dst, 1.0f);
+    }
+    void vpk_fft_real_forward_order2_scaled_f32_avx(const float* src, float* dst, float factor)
+    {
+        small_fft::realForwardKernel<4, true>(src, dst, factor);
+    }
+    void vpk_fft_real_inverse_order2_f32_avx(const float* src, float* dst)
+    {
+        small_fft::realInverseKernel<4, false>(src, dst, 1.0f);
+    }
+    void vpk_fft_real_inverse_order2_scaled_f32_avx(const float* src, float* dst, float factor)
+    {
+        small_fft::realInverseKernel<4, true>(src, dst, factor);
+    }
 }

@@ -3,13 +3,12 @@
 #include "fft/sse41_avx/fft_small_wide.h"
 #include "fft/sse41_avx/fft_wide_kernels.h"
 
-extern "C"
+namespace vpk::VP_CLASS_NS::small_fft
 {
-    VPK_FFT_WIDE_COMPLEX_KERNELS(2, 4, sse41, Outputs)
-    VPK_FFT_WIDE_COMPLEX_KERNELS(3, 8, sse41, Outputs)
-    VPK_FFT_WIDE_COMPLEX_KERNELS(4, 16, sse41, Middle)
-    VPK_FFT_WIDE_COMPLEX_KERNELS(5, 32, sse41, Outputs)
-    VPK_FFT_WIDE_REAL_KERNELS(3, 8, sse41)
-    VPK_FFT_WIDE_REAL_KERNELS(4, 16, sse41)
-    VPK_FFT_WIDE_REAL_KERNELS(5, 32, sse41)
-}
+// Two complex values per 128-bit register: the 16-point kernels scale between the two butterfly stages of
+// their four-point transforms, where the values are already in the registers the last stage reads.
+inline constexpr auto kScale16 = vpk::wide::small::ScaleAt::Middle;
+inline constexpr auto kScale32 = vpk::wide::small::ScaleAt::Outputs;
+} // namespace vpk::VP_CLASS_NS::small_fft
+
+#include "fft/sse41_avx/fft_small_class.inc"

@@ -327,11 +327,6 @@ template <int N, Dir D, ScaleAt S> inline void complexKernel(const float* src, f
     }
 }
 
-template <int N, ScaleAt S> inline void complexForward(const float* src, float* dst, float f)
-{
-    complexKernel<N, Dir::Forward, S>(src, dst, f);
-}
-
 // ---- Real forward: radix-2 decimation in frequency on real data.
 
 // X[0], X[M/2] and bins[k] = X[k] (k = 1 .. M/2-1) of M >= 4 real points, from their first-stage values
@@ -514,46 +509,3 @@ template <int M, bool Scaled> inline void realInverseKernel(const float* src, fl
 }
 } // namespace
 } // namespace vpk::wide::small
-
-// The entry points of one class (tag sse41 or avx) for the sizes both classes have: the complex kernels of
-// 4 to 32 points, with the stages where their scaled forms apply the factor, and the real kernels of 8 to
-// 32 points. One definition serves both classes so their arithmetic cannot drift apart.
-#define VPK_FFT_WIDE_COMPLEX_KERNELS(order, points, tag, scaledAt)                                           \
-    void vpk_fft_complex_forward_order##order##_c32_##tag(const float* src, float* dst)                      \
-    {                                                                                                        \
-        vpk::wide::small::complexKernel<points, vpk::wide::small::Dir::Forward,                              \
-                                        vpk::wide::small::ScaleAt::None>(src, dst, 1.0f);                    \
-    }                                                                                                        \
-    void vpk_fft_complex_forward_order##order##_scaled_c32_##tag(const float* src, float* dst, float factor) \
-    {                                                                                                        \
-        vpk::wide::small::complexKernel<points, vpk::wide::small::Dir::Forward,                              \
-                                        vpk::wide::small::ScaleAt::scaledAt>(src, dst, factor);              \
-    }                                                                                                        \
-    void vpk_fft_complex_inverse_order##order##_c32_##tag(const float* src, float* dst)                      \
-    {                                                                                                        \
-        vpk::wide::small::complexKernel<points, vpk::wide::small::Dir::Inverse,                              \
-                                        vpk::wide::small::ScaleAt::None>(src, dst, 1.0f);                    \
-    }                                                                                                        \
-    void vpk_fft_complex_inverse_order##order##_scaled_c32_##tag(const float* src, float* dst, float factor) \
-    {                                                                                                        \
-        vpk::wide::small::complexKernel<points, vpk::wide::small::Dir::Inverse,                              \
-                                        vpk::wide::small::ScaleAt::scaledAt>(src, dst, factor);              \
-    }
-
-#define VPK_FFT_WIDE_REAL_KERNELS(order, points, tag)                                                        \
-    void vpk_fft_real_forward_order##order##_f32_##tag(const float* src, float* dst)                         \
-    {                                                                                                        \
-        vpk::wide::small::realForwardKernel<points, false>(src, dst, 1.0f);                                  \
-    }                                                                                                        \
-    void vpk_fft_real_forward_order##order##_scaled_f32_##tag(const float* src, float* dst, float factor)    \
-    {                                                                                                        \
-        vpk::wide::small::realForwardKernel<points, true>(src, dst, factor);                                 \
-    }                                                                                                        \
-    void vpk_fft_real_inverse_order##order##_f32_##tag(const float* src, float* dst)                         \
-    {                                                                                                        \
-        vpk::wide::small::realInverseKernel<points, false>(src, dst, 1.0f);                                  \
-    }                                                                                                        \
-    void vpk_fft_real_inverse_order##order##_scaled_f32_##tag(const float* src, float* dst, float factor)    \
-    {                                                                                                        \
-        vpk::wide::small::realInverseKernel<points, true>(src, dst, factor);                                 \
-    }

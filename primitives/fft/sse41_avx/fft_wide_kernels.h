@@ -103,36 +103,71 @@ extern "C"
     VPK_FFT_WIDE_DECLARE_MIXED(avx)
 
     // Unrolled kernels (complex: interleaved values; real: samples and the packed half spectrum; any float
-    // alignment, in place or not).
-#define VPK_FFT_WIDE_DECLARE_COMPLEX(order, tag)                                                             \
-    void vpk_fft_complex_forward_order##order##_c32_##tag(const float* src, float* dst);                     \
-    void vpk_fft_complex_forward_order##order##_scaled_c32_##tag(const float* src, float* dst,               \
-                                                                 float factor);                              \
-    void vpk_fft_complex_inverse_order##order##_c32_##tag(const float* src, float* dst);                     \
-    void vpk_fft_complex_inverse_order##order##_scaled_c32_##tag(const float* src, float* dst, float factor);
-#define VPK_FFT_WIDE_DECLARE_REAL(order, tag)                                                                \
-    void vpk_fft_real_forward_order##order##_f32_##tag(const float* src, float* dst);                        \
-    void vpk_fft_real_forward_order##order##_scaled_f32_##tag(const float* src, float* dst, float factor);   \
-    void vpk_fft_real_inverse_order##order##_f32_##tag(const float* src, float* dst);                        \
-    void vpk_fft_real_inverse_order##order##_scaled_f32_##tag(const float* src, float* dst, float factor);
-    VPK_FFT_WIDE_DECLARE_COMPLEX(2, sse41)
-    VPK_FFT_WIDE_DECLARE_COMPLEX(3, sse41)
-    VPK_FFT_WIDE_DECLARE_COMPLEX(4, sse41)
-    VPK_FFT_WIDE_DECLARE_COMPLEX(5, sse41)
-    VPK_FFT_WIDE_DECLARE_REAL(3, sse41)
-    VPK_FFT_WIDE_DECLARE_REAL(4, sse41)
-    VPK_FFT_WIDE_DECLARE_REAL(5, sse41)
-    VPK_FFT_WIDE_DECLARE_COMPLEX(2, avx)
-    VPK_FFT_WIDE_DECLARE_COMPLEX(3, avx)
-    VPK_FFT_WIDE_DECLARE_COMPLEX(4, avx)
-    VPK_FFT_WIDE_DECLARE_COMPLEX(5, avx)
-    VPK_FFT_WIDE_DECLARE_COMPLEX(6, avx)
-    VPK_FFT_WIDE_DECLARE_REAL(2, avx)
-    VPK_FFT_WIDE_DECLARE_REAL(3, avx)
-    VPK_FFT_WIDE_DECLARE_REAL(4, avx)
-    VPK_FFT_WIDE_DECLARE_REAL(5, avx)
-#undef VPK_FFT_WIDE_DECLARE_COMPLEX
-#undef VPK_FFT_WIDE_DECLARE_REAL
+    // alignment, in place or not), with the signatures of the baseline kernels.
+    decltype(vpk_fft_complex_forward_order2_c32_sse2) vpk_fft_complex_forward_order2_c32_sse41,
+        vpk_fft_complex_forward_order2_c32_avx;
+    decltype(vpk_fft_complex_forward_order2_scaled_c32_sse2) vpk_fft_complex_forward_order2_scaled_c32_sse41,
+        vpk_fft_complex_forward_order2_scaled_c32_avx;
+    decltype(vpk_fft_complex_inverse_order2_c32_sse2) vpk_fft_complex_inverse_order2_c32_sse41,
+        vpk_fft_complex_inverse_order2_c32_avx;
+    decltype(vpk_fft_complex_inverse_order2_scaled_c32_sse2) vpk_fft_complex_inverse_order2_scaled_c32_sse41,
+        vpk_fft_complex_inverse_order2_scaled_c32_avx;
+    decltype(vpk_fft_complex_forward_order3_c32_sse2) vpk_fft_complex_forward_order3_c32_sse41,
+        vpk_fft_complex_forward_order3_c32_avx;
+    decltype(vpk_fft_complex_forward_order3_scaled_c32_sse2) vpk_fft_complex_forward_order3_scaled_c32_sse41,
+        vpk_fft_complex_forward_order3_scaled_c32_avx;
+    decltype(vpk_fft_complex_inverse_order3_c32_sse2) vpk_fft_complex_inverse_order3_c32_sse41,
+        vpk_fft_complex_inverse_order3_c32_avx;
+    decltype(vpk_fft_complex_inverse_order3_scaled_c32_sse2) vpk_fft_complex_inverse_order3_scaled_c32_sse41,
+        vpk_fft_complex_inverse_order3_scaled_c32_avx;
+    decltype(vpk_fft_complex_forward_order4_c32_sse2) vpk_fft_complex_forward_order4_c32_sse41,
+        vpk_fft_complex_forward_order4_c32_avx;
+    decltype(vpk_fft_complex_forward_order4_scaled_c32_sse2) vpk_fft_complex_forward_order4_scaled_c32_sse41,
+        vpk_fft_complex_forward_order4_scaled_c32_avx;
+    decltype(vpk_fft_complex_inverse_order4_c32_sse2) vpk_fft_complex_inverse_order4_c32_sse41,
+        vpk_fft_complex_inverse_order4_c32_avx;
+    decltype(vpk_fft_complex_inverse_order4_scaled_c32_sse2) vpk_fft_complex_inverse_order4_scaled_c32_sse41,
+        vpk_fft_complex_inverse_order4_scaled_c32_avx;
+    decltype(vpk_fft_complex_forward_order5_c32_sse2) vpk_fft_complex_forward_order5_c32_sse41,
+        vpk_fft_complex_forward_order5_c32_avx;
+    decltype(vpk_fft_complex_forward_order5_scaled_c32_sse2) vpk_fft_complex_forward_order5_scaled_c32_sse41,
+        vpk_fft_complex_forward_order5_scaled_c32_avx;
+    decltype(vpk_fft_complex_inverse_order5_c32_sse2) vpk_fft_complex_inverse_order5_c32_sse41,
+        vpk_fft_complex_inverse_order5_c32_avx;
+    decltype(vpk_fft_complex_inverse_order5_scaled_c32_sse2) vpk_fft_complex_inverse_order5_scaled_c32_sse41,
+        vpk_fft_complex_inverse_order5_scaled_c32_avx;
+    decltype(vpk_fft_complex_forward_order5_c32_sse2) vpk_fft_complex_forward_order6_c32_avx;
+    decltype(vpk_fft_complex_forward_order5_scaled_c32_sse2) vpk_fft_complex_forward_order6_scaled_c32_avx;
+    decltype(vpk_fft_complex_inverse_order5_c32_sse2) vpk_fft_complex_inverse_order6_c32_avx;
+    decltype(vpk_fft_complex_inverse_order5_scaled_c32_sse2) vpk_fft_complex_inverse_order6_scaled_c32_avx;
+    decltype(vpk_fft_real_forward_order2_f32_sse2) vpk_fft_real_forward_order2_f32_avx;
+    decltype(vpk_fft_real_forward_order2_scaled_f32_sse2) vpk_fft_real_forward_order2_scaled_f32_avx;
+    decltype(vpk_fft_real_inverse_order2_f32_sse2) vpk_fft_real_inverse_order2_f32_avx;
+    decltype(vpk_fft_real_inverse_order2_scaled_f32_sse2) vpk_fft_real_inverse_order2_scaled_f32_avx;
+    decltype(vpk_fft_real_forward_order3_f32_sse2) vpk_fft_real_forward_order3_f32_sse41,
+        vpk_fft_real_forward_order3_f32_avx;
+    decltype(vpk_fft_real_forward_order3_scaled_f32_sse2) vpk_fft_real_forward_order3_scaled_f32_sse41,
+        vpk_fft_real_forward_order3_scaled_f32_avx;
+    decltype(vpk_fft_real_inverse_order3_f32_sse2) vpk_fft_real_inverse_order3_f32_sse41,
+        vpk_fft_real_inverse_order3_f32_avx;
+    decltype(vpk_fft_real_inverse_order3_scaled_f32_sse2) vpk_fft_real_inverse_order3_scaled_f32_sse41,
+        vpk_fft_real_inverse_order3_scaled_f32_avx;
+    decltype(vpk_fft_real_forward_order4_f32_sse2) vpk_fft_real_forward_order4_f32_sse41,
+        vpk_fft_real_forward_order4_f32_avx;
+    decltype(vpk_fft_real_forward_order4_scaled_f32_sse2) vpk_fft_real_forward_order4_scaled_f32_sse41,
+        vpk_fft_real_forward_order4_scaled_f32_avx;
+    decltype(vpk_fft_real_inverse_order4_f32_sse2) vpk_fft_real_inverse_order4_f32_sse41,
+        vpk_fft_real_inverse_order4_f32_avx;
+    decltype(vpk_fft_real_inverse_order4_scaled_f32_sse2) vpk_fft_real_inverse_order4_scaled_f32_sse41,
+        vpk_fft_real_inverse_order4_scaled_f32_avx;
+    decltype(vpk_fft_real_forward_order5_f32_sse2) vpk_fft_real_forward_order5_f32_sse41,
+        vpk_fft_real_forward_order5_f32_avx;
+    decltype(vpk_fft_real_forward_order5_scaled_f32_sse2) vpk_fft_real_forward_order5_scaled_f32_sse41,
+        vpk_fft_real_forward_order5_scaled_f32_avx;
+    decltype(vpk_fft_real_inverse_order5_f32_sse2) vpk_fft_real_inverse_order5_f32_sse41,
+        vpk_fft_real_inverse_order5_f32_avx;
+    decltype(vpk_fft_real_inverse_order5_scaled_f32_sse2) vpk_fft_real_inverse_order5_scaled_f32_sse41,
+        vpk_fft_real_inverse_order5_scaled_f32_avx;
     // Class 5's one- and two-point kernels (both directions).
     void vpk_fft_complex_order0_scaled_c32_avx(const float* src, float* dst, float factor);
     void vpk_fft_complex_order1_c32_avx(const float* src, float* dst);

@@ -1,0 +1,34 @@
+// Unrolled small-order FFT kernels of class 3: complex transforms of 4 to 32 points and real transforms of 8
+// to 32 points, both directions, in the four-lane arithmetic sequence the class-4 set runs.
+#include "fft/sse41_avx/fft_small_wide.h"
+#include "fft/ssse3/fft_ssse3_kernels.h"
+
+namespace vpk::VP_CLASS_NS::small_fft
+{
+// Where class 4 applies the factor of its scaled 16- and 32-point complex kernels.
+inline constexpr auto kScale16 = vpk::wide::small::ScaleAt::Middle;
+inline constexpr auto kScale32 = vpk::wide::small::ScaleAt::Outputs;
+} // namespace vpk::VP_CLASS_NS::small_fft
+
+#include "fft/sse41_avx/fft_small_class.inc"
+
+extern "C"
+{
+    // Class 3's own two-point kernels (class 2 uses the shared ones): (z0 + z1, z0 - z1), both directions.
+    void vpk_fft_complex_order1_c32_movbe(const float* src, float* dst)
+    {
+        const float ar = src[0], ai = src[1], br = src[2], bi = src[3];
+        dst[0] = ar + br;
+        dst[1] = ai + bi;
+        dst[2] = ar - br;
+        dst[3] = ai - bi;
+    }
+    void vpk_fft_complex_order1_scaled_c32_movbe(const float* src, float* dst, float factor)
+    {
+        const float ar = src[0], ai = src[1], br = src[2], bi = src[3];
+        dst[0] = (ar + br) * factor;
+        dst[1] = (ai + bi) * factor;
+        dst[2] = (ar - br) * factor;
+        dst[3] = (ai - bi) * factor;
+    }
+}
