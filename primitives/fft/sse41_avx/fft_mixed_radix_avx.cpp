@@ -50,29 +50,40 @@ constexpr int64_t kBlock = 2048;
 }
 
 // Eight 4-point groups, one per lane of u0..u3, stored in the four-wide split layout: lane l's group
-// (4 real parts, then 4 imaginary parts) at y + offset[l].
-template <bool Inverse>
+// (4 real parts, then 4 imaginary parts) at y + offset[l]. With Halves each group's real and imaginary
+// quarters are stored as 16-byte halves instead of finishing the 8 x 8 transpose: fewer shuffles, twice the
+// stores, which pays while the working array stays in the first-level cache (measured: 5 % faster transforms
+// up to 2,048 points, 5 % slower above).
+template <bool Inverse, bool Halves>
 [[gnu::always_inline]] inline void firstStore(C8 u0, C8 u1, C8 u2, C8 u3, float* y, const int64_t* offset)
 {
     C8 y0, y1, y2, y3;
     dft4<Inverse>(u0, u1, u2, u3, y0, y1, y2, y3);
     __m256 r[8] = {y0.r.v, y1.r.v, y2.r.v, y3.r.v, y0.i.v, y1.i.v, y2.i.v, y3.i.v};
-    // Each group's real and imaginary quarter is stored as a 16-byte half: the cross-half shuffles of a full
-    // transpose would cost more than the extra stores (the stage is bound by shuffles).
-    transposeHalves(r);
-    for (int l = 0; l < 4; ++l)
+    if constexpr (Halves)
     {
-        _mm_store_ps(y + offset[l], _mm256_castps256_ps128(r[l]));
-        _mm_store_ps(y + offset[l] + 4, _mm256_castps256_ps128(r[l + 4]));
-        _mm_store_ps(y + offset[l + 4], _mm256_extractf128_ps(r[l], 1));
-        _mm_store_ps(y + offset[l + 4] + 4, _mm256_extractf128_ps(r[l + 4], 1));
+        transposeHalves(r);
+        for (int l = 0; l < 4; ++l)
+        {
+            _mm_store_ps(y + offset[l], _mm256_castps256_ps128(r[l]));
+            _mm_store_ps(y + offset[l] + 4, _mm256_castps256_ps128(r[l + 4]));
+            _mm_store_ps(y + offset[l + 4], _mm256_extractf128_ps(r[l], 1));
+            _mm_store_ps(y + offset[l + 4] + 4, _mm256_extractf128_ps(r[l + 4], 1));
+        }
+    }
+    else
+    {
+        transpose8(r);
+        for (int l = 0; l < 8; ++l)
+            _mm256_store_ps(y + offset[l], r[l]);
     }
 }
 
 // First stage with the bit reversal folded in: group m (positions 4m..4m+3) is the 4-point DFT of
 // x[rev(m) + q·N/4], rev over n - 2 bits. With b = 4·e[16j] (a multiple of 8 below N/8), the eight adjacent
 // values at b + c·N/8 (c = 0..7) feed the groups 2j + (c & 1) + rev3(element)·N/32, sixteen per step.
-template <bool Inverse> void firstStageFused(const float* src, float* y, int64_t n, const int32_t* index)
+template <bool Inverse, bool Halves>
+void firstStageFusedOver(const float* src, float* y, int64_t n, const int32_t* index)
 {
     // The in-lane shuffle leaves the elements in lane order 0, 1, 4, 5, 2, 3, 6, 7; times N/32 of each lane
     // is rev3 of its element.
@@ -94,9 +105,17 @@ template <bool Inverse> void firstStageFused(const float* src, float* y, int64_t
             int64_t offset[8];
             for (int l = 0; l < 8; ++l)
                 offset[l] = 8 * (2 * j + t + kRevOfLane[l] * part);
-            firstStore<Inverse>(u[0], u[1], u[2], u[3], y, offset);
+            firstStore<Inverse, Halves>(u[0], u[1], u[2], u[3], y, offset);
         }
     }
+}
+
+template <bool Inverse> void firstStageFused(const float* src, float* y, int64_t n, const int32_t* index)
+{
+    if (n <= kBlock)
+        firstStageFusedOver<Inverse, true>(src, y, n, index);
+    else
+        firstStageFusedOver<Inverse, false>(src, y, n, index);
 }
 
 // First stage on bit-reversed data for the groups [first, last): group m is the 4-point DFT of data[4m],
@@ -115,8 +134,8 @@ template <bool Inverse> void firstStagePermuted(const float* data, float* y, int
         int64_t offset[8];
         for (int k = 0; k < 8; ++k)
             offset[k] = 8 * (m + k);
-        firstStore<Inverse>({{r[0]}, {r[1]}}, {{r[4]}, {r[5]}}, {{r[2]}, {r[3]}}, {{r[6]}, {r[7]}}, y,
-                            offset);
+        firstStore<Inverse, false>({{r[0]}, {r[1]}}, {{r[4]}, {r[5]}}, {{r[2]}, {r[3]}}, {{r[6]}, {r[7]}}, y,
+                                   offset);
     }
 }
 
