@@ -46,41 +46,52 @@ struct Class3Plan
 
 extern "C"
 {
-#define VPK_FFT_SSSE3_DECLARE(tag)                                                                           \
-    float* vpk_fft_sine_table_##tag(int32_t order, float* dst);                                              \
-    float* vpk_fft_real_forward_twiddles_##tag(int32_t m, const float* sine, int32_t sineOrder, float* dst); \
-    float* vpk_fft_real_inverse_twiddles_##tag(int32_t m, const float* sine, int32_t sineOrder, float* dst); \
-    void vpk_fft_large_sizes_##tag(int32_t n, int32_t* tablesBytes, int32_t* initBytes, int32_t* workBytes); \
-    void vpk_fft_large_sizes_step_##tag(int32_t m, int32_t depth, int32_t* tablesBytes, int32_t* initBytes,  \
-                                        int32_t* workBytes);                                                 \
-    void* vpk_fft_large_init_##tag(VpFftSpec* spec, int32_t n, const float* sine, int32_t sineOrder,         \
-                                   void* area);                                                              \
-    void* vpk_fft_large_twiddles_##tag(VpFftSpec* spec, int32_t n, const float* sine, int32_t sineOrder,     \
-                                       int32_t depth, void* area);                                           \
-    VpStatus vpk_fft_real_spec_sizes_f32_##tag(int32_t order, int32_t flag, uint32_t hint,                   \
-                                               int32_t* specBytes, int32_t* initBytes, int32_t* workBytes);  \
-    VpStatus vpk_fft_complex_spec_sizes_c32_##tag(int32_t order, int32_t flag, uint32_t hint,                \
-                                                  int32_t* specBytes, int32_t* initBytes,                    \
-                                                  int32_t* workBytes);                                       \
-    VpStatus vpk_fft_real_spec_init_f32_##tag(VpFftSpec** out, int32_t order, int32_t flag, uint32_t hint,   \
-                                              void* block, void* initBuffer);                                \
-    VpStatus vpk_fft_complex_spec_init_c32_##tag(VpFftSpec** out, int32_t order, int32_t flag,               \
-                                                 uint32_t hint, void* block, void* initBuffer);              \
-    void vpk_fft_mixed_radix_forward_c32_##tag(const VpComplexF32* src, VpComplexF32* dst, int32_t n,        \
-                                               const float* twiddles, const int32_t* indexTable,             \
-                                               void* work);                                                  \
-    void vpk_fft_mixed_radix_inverse_c32_##tag(const VpComplexF32* src, VpComplexF32* dst, int32_t n,        \
-                                               const float* twiddles, const int32_t* indexTable,             \
-                                               void* work);                                                  \
-    void vpk_fft_mixed_radix_forward_permuted_c32_##tag(VpComplexF32* data, int32_t n,                       \
-                                                        const float* twiddles, void* work, int32_t layout);  \
-    void vpk_fft_mixed_radix_inverse_permuted_c32_##tag(VpComplexF32* data, int32_t n,                       \
-                                                        const float* twiddles, void* work, int32_t layout);  \
-    void vpk_fft_real_forward_post_f32_##tag(float* data, int32_t n, const float* twiddles);                 \
-    void vpk_fft_real_inverse_pre_f32_##tag(const float* src, float* dst, int32_t n, const float* twiddles);
-    VPK_FFT_SSSE3_DECLARE(ssse3)
-    VPK_FFT_SSSE3_DECLARE(movbe)
-#undef VPK_FFT_SSSE3_DECLARE
+    // Class 2 (class 3 is declared alike, by decltype).
+    float* vpk_fft_sine_table_ssse3(int32_t order, float* dst);
+    float* vpk_fft_real_forward_twiddles_ssse3(int32_t m, const float* sine, int32_t sineOrder, float* dst);
+    float* vpk_fft_real_inverse_twiddles_ssse3(int32_t m, const float* sine, int32_t sineOrder, float* dst);
+    void vpk_fft_large_sizes_ssse3(int32_t n, int32_t* tablesBytes, int32_t* initBytes, int32_t* workBytes);
+    void vpk_fft_large_sizes_step_ssse3(int32_t m, int32_t depth, int32_t* tablesBytes, int32_t* initBytes,
+                                        int32_t* workBytes);
+    void* vpk_fft_large_init_ssse3(VpFftSpec* spec, int32_t n, const float* sine, int32_t sineOrder,
+                                   void* area);
+    void* vpk_fft_large_twiddles_ssse3(VpFftSpec* spec, int32_t n, const float* sine, int32_t sineOrder,
+                                       int32_t depth, void* area);
+    VpStatus vpk_fft_real_spec_sizes_f32_ssse3(int32_t order, int32_t flag, uint32_t hint, int32_t* specBytes,
+                                               int32_t* initBytes, int32_t* workBytes);
+    VpStatus vpk_fft_complex_spec_sizes_c32_ssse3(int32_t order, int32_t flag, uint32_t hint,
+                                                  int32_t* specBytes, int32_t* initBytes, int32_t* workBytes);
+    VpStatus vpk_fft_real_spec_init_f32_ssse3(VpFftSpec** out, int32_t order, int32_t flag, uint32_t hint,
+                                              void* block, void* initBuffer);
+    VpStatus vpk_fft_complex_spec_init_c32_ssse3(VpFftSpec** out, int32_t order, int32_t flag, uint32_t hint,
+                                                 void* block, void* initBuffer);
+    void vpk_fft_mixed_radix_forward_c32_ssse3(const VpComplexF32* src, VpComplexF32* dst, int32_t n,
+                                               const float* twiddles, const int32_t* indexTable, void* work);
+    void vpk_fft_mixed_radix_inverse_c32_ssse3(const VpComplexF32* src, VpComplexF32* dst, int32_t n,
+                                               const float* twiddles, const int32_t* indexTable, void* work);
+    void vpk_fft_mixed_radix_forward_permuted_c32_ssse3(VpComplexF32* data, int32_t n, const float* twiddles,
+                                                        void* work, int32_t layout);
+    void vpk_fft_mixed_radix_inverse_permuted_c32_ssse3(VpComplexF32* data, int32_t n, const float* twiddles,
+                                                        void* work, int32_t layout);
+    void vpk_fft_real_forward_post_f32_ssse3(float* data, int32_t n, const float* twiddles);
+    void vpk_fft_real_inverse_pre_f32_ssse3(const float* src, float* dst, int32_t n, const float* twiddles);
+    decltype(vpk_fft_sine_table_ssse3) vpk_fft_sine_table_movbe;
+    decltype(vpk_fft_real_forward_twiddles_ssse3) vpk_fft_real_forward_twiddles_movbe;
+    decltype(vpk_fft_real_inverse_twiddles_ssse3) vpk_fft_real_inverse_twiddles_movbe;
+    decltype(vpk_fft_large_sizes_ssse3) vpk_fft_large_sizes_movbe;
+    decltype(vpk_fft_large_sizes_step_ssse3) vpk_fft_large_sizes_step_movbe;
+    decltype(vpk_fft_large_init_ssse3) vpk_fft_large_init_movbe;
+    decltype(vpk_fft_large_twiddles_ssse3) vpk_fft_large_twiddles_movbe;
+    decltype(vpk_fft_real_spec_sizes_f32_ssse3) vpk_fft_real_spec_sizes_f32_movbe;
+    decltype(vpk_fft_complex_spec_sizes_c32_ssse3) vpk_fft_complex_spec_sizes_c32_movbe;
+    decltype(vpk_fft_real_spec_init_f32_ssse3) vpk_fft_real_spec_init_f32_movbe;
+    decltype(vpk_fft_complex_spec_init_c32_ssse3) vpk_fft_complex_spec_init_c32_movbe;
+    decltype(vpk_fft_mixed_radix_forward_c32_ssse3) vpk_fft_mixed_radix_forward_c32_movbe;
+    decltype(vpk_fft_mixed_radix_inverse_c32_ssse3) vpk_fft_mixed_radix_inverse_c32_movbe;
+    decltype(vpk_fft_mixed_radix_forward_permuted_c32_ssse3) vpk_fft_mixed_radix_forward_permuted_c32_movbe;
+    decltype(vpk_fft_mixed_radix_inverse_permuted_c32_ssse3) vpk_fft_mixed_radix_inverse_permuted_c32_movbe;
+    decltype(vpk_fft_real_forward_post_f32_ssse3) vpk_fft_real_forward_post_f32_movbe;
+    decltype(vpk_fft_real_inverse_pre_f32_ssse3) vpk_fft_real_inverse_pre_f32_movbe;
 
     // Unrolled kernels: complex of orders 2 to 5, real of orders 3 to 5 (any float alignment, in place or
     // not).
@@ -112,34 +123,34 @@ extern "C"
     void vpk_fft_real_forward_order5_scaled_f32_ssse3(const float* src, float* dst, float factor);
     void vpk_fft_real_inverse_order5_f32_ssse3(const float* src, float* dst);
     void vpk_fft_real_inverse_order5_scaled_f32_ssse3(const float* src, float* dst, float factor);
-    void vpk_fft_complex_forward_order2_c32_movbe(const float* src, float* dst);
-    void vpk_fft_complex_forward_order2_scaled_c32_movbe(const float* src, float* dst, float factor);
-    void vpk_fft_complex_inverse_order2_c32_movbe(const float* src, float* dst);
-    void vpk_fft_complex_inverse_order2_scaled_c32_movbe(const float* src, float* dst, float factor);
-    void vpk_fft_complex_forward_order3_c32_movbe(const float* src, float* dst);
-    void vpk_fft_complex_forward_order3_scaled_c32_movbe(const float* src, float* dst, float factor);
-    void vpk_fft_complex_inverse_order3_c32_movbe(const float* src, float* dst);
-    void vpk_fft_complex_inverse_order3_scaled_c32_movbe(const float* src, float* dst, float factor);
-    void vpk_fft_complex_forward_order4_c32_movbe(const float* src, float* dst);
-    void vpk_fft_complex_forward_order4_scaled_c32_movbe(const float* src, float* dst, float factor);
-    void vpk_fft_complex_inverse_order4_c32_movbe(const float* src, float* dst);
-    void vpk_fft_complex_inverse_order4_scaled_c32_movbe(const float* src, float* dst, float factor);
-    void vpk_fft_complex_forward_order5_c32_movbe(const float* src, float* dst);
-    void vpk_fft_complex_forward_order5_scaled_c32_movbe(const float* src, float* dst, float factor);
-    void vpk_fft_complex_inverse_order5_c32_movbe(const float* src, float* dst);
-    void vpk_fft_complex_inverse_order5_scaled_c32_movbe(const float* src, float* dst, float factor);
-    void vpk_fft_real_forward_order3_f32_movbe(const float* src, float* dst);
-    void vpk_fft_real_forward_order3_scaled_f32_movbe(const float* src, float* dst, float factor);
-    void vpk_fft_real_inverse_order3_f32_movbe(const float* src, float* dst);
-    void vpk_fft_real_inverse_order3_scaled_f32_movbe(const float* src, float* dst, float factor);
-    void vpk_fft_real_forward_order4_f32_movbe(const float* src, float* dst);
-    void vpk_fft_real_forward_order4_scaled_f32_movbe(const float* src, float* dst, float factor);
-    void vpk_fft_real_inverse_order4_f32_movbe(const float* src, float* dst);
-    void vpk_fft_real_inverse_order4_scaled_f32_movbe(const float* src, float* dst, float factor);
-    void vpk_fft_real_forward_order5_f32_movbe(const float* src, float* dst);
-    void vpk_fft_real_forward_order5_scaled_f32_movbe(const float* src, float* dst, float factor);
-    void vpk_fft_real_inverse_order5_f32_movbe(const float* src, float* dst);
-    void vpk_fft_real_inverse_order5_scaled_f32_movbe(const float* src, float* dst, float factor);
+    decltype(vpk_fft_complex_forward_order2_c32_ssse3) vpk_fft_complex_forward_order2_c32_movbe;
+    decltype(vpk_fft_complex_forward_order2_scaled_c32_ssse3) vpk_fft_complex_forward_order2_scaled_c32_movbe;
+    decltype(vpk_fft_complex_inverse_order2_c32_ssse3) vpk_fft_complex_inverse_order2_c32_movbe;
+    decltype(vpk_fft_complex_inverse_order2_scaled_c32_ssse3) vpk_fft_complex_inverse_order2_scaled_c32_movbe;
+    decltype(vpk_fft_complex_forward_order3_c32_ssse3) vpk_fft_complex_forward_order3_c32_movbe;
+    decltype(vpk_fft_complex_forward_order3_scaled_c32_ssse3) vpk_fft_complex_forward_order3_scaled_c32_movbe;
+    decltype(vpk_fft_complex_inverse_order3_c32_ssse3) vpk_fft_complex_inverse_order3_c32_movbe;
+    decltype(vpk_fft_complex_inverse_order3_scaled_c32_ssse3) vpk_fft_complex_inverse_order3_scaled_c32_movbe;
+    decltype(vpk_fft_complex_forward_order4_c32_ssse3) vpk_fft_complex_forward_order4_c32_movbe;
+    decltype(vpk_fft_complex_forward_order4_scaled_c32_ssse3) vpk_fft_complex_forward_order4_scaled_c32_movbe;
+    decltype(vpk_fft_complex_inverse_order4_c32_ssse3) vpk_fft_complex_inverse_order4_c32_movbe;
+    decltype(vpk_fft_complex_inverse_order4_scaled_c32_ssse3) vpk_fft_complex_inverse_order4_scaled_c32_movbe;
+    decltype(vpk_fft_complex_forward_order5_c32_ssse3) vpk_fft_complex_forward_order5_c32_movbe;
+    decltype(vpk_fft_complex_forward_order5_scaled_c32_ssse3) vpk_fft_complex_forward_order5_scaled_c32_movbe;
+    decltype(vpk_fft_complex_inverse_order5_c32_ssse3) vpk_fft_complex_inverse_order5_c32_movbe;
+    decltype(vpk_fft_complex_inverse_order5_scaled_c32_ssse3) vpk_fft_complex_inverse_order5_scaled_c32_movbe;
+    decltype(vpk_fft_real_forward_order3_f32_ssse3) vpk_fft_real_forward_order3_f32_movbe;
+    decltype(vpk_fft_real_forward_order3_scaled_f32_ssse3) vpk_fft_real_forward_order3_scaled_f32_movbe;
+    decltype(vpk_fft_real_inverse_order3_f32_ssse3) vpk_fft_real_inverse_order3_f32_movbe;
+    decltype(vpk_fft_real_inverse_order3_scaled_f32_ssse3) vpk_fft_real_inverse_order3_scaled_f32_movbe;
+    decltype(vpk_fft_real_forward_order4_f32_ssse3) vpk_fft_real_forward_order4_f32_movbe;
+    decltype(vpk_fft_real_forward_order4_scaled_f32_ssse3) vpk_fft_real_forward_order4_scaled_f32_movbe;
+    decltype(vpk_fft_real_inverse_order4_f32_ssse3) vpk_fft_real_inverse_order4_f32_movbe;
+    decltype(vpk_fft_real_inverse_order4_scaled_f32_ssse3) vpk_fft_real_inverse_order4_scaled_f32_movbe;
+    decltype(vpk_fft_real_forward_order5_f32_ssse3) vpk_fft_real_forward_order5_f32_movbe;
+    decltype(vpk_fft_real_forward_order5_scaled_f32_ssse3) vpk_fft_real_forward_order5_scaled_f32_movbe;
+    decltype(vpk_fft_real_inverse_order5_f32_ssse3) vpk_fft_real_inverse_order5_f32_movbe;
+    decltype(vpk_fft_real_inverse_order5_scaled_f32_ssse3) vpk_fft_real_inverse_order5_scaled_f32_movbe;
     void vpk_fft_complex_order1_c32_movbe(const float* src, float* dst);
     void vpk_fft_complex_order1_scaled_c32_movbe(const float* src, float* dst, float factor);
 
