@@ -20,7 +20,7 @@ inline void absOne(const float* s, float* d)
 // Single elements until the destination is 16-byte aligned, blocks of 16, then 8, 4, 2, 1.
 inline void absKernel(const float* s, float* d, int32_t n)
 {
-    const __m128 mask = splatBitsF(0x7fffffffu);
+    const V4f mask = V4f::splatBits(0x7fffffffu);
     int32_t i = 0;
     while (i < n && (reinterpret_cast<uintptr_t>(d + i) & 12) != 0)
     {
@@ -30,14 +30,13 @@ inline void absKernel(const float* s, float* d, int32_t n)
     for (; n - i >= 16; i += 16)
         for (int j = 0; j < 16; j += 4)
         {
-            const __m128 x = _mm_loadu_ps(s + i + j);
-            _mm_storeu_ps(d + i + j, _mm_and_ps(x, mask));
+            bitAnd(V4f::loadu(s + i + j), mask).storeu(d + i + j);
         }
     for (int blk = 8; blk >= 4; blk /= 2)
         if (n - i >= blk)
         {
             for (int j = 0; j < blk; j += 4)
-                _mm_storeu_ps(d + i + j, _mm_and_ps(_mm_loadu_ps(s + i + j), mask));
+                bitAnd(V4f::loadu(s + i + j), mask).storeu(d + i + j);
             i += blk;
         }
     for (; i < n; ++i)
@@ -68,9 +67,9 @@ template <Parts P> inline void complexOne(const float* re, const float* im, floa
 }
 
 // Two floats of a part as the low 64 bits of an integer vector (or zeros for a missing part).
-template <bool Present> inline __m128i pair(const float* p)
+template <bool Present> inline V4i pair(const float* p)
 {
-    return Present ? _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)) : _mm_setzero_si128();
+    return Present ? V4i::loadLow64(p) : V4i::zero();
 }
 
 // d holds 2n floats. A destination that is 8 modulo 16 gets one element first; blocks of 8 elements are
@@ -91,9 +90,9 @@ template <Parts P> inline void complexKernel(const float* re, const float* im, f
             for (uint32_t j = 0; j < 8; j += 2)
             {
                 // A missing part's pointer is null and must not be offset.
-                const __m128i r = pair<P != Parts::ImagOnly>(P != Parts::ImagOnly ? re + i + j : nullptr);
-                const __m128i m = pair<P != Parts::RealOnly>(P != Parts::RealOnly ? im + i + j : nullptr);
-                _mm_store_si128(reinterpret_cast<__m128i*>(d + 2 * (i + j)), _mm_unpacklo_epi32(r, m));
+                const V4i r = pair<P != Parts::ImagOnly>(P != Parts::ImagOnly ? re + i + j : nullptr);
+                const V4i m = pair<P != Parts::RealOnly>(P != Parts::RealOnly ? im + i + j : nullptr);
+                interleaveLo(r, m).store(d + 2 * (i + j));
             }
     for (; n - i >= 2; i += 2)
     {

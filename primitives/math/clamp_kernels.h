@@ -11,25 +11,25 @@ namespace vpk::VP_CLASS_NS
 namespace
 {
 // Above: x < L ? x : L (minimum); below: x > L ? x : L (maximum).
-template <bool Above> inline __m128 clampElementFirst(__m128 x, __m128 l)
+template <bool Above> inline V4f clampElementFirst(V4f x, V4f l)
 {
-    return Above ? _mm_min_ps(x, l) : _mm_max_ps(x, l);
+    return Above ? min(x, l) : max(x, l);
 }
-template <bool Above> inline __m128 clampElementFirstSs(__m128 x, __m128 l)
+template <bool Above> inline V4f clampElementFirstLane0(V4f x, V4f l)
 {
-    return Above ? _mm_min_ss(x, l) : _mm_max_ss(x, l);
+    return Above ? minLane0(x, l) : maxLane0(x, l);
 }
 
-template <bool Above> inline void clampOne(const float* s, float* d, __m128 l)
+template <bool Above> inline void clampOne(const float* s, float* d, V4f l)
 {
-    _mm_store_ss(d, clampElementFirstSs<Above>(_mm_load_ss(s), l));
+    clampElementFirstLane0<Above>(V4f::loadLane0(s), l).storeLane0(d);
 }
 
 // Single elements until the destination is 16-byte aligned (or its address bits 2 and 3 are clear),
 // blocks of 8, then at most one block of 4, one of 2 and one element.
 template <bool Above> inline void clampLoop(float level, const float* src, float* dst, int32_t n)
 {
-    const __m128 l = _mm_set1_ps(level);
+    const V4f l = V4f::broadcast(level);
     int32_t i = 0;
     while (i < n && (reinterpret_cast<uintptr_t>(dst + i) & 12) != 0)
     {
@@ -38,22 +38,19 @@ template <bool Above> inline void clampLoop(float level, const float* src, float
     }
     for (; n - i >= 8; i += 8)
     {
-        __m128 a = _mm_loadu_ps(src + i);
-        __m128 b = _mm_loadu_ps(src + i + 4);
-        a = clampElementFirst<Above>(a, l);
-        b = clampElementFirst<Above>(b, l);
-        _mm_storeu_ps(dst + i, a);
-        _mm_storeu_ps(dst + i + 4, b);
+        const V4f a = clampElementFirst<Above>(V4f::loadu(src + i), l);
+        const V4f b = clampElementFirst<Above>(V4f::loadu(src + i + 4), l);
+        a.storeu(dst + i);
+        b.storeu(dst + i + 4);
     }
     if (n - i >= 4)
     {
-        _mm_storeu_ps(dst + i, clampElementFirst<Above>(_mm_loadu_ps(src + i), l));
+        clampElementFirst<Above>(V4f::loadu(src + i), l).storeu(dst + i);
         i += 4;
     }
     if (n - i >= 2)
     {
-        const __m128 x = load2f(src + i);
-        store2f(dst + i, clampElementFirst<Above>(x, l));
+        store2f(dst + i, clampElementFirst<Above>(V4f{load2f(src + i)}, l).v);
         i += 2;
     }
     if (i < n)
@@ -74,8 +71,8 @@ inline void clampKernel(const float* level, const float* src, float* dst, int32_
 // elements up to 32-byte alignment, blocks of 16 as two 8-lane selections, then single elements.
 inline void clampInplaceLevelFirstAvx(float level, float* p, int32_t n, bool above)
 {
-    const __m128 l4 = _mm_set1_ps(level);
-    const __m256 l8 = _mm256_set1_ps(level);
+    const V4f l4 = V4f::broadcast(level);
+    const V8f l8 = V8f::broadcast(level);
     const uintptr_t a = (addressOf(p) % 32);
     int32_t h = (a % 4 != 0) ? n : (a != 0 ? static_cast<int32_t>((32 - a) / 4) : 0);
     if (n < h + 16)
@@ -84,28 +81,28 @@ inline void clampInplaceLevelFirstAvx(float level, float* p, int32_t n, bool abo
     int32_t i = 0;
     for (; i < h; ++i)
     {
-        const __m128 x = _mm_load_ss(p + i);
-        _mm_store_ss(p + i, above ? _mm_min_ss(l4, x) : _mm_max_ss(l4, x));
+        const V4f x = V4f::loadLane0(p + i);
+        (above ? minLane0(l4, x) : maxLane0(l4, x)).storeLane0(p + i);
     }
     for (; i < blockEnd; i += 16)
     {
-        const __m256 x0 = _mm256_loadu_ps(p + i), x1 = _mm256_loadu_ps(p + i + 8);
-        _mm256_storeu_ps(p + i, above ? _mm256_min_ps(l8, x0) : _mm256_max_ps(l8, x0));
-        _mm256_storeu_ps(p + i + 8, above ? _mm256_min_ps(l8, x1) : _mm256_max_ps(l8, x1));
+        const V8f x0 = V8f::loadu(p + i), x1 = V8f::loadu(p + i + 8);
+        (above ? min(l8, x0) : max(l8, x0)).storeu(p + i);
+        (above ? min(l8, x1) : max(l8, x1)).storeu(p + i + 8);
     }
     for (; i < n; ++i)
     {
-        const __m128 x = _mm_load_ss(p + i);
-        _mm_store_ss(p + i, above ? _mm_min_ss(l4, x) : _mm_max_ss(l4, x));
+        const V4f x = V4f::loadLane0(p + i);
+        (above ? minLane0(l4, x) : maxLane0(l4, x)).storeLane0(p + i);
     }
-    _mm256_zeroupper();
+    clearUpper();
 }
 
 // Class-5 clamps with a separate destination: element first, single elements up to 32-byte alignment of
 // the destination, blocks of 8 as two 4-lane selections, then single elements.
 template <bool Above> inline void clampLoopAvx(float level, const float* src, float* dst, int32_t n)
 {
-    const __m128 l = _mm_set1_ps(level);
+    const V4f l = V4f::broadcast(level);
     const uintptr_t a = (addressOf(dst) % 32);
     int32_t h = (a % 4 != 0) ? n : (a != 0 ? static_cast<int32_t>((32 - a) / 4) : 0);
     if (n < h + 8)
@@ -116,8 +113,8 @@ template <bool Above> inline void clampLoopAvx(float level, const float* src, fl
         clampOne<Above>(src + i, dst + i, l);
     for (; i < blockEnd; i += 8)
     {
-        _mm_storeu_ps(dst + i, clampElementFirst<Above>(_mm_loadu_ps(src + i), l));
-        _mm_storeu_ps(dst + i + 4, clampElementFirst<Above>(_mm_loadu_ps(src + i + 4), l));
+        clampElementFirst<Above>(V4f::loadu(src + i), l).storeu(dst + i);
+        clampElementFirst<Above>(V4f::loadu(src + i + 4), l).storeu(dst + i + 4);
     }
     for (; i < n; ++i)
         clampOne<Above>(src + i, dst + i, l);

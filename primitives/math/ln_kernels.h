@@ -16,31 +16,30 @@ namespace
 inline constexpr int64_t kLnZero = 2;
 inline constexpr int64_t kLnNeg = 4;
 
-inline void lnDecompose(__m128i b, __m128& m, __m128i& e)
+inline void lnDecompose(V4i b, V4f& m, V4i& e)
 {
-    const __m128i e0 =
-        _mm_srai_epi32(_mm_sub_epi32(_mm_and_si128(b, splatBitsI(0xFF800000u)), splatBitsI(0x3F000000u)), 23);
-    const __m128i f = _mm_and_si128(b, splatBitsI(0x007FFFFFu));
-    const __m128i small = _mm_cmplt_epi32(f, splatBitsI(0x003504F2u));
-    e = _mm_add_epi32(e0, small); // small is -1 where set
-    m = _mm_castsi128_ps(_mm_or_si128(f, select(small, splatBitsI(0x3F800000u), splatBitsI(0x3F000000u))));
+    const V4i e0 =
+        shiftRightArithmetic<23>(bitAnd(b, V4i::splatBits(0xFF800000u)) - V4i::splatBits(0x3F000000u));
+    const V4i f = bitAnd(b, V4i::splatBits(0x007FFFFFu));
+    const V4i small = cmpLt(f, V4i::splatBits(0x003504F2u));
+    e = e0 + small; // small is -1 where set
+    m = asFloats(bitOr(f, select(small, V4i::splatBits(0x3F800000u), V4i::splatBits(0x3F000000u))));
 }
 
-inline __m128 lnFinish(__m128 z, __m128i e)
+inline V4f lnFinish(V4f z, V4i e)
 {
-    const __m128 w = _mm_mul_ps(z, z);
-    __m128 p = _mm_add_ps(_mm_mul_ps(splatBitsF(0x3E7353DAu), w), splatBitsF(0x3E920CCAu));
-    p = _mm_add_ps(_mm_mul_ps(p, w), splatBitsF(0x3ECCCD95u));
-    p = _mm_add_ps(_mm_mul_ps(p, w), splatBitsF(0x3F2AAAAAu));
-    p = _mm_add_ps(_mm_mul_ps(p, w), splatBitsF(0x40000000u));
-    return _mm_add_ps(_mm_mul_ps(p, z), _mm_mul_ps(_mm_cvtepi32_ps(e), splatBitsF(0x3F317218u)));
+    const V4f w = z * z;
+    V4f p = V4f::splatBits(0x3E7353DAu) * w + V4f::splatBits(0x3E920CCAu);
+    p = p * w + V4f::splatBits(0x3ECCCD95u);
+    p = p * w + V4f::splatBits(0x3F2AAAAAu);
+    p = p * w + V4f::splatBits(0x40000000u);
+    return p * z + toFloats(e) * V4f::splatBits(0x3F317218u);
 }
 
-inline int lnScreenMask(__m128i e)
+inline int lnScreenMask(V4i e)
 {
-    const __m128i out = _mm_or_si128(_mm_cmplt_epi32(e, splatBitsI(static_cast<uint32_t>(-62))),
-                                     _mm_cmpgt_epi32(e, splatBitsI(63)));
-    return _mm_movemask_ps(_mm_castsi128_ps(out));
+    const V4i out = bitOr(cmpLt(e, V4i::broadcast(-62)), cmpGt(e, V4i::broadcast(63)));
+    return moveMask(asFloats(out));
 }
 
 // Special value of a screened element, or the computed one; records the first zero or negative.
@@ -65,26 +64,26 @@ inline uint32_t lnScreened(uint32_t b, uint32_t computed, int64_t& code)
     return computed;
 }
 
-inline __m128 lnApplyScreen(__m128 x, __m128 r, int mask, int64_t& code)
+inline V4f lnApplyScreen(V4f x, V4f r, int mask, int64_t& code)
 {
     if (mask == 0)
         return r;
-    alignas(16) uint32_t xb[4], rb[4];
-    _mm_store_ps(reinterpret_cast<float*>(xb), x);
-    _mm_store_ps(reinterpret_cast<float*>(rb), r);
+    alignas(16) float xf[4], rf[4];
+    x.store(xf);
+    r.store(rf);
     for (int j = 0; j < 4; ++j)
         if ((mask >> j) & 1)
-            rb[j] = lnScreened(xb[j], rb[j], code);
-    return _mm_load_ps(reinterpret_cast<const float*>(rb));
+            rf[j] = floatOf(lnScreened(bitsOf(xf[j]), bitsOf(rf[j]), code));
+    return V4f::load(rf);
 }
 
-inline __m128 lnShortGroup(__m128 x, int64_t& code)
+inline V4f lnShortGroup(V4f x, int64_t& code)
 {
-    __m128 m;
-    __m128i e;
-    lnDecompose(_mm_castps_si128(x), m, e);
-    const __m128 one = splatBitsF(0x3F800000u);
-    const __m128 z = _mm_div_ps(_mm_sub_ps(m, one), _mm_add_ps(m, one));
+    V4f m;
+    V4i e;
+    lnDecompose(asInts(x), m, e);
+    const V4f one = V4f::splatBits(0x3F800000u);
+    const V4f z = (m - one) / (m + one);
     return lnApplyScreen(x, lnFinish(z, e), lnScreenMask(e), code);
 }
 
@@ -92,30 +91,30 @@ inline __m128 lnShortGroup(__m128 x, int64_t& code)
 inline void lnShort(const float* s, float* d, int64_t i, int64_t end, int64_t& code)
 {
     for (; end - i >= 4; i += 4)
-        _mm_storeu_ps(d + i, lnShortGroup(_mm_loadu_ps(s + i), code));
+        lnShortGroup(V4f::loadu(s + i), code).storeu(d + i);
     if (i < end)
     {
         alignas(16) float in[4] = {1.0f, 1.0f, 1.0f, 1.0f}, out[4];
         const int64_t rest = end - i;
         for (int64_t j = 0; j < rest; ++j)
             in[j] = s[i + j];
-        _mm_store_ps(out, lnShortGroup(_mm_load_ps(in), code));
+        lnShortGroup(V4f::load(in), code).store(out);
         for (int64_t j = 0; j < rest; ++j)
             d[i + j] = out[j];
     }
 }
 
 // First pass of the blocked path for one group of eight: the shared-division quotients and exponents.
-inline void lnPairQuotients(__m128 xA, __m128 xB, __m128& zA, __m128& zB, __m128i& eA, __m128i& eB)
+inline void lnPairQuotients(V4f xA, V4f xB, V4f& zA, V4f& zB, V4i& eA, V4i& eB)
 {
-    __m128 mA, mB;
-    lnDecompose(_mm_castps_si128(xA), mA, eA);
-    lnDecompose(_mm_castps_si128(xB), mB, eB);
-    const __m128 one = splatBitsF(0x3F800000u);
-    const __m128 pA = _mm_add_ps(mA, one), pB = _mm_add_ps(mB, one);
-    const __m128 u = _mm_div_ps(one, _mm_mul_ps(pA, pB));
-    zA = _mm_mul_ps(_mm_mul_ps(_mm_sub_ps(mA, one), pB), u);
-    zB = _mm_mul_ps(_mm_mul_ps(_mm_sub_ps(mB, one), pA), u);
+    V4f mA, mB;
+    lnDecompose(asInts(xA), mA, eA);
+    lnDecompose(asInts(xB), mB, eB);
+    const V4f one = V4f::splatBits(0x3F800000u);
+    const V4f pA = mA + one, pB = mB + one;
+    const V4f u = one / (pA * pB);
+    zA = (mA - one) * pB * u;
+    zB = (mB - one) * pA * u;
 }
 
 // Where the blocked path starts (head length) for an array at the given address, or -1 when the whole
@@ -145,21 +144,21 @@ template <int Align> inline int64_t lnKernel(const float* s, float* d, int64_t n
     for (int64_t g = 0; g < groups; ++g)
     {
         const int64_t i = h + 8 * g;
-        __m128 zA, zB;
-        __m128i eA, eB;
-        lnPairQuotients(_mm_loadu_ps(s + i), _mm_loadu_ps(s + i + 4), zA, zB, eA, eB);
-        _mm_storeu_ps(d + i, zA);
-        _mm_storeu_ps(d + i + 4, zB);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(es + 8 * g), eA);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(es + 8 * g + 4), eB);
+        V4f zA, zB;
+        V4i eA, eB;
+        lnPairQuotients(V4f::loadu(s + i), V4f::loadu(s + i + 4), zA, zB, eA, eB);
+        zA.storeu(d + i);
+        zB.storeu(d + i + 4);
+        eA.storeu(es + 8 * g);
+        eB.storeu(es + 8 * g + 4);
     }
     for (int64_t g = 0; g < groups; ++g)
         for (int half = 0; half < 8; half += 4)
         {
             const int64_t i = h + 8 * g + half;
-            const __m128i e = _mm_loadu_si128(reinterpret_cast<const __m128i*>(es + 8 * g + half));
-            const __m128 r = lnFinish(_mm_loadu_ps(d + i), e);
-            _mm_storeu_ps(d + i, lnApplyScreen(_mm_loadu_ps(s + i), r, lnScreenMask(e), code));
+            const V4i e = V4i::loadu(es + 8 * g + half);
+            const V4f r = lnFinish(V4f::loadu(d + i), e);
+            lnApplyScreen(V4f::loadu(s + i), r, lnScreenMask(e), code).storeu(d + i);
         }
     lnShort(s, d, end, n, code);
     return code;
@@ -185,21 +184,21 @@ template <int Align> inline int64_t lnInplaceKernel(float* p, int64_t n, void* s
     for (int64_t g = 0; g < groups; ++g)
     {
         const int64_t i = h + 8 * g;
-        __m128 zA, zB;
-        __m128i eA, eB;
-        lnPairQuotients(_mm_loadu_ps(p + i), _mm_loadu_ps(p + i + 4), zA, zB, eA, eB);
-        _mm_storeu_ps(zs + 8 * g, zA);
-        _mm_storeu_ps(zs + 8 * g + 4, zB);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(es + 8 * g), eA);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(es + 8 * g + 4), eB);
+        V4f zA, zB;
+        V4i eA, eB;
+        lnPairQuotients(V4f::loadu(p + i), V4f::loadu(p + i + 4), zA, zB, eA, eB);
+        zA.storeu(zs + 8 * g);
+        zB.storeu(zs + 8 * g + 4);
+        eA.storeu(es + 8 * g);
+        eB.storeu(es + 8 * g + 4);
     }
     for (int64_t g = 0; g < groups; ++g)
         for (int half = 0; half < 8; half += 4)
         {
             const int64_t i = h + 8 * g + half;
-            const __m128i e = _mm_loadu_si128(reinterpret_cast<const __m128i*>(es + 8 * g + half));
-            const __m128 r = lnFinish(_mm_loadu_ps(zs + 8 * g + half), e);
-            _mm_storeu_ps(p + i, lnApplyScreen(_mm_loadu_ps(p + i), r, lnScreenMask(e), code));
+            const V4i e = V4i::loadu(es + 8 * g + half);
+            const V4f r = lnFinish(V4f::loadu(zs + 8 * g + half), e);
+            lnApplyScreen(V4f::loadu(p + i), r, lnScreenMask(e), code).storeu(p + i);
         }
     lnShort(p, p, end, n, code);
     return code;

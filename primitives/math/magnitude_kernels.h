@@ -10,38 +10,36 @@ namespace vpk::VP_CLASS_NS
 // Internal linkage: no copy of these helpers can be shared with another class's objects.
 namespace
 {
-inline __m128 magRefine(__m128 s)
+inline V4f magRefine(V4f s)
 {
-    const __m128 y = _mm_rsqrt_ps(s);
-    const __m128 t = _mm_mul_ps(s, y);
-    const __m128 u = _mm_mul_ps(y, t);
-    const __m128 v = _mm_mul_ps(t, splatBitsF(0xbf000000u));
-    return _mm_mul_ps(v, _mm_sub_ps(u, splatBitsF(0x40400000u)));
+    const V4f y = rsqrt(s);
+    const V4f t = s * y;
+    const V4f u = y * t;
+    const V4f v = t * V4f::splatBits(0xbf000000u);
+    return v * (u - V4f::splatBits(0x40400000u));
 }
 
 // Sums of squares of four complex values held in two vectors (re0 im0 re1 im1), (re2 im2 re3 im3).
-inline __m128 magSums(__m128 c0, __m128 c1)
+inline V4f magSums(V4f c0, V4f c1)
 {
-    const __m128 p0 = _mm_mul_ps(c0, c0), p1 = _mm_mul_ps(c1, c1);
-    return _mm_add_ps(_mm_shuffle_ps(p0, p1, _MM_SHUFFLE(2, 0, 2, 0)),
-                      _mm_shuffle_ps(p0, p1, _MM_SHUFFLE(3, 1, 3, 1)));
+    const V4f p0 = c0 * c0, p1 = c1 * c1;
+    return evenLanes(p0, p1) + oddLanes(p0, p1);
 }
 
 // Whether any lane is at most FLT_MIN, NaN or +infinity.
-inline bool magNeedsExact(__m128 s)
+inline bool magNeedsExact(V4f s)
 {
-    const __m128 bad =
-        _mm_or_ps(_mm_cmpngt_ps(s, splatBitsF(0x00800000u)), _mm_cmpeq_ps(s, splatBitsF(0x7f800000u)));
-    return _mm_movemask_ps(bad) != 0;
+    const V4f bad = bitOr(cmpNotGt(s, V4f::splatBits(0x00800000u)), cmpEq(s, V4f::splatBits(0x7f800000u)));
+    return moveMask(bad) != 0;
 }
 
-inline void magGroup(__m128 c0, __m128 c1, __m128 c2, __m128 c3, __m128& r0, __m128& r1)
+inline void magGroup(V4f c0, V4f c1, V4f c2, V4f c3, V4f& r0, V4f& r1)
 {
-    const __m128 s0 = magSums(c0, c1), s1 = magSums(c2, c3);
+    const V4f s0 = magSums(c0, c1), s1 = magSums(c2, c3);
     if (magNeedsExact(s0) || magNeedsExact(s1))
     {
-        r0 = _mm_sqrt_ps(s0);
-        r1 = _mm_sqrt_ps(s1);
+        r0 = sqrt(s0);
+        r1 = sqrt(s1);
     }
     else
     {
@@ -57,20 +55,20 @@ inline void magnitudeKernel(const float* src, float* dst, int32_t n)
     int32_t i = 0;
     while (i < n && (reinterpret_cast<uintptr_t>(dst + i) & 12) != 0)
     {
-        const __m128 re = _mm_load_ss(src + 2 * i), im = _mm_load_ss(src + 2 * i + 1);
-        const __m128 s = _mm_add_ss(_mm_mul_ss(re, re), _mm_mul_ss(im, im));
-        const float sv = _mm_cvtss_f32(s);
+        const V4f re = V4f::loadLane0(src + 2 * i), im = V4f::loadLane0(src + 2 * i + 1);
+        const V4f s = addLane0(mulLane0(re, re), mulLane0(im, im));
+        const float sv = lane0(s);
         const bool exact = !(sv >= floatOf(0x00800000u)) || sv == floatOf(0x7f800000u);
-        _mm_store_ss(dst + i, exact ? _mm_sqrt_ss(s) : magRefine(s));
+        (exact ? sqrtLane0(s) : magRefine(s)).storeLane0(dst + i);
         ++i;
     }
     for (; n - i >= 8; i += 8)
     {
         const float* p = src + 2 * i;
-        __m128 r0, r1;
-        magGroup(_mm_loadu_ps(p), _mm_loadu_ps(p + 4), _mm_loadu_ps(p + 8), _mm_loadu_ps(p + 12), r0, r1);
-        _mm_storeu_ps(dst + i, r0);
-        _mm_storeu_ps(dst + i + 4, r1);
+        V4f r0, r1;
+        magGroup(V4f::loadu(p), V4f::loadu(p + 4), V4f::loadu(p + 8), V4f::loadu(p + 12), r0, r1);
+        r0.storeu(dst + i);
+        r1.storeu(dst + i + 4);
     }
     const int32_t rest = n - i;
     if (rest > 0)
@@ -82,10 +80,10 @@ inline void magnitudeKernel(const float* src, float* dst, int32_t n)
             in[2 * j] = src[2 * (i + from)];
             in[2 * j + 1] = src[2 * (i + from) + 1];
         }
-        __m128 r0, r1;
-        magGroup(_mm_load_ps(in), _mm_load_ps(in + 4), _mm_load_ps(in + 8), _mm_load_ps(in + 12), r0, r1);
-        _mm_store_ps(out, r0);
-        _mm_store_ps(out + 4, r1);
+        V4f r0, r1;
+        magGroup(V4f::load(in), V4f::load(in + 4), V4f::load(in + 8), V4f::load(in + 12), r0, r1);
+        r0.store(out);
+        r1.store(out + 4);
         for (int32_t j = 0; j < rest; ++j)
             dst[i + j] = out[j];
     }

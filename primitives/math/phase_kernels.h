@@ -13,10 +13,10 @@ namespace vpk::VP_CLASS_NS
 // Internal linkage: no copy of these helpers can be shared with another class's objects.
 namespace
 {
-inline __m128 refinedRcp(__m128 a)
+inline V4f refinedRcp(V4f a)
 {
-    const __m128 r = _mm_rcp_ps(a);
-    return _mm_mul_ps(r, _mm_sub_ps(splatBitsF(0x40000000u), _mm_mul_ps(a, r)));
+    const V4f r = rcp(a);
+    return r * (V4f::splatBits(0x40000000u) - a * r);
 }
 
 // The value of a float32 as a double, also for a denormal while denormals are treated as zero (an integer
@@ -54,53 +54,52 @@ inline float phaseSpecial(uint32_t rb, uint32_t ib)
 }
 
 // One group of four: re and im lanes; writes the four phases to out (after the inputs were read).
-inline void phaseGroup(__m128 re, __m128 im, float* out)
+inline void phaseGroup(V4f re, V4f im, float* out)
 {
-    const __m128 absMask = splatBitsF(0x7fffffffu), one = splatBitsF(0x3f800000u);
-    const __m128i inf = splatBitsI(0x7f7fffffu);
-    const __m128 negRe = _mm_cmplt_ps(re, _mm_setzero_ps());
-    const __m128 signIm = _mm_and_ps(im, splatBitsF(0x80000000u));
-    const __m128 a0 = _mm_and_ps(re, absMask), b = _mm_and_ps(im, absMask);
-    const __m128 aZero = _mm_cmpeq_ps(a0, _mm_setzero_ps());
-    const __m128i aBad = _mm_cmpgt_epi32(_mm_castps_si128(a0), inf);
-    const __m128i bBad = _mm_cmpgt_epi32(_mm_castps_si128(b), inf);
-    const __m128 a = select(aZero, one, a0);
+    const V4f absMask = V4f::splatBits(0x7fffffffu), one = V4f::splatBits(0x3f800000u);
+    const V4i inf = V4i::splatBits(0x7f7fffffu);
+    const V4f negRe = cmpLt(re, V4f::zero());
+    const V4f signIm = bitAnd(im, V4f::splatBits(0x80000000u));
+    const V4f a0 = bitAnd(re, absMask), b = bitAnd(im, absMask);
+    const V4f aZero = cmpEq(a0, V4f::zero());
+    const V4i aBad = cmpGt(asInts(a0), inf);
+    const V4i bBad = cmpGt(asInts(b), inf);
+    const V4f a = select(aZero, one, a0);
 
-    __m128 t;
-    if (_mm_movemask_ps(_mm_cmpnlt_ps(a, splatBitsF(0x7b4097ceu))) != 0)
-        t = _mm_div_ps(b, a);
+    V4f t;
+    if (moveMask(cmpNotLt(a, V4f::splatBits(0x7b4097ceu))) != 0)
+        t = b / a;
     else
-        t = _mm_mul_ps(b, refinedRcp(a));
-    const __m128i tBad = _mm_cmpgt_epi32(_mm_castps_si128(_mm_and_ps(t, absMask)), inf);
+        t = b * refinedRcp(a);
+    const V4i tBad = cmpGt(asInts(bitAnd(t, absMask)), inf);
 
-    const __m128 big = _mm_cmpgt_ps(t, one);
-    __m128 u = t;
-    if (_mm_movemask_ps(big) != 0)
+    const V4f big = cmpGt(t, one);
+    V4f u = t;
+    if (moveMask(big) != 0)
         u = select(big, refinedRcp(t), t);
-    const __m128 w = _mm_mul_ps(u, u);
-    __m128 nn = _mm_add_ps(_mm_mul_ps(splatBitsF(0x3c0c443bu), w), splatBitsF(0x3e8f9e4bu));
-    nn = _mm_add_ps(_mm_mul_ps(nn, w), splatBitsF(0x3f8f63d4u));
-    nn = _mm_add_ps(_mm_mul_ps(nn, w), one);
-    nn = _mm_mul_ps(u, nn);
-    __m128 dd = _mm_add_ps(_mm_mul_ps(splatBitsF(0x3d48c6abu), w), splatBitsF(0x3f10a5dfu));
-    dd = _mm_add_ps(_mm_mul_ps(dd, w), splatBitsF(0x3fba0e7du));
-    dd = _mm_add_ps(_mm_mul_ps(dd, w), one);
-    __m128 angle = _mm_mul_ps(nn, refinedRcp(dd));
-    angle = select(big, _mm_sub_ps(splatBitsF(0x3fc90fdbu), angle), angle);
-    angle = select(negRe, _mm_sub_ps(splatBitsF(0x40490fdbu), angle), angle);
-    angle = _mm_or_ps(angle, signIm);
+    const V4f w = u * u;
+    V4f nn = V4f::splatBits(0x3c0c443bu) * w + V4f::splatBits(0x3e8f9e4bu);
+    nn = nn * w + V4f::splatBits(0x3f8f63d4u);
+    nn = nn * w + one;
+    nn = u * nn;
+    V4f dd = V4f::splatBits(0x3d48c6abu) * w + V4f::splatBits(0x3f10a5dfu);
+    dd = dd * w + V4f::splatBits(0x3fba0e7du);
+    dd = dd * w + one;
+    V4f angle = nn * refinedRcp(dd);
+    angle = select(big, V4f::splatBits(0x3fc90fdbu) - angle, angle);
+    angle = select(negRe, V4f::splatBits(0x40490fdbu) - angle, angle);
+    angle = bitOr(angle, signIm);
 
-    const int special =
-        _mm_movemask_ps(_mm_or_ps(aZero, _mm_castsi128_ps(_mm_or_si128(_mm_or_si128(aBad, bBad), tBad))));
-    _mm_storeu_ps(out, angle);
+    const int special = moveMask(bitOr(aZero, asFloats(bitOr(bitOr(aBad, bBad), tBad))));
+    angle.storeu(out);
     if (special != 0)
     {
-        alignas(16) uint32_t rb[4], ib[4];
-        _mm_store_ps(reinterpret_cast<float*>(rb), re);
-        _mm_store_ps(reinterpret_cast<float*>(ib), im);
+        alignas(16) float rf[4], imf[4];
+        re.store(rf);
+        im.store(imf);
         for (int j = 0; j < 4; ++j)
             if ((special >> j) & 1)
-                out[j] = phaseSpecial(rb[j], ib[j]);
+                out[j] = phaseSpecial(bitsOf(rf[j]), bitsOf(imf[j]));
     }
 }
 
@@ -110,10 +109,8 @@ inline void phaseKernel(const float* src, float* dst, int32_t n)
     int32_t i = 0;
     for (; n - i >= 4; i += 4)
     {
-        const __m128 c0 = _mm_loadu_ps(src + 2 * i), c1 = _mm_loadu_ps(src + 2 * i + 4);
-        const __m128 re = _mm_shuffle_ps(c0, c1, _MM_SHUFFLE(2, 0, 2, 0));
-        const __m128 im = _mm_shuffle_ps(c0, c1, _MM_SHUFFLE(3, 1, 3, 1));
-        phaseGroup(re, im, dst + i);
+        const V4f c0 = V4f::loadu(src + 2 * i), c1 = V4f::loadu(src + 2 * i + 4);
+        phaseGroup(evenLanes(c0, c1), oddLanes(c0, c1), dst + i);
     }
     const int32_t rest = n - i;
     if (rest > 0)
@@ -121,9 +118,8 @@ inline void phaseKernel(const float* src, float* dst, int32_t n)
         alignas(16) float in[8] = {1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f}, out[4];
         for (int32_t j = 0; j < 2 * rest; ++j)
             in[j] = src[2 * i + j];
-        const __m128 c0 = _mm_load_ps(in), c1 = _mm_load_ps(in + 4);
-        phaseGroup(_mm_shuffle_ps(c0, c1, _MM_SHUFFLE(2, 0, 2, 0)),
-                   _mm_shuffle_ps(c0, c1, _MM_SHUFFLE(3, 1, 3, 1)), out);
+        const V4f c0 = V4f::load(in), c1 = V4f::load(in + 4);
+        phaseGroup(evenLanes(c0, c1), oddLanes(c0, c1), out);
         for (int32_t j = 0; j < rest; ++j)
             dst[i + j] = out[j];
     }

@@ -11,40 +11,40 @@ namespace vpk::VP_CLASS_NS
 // Internal linkage: no copy of these helpers can be shared with another class's objects.
 namespace
 {
-inline __m128 polarSine(__m128 r)
+inline V4f polarSine(V4f r)
 {
-    const __m128 z = _mm_mul_ps(r, r);
-    __m128 p = _mm_add_ps(_mm_mul_ps(splatBitsF(0x36307fa3u), z), splatBitsF(0xb94fd5b1u));
-    p = _mm_add_ps(_mm_mul_ps(p, z), splatBitsF(0x3c08880au));
-    p = _mm_add_ps(_mm_mul_ps(p, z), splatBitsF(0xbe2aaaaau));
-    return _mm_add_ps(_mm_mul_ps(p, _mm_mul_ps(z, r)), r);
+    const V4f z = r * r;
+    V4f p = V4f::splatBits(0x36307fa3u) * z + V4f::splatBits(0xb94fd5b1u);
+    p = p * z + V4f::splatBits(0x3c08880au);
+    p = p * z + V4f::splatBits(0xbe2aaaaau);
+    return p * (z * r) + r;
 }
 
 // x - c P1 - c P2 - c P3 - c P4 - c P5, left to right.
-inline __m128 polarReduce(__m128 x, __m128 c)
+inline V4f polarReduce(V4f x, V4f c)
 {
-    __m128 r = _mm_sub_ps(x, _mm_mul_ps(c, splatBitsF(0x40490000u)));
-    r = _mm_sub_ps(r, _mm_mul_ps(c, splatBitsF(0x3a7da000u)));
-    r = _mm_sub_ps(r, _mm_mul_ps(c, splatBitsF(0x34222000u)));
-    r = _mm_sub_ps(r, _mm_mul_ps(c, splatBitsF(0x2cb40000u)));
-    return _mm_sub_ps(r, _mm_mul_ps(c, splatBitsF(0x284234c4u)));
+    V4f r = x - c * V4f::splatBits(0x40490000u);
+    r = r - c * V4f::splatBits(0x3a7da000u);
+    r = r - c * V4f::splatBits(0x34222000u);
+    r = r - c * V4f::splatBits(0x2cb40000u);
+    return r - c * V4f::splatBits(0x284234c4u);
 }
 
-inline void polarGroup(__m128 mag, __m128 x, __m128& re, __m128& im)
+inline void polarGroup(V4f mag, V4f x, V4f& re, V4f& im)
 {
-    const __m128 sign = splatBitsF(0x80000000u), abs = splatBitsF(0x7fffffffu);
-    const __m128 q = _mm_mul_ps(x, splatBitsF(0x3ea2f983u));
-    const __m128 t = _mm_cvtepi32_ps(_mm_cvttps_epi32(q));
-    const __m128i k = _mm_cvtps_epi32(q); // current rounding mode; out of range gives -2^31
-    const __m128 kf = _mm_cvtepi32_ps(k);
-    const __m128 flip = _mm_castsi128_ps(_mm_slli_epi32(k, 31));
-    const __m128 m = _mm_or_ps(_mm_add_ps(_mm_and_ps(t, abs), splatBitsF(0x3f000000u)), _mm_and_ps(x, sign));
-    const __m128 rs = polarReduce(x, kf);
-    const __m128 rc = _mm_and_ps(polarReduce(x, m), abs);
-    const __m128 c = _mm_xor_ps(polarSine(rc), flip);
-    const __m128 s = _mm_xor_ps(polarSine(rs), flip);
-    re = _mm_mul_ps(c, mag);
-    im = _mm_mul_ps(s, mag);
+    const V4f sign = V4f::splatBits(0x80000000u), abs = V4f::splatBits(0x7fffffffu);
+    const V4f q = x * V4f::splatBits(0x3ea2f983u);
+    const V4f t = toFloats(truncateToInts(q));
+    const V4i k = roundToInts(q); // current rounding mode; out of range gives -2^31
+    const V4f kf = toFloats(k);
+    const V4f flip = asFloats(shiftLeft<31>(k));
+    const V4f m = bitOr(bitAnd(t, abs) + V4f::splatBits(0x3f000000u), bitAnd(x, sign));
+    const V4f rs = polarReduce(x, kf);
+    const V4f rc = bitAnd(polarReduce(x, m), abs);
+    const V4f c = bitXor(polarSine(rc), flip);
+    const V4f s = bitXor(polarSine(rs), flip);
+    re = c * mag;
+    im = s * mag;
 }
 
 // dst holds 2n floats (re, im interleaved). The control register is put back as found, less the
@@ -55,11 +55,10 @@ inline void polarKernel(const float* mag, const float* ph, float* dst, int32_t n
     int32_t i = 0;
     for (; n - i >= 4; i += 4)
     {
-        __m128 re, im;
-        polarGroup(_mm_loadu_ps(mag + i), _mm_loadu_ps(ph + i), re, im);
-        const __m128 lo = _mm_unpacklo_ps(re, im), hi = _mm_unpackhi_ps(re, im);
-        _mm_storeu_ps(dst + 2 * i, lo);
-        _mm_storeu_ps(dst + 2 * i + 4, hi);
+        V4f re, im;
+        polarGroup(V4f::loadu(mag + i), V4f::loadu(ph + i), re, im);
+        interleaveLo(re, im).storeu(dst + 2 * i);
+        interleaveHi(re, im).storeu(dst + 2 * i + 4);
     }
     const int32_t rest = n - i;
     if (rest > 0)
@@ -70,10 +69,10 @@ inline void polarKernel(const float* mag, const float* ph, float* dst, int32_t n
             m4[j] = mag[i + j];
             p4[j] = ph[i + j];
         }
-        __m128 re, im;
-        polarGroup(_mm_load_ps(m4), _mm_load_ps(p4), re, im);
-        _mm_store_ps(out, _mm_unpacklo_ps(re, im));
-        _mm_store_ps(out + 4, _mm_unpackhi_ps(re, im));
+        V4f re, im;
+        polarGroup(V4f::load(m4), V4f::load(p4), re, im);
+        interleaveLo(re, im).store(out);
+        interleaveHi(re, im).store(out + 4);
         for (int32_t j = 0; j < 2 * rest; ++j)
             dst[2 * i + j] = out[j];
     }

@@ -10,13 +10,13 @@ namespace
 {
 inline void squareOne(const float* s, float* d)
 {
-    const __m128 x = _mm_load_ss(s);
-    _mm_store_ss(d, _mm_mul_ss(x, x));
+    const V4f x = V4f::loadLane0(s);
+    mulLane0(x, x).storeLane0(d);
 }
 
-inline __m128 sq(__m128 x)
+inline V4f sq(V4f x)
 {
-    return _mm_mul_ps(x, x);
+    return x * x;
 }
 
 // Single elements until the destination is 16-byte aligned, blocks of Block elements (the classes 2-3
@@ -39,15 +39,14 @@ template <int Block> inline void squareKernel(const float* s, float* d, int32_t 
         }
         for (int j = 0; j < Block; j += 4)
         {
-            const __m128 x = _mm_loadu_ps(s + i + j);
-            _mm_storeu_ps(d + i + j, sq(x));
+            sq(V4f::loadu(s + i + j)).storeu(d + i + j);
         }
     }
     for (int blk = Block / 2; blk >= 4; blk /= 2)
         if (n - i >= blk)
         {
             for (int j = 0; j < blk; j += 4)
-                _mm_storeu_ps(d + i + j, sq(_mm_loadu_ps(s + i + j)));
+                sq(V4f::loadu(s + i + j)).storeu(d + i + j);
             i += blk;
         }
     if (n - i >= 2)
@@ -62,19 +61,19 @@ template <int Block> inline void squareKernel(const float* s, float* d, int32_t 
 
 #if defined(__AVX__)
 // Mask enabling the first c lanes (c from 0 to 8).
-inline __m256i firstLanes(int32_t c)
+inline V8i firstLanes(int32_t c)
 {
     alignas(32) int32_t m[8];
     for (int j = 0; j < 8; ++j)
         m[j] = j < c ? -1 : 0;
-    return _mm256_load_si256(reinterpret_cast<const __m256i*>(m));
+    return V8i::load(m);
 }
 
 inline void squareMasked(const float* s, float* d, int32_t c)
 {
-    const __m256i m = firstLanes(c);
-    const __m256 x = _mm256_maskload_ps(s, m);
-    _mm256_maskstore_ps(d, m, _mm256_mul_ps(x, x));
+    const V8i m = firstLanes(c);
+    const V8f x = V8f::maskLoad(s, m);
+    (x * x).maskStore(d, m);
 }
 
 inline void squareBlockAvx(const float* s, float* d, int32_t n, int32_t streaming, int32_t distance)
@@ -88,8 +87,8 @@ inline void squareBlockAvx(const float* s, float* d, int32_t n, int32_t streamin
             c = n;
         if (c >= 8)
         {
-            const __m256 x = _mm256_loadu_ps(s);
-            _mm256_storeu_ps(d, _mm256_mul_ps(x, x));
+            const V8f x = V8f::loadu(s);
+            (x * x).storeu(d);
             i = 8;
         }
         if (c > i)
@@ -102,9 +101,9 @@ inline void squareBlockAvx(const float* s, float* d, int32_t n, int32_t streamin
         for (; n - i >= 16; i += 16)
         {
             _mm_prefetch(pf + 4 * i + distance, _MM_HINT_NTA);
-            const __m256 a = _mm256_loadu_ps(s + i), b = _mm256_loadu_ps(s + i + 8);
-            _mm256_stream_ps(d + i, _mm256_mul_ps(a, a));
-            _mm256_stream_ps(d + i + 8, _mm256_mul_ps(b, b));
+            const V8f a = V8f::loadu(s + i), b = V8f::loadu(s + i + 8);
+            (a * a).stream(d + i);
+            (b * b).stream(d + i + 8);
         }
         _mm_sfence();
     }
@@ -113,15 +112,15 @@ inline void squareBlockAvx(const float* s, float* d, int32_t n, int32_t streamin
         for (; n - i >= 32; i += 32)
             for (int j = 0; j < 32; j += 8)
             {
-                const __m256 a = _mm256_loadu_ps(s + i + j);
-                _mm256_storeu_ps(d + i + j, _mm256_mul_ps(a, a));
+                const V8f a = V8f::loadu(s + i + j);
+                (a * a).storeu(d + i + j);
             }
         if (n - i >= 16)
         {
             for (int j = 0; j < 16; j += 8)
             {
-                const __m256 a = _mm256_loadu_ps(s + i + j);
-                _mm256_storeu_ps(d + i + j, _mm256_mul_ps(a, a));
+                const V8f a = V8f::loadu(s + i + j);
+                (a * a).storeu(d + i + j);
             }
             i += 16;
         }
@@ -133,18 +132,18 @@ inline void squareBlockAvx(const float* s, float* d, int32_t n, int32_t streamin
             if (distance != 0)
                 _mm_prefetch(pf + 4 * i + distance, _MM_HINT_T0);
             for (int j = 0; j < 16; j += 4)
-                _mm_storeu_ps(d + i + j, sq(_mm_loadu_ps(s + i + j)));
+                sq(V4f::loadu(s + i + j)).storeu(d + i + j);
         }
     }
     if (n - i >= 8)
     {
-        const __m256 a = _mm256_loadu_ps(s + i);
-        _mm256_storeu_ps(d + i, _mm256_mul_ps(a, a));
+        const V8f a = V8f::loadu(s + i);
+        (a * a).storeu(d + i);
         i += 8;
     }
     if (i < n)
         squareMasked(s + i, d + i, n - i);
-    _mm256_zeroupper();
+    clearUpper();
 }
 
 #endif

@@ -112,10 +112,14 @@ struct V4f
 
     static V4f load(const float* p) { return {_mm_load_ps(p)}; }
     static V4f loadu(const float* p) { return {_mm_loadu_ps(p)}; }
+    // One element into lane 0, the other lanes zero (any 4-byte address).
+    static V4f loadLane0(const float* p) { return {_mm_load_ss(p)}; }
     static V4f broadcast(float x) { return {_mm_set1_ps(x)}; }
+    static V4f splatBits(uint32_t bits) { return {splatBitsF(bits)}; }
     static V4f zero() { return {_mm_setzero_ps()}; }
     void store(float* p) const { _mm_store_ps(p, v); }
     void storeu(float* p) const { _mm_storeu_ps(p, v); }
+    void storeLane0(float* p) const { _mm_store_ss(p, v); }
     void stream(float* p) const { _mm_stream_ps(p, v); }
 };
 
@@ -155,6 +159,27 @@ inline V4f rsqrt(V4f a)
 {
     return {_mm_rsqrt_ps(a.v)};
 }
+// Lane 0 only (the other lanes come from a): the single-element steps of the kernels' heads and tails.
+inline V4f addLane0(V4f a, V4f b)
+{
+    return {_mm_add_ss(a.v, b.v)};
+}
+inline V4f mulLane0(V4f a, V4f b)
+{
+    return {_mm_mul_ss(a.v, b.v)};
+}
+inline V4f minLane0(V4f a, V4f b)
+{
+    return {_mm_min_ss(a.v, b.v)};
+}
+inline V4f maxLane0(V4f a, V4f b)
+{
+    return {_mm_max_ss(a.v, b.v)};
+}
+inline V4f sqrtLane0(V4f a)
+{
+    return {_mm_sqrt_ss(a.v)};
+}
 inline V4f bitAnd(V4f a, V4f b)
 {
     return {_mm_and_ps(a.v, b.v)};
@@ -183,6 +208,19 @@ inline V4f cmpLe(V4f a, V4f b)
 {
     return {_mm_cmple_ps(a.v, b.v)};
 }
+inline V4f cmpGt(V4f a, V4f b)
+{
+    return {_mm_cmpgt_ps(a.v, b.v)};
+}
+// Not a > b and not a < b: also true where either lane is NaN.
+inline V4f cmpNotGt(V4f a, V4f b)
+{
+    return {_mm_cmpngt_ps(a.v, b.v)};
+}
+inline V4f cmpNotLt(V4f a, V4f b)
+{
+    return {_mm_cmpnlt_ps(a.v, b.v)};
+}
 inline int moveMask(V4f a)
 {
     return _mm_movemask_ps(a.v);
@@ -201,6 +239,15 @@ inline V4f interleaveLo(V4f a, V4f b)
 inline V4f interleaveHi(V4f a, V4f b)
 {
     return {_mm_unpackhi_ps(a.v, b.v)};
+}
+// (a0 a2 b0 b2) and (a1 a3 b1 b3): the real and the imaginary parts of two complex pairs.
+inline V4f evenLanes(V4f a, V4f b)
+{
+    return {_mm_shuffle_ps(a.v, b.v, _MM_SHUFFLE(2, 0, 2, 0))};
+}
+inline V4f oddLanes(V4f a, V4f b)
+{
+    return {_mm_shuffle_ps(a.v, b.v, _MM_SHUFFLE(3, 1, 3, 1))};
 }
 inline V4f reverse(V4f a)
 {
@@ -265,6 +312,105 @@ inline V4f mulInOrder(V4f a, V4f b)
 #endif
 }
 
+// ---- 4 x int32 ------------------------------------------------------------------------------------------
+// Integer lanes and the bit patterns of float32 lanes (exponent fields, masks, integer compares of
+// patterns); casts between V4f and V4i cost no instruction.
+struct V4i
+{
+    __m128i v;
+
+    static V4i loadu(const void* p) { return {_mm_loadu_si128(static_cast<const __m128i*>(p))}; }
+    // 8 bytes at any address into the low half; the high half is zero.
+    static V4i loadLow64(const void* p) { return {_mm_loadl_epi64(static_cast<const __m128i*>(p))}; }
+    static V4i broadcast(int32_t x) { return {_mm_set1_epi32(x)}; }
+    static V4i splatBits(uint32_t bits) { return {splatBitsI(bits)}; }
+    static V4i zero() { return {_mm_setzero_si128()}; }
+    void store(void* p) const { _mm_store_si128(static_cast<__m128i*>(p), v); }
+    void storeu(void* p) const { _mm_storeu_si128(static_cast<__m128i*>(p), v); }
+};
+
+inline V4i operator+(V4i a, V4i b)
+{
+    return {_mm_add_epi32(a.v, b.v)};
+}
+inline V4i operator-(V4i a, V4i b)
+{
+    return {_mm_sub_epi32(a.v, b.v)};
+}
+inline V4i bitAnd(V4i a, V4i b)
+{
+    return {_mm_and_si128(a.v, b.v)};
+}
+inline V4i bitAndNot(V4i a, V4i b)
+{
+    return {_mm_andnot_si128(a.v, b.v)};
+} // ~a & b
+inline V4i bitOr(V4i a, V4i b)
+{
+    return {_mm_or_si128(a.v, b.v)};
+}
+inline V4i bitXor(V4i a, V4i b)
+{
+    return {_mm_xor_si128(a.v, b.v)};
+}
+template <int N> inline V4i shiftLeft(V4i a)
+{
+    return {_mm_slli_epi32(a.v, N)};
+}
+template <int N> inline V4i shiftRightLogical(V4i a)
+{
+    return {_mm_srli_epi32(a.v, N)};
+}
+template <int N> inline V4i shiftRightArithmetic(V4i a)
+{
+    return {_mm_srai_epi32(a.v, N)};
+}
+// Signed lane compares: all ones where true.
+inline V4i cmpEq(V4i a, V4i b)
+{
+    return {_mm_cmpeq_epi32(a.v, b.v)};
+}
+inline V4i cmpGt(V4i a, V4i b)
+{
+    return {_mm_cmpgt_epi32(a.v, b.v)};
+}
+inline V4i cmpLt(V4i a, V4i b)
+{
+    return {_mm_cmplt_epi32(a.v, b.v)};
+}
+inline V4i select(V4i mask, V4i a, V4i b)
+{
+    return {select(mask.v, a.v, b.v)};
+}
+// (a0 b0 a1 b1).
+inline V4i interleaveLo(V4i a, V4i b)
+{
+    return {_mm_unpacklo_epi32(a.v, b.v)};
+}
+
+// Bit casts and conversions between the float32 and int32 lanes.
+inline V4i asInts(V4f a)
+{
+    return {_mm_castps_si128(a.v)};
+}
+inline V4f asFloats(V4i a)
+{
+    return {_mm_castsi128_ps(a.v)};
+}
+inline V4f toFloats(V4i a)
+{
+    return {_mm_cvtepi32_ps(a.v)};
+}
+// Rounded by the MXCSR mode (nearest even by default); out of range gives 0x80000000.
+inline V4i roundToInts(V4f a)
+{
+    return {_mm_cvtps_epi32(a.v)};
+}
+inline V4i truncateToInts(V4f a)
+{
+    return {_mm_cvttps_epi32(a.v)};
+}
+
 // ---- 2 x float64 --------------------------------------------------------------------------------------
 struct V2d
 {
@@ -299,18 +445,30 @@ inline V2d sqrt(V2d a)
 }
 
 #if defined(__AVX__)
-// ---- 8 x float32 (class 5) ----------------------------------------------------------------------------
+// ---- 8 x float32 and 8 x int32 (class 5) ----------------------------------------------------------------
+// 8 x int32 carries bit patterns only: class 5 has no 256-bit integer arithmetic.
+struct V8i
+{
+    __m256i v;
+
+    static V8i load(const void* p) { return {_mm256_load_si256(static_cast<const __m256i*>(p))}; }
+    static V8i broadcast(int32_t x) { return {_mm256_set1_epi32(x)}; }
+};
+
 struct V8f
 {
     __m256 v;
 
     static V8f load(const float* p) { return {_mm256_load_ps(p)}; }
     static V8f loadu(const float* p) { return {_mm256_loadu_ps(p)}; }
+    // The lanes whose mask lane has its top bit set; the others read nothing and are zero.
+    static V8f maskLoad(const float* p, V8i mask) { return {_mm256_maskload_ps(p, mask.v)}; }
     static V8f broadcast(float x) { return {_mm256_set1_ps(x)}; }
     static V8f zero() { return {_mm256_setzero_ps()}; }
     void store(float* p) const { _mm256_store_ps(p, v); }
     void storeu(float* p) const { _mm256_storeu_ps(p, v); }
     void stream(float* p) const { _mm256_stream_ps(p, v); }
+    void maskStore(float* p, V8i mask) const { _mm256_maskstore_ps(p, mask.v, v); }
 };
 
 inline V8f operator+(V8f a, V8f b)
@@ -380,6 +538,10 @@ inline V8f bitXor(V8f a, V8f b)
 inline int moveMask(V8f a)
 {
     return _mm256_movemask_ps(a.v);
+}
+inline V8f asFloats(V8i a)
+{
+    return {_mm256_castsi256_ps(a.v)};
 }
 inline V4f lowHalf(V8f a)
 {

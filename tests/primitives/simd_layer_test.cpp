@@ -157,6 +157,70 @@ TEST_P(SimdLayer, EveryLaneMatchesScalarArithmetic)
         std::memcpy(df, d, 16);
         lanes(
             "float64 lanes", [&](int l) { return df[l]; }, false);
+        const auto bits = [](float v) { return static_cast<int32_t>(bitsOf(v)); };
+        const auto ofInt = [](int32_t v) { return floatOf(static_cast<uint32_t>(v)); };
+        const auto allOnes = [](bool set) { return floatOf(set ? 0xFFFFFFFFu : 0u); };
+        const auto intLanes = [&](const char* what, auto want)
+        {
+            lanes(
+                what, [&](int l) { return floatOf(static_cast<uint32_t>(want(bits(x[l]), bits(y[l]), l))); },
+                true);
+        };
+        intLanes("int add", [](int32_t p, int32_t q, int) { return int32_t(uint32_t(p) + uint32_t(q)); });
+        intLanes("int sub", [](int32_t p, int32_t q, int) { return int32_t(uint32_t(p) - uint32_t(q)); });
+        intLanes("shiftLeft", [](int32_t p, int32_t, int) { return int32_t(uint32_t(p) << 3); });
+        intLanes("shiftRightLogical", [](int32_t p, int32_t, int) { return int32_t(uint32_t(p) >> 5); });
+        intLanes("shiftRightArithmetic", [](int32_t p, int32_t, int) { return p >> 5; });
+        intLanes("int cmpEq", [](int32_t p, int32_t q, int) { return p == q ? -1 : 0; });
+        intLanes("int cmpGt", [](int32_t p, int32_t q, int) { return p > q ? -1 : 0; });
+        intLanes("int cmpLt", [](int32_t p, int32_t q, int) { return p < q ? -1 : 0; });
+        intLanes("int select", [](int32_t p, int32_t q, int) { return p > q ? p : q; });
+        intLanes("int and", [](int32_t p, int32_t q, int) { return p & q; });
+        intLanes("int or", [](int32_t p, int32_t q, int) { return p | q; });
+        intLanes("int xor", [](int32_t p, int32_t q, int) { return p ^ q; });
+        intLanes("int andnot", [](int32_t p, int32_t q, int) { return ~p & q; });
+        intLanes("int interleaveLo",
+                 [&](int32_t, int32_t, int l) { return l % 2 ? bits(y[l / 2]) : bits(x[l / 2]); });
+        lanes(
+            "toFloats", [&](int l) { return static_cast<float>(bits(x[l])); }, true);
+        const auto toInt = [&](float v, float (*round)(float))
+        {
+            if (std::isnan(v) || v >= 2147483648.0f || v < -2147483648.0f)
+                return ofInt(INT32_MIN);
+            return ofInt(static_cast<int32_t>(round(v)));
+        };
+        lanes(
+            "roundToInts", [&](int l) { return toInt(x[l], [](float v) { return std::nearbyint(v); }); },
+            true);
+        lanes(
+            "truncateToInts", [&](int l) { return toInt(x[l], [](float v) { return std::trunc(v); }); },
+            true);
+        lanes(
+            "loadLow64", [&](int l) { return l < 2 ? x[1 + l] : 0.0f; }, true);
+        lanes(
+            "cmpGt", [&](int l) { return allOnes(x[l] > y[l]); }, true);
+        lanes(
+            "cmpNotLt", [&](int l) { return allOnes(!(x[l] < y[l])); }, true);
+        lanes(
+            "cmpNotGt", [&](int l) { return allOnes(!(x[l] > y[l])); }, true);
+        lanes(
+            "evenLanes", [&](int l) { return l < 2 ? x[2 * l] : y[2 * (l - 2)]; }, true);
+        lanes(
+            "oddLanes", [&](int l) { return l < 2 ? x[2 * l + 1] : y[2 * (l - 2) + 1]; }, true);
+        lanes(
+            "addLane0", [&](int l) { return l == 0 ? x[0] + y[0] : x[l]; }, false);
+        lanes(
+            "mulLane0", [&](int l) { return l == 0 ? x[0] * y[0] : x[l]; }, false);
+        lanes(
+            "minLane0", [&](int l) { return l == 0 ? (x[0] < y[0] ? x[0] : y[0]) : x[l]; }, true);
+        lanes(
+            "maxLane0", [&](int l) { return l == 0 ? (x[0] > y[0] ? x[0] : y[0]) : x[l]; }, true);
+        lanes(
+            "sqrtLane0", [&](int l) { return l == 0 ? std::sqrt(std::fabs(x[0])) : std::fabs(x[l]); }, false);
+        lanes(
+            "loadLane0", [&](int l) { return l == 0 ? y[1] : 0.0f; }, true);
+        lanes(
+            "storeLane0", [&](int l) { return l == 0 ? x[0] : -1.0f; }, true);
         if (cls() == 5)
         {
             lanes(
@@ -171,10 +235,16 @@ TEST_P(SimdLayer, EveryLaneMatchesScalarArithmetic)
                 "8-lane mulInOrder", [&](int l) { return ordered(y[l], x[l], mul); }, true);
             lanes(
                 "8-lane halves", [&](int l) { return x[l]; }, true);
+            lanes(
+                "8-lane maskLoad", [&](int l) { return h + l < 3 ? a[h + l] : 0.0f; }, true);
+            lanes(
+                "8-lane maskStore", [&](int l) { return h + l < 3 ? a[h + l] : -1.0f; }, true);
+            lanes(
+                "8-lane int broadcast", [](int) { return 1.0f; }, true);
         }
         else
         {
-            for (int k = 0; k < 6; ++k)
+            for (int k = 0; k < 9; ++k)
                 lanes(
                     "unused", [](int) { return 0.0f; }, true);
         }

@@ -48,6 +48,25 @@ extern "C" void VP_CLASS_NAME(vptest_simd_probe)(const float* a, const float* b,
         double d[2];
         (dx * dy + dy).storeu(d);
         std::memcpy(o.p, d, 16), o.p += 4;
+        // Integer lanes on the bit patterns.
+        const V4i xi = asInts(x), yi = asInts(y);
+        o.put(asFloats(xi + yi)), o.put(asFloats(xi - yi));
+        o.put(asFloats(shiftLeft<3>(xi))), o.put(asFloats(shiftRightLogical<5>(xi)));
+        o.put(asFloats(shiftRightArithmetic<5>(xi)));
+        o.put(asFloats(cmpEq(xi, yi))), o.put(asFloats(cmpGt(xi, yi))), o.put(asFloats(cmpLt(xi, yi)));
+        o.put(asFloats(select(cmpGt(xi, yi), xi, yi)));
+        o.put(asFloats(bitAnd(xi, yi))), o.put(asFloats(bitOr(xi, yi))), o.put(asFloats(bitXor(xi, yi)));
+        o.put(asFloats(bitAndNot(xi, yi))), o.put(asFloats(interleaveLo(xi, yi)));
+        o.put(toFloats(xi)), o.put(asFloats(roundToInts(x))), o.put(asFloats(truncateToInts(x)));
+        o.put(asFloats(V4i::loadLow64(a + h + 1)));
+        // Float compares beyond the basic three, lane selections and lane-0 steps.
+        o.put(cmpGt(x, y)), o.put(cmpNotLt(x, y)), o.put(cmpNotGt(x, y));
+        o.put(evenLanes(x, y)), o.put(oddLanes(x, y));
+        o.put(addLane0(x, y)), o.put(mulLane0(x, y)), o.put(minLane0(x, y)), o.put(maxLane0(x, y));
+        o.put(sqrtLane0(bitAnd(x, V4f::splatBits(0x7FFFFFFFu)))), o.put(V4f::loadLane0(b + h + 1));
+        alignas(16) float single[4] = {-1, -1, -1, -1};
+        x.storeLane0(single);
+        o.put(V4f::load(single));
 #if defined(__AVX__)
         const V8f X = V8f::loadu(a), Y = V8f::loadu(b);
         alignas(32) float w[8];
@@ -57,9 +76,14 @@ extern "C" void VP_CLASS_NAME(vptest_simd_probe)(const float* a, const float* b,
         addInOrder(X, Y).store(w), o.put(V4f::load(w + h));
         mulInOrder(Y, X).store(w), o.put(V4f::load(w + h));
         o.put(h == 0 ? lowHalf(X) : highHalf(X));
+        alignas(32) const int32_t firstThree[8] = {-1, -1, -1, 0, 0, 0, 0, 0};
+        const V8i mask = V8i::load(firstThree);
+        V8f::maskLoad(a, mask).store(w), o.put(V4f::load(w + h));
+        V8f::broadcast(-1.0f).store(w), X.maskStore(w, mask), o.put(V4f::load(w + h));
+        asFloats(V8i::broadcast(0x3F800000)).store(w), o.put(V4f::load(w + h));
         clearUpper();
 #else
-        for (int k = 0; k < 6; ++k)
+        for (int k = 0; k < 9; ++k)
             o.put(V4f::zero());
 #endif
     }
