@@ -8,6 +8,7 @@
 
 #include "fft/sse41_avx/fft_wide_kernels.h"
 #include "primitives/class_support.h"
+#include "primitives/fft_reference.h"
 #include "primitives/support.h"
 
 namespace
@@ -301,4 +302,32 @@ TEST_F(FftWideColumns, UnalignedColumnsAndCombineInPieces)
         k0 += piece;
     }
     EXPECT_EQ(std::memcmp(out.f, want.data(), 8 * all), 0);
+}
+
+// The largest columns: two four-column calls of 2^17 points and one combine pass give the transform of
+// 2^20 points, beyond the interleaved kernel's range, so the long-double reference is the judge.
+TEST_F(FftWideColumns, SlowLargestEightColumns)
+{
+    VP_SKIP_UNLESS_SLOW();
+    const int n = 17, total = 20;
+    const size_t count = size_t{1} << n, all = 8 * count;
+    const Tables column(n), whole(total);
+    const float* combineTw = whole.tw + 2 * count - 8;
+    const auto in = vptest::randomFloats(2 * all, 9u);
+    std::vector<vptest::CLD> x(all);
+    for (size_t i = 0; i < all; ++i)
+        x[i] = {in[2 * i], in[2 * i + 1]};
+    Buf src(2 * all), work8(2 * all), out(2 * all);
+    std::memcpy(src.f, in.data(), 8 * all);
+    for (int dir = 0; dir < 2; ++dir)
+    {
+        SCOPED_TRACE(kDirection[dir]);
+        for (int half = 0; half < 2; ++half)
+            (dir == 0 ? vpk_fft_four_columns_forward_c32_sse41 : vpk_fft_four_columns_inverse_c32_sse41)(
+                src.f + 8 * half, work8.f + 8 * count * half, count, column.tw, column.index.data(), nullptr);
+        (dir == 0 ? vpk_fft_combine_columns_forward_c32_sse41
+                  : vpk_fft_combine_columns_inverse_c32_sse41)(work8.f, out.f, count, count, combineTw);
+        EXPECT_LT(vptest::relativeRms(out.f, vptest::referenceDft(x, dir == 0 ? -1 : 1)),
+                  vptest::fftBound(total));
+    }
 }
