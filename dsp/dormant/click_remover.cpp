@@ -1,0 +1,339 @@
+#include "dsp/dormant/click_remover.h"
+
+#include "dsp/convolver/convolver.h"
+#include "dsp/signal/windows.h"
+
+#include <juce_core/juce_core.h>
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+namespace kelm::audio
+{
+namespace
+{
+
+constexpr float maxClickRangeMs = 10.0f;
+
+int nearestPowerOfTwo(int h)
+{
+    int l = 1;
+    while (l < h && l < (1 << 30))
+        l *= 2;
+    return std::abs(l - h) < std::abs(l / 2 - h) ? l : l / 2;
+}
+
+} // namespace
+
+ClickRemover::ClickRemover() = default;
+
+bool ClickRemover::prepare(const ChannelConfiguration& input, const ChannelConfiguration& output)
+{
+    BaseAudioProcessor::prepare(input, output);
+    if (input.numChannels != output.numChannels || input.sampleRate != output.sampleRate)
+        return false;
+    numChannels = input.numChannels;
+    sampleRate = input.sampleRate;
+    const int w = std::max(1, static_cast<int>(smoothingTime * sampleRate / 1000.0));
+    smoothingKernel = makeSmoothingKernel(w);
+    frameLength = std::max(1, nearestPowerOfTwo(static_cast<int>(sampleRate / 25.0)));
+    float low = 0.0f;
+    float high = 0.0f;
+    getParameterRange(2, low, high);
+    const int o = std::max(1, static_cast<int>(high * sampleRate / 1000.0));
+    const int t = static_cast<int>(static_cast<float>(o) * marginFactor);
+    const int m = std::max(firstModelSize, secondModelSize);
+    scanMargin = std::max(w, t + m);
+    edgeLength = std::max(w, m + t + o);
+    while (frameLength <= 2 * edgeLength)
+        frameLength *= 2;
+    lastRepairEnd.assign(static_cast<size_t>(std::max(numChannels, 0)), 0);
+    return true;
+}
+
+void ClickRemover::getLatency(LatencyInfo& info)
+{
+    info = LatencyInfo{};
+    info.outputDelay = frameLength + edgeLength;
+}
+
+void ClickRemover::getParameterRange(int index, float& minimum, float& maximum)
+{
+    static constexpr float ranges[8][2] = {
+        {0, 1}, {0, 100}, {0.1f, maxClickRangeMs}, {0, 1}, {0, 1}, {0, 100}, {0, 100}, {0, 1}};
+    if (index < 0 || index > 7)
+        throw std::out_of_range("Parameter index");
+    minimum = ranges[index][0];
+    maximum = ranges[index][1];
+}
+
+float ClickRemover::getParameter(int index)
+{
+    auto flag = [](bool on) { return on ? 1.0f : 0.0f; };
+    switch (index)
+    {
+    case 0:
+        return flag(clickRemoval);
+    case 1:
+        return clickSensitivity;
+    case 2:
+        return maxClickLength;
+    case 3:
+        return flag(sumResiduals);
+    case 4:
+        return flag(crackleRemoval);
+    case 5:
+        return crackleSensitivity;
+    case 6:
+        return crackleReduction;
+    case 7:
+        return flag(outputRemoved);
+    default:
+        throw std::out_of_range("Parameter index");
+    }
+}
+
+void ClickRemover::setParameter(int index, float value, bool)
+{
+    switch (index)
+    {
+    case 0:
+        clickRemoval = value > 0.5f;
+        break;
+    case 1:
+        clickSensitivity = value;
+        break;
+    case 2:
+        maxClickLength = value;
+        break;
+    case 3:
+        sumResiduals = value > 0.5f;
+        break;
+    case 4:
+        crackleRemoval = value > 0.5f;
+        break;
+    case 5:
+        crackleSensitivity = value;
+        break;
+    case 6:
+        crackleReduction = value;
+        break;
+    case 7:
+        outputRemoved = value > 0.5f;
+        break;
+    default:
+        throw std::out_of_range("Parameter index");
+    }
+}
+
+void ClickRemover::reset()
+{
+    inputFifo.clear();
+    if (numChannels > 0 && edgeLength > 0)
+        inputFifo.push(Signal<float>(numChannels, edgeLength, 0.0f));
+    outputFifo.clear();
+    lastRepairEnd.assign(static_cast<size_t>(std::max(numChannels, 0)), 0);
+}
+
+Signal<float> ClickRemover::makeSmoothingKernel(int w) const
+{
+    Signal<float> kernel(1, w);
+    for (int i = 0; i < w; ++i)
+        kernel[0][i] =
+            (0.5f - 0.5f * std::cos(6.28318548f * static_cast<float>(i + 1) / static_cast<float>(w + 1))) /
+            static_cast<float>(w);
+    return kernel.replicate(std::max(numChannels, 1));
+}
+
+Signal<float> ClickRemover::makeCrackleWindow(int e)
+{
+    Signal<float> dip(1, e);
+    for (int i = 0; i < e; ++i)
+        dip[0][i] =
+            0.5f + 0.5f * std::cos(6.28318548f * static_cast<float>(i + 1) / static_cast<float>(e + 1));
+    return dip;
+}
+
+int ClickRemover::maxClickSamples() const
+{
+    const float ms =
+        std::isnan(maxClickLength) ? maxClickRangeMs : std::clamp(maxClickLength, 0.1f, maxClickRangeMs);
+    return std::max(1, static_cast<int>(ms * sampleRate / 1000.0));
+}
+
+ClickRemover::Detection ClickRemover::detectClicks(const Signal<float>& x, const Signal<float>& a) const
+{
+    Detection result;
+    const int channels = x.numChannels;
+    // Residuals of the prediction-error filter, forwards and (continuing the same filter) backwards in time.
+    Convolver errorFilter;
+    errorFilter.setImpulseResponse(a, -1);
+    const Signal<float> ef = abs(errorFilter.process(x));
+    const Signal<float> eb = reverse(abs(errorFilter.process(reverse(x))));
+    const Signal<float> g = sqrt(ef * eb);
+    result.clickEnds.assign(static_cast<size_t>(channels), 0);
+    result.residualRms = g.rms();
+    if (!clickRemoval && !crackleRemoval)
+        return result;
+
+    Convolver smoother;
+    smoother.setImpulseResponse(smoothingKernel.numChannels >= channels
+                                    ? smoothingKernel
+                                    : smoothingKernel.getChannel(0).replicate(channels),
+                                -1);
+    const Signal<float> d = sumResiduals ? ef + eb : g;
+    const Signal<float> s = smoother.process(d);
+    const std::vector<float> detectionRms = d.rms();
+    const int half = smoothingKernel.numSamples / 2; // centres the kernel
+
+    const int l = maxClickSamples();
+    const int margin = static_cast<int>(static_cast<float>(l) * marginFactor);
+    const float clickFactor = std::pow(10.0f, (8.0f - 0.2f * clickSensitivity) / 20.0f);
+    const float crackleLevel = std::pow(10.0f, (-0.4f * crackleSensitivity - 18.0f) / 20.0f);
+    const int innerEnd = frameLength - edgeLength;
+    for (int c = 0; c < channels; ++c)
+    {
+        int n = 0;
+        int refractory = 0;
+        float peak = 0.0f;
+        int peakPosition = -1;
+        const float threshold = clickFactor * detectionRms[static_cast<size_t>(c)];
+        for (int k = edgeLength; k < frameLength - scanMargin; ++k)
+        {
+            const float v = s[c][k + half];
+            if (v > peak)
+            {
+                peak = v;
+                peakPosition = k;
+            }
+            if (n > 0)
+            {
+                if (v < threshold)
+                {
+                    int start = k - n - margin;
+                    int end = k + margin;
+                    if (end - start > l)
+                    {
+                        start = std::max(start, peakPosition - l / 2);
+                        end = start + l;
+                        if (end >= innerEnd)
+                        {
+                            end = innerEnd - 1;
+                            start = end - l;
+                        }
+                    }
+                    result.clicks.push_back({peak, c, start, end});
+                    peak = 0.0f;
+                    n = 0;
+                    refractory = 2 * margin;
+                    if (start < innerEnd)
+                        result.clickEnds[static_cast<size_t>(c)] = end;
+                }
+                else
+                    ++n;
+            }
+            else if (refractory > 0)
+                --refractory;
+            else if (v > threshold && clickRemoval)
+                n = 1;
+            else if (g[c][k] > crackleLevel && crackleRemoval)
+                result.crackles.push_back({c, k});
+        }
+    }
+    return result;
+}
+
+Signal<float> ClickRemover::suppressCrackle(const Signal<float>& r, const std::vector<Crackle>& crackles,
+                                            const std::vector<float>& residualRms)
+{
+    // Without crackle the mask is 1 everywhere and the frame passes unchanged.
+    if (crackles.empty())
+        return r;
+    const int n = r.numSamples;
+    const Signal<complex32> spectrum = fft.forward(r);
+    const Signal<float> magnitude = clipBelow(spectrum.magnitude(), std::pow(10.0f, -9.6f));
+    Signal<float> gain(r.numChannels, magnitude.numSamples);
+    for (int c = 0; c < r.numChannels; ++c)
+    {
+        const float level = residualRms[static_cast<size_t>(c)] * crackleReduction;
+        for (int k = 0; k < magnitude.numSamples; ++k)
+            gain[c][k] = std::clamp((magnitude[c][k] - level) / magnitude[c][k], 0.0f, 1.0f);
+    }
+    const Signal<float> subtracted =
+        fft.inverse(spectrum * gain.toComplex()) * (1.0f / static_cast<float>(n));
+
+    Signal<float> mask(r.numChannels, n, 1.0f);
+    int e = std::max(1, static_cast<int>(crackleWindowTime * sampleRate / 1000.0 + 0.5));
+    if (e % 2 == 0)
+        ++e;
+    if (crackleWindow.numSamples != e)
+        crackleWindow = makeCrackleWindow(e);
+    for (const Crackle& crackle : crackles)
+        for (int j = -e / 2; j <= e / 2; ++j)
+        {
+            // The dip is kept inside the frame.
+            const int i = crackle.position + j;
+            if (i >= 0 && i < n)
+                mask[crackle.channel][i] *= crackleWindow[0][j + e / 2];
+        }
+    Signal<float> result = mask * r;
+    result += (Signal<float>(r.numChannels, n, 1.0f) - mask) * subtracted;
+    return result;
+}
+
+Signal<float> ClickRemover::process(const Signal<float>& input)
+{
+    if (input.hasStorage())
+        inputFifo.push(input.clone());
+    int64_t analysed = 0;
+    int64_t clicks = 0;
+    int64_t crackles = 0;
+    while (inputFifo.totalSamples > frameLength + edgeLength)
+    {
+        const Signal<float> x = inputFifo.peek(frameLength);
+        if (window.numSamples != x.numSamples || window.numChannels != numChannels)
+            window = makeHammingWindow(x.numSamples).replicate(numChannels);
+        const Signal<float> firstModel = computePredictionCoefficients(x * window, firstModelSize);
+        const Detection detection = detectClicks(x, firstModel);
+        Signal<float> secondModel = firstModel;
+        if (firstModelSize != secondModelSize)
+        {
+            const Signal<float> r1 = repairRuns(x, firstModel, detection.clicks);
+            secondModel = computePredictionCoefficients(r1 * window, secondModelSize);
+        }
+        Signal<float> r = repairRuns(x, secondModel, detection.clicks);
+        r = suppressCrackle(r, detection.crackles, detection.residualRms);
+        if (outputRemoved)
+            r = x - r;
+        analysed += frameLength - 2 * scanMargin;
+        clicks += static_cast<int64_t>(detection.clicks.size());
+        crackles += static_cast<int64_t>(detection.crackles.size());
+
+        // A click that started before the previous frame's tail keeps the re-synthesis made in that frame.
+        if (previousTail.numSamples > 0)
+        {
+            for (int c = 0; c < numChannels; ++c)
+            {
+                const int w = lastRepairEnd[static_cast<size_t>(c)];
+                if (w > edgeLength)
+                    std::copy_n(previousTail[c], std::min(w, frameLength) - edgeLength, r[c] + edgeLength);
+                lastRepairEnd[static_cast<size_t>(c)] =
+                    detection.clickEnds[static_cast<size_t>(c)] + 2 * edgeLength - frameLength;
+            }
+        }
+        previousTail = r.getSamples(frameLength - edgeLength, edgeLength);
+        outputFifo.push(r.getSamples(edgeLength, frameLength - 2 * edgeLength));
+        inputFifo.skip(frameLength - 2 * edgeLength);
+    }
+    if (analysed > 0)
+    {
+        const double scale = sampleRate / (static_cast<double>(numChannels) * static_cast<double>(analysed));
+        clickRate = static_cast<float>(static_cast<double>(clicks) * scale);
+        crackleRate = static_cast<float>(static_cast<double>(crackles) * scale);
+        lastStatisticsTime = juce::Time::currentTimeMillis();
+    }
+    return outputFifo.read(static_cast<int>(outputFifo.totalSamples));
+}
+
+} // namespace kelm::audio

@@ -1,0 +1,106 @@
+// Removes clicks and suppresses crackle. Overlapping frames of about 40 ms: in each, a linear-prediction
+// model is analysed, the frame is filtered with its prediction-error filter forwards and backwards in time,
+// and clicks are found where the smoothed residual rises above a threshold relative to its RMS; each click is
+// re-synthesised by prediction from both sides. Crackle (single residual samples above an absolute level) is
+// suppressed by a dip, around each such sample, into a spectrally subtracted version of the frame.
+//
+// Parameters (stored as passed): 0 click removal (switch), 1 click sensitivity (0-100), 2 longest click (ms,
+// 0.1-10), 3 sum the residuals instead of their geometric mean (switch), 4 crackle removal (switch),
+// 5 crackle sensitivity (0-100), 6 crackle reduction (0-100), 7 output the removed part (switch).
+// Frame-based like ClippingRepairer: call prepare, then reset, then process; results vary in length.
+#pragma once
+
+#include "dsp/convolver/real_fft.h"
+#include "dsp/dormant/linear_prediction.h"
+#include "dsp/signal/base_audio_processor.h"
+#include "dsp/signal/signal_fifo.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace kelm::audio
+{
+
+class ClickRemover : public BaseAudioProcessor
+{
+  public:
+    struct Click
+    {
+        float peak = 0.0f; // largest smoothed detection value since the previous click
+        int channel = 0;
+        int start = 0;
+        int end = 0;
+    };
+    struct Crackle
+    {
+        int channel = 0;
+        int position = 0;
+    };
+    struct Detection
+    {
+        std::vector<Click> clicks;
+        std::vector<Crackle> crackles;
+        std::vector<float> residualRms;
+        std::vector<int> clickEnds;
+    };
+
+    ClickRemover();
+
+    bool prepare(const ChannelConfiguration& input, const ChannelConfiguration& output) override;
+    void getLatency(LatencyInfo& info) override;
+    void getParameterRange(int index, float& minimum, float& maximum) override;
+    float getParameter(int index) override;
+    void setParameter(int index, float value, bool updateNow) override;
+    void reset() override;
+    Signal<float> process(const Signal<float>& input) override;
+
+    Detection detectClicks(const Signal<float>& frame, const Signal<float>& coefficients) const;
+    Signal<float> suppressCrackle(const Signal<float>& frame, const std::vector<Crackle>& crackles,
+                                  const std::vector<float>& residualRms);
+
+    int getFrameLength() const { return frameLength; }
+    int getEdgeLength() const { return edgeLength; }
+    int getScanMargin() const { return scanMargin; }
+
+    // Events per second and channel over the frames of the last call that completed any, and when that was
+    // (milliseconds of juce::Time::currentTimeMillis). Read by the owner.
+    float clickRate = 0.0f;
+    float crackleRate = 0.0f;
+    int64_t lastStatisticsTime = 0;
+
+  private:
+    Signal<float> makeSmoothingKernel(int length) const;
+    static Signal<float> makeCrackleWindow(int length);
+    // The longest click in samples, its parameter kept within its range so that a click and its margins
+    // stay inside the frame that prepare sized.
+    int maxClickSamples() const;
+
+    int numChannels = 0;
+    double sampleRate = 0.0;
+    RealFft fft;
+    SignalFifo inputFifo;
+    SignalFifo outputFifo;
+    Signal<float> window;
+    Signal<float> crackleWindow;
+    Signal<float> smoothingKernel;
+    Signal<float> previousTail;
+    int frameLength = 0;
+    int edgeLength = 0;
+    int scanMargin = 0;
+    int firstModelSize = 24;
+    int secondModelSize = 48;
+    float smoothingTime = 1.0f;     // ms
+    float marginFactor = 0.5f;      // margin on each side of a click, in longest-click lengths
+    float crackleWindowTime = 1.0f; // ms
+    std::vector<int> lastRepairEnd;
+    bool clickRemoval = true;
+    float clickSensitivity = 50.0f;
+    float maxClickLength = 2.0f;
+    bool sumResiduals = false;
+    bool crackleRemoval = false;
+    float crackleSensitivity = 50.0f;
+    float crackleReduction = 10.0f;
+    bool outputRemoved = false;
+};
+
+} // namespace kelm::audio

@@ -1,0 +1,208 @@
+#include "dsp/dormant/clipping_repairer.h"
+
+#include "dsp/signal/windows.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <stdexcept>
+
+namespace kelm::audio
+{
+
+ClippingRepairer::ClippingRepairer()
+    : outputHistogram(1, histogramSize, 0.0f), inputHistogram(1, histogramSize, 0.0f)
+{
+}
+
+bool ClippingRepairer::prepare(const ChannelConfiguration& input, const ChannelConfiguration& output)
+{
+    BaseAudioProcessor::prepare(input, output);
+    if (input.numChannels != output.numChannels || input.sampleRate != output.sampleRate)
+        return false;
+    numChannels = input.numChannels;
+    sampleRate = input.sampleRate;
+    frameLength = static_cast<int>(sampleRate / 20.0);
+    maxRunLength = static_cast<int>(sampleRate / static_cast<double>(runLimitFrequency * 4.0f));
+    edgeLength = std::max(firstModelSize, secondModelSize) + maxRunLength;
+    // Frames must advance: at least one sample between the two context edges.
+    frameLength = std::max(frameLength, 1);
+    while (frameLength <= 2 * edgeLength)
+        frameLength *= 2;
+    lastRepairEnd.assign(static_cast<size_t>(std::max(numChannels, 0)), 0);
+    return true;
+}
+
+void ClippingRepairer::getLatency(LatencyInfo& info)
+{
+    info = LatencyInfo{};
+    info.outputDelay = frameLength + edgeLength;
+}
+
+void ClippingRepairer::getParameterRange(int index, float& minimum, float& maximum)
+{
+    if (index < 0 || index > 3)
+        throw std::out_of_range("Parameter index");
+    minimum = index == 2 ? 0.0f : -48.0f;
+    maximum = index == 2 ? 1.0f : 0.0f;
+}
+
+float ClippingRepairer::getParameter(int index)
+{
+    switch (index)
+    {
+    case 0:
+        return positiveClipLevel;
+    case 1:
+        return negativeClipLevel;
+    case 2:
+        return auxiliarySwitch ? 1.0f : 0.0f;
+    case 3:
+        return inputGain;
+    default:
+        throw std::out_of_range("Parameter index");
+    }
+}
+
+void ClippingRepairer::setParameter(int index, float value, bool)
+{
+    switch (index)
+    {
+    case 0:
+        positiveClipLevel = value;
+        break;
+    case 1:
+        negativeClipLevel = value;
+        break;
+    case 2:
+        auxiliarySwitch = value > 0.5f;
+        break;
+    case 3:
+        inputGain = value;
+        break;
+    default:
+        throw std::out_of_range("Parameter index");
+    }
+}
+
+void ClippingRepairer::reset()
+{
+    inputFifo.clear();
+    if (numChannels > 0 && edgeLength > 0)
+        inputFifo.push(Signal<float>(numChannels, edgeLength, 0.0f));
+    outputFifo.clear();
+    inputHistogram *= 0.0f;
+    outputHistogram *= 0.0f;
+    lastRepairEnd.assign(static_cast<size_t>(std::max(numChannels, 0)), 0);
+}
+
+std::vector<GapRun> ClippingRepairer::detectClippedRuns(const Signal<float>& y,
+                                                        std::vector<int>& runEnds) const
+{
+    const float upper = std::pow(10.0f, positiveClipLevel / 20.0f);
+    const float lower = -std::pow(10.0f, negativeClipLevel / 20.0f);
+    const int m = std::max(firstModelSize, secondModelSize);
+    std::vector<GapRun> runs;
+    runEnds.assign(static_cast<size_t>(y.numChannels), 0);
+    for (int c = 0; c < y.numChannels; ++c)
+    {
+        const float* v = y[c];
+        int run = 0;
+        // Every run keeps m samples of history on both sides; a run still open at the end is dropped.
+        for (int k = m + 1; k <= y.numSamples - m - 2; ++k)
+        {
+            if (v[k] < lower || v[k] > upper)
+            {
+                ++run;
+                continue;
+            }
+            if (run > 0)
+            {
+                if (run < maxRunLength)
+                {
+                    runs.push_back({c, k - run, k});
+                    if (k - run < frameLength - edgeLength)
+                        runEnds[static_cast<size_t>(c)] = k;
+                }
+                run = 0;
+            }
+        }
+    }
+    return runs;
+}
+
+Signal<float> ClippingRepairer::amplitudeHistogram(const Signal<float>& signal) const
+{
+    std::vector<int64_t> counters(static_cast<size_t>(histogramSize), 0);
+    const Signal<float> clipped = clip(signal, -1.0f, 1.0f);
+    const int n = signal.numSamples;
+    for (int c = 0; c < signal.numChannels; ++c)
+        for (int k = edgeLength; k < n - edgeLength; ++k)
+        {
+            // NaN counts as silence, so that no bin index comes from it.
+            const float value = std::isnan(clipped[c][k]) ? 0.0f : clipped[c][k];
+            const int bin =
+                static_cast<int>((value * 0.5f + 0.5f) * static_cast<float>(histogramSize - 1) + 0.5f);
+            ++counters[static_cast<size_t>(std::clamp(bin, 0, histogramSize - 1))];
+        }
+    Signal<float> result(1, histogramSize);
+    const float scale = 1.0f / static_cast<float>((n - 2 * edgeLength) * signal.numChannels);
+    for (int b = 0; b < histogramSize; ++b)
+        result[0][b] = static_cast<float>(counters[static_cast<size_t>(b)]) * scale;
+    return result;
+}
+
+Signal<float> ClippingRepairer::process(const Signal<float>& input)
+{
+    // The queue keeps its own copy: the caller may reuse its block.
+    if (input.hasStorage())
+        inputFifo.push(input.clone());
+
+    while (inputFifo.totalSamples > frameLength + edgeLength)
+    {
+        const Signal<float> x = inputFifo.peek(frameLength);
+        const Signal<float> y = x * std::pow(10.0f, inputGain / 20.0f);
+        if (window.numSamples != y.numSamples || window.numChannels != numChannels)
+            window = makeHammingWindow(y.numSamples).replicate(numChannels);
+
+        // The first model sees a low-passed frame, so that the clipped plateaus weigh less in it.
+        Signal<float> z = y.clone();
+        for (int c = 0; c < numChannels; ++c)
+        {
+            float* p = z[c];
+            float state = 0.0f;
+            for (int j = 0; j < z.numSamples; ++j)
+                p[j] = state = 0.9f * state + (1.0f - 0.9f) * p[j];
+        }
+        const Signal<float> firstModel = computePredictionCoefficients(z * window, firstModelSize);
+        std::vector<int> runEnds;
+        const std::vector<GapRun> runs = detectClippedRuns(y, runEnds);
+        const Signal<float> r1 = repairRuns(y, firstModel, runs);
+        const Signal<float> secondModel = computePredictionCoefficients(r1 * window, secondModelSize);
+        const Signal<float> r2 = repairRuns(r1, secondModel, runs);
+
+        const float h = static_cast<float>(
+            1.0 - std::pow(0.5, frameLength / (static_cast<double>(histogramHalfLife) * sampleRate)));
+        inputHistogram = inputHistogram * (1.0f - h) + amplitudeHistogram(y) * h;
+        outputHistogram = outputHistogram * (1.0f - h) + amplitudeHistogram(r2) * h;
+
+        // A run that started before the previous frame's tail keeps the re-synthesis made in that frame.
+        if (previousTail.numSamples > 0)
+        {
+            for (int c = 0; c < numChannels; ++c)
+            {
+                const int w = lastRepairEnd[static_cast<size_t>(c)];
+                if (w > edgeLength)
+                    std::copy_n(previousTail[c], std::min(w, frameLength) - edgeLength, r2[c] + edgeLength);
+                lastRepairEnd[static_cast<size_t>(c)] =
+                    runEnds[static_cast<size_t>(c)] + 2 * edgeLength - frameLength;
+            }
+        }
+        previousTail = r2.getSamples(frameLength - edgeLength, edgeLength);
+        outputFifo.push(r2.getSamples(edgeLength, frameLength - 2 * edgeLength));
+        inputFifo.skip(frameLength - 2 * edgeLength);
+    }
+    return outputFifo.read(static_cast<int>(outputFifo.totalSamples));
+}
+
+} // namespace kelm::audio
