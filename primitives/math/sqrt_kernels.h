@@ -30,24 +30,24 @@ inline void sqrtLeave(unsigned entry)
 
 // r = (y t - 3)(t (-1/2)) with t = x y: 0.5 x y (3 - x y^2). Also returns v = t (-1/2), which is infinite
 // or NaN exactly when x is not a positive normal number.
-inline __m128 sqrtRefine(__m128 x, __m128& v)
+inline V4f sqrtRefine(V4f x, V4f& v)
 {
-    const __m128 y = _mm_rsqrt_ps(x);
-    const __m128 t = _mm_mul_ps(x, y);
-    const __m128 u = _mm_sub_ps(_mm_mul_ps(y, t), splatBitsF(0x40400000u));
-    v = _mm_mul_ps(t, splatBitsF(0xBF000000u));
-    return _mm_mul_ps(u, v);
+    const V4f y = rsqrt(x);
+    const V4f t = x * y;
+    const V4f u = y * t - V4f::splatBits(0x40400000u);
+    v = t * V4f::splatBits(0xBF000000u);
+    return u * v;
 }
 
-inline int negLanes(__m128 x)
+inline int negLanes(V4f x)
 {
-    return _mm_movemask_ps(_mm_cmplt_ps(x, _mm_setzero_ps()));
+    return moveMask(cmpLt(x, V4f::zero()));
 }
 
 inline int sqrtExactOne(const float* s, float* d)
 {
-    const __m128 x = _mm_load_ss(s);
-    _mm_store_ss(d, _mm_sqrt_ss(x));
+    const V4f x = V4f::loadLane0(s);
+    sqrtLane0(x).storeLane0(d);
     return negLanes(x) & 1;
 }
 
@@ -60,17 +60,17 @@ inline int sqrtExactTail(const float* s, float* d, int32_t i, int32_t n)
         {
             for (int j = 0; j < blk; j += 4)
             {
-                const __m128 x = _mm_loadu_ps(s + i + j);
+                const V4f x = V4f::loadu(s + i + j);
                 flag |= negLanes(x);
-                _mm_storeu_ps(d + i + j, _mm_sqrt_ps(x));
+                sqrt(x).storeu(d + i + j);
             }
             i += blk;
         }
     if (n - i >= 2)
     {
-        const __m128 x = load2f(s + i);
+        const V4f x{load2f(s + i)};
         flag |= negLanes(x);
-        store2f(d + i, _mm_sqrt_ps(x));
+        store2f(d + i, sqrt(x).v);
         i += 2;
     }
     if (i < n)
@@ -78,10 +78,10 @@ inline int sqrtExactTail(const float* s, float* d, int32_t i, int32_t n)
     return flag;
 }
 
-inline bool allExponentOnes(__m128 v)
+inline bool allExponentOnes(V4f v)
 {
-    const __m128i e = _mm_and_si128(_mm_castps_si128(v), splatBitsI(0x7F800000u));
-    return _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(e, splatBitsI(0x7F800000u)))) != 0;
+    const V4i e = bitAnd(asInts(v), V4i::splatBits(0x7F800000u));
+    return moveMask(asFloats(cmpEq(e, V4i::splatBits(0x7F800000u)))) != 0;
 }
 
 // Classes 0 to 4.
@@ -98,23 +98,22 @@ inline int sqrtF32Kernel(const float* s, float* d, int32_t n)
     for (; n - i >= 16; i += 16)
     {
         _mm_prefetch(reinterpret_cast<const char*>(s + i) + 96, _MM_HINT_T0);
-        __m128 r[4], v[4];
+        V4f r[4], v[4];
         bool special = false;
         for (int j = 0; j < 4; ++j)
         {
-            const __m128 x = _mm_loadu_ps(s + i + 4 * j);
-            r[j] = sqrtRefine(x, v[j]);
+            r[j] = sqrtRefine(V4f::loadu(s + i + 4 * j), v[j]);
             special |= allExponentOnes(v[j]);
         }
         for (int j = 0; j < 4; ++j)
         {
             if (special)
             {
-                const __m128 x = _mm_loadu_ps(s + i + 4 * j);
+                const V4f x = V4f::loadu(s + i + 4 * j);
                 flag |= negLanes(x);
-                r[j] = _mm_sqrt_ps(x);
+                r[j] = sqrt(x);
             }
-            _mm_storeu_ps(d + i + 4 * j, r[j]);
+            r[j].storeu(d + i + 4 * j);
         }
     }
     flag |= sqrtExactTail(s, d, i, n);
@@ -128,22 +127,22 @@ inline int sqrtExactOneBySign(const float* s, float* d)
 {
     uint32_t b;
     std::memcpy(&b, s, 4);
-    _mm_store_ss(d, _mm_sqrt_ss(_mm_load_ss(s)));
+    sqrtLane0(V4f::loadLane0(s)).storeLane0(d);
     return (b & 0x80000000u) != 0 && b != 0x80000000u;
 }
 
-inline __m256 sqrtRefine8(__m256 x, __m256& v)
+inline V8f sqrtRefine8(V8f x, V8f& v)
 {
-    const __m256 y = _mm256_rsqrt_ps(x);
-    const __m256 t = _mm256_mul_ps(x, y);
-    const __m256 u = _mm256_sub_ps(_mm256_mul_ps(y, t), _mm256_set1_ps(3.0f));
-    v = _mm256_mul_ps(t, _mm256_set1_ps(-0.5f));
-    return _mm256_mul_ps(u, v);
+    const V8f y = rsqrt(x);
+    const V8f t = x * y;
+    const V8f u = y * t - V8f::broadcast(3.0f);
+    v = t * V8f::broadcast(-0.5f);
+    return u * v;
 }
 
-inline int negLanes8(__m256 x)
+inline int negLanes8(V8f x)
 {
-    return _mm256_movemask_ps(_mm256_cmp_ps(x, _mm256_setzero_ps(), _CMP_LT_OS));
+    return moveMask(cmpLt(x, V8f::zero()));
 }
 
 inline int sqrtF32Avx(const float* s, float* d, int32_t n)
@@ -156,25 +155,25 @@ inline int sqrtF32Avx(const float* s, float* d, int32_t n)
         flag |= sqrtExactOneBySign(s + i, d + i);
         ++i;
     }
-    const __m256 expMask = _mm256_castsi256_ps(_mm256_set1_epi32(0x7F800000));
+    const V8f expMask = asFloats(V8i::broadcast(0x7F800000));
     for (; n - i >= 32; i += 32)
     {
-        __m256 r[4], v[4];
+        V8f r[4], v[4];
         int special = 0;
         for (int j = 0; j < 4; ++j)
         {
-            r[j] = sqrtRefine8(_mm256_loadu_ps(s + i + 8 * j), v[j]);
-            special |= _mm256_movemask_ps(_mm256_cmp_ps(_mm256_and_ps(v[j], expMask), expMask, _CMP_EQ_OQ));
+            r[j] = sqrtRefine8(V8f::loadu(s + i + 8 * j), v[j]);
+            special |= moveMask(cmpEq(bitAnd(v[j], expMask), expMask));
         }
         for (int j = 0; j < 4; ++j)
         {
             if (special != 0)
             {
-                const __m256 x = _mm256_loadu_ps(s + i + 8 * j);
+                const V8f x = V8f::loadu(s + i + 8 * j);
                 flag |= negLanes8(x);
-                r[j] = _mm256_sqrt_ps(x);
+                r[j] = sqrt(x);
             }
-            _mm256_storeu_ps(d + i + 8 * j, r[j]);
+            r[j].storeu(d + i + 8 * j);
         }
     }
     for (int blk = 16; blk >= 8; blk /= 2)
@@ -182,29 +181,29 @@ inline int sqrtF32Avx(const float* s, float* d, int32_t n)
         {
             for (int j = 0; j < blk; j += 8)
             {
-                const __m256 x = _mm256_loadu_ps(s + i + j);
+                const V8f x = V8f::loadu(s + i + j);
                 flag |= negLanes8(x);
-                _mm256_storeu_ps(d + i + j, _mm256_sqrt_ps(x));
+                sqrt(x).storeu(d + i + j);
             }
             i += blk;
         }
     if (n - i >= 4)
     {
-        const __m128 x = _mm_loadu_ps(s + i);
+        const V4f x = V4f::loadu(s + i);
         flag |= negLanes(x);
-        _mm_storeu_ps(d + i, _mm_sqrt_ps(x));
+        sqrt(x).storeu(d + i);
         i += 4;
     }
     if (n - i >= 2)
     {
-        const __m128 x = load2f(s + i);
+        const V4f x{load2f(s + i)};
         flag |= negLanes(x);
-        store2f(d + i, _mm_sqrt_ps(x));
+        store2f(d + i, sqrt(x).v);
         i += 2;
     }
     if (i < n)
         flag |= sqrtExactOneBySign(s + i, d + i);
-    _mm256_zeroupper();
+    clearUpper();
     sqrtLeave(entry);
     return flag;
 }

@@ -535,6 +535,14 @@ inline V8f bitXor(V8f a, V8f b)
 {
     return {_mm256_xor_ps(a.v, b.v)};
 }
+inline V8f cmpLt(V8f a, V8f b)
+{
+    return {_mm256_cmp_ps(a.v, b.v, _CMP_LT_OS)};
+}
+inline V8f cmpEq(V8f a, V8f b)
+{
+    return {_mm256_cmp_ps(a.v, b.v, _CMP_EQ_OQ)};
+}
 inline int moveMask(V8f a)
 {
     return _mm256_movemask_ps(a.v);

@@ -241,10 +241,14 @@ TEST_P(SimdLayer, EveryLaneMatchesScalarArithmetic)
                 "8-lane maskStore", [&](int l) { return h + l < 3 ? a[h + l] : -1.0f; }, true);
             lanes(
                 "8-lane int broadcast", [](int) { return 1.0f; }, true);
+            lanes(
+                "8-lane cmpLt", [&](int l) { return allOnes(x[l] < y[l]); }, true);
+            lanes(
+                "8-lane cmpEq", [&](int l) { return allOnes(x[l] == y[l]); }, true);
         }
         else
         {
-            for (int k = 0; k < 9; ++k)
+            for (int k = 0; k < 11; ++k)
                 lanes(
                     "unused", [](int) { return 0.0f; }, true);
         }

@@ -81,9 +81,11 @@ extern "C" void VP_CLASS_NAME(vptest_simd_probe)(const float* a, const float* b,
         V8f::maskLoad(a, mask).store(w), o.put(V4f::load(w + h));
         V8f::broadcast(-1.0f).store(w), X.maskStore(w, mask), o.put(V4f::load(w + h));
         asFloats(V8i::broadcast(0x3F800000)).store(w), o.put(V4f::load(w + h));
+        cmpLt(X, Y).store(w), o.put(V4f::load(w + h));
+        cmpEq(X, Y).store(w), o.put(V4f::load(w + h));
         clearUpper();
 #else
-        for (int k = 0; k < 9; ++k)
+        for (int k = 0; k < 11; ++k)
             o.put(V4f::zero());
 #endif
     }
