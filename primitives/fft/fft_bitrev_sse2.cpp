@@ -1,17 +1,18 @@
 // Bit-reversal permutations of complex float32 arrays for processor classes 0-1. Elements move as 8-byte
 // bit patterns, so NaN payloads and signed zeros come through unchanged.
-#include <emmintrin.h>
-
 #include <cstring>
 
 #include "fft/fft_kernels.h"
+#include "simd/vec.h"
 
 namespace
 {
+using vpk::VP_CLASS_NS::V2d;
+
 // The four runs of block set B(m): run q holds elements q·N/4 + 4m .. +3, as two pairs each.
 struct BlockSet
 {
-    __m128d lo[4], hi[4];
+    V2d lo[4], hi[4];
 };
 
 inline BlockSet loadBlockSet(const uint64_t* x, int32_t quarter, int32_t m)
@@ -20,8 +21,8 @@ inline BlockSet loadBlockSet(const uint64_t* x, int32_t quarter, int32_t m)
     for (int q = 0; q < 4; ++q)
     {
         const auto* p = reinterpret_cast<const double*>(x + q * quarter + 4 * m);
-        b.lo[q] = _mm_loadu_pd(p);
-        b.hi[q] = _mm_loadu_pd(p + 2);
+        b.lo[q] = V2d::loadu(p);
+        b.hi[q] = V2d::loadu(p + 2);
     }
     return b;
 }
@@ -32,14 +33,14 @@ inline void storeTransposed(uint64_t* x, int32_t quarter, int32_t target, const 
 {
     auto* base = reinterpret_cast<double*>(x + 4 * target);
     const int32_t runs[4] = {0, 2 * quarter, quarter, 3 * quarter}; // target runs of r = 0, 1, 2, 3
-    _mm_storeu_pd(base + runs[0], _mm_unpacklo_pd(b.lo[0], b.lo[2]));
-    _mm_storeu_pd(base + runs[0] + 2, _mm_unpacklo_pd(b.lo[1], b.lo[3]));
-    _mm_storeu_pd(base + runs[1], _mm_unpackhi_pd(b.lo[0], b.lo[2]));
-    _mm_storeu_pd(base + runs[1] + 2, _mm_unpackhi_pd(b.lo[1], b.lo[3]));
-    _mm_storeu_pd(base + runs[2], _mm_unpacklo_pd(b.hi[0], b.hi[2]));
-    _mm_storeu_pd(base + runs[2] + 2, _mm_unpacklo_pd(b.hi[1], b.hi[3]));
-    _mm_storeu_pd(base + runs[3], _mm_unpackhi_pd(b.hi[0], b.hi[2]));
-    _mm_storeu_pd(base + runs[3] + 2, _mm_unpackhi_pd(b.hi[1], b.hi[3]));
+    interleaveLo(b.lo[0], b.lo[2]).storeu(base + runs[0]);
+    interleaveLo(b.lo[1], b.lo[3]).storeu(base + runs[0] + 2);
+    interleaveHi(b.lo[0], b.lo[2]).storeu(base + runs[1]);
+    interleaveHi(b.lo[1], b.lo[3]).storeu(base + runs[1] + 2);
+    interleaveLo(b.hi[0], b.hi[2]).storeu(base + runs[2]);
+    interleaveLo(b.hi[1], b.hi[3]).storeu(base + runs[2] + 2);
+    interleaveHi(b.hi[0], b.hi[2]).storeu(base + runs[3]);
+    interleaveHi(b.hi[1], b.hi[3]).storeu(base + runs[3] + 2);
 }
 
 void swapQuads(uint64_t* x, int32_t half, int32_t k, int32_t j)

@@ -97,8 +97,7 @@ template <bool Inverse> void firstStageFused(const float* src, float* y, int32_t
         {
             const V4f u = V4f::loadu(src + 2 * (b0 + s * quarter));
             const V4f v = V4f::loadu(src + 2 * (b1 + s * quarter));
-            r[s] = {{_mm_shuffle_ps(u.v, v.v, _MM_SHUFFLE(2, 0, 2, 0))},
-                    {_mm_shuffle_ps(u.v, v.v, _MM_SHUFFLE(3, 1, 3, 1))}};
+            r[s] = {evenLanes(u, v), oddLanes(u, v)};
         }
         const int32_t blocks[4] = {j, j + eighth, j + 1, j + 1 + eighth};
         firstStageStore<Inverse>(r, y, blocks);
@@ -115,8 +114,8 @@ template <bool Inverse> void firstStagePermuted(const float* data, float* y, int
         {
             const V4f a = V4f::loadu(data + 8 * (j + g));
             const V4f b = V4f::loadu(data + 8 * (j + g) + 4);
-            re[g] = {_mm_shuffle_ps(a.v, b.v, _MM_SHUFFLE(2, 0, 2, 0))};
-            im[g] = {_mm_shuffle_ps(a.v, b.v, _MM_SHUFFLE(3, 1, 3, 1))};
+            re[g] = evenLanes(a, b);
+            im[g] = oddLanes(a, b);
         }
         transpose(re[0], re[1], re[2], re[3]);
         transpose(im[0], im[1], im[2], im[3]);

@@ -17,21 +17,19 @@ struct Bins
 inline Bins loadFront(const float* p)
 {
     const V4f a = V4f::loadu(p), b = V4f::loadu(p + 4);
-    return {{_mm_shuffle_ps(a.v, b.v, _MM_SHUFFLE(0, 2, 0, 2))},
-            {_mm_shuffle_ps(a.v, b.v, _MM_SHUFFLE(1, 3, 1, 3))}};
+    return {shuffle<2, 0, 2, 0>(a, b), shuffle<3, 1, 3, 1>(a, b)};
 }
 inline void storeFront(float* p, Bins x)
 {
     const V4f lo = interleaveLo(x.re, x.im), hi = interleaveHi(x.re, x.im);
-    V4f{_mm_shuffle_ps(lo.v, lo.v, _MM_SHUFFLE(1, 0, 3, 2))}.storeu(p);
-    V4f{_mm_shuffle_ps(hi.v, hi.v, _MM_SHUFFLE(1, 0, 3, 2))}.storeu(p + 4);
+    shuffle<2, 3, 0, 1>(lo, lo).storeu(p);
+    shuffle<2, 3, 0, 1>(hi, hi).storeu(p + 4);
 }
 // Mirrored bins h-k-1 .. h-k-4 in the matching lane order h-k-2, h-k-1, h-k-4, h-k-3; p = data + 2(h-k-4).
 inline Bins loadMirror(const float* p)
 {
     const V4f a = V4f::loadu(p + 4), b = V4f::loadu(p);
-    return {{_mm_shuffle_ps(a.v, b.v, _MM_SHUFFLE(2, 0, 2, 0))},
-            {_mm_shuffle_ps(a.v, b.v, _MM_SHUFFLE(3, 1, 3, 1))}};
+    return {evenLanes(a, b), oddLanes(a, b)};
 }
 inline void storeMirror(float* p, Bins x)
 {

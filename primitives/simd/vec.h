@@ -240,14 +240,19 @@ inline V4f interleaveHi(V4f a, V4f b)
 {
     return {_mm_unpackhi_ps(a.v, b.v)};
 }
+// (a[A] a[B] b[C] b[D]): two lanes of a, then two of b.
+template <int A, int B, int C, int D> inline V4f shuffle(V4f a, V4f b)
+{
+    return {_mm_shuffle_ps(a.v, b.v, _MM_SHUFFLE(D, C, B, A))};
+}
 // (a0 a2 b0 b2) and (a1 a3 b1 b3): the real and the imaginary parts of two complex pairs.
 inline V4f evenLanes(V4f a, V4f b)
 {
-    return {_mm_shuffle_ps(a.v, b.v, _MM_SHUFFLE(2, 0, 2, 0))};
+    return shuffle<0, 2, 0, 2>(a, b);
 }
 inline V4f oddLanes(V4f a, V4f b)
 {
-    return {_mm_shuffle_ps(a.v, b.v, _MM_SHUFFLE(3, 1, 3, 1))};
+    return shuffle<1, 3, 1, 3>(a, b);
 }
 inline V4f reverse(V4f a)
 {
@@ -442,6 +447,15 @@ inline V2d operator/(V2d a, V2d b)
 inline V2d sqrt(V2d a)
 {
     return {_mm_sqrt_pd(a.v)};
+}
+// (a0 b0) and (a1 b1).
+inline V2d interleaveLo(V2d a, V2d b)
+{
+    return {_mm_unpacklo_pd(a.v, b.v)};
+}
+inline V2d interleaveHi(V2d a, V2d b)
+{
+    return {_mm_unpackhi_pd(a.v, b.v)};
 }
 
 #if defined(__AVX__)

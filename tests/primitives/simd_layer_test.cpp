@@ -220,6 +220,16 @@ TEST_P(SimdLayer, EveryLaneMatchesScalarArithmetic)
         lanes(
             "loadLane0", [&](int l) { return l == 0 ? y[1] : 0.0f; }, true);
         lanes(
+            "shuffle", [&](int l) { return l == 0   ? x[3]
+                                           : l == 1 ? x[0]
+                                           : l == 2 ? y[2]
+                                                    : y[1]; }, true);
+        // Float64 lanes (a pair of floats each): x as two doubles interleaved with y as two doubles.
+        lanes(
+            "float64 interleaveLo", [&](int l) { return l < 2 ? x[l] : y[l - 2]; }, true);
+        lanes(
+            "float64 interleaveHi", [&](int l) { return l < 2 ? x[2 + l] : y[l]; }, true);
+        lanes(
             "storeLane0", [&](int l) { return l == 0 ? x[0] : -1.0f; }, true);
         if (cls() == 5)
         {

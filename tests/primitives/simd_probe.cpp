@@ -64,6 +64,12 @@ extern "C" void VP_CLASS_NAME(vptest_simd_probe)(const float* a, const float* b,
         o.put(evenLanes(x, y)), o.put(oddLanes(x, y));
         o.put(addLane0(x, y)), o.put(mulLane0(x, y)), o.put(minLane0(x, y)), o.put(maxLane0(x, y));
         o.put(sqrtLane0(bitAnd(x, V4f::splatBits(0x7FFFFFFFu)))), o.put(V4f::loadLane0(b + h + 1));
+        o.put(shuffle<3, 0, 2, 1>(x, y));
+        double il[2];
+        interleaveLo(dx, V2d::loadu(reinterpret_cast<const double*>(b + h))).storeu(il);
+        std::memcpy(o.p, il, 16), o.p += 4;
+        interleaveHi(dx, V2d::loadu(reinterpret_cast<const double*>(b + h))).storeu(il);
+        std::memcpy(o.p, il, 16), o.p += 4;
         alignas(16) float single[4] = {-1, -1, -1, -1};
         x.storeLane0(single);
         o.put(V4f::load(single));
