@@ -59,6 +59,163 @@ extern "C"
     VpStatus vpk_cvt_threshold_f32_sse2(const float* src, float* dst, int32_t n, float level,
                                         int32_t relation);
     decltype(vpk_cvt_threshold_f32_sse2) vpk_cvt_threshold_f32_ssse3, vpk_cvt_threshold_f32_sse41;
+
+    // The rest of the threshold family (classes 0 to 4, no class-5 copy): clamps, replacement values,
+    // absolute-value and complex magnitude thresholds of further element types. No operation of vp.h reaches
+    // them. Complex int16 and complex float64 arrays are (re, im) pairs of int16_t / double; counts count
+    // complex elements.
+    void vpk_cvt_clamp_i16_sse2(int32_t level, const int16_t* src, int16_t* dst, int32_t n, int32_t mode);
+    decltype(vpk_cvt_clamp_i16_sse2) vpk_cvt_clamp_i16_ssse3, vpk_cvt_clamp_i16_sse41;
+    void vpk_cvt_clamp_f64_sse2(const double* level, const double* src, double* dst, int32_t n, int32_t mode);
+    decltype(vpk_cvt_clamp_f64_sse2) vpk_cvt_clamp_f64_ssse3, vpk_cvt_clamp_f64_sse41;
+    void vpk_cvt_clamp_inplace_f64_sse2(const double* level, double* data, int32_t n, int32_t mode);
+    decltype(vpk_cvt_clamp_inplace_f64_sse2) vpk_cvt_clamp_inplace_f64_ssse3, vpk_cvt_clamp_inplace_f64_sse41;
+    void vpk_cvt_clamp_below_i32_sse2(const int32_t* src, int32_t* dst, int32_t n, int32_t level);
+    decltype(vpk_cvt_clamp_below_i32_sse2) vpk_cvt_clamp_below_i32_ssse3, vpk_cvt_clamp_below_i32_sse41;
+    void vpk_cvt_clamp_below_inplace_i32_sse2(int32_t* data, int32_t n, int32_t level);
+    decltype(vpk_cvt_clamp_below_inplace_i32_sse2) vpk_cvt_clamp_below_inplace_i32_ssse3,
+        vpk_cvt_clamp_below_inplace_i32_sse41;
+    void vpk_cvt_clamp_above_i32_sse2(const int32_t* src, int32_t* dst, int32_t n, int32_t level);
+    decltype(vpk_cvt_clamp_above_i32_sse2) vpk_cvt_clamp_above_i32_ssse3, vpk_cvt_clamp_above_i32_sse41;
+    void vpk_cvt_clamp_above_inplace_i32_sse2(int32_t* data, int32_t n, int32_t level);
+    decltype(vpk_cvt_clamp_above_inplace_i32_sse2) vpk_cvt_clamp_above_inplace_i32_ssse3,
+        vpk_cvt_clamp_above_inplace_i32_sse41;
+    void vpk_cvt_replace_below_f32_sse2(const float* src, float* dst, int32_t n, const float* level,
+                                        const float* value);
+    decltype(vpk_cvt_replace_below_f32_sse2) vpk_cvt_replace_below_f32_ssse3, vpk_cvt_replace_below_f32_sse41;
+    void vpk_cvt_replace_above_f32_sse2(const float* src, float* dst, int32_t n, const float* level,
+                                        const float* value);
+    decltype(vpk_cvt_replace_above_f32_sse2) vpk_cvt_replace_above_f32_ssse3, vpk_cvt_replace_above_f32_sse41;
+    void vpk_cvt_replace_below_f64_sse2(const double* src, double* dst, int32_t n, const double* level,
+                                        const double* value);
+    decltype(vpk_cvt_replace_below_f64_sse2) vpk_cvt_replace_below_f64_ssse3, vpk_cvt_replace_below_f64_sse41;
+    void vpk_cvt_replace_above_f64_sse2(const double* src, double* dst, int32_t n, const double* level,
+                                        const double* value);
+    decltype(vpk_cvt_replace_above_f64_sse2) vpk_cvt_replace_above_f64_ssse3, vpk_cvt_replace_above_f64_sse41;
+    void vpk_cvt_replace_below_inplace_f64_sse2(double* data, int32_t n, const double* level,
+                                                const double* value);
+    decltype(vpk_cvt_replace_below_inplace_f64_sse2) vpk_cvt_replace_below_inplace_f64_ssse3,
+        vpk_cvt_replace_below_inplace_f64_sse41;
+    void vpk_cvt_replace_above_inplace_f64_sse2(double* data, int32_t n, const double* level,
+                                                const double* value);
+    decltype(vpk_cvt_replace_above_inplace_f64_sse2) vpk_cvt_replace_above_inplace_f64_ssse3,
+        vpk_cvt_replace_above_inplace_f64_sse41;
+    void vpk_cvt_replace_below_i16_sse2(const int16_t* src, int16_t* dst, int32_t n, int32_t level,
+                                        int32_t value);
+    decltype(vpk_cvt_replace_below_i16_sse2) vpk_cvt_replace_below_i16_ssse3, vpk_cvt_replace_below_i16_sse41;
+    void vpk_cvt_replace_above_i16_sse2(const int16_t* src, int16_t* dst, int32_t n, int32_t level,
+                                        int32_t value);
+    decltype(vpk_cvt_replace_above_i16_sse2) vpk_cvt_replace_above_i16_ssse3, vpk_cvt_replace_above_i16_sse41;
+    void vpk_cvt_replace_outside_f32_sse2(const float* src, float* dst, int32_t n, const float* lowLevel,
+                                          const float* lowValue, const float* highLevel,
+                                          const float* highValue);
+    decltype(vpk_cvt_replace_outside_f32_sse2) vpk_cvt_replace_outside_f32_ssse3,
+        vpk_cvt_replace_outside_f32_sse41;
+    void vpk_cvt_replace_outside_inplace_f32_sse2(float* data, int32_t n, const float* lowLevel,
+                                                  const float* lowValue, const float* highLevel,
+                                                  const float* highValue);
+    decltype(vpk_cvt_replace_outside_inplace_f32_sse2) vpk_cvt_replace_outside_inplace_f32_ssse3,
+        vpk_cvt_replace_outside_inplace_f32_sse41;
+    void vpk_cvt_replace_outside_f64_sse2(const double* src, double* dst, int32_t n, const double* lowLevel,
+                                          const double* lowValue, const double* highLevel,
+                                          const double* highValue);
+    decltype(vpk_cvt_replace_outside_f64_sse2) vpk_cvt_replace_outside_f64_ssse3,
+        vpk_cvt_replace_outside_f64_sse41;
+    void vpk_cvt_replace_outside_inplace_f64_sse2(double* data, int32_t n, const double* lowLevel,
+                                                  const double* lowValue, const double* highLevel,
+                                                  const double* highValue);
+    decltype(vpk_cvt_replace_outside_inplace_f64_sse2) vpk_cvt_replace_outside_inplace_f64_ssse3,
+        vpk_cvt_replace_outside_inplace_f64_sse41;
+    void vpk_cvt_replace_outside_i16_sse2(const int16_t* src, int16_t* dst, int32_t n, int32_t lowLevel,
+                                          int32_t lowValue, int32_t highLevel, int32_t highValue);
+    decltype(vpk_cvt_replace_outside_i16_sse2) vpk_cvt_replace_outside_i16_ssse3,
+        vpk_cvt_replace_outside_i16_sse41;
+    void vpk_cvt_replace_outside_inplace_i16_sse2(int16_t* data, int32_t n, int32_t lowLevel,
+                                                  int32_t lowValue, int32_t highLevel, int32_t highValue);
+    decltype(vpk_cvt_replace_outside_inplace_i16_sse2) vpk_cvt_replace_outside_inplace_i16_ssse3,
+        vpk_cvt_replace_outside_inplace_i16_sse41;
+    void vpk_cvt_replace_outside_i32_sse2(const int32_t* src, int32_t* dst, int32_t n, int32_t lowLevel,
+                                          int32_t lowValue, int32_t highLevel, int32_t highValue);
+    decltype(vpk_cvt_replace_outside_i32_sse2) vpk_cvt_replace_outside_i32_ssse3,
+        vpk_cvt_replace_outside_i32_sse41;
+    void vpk_cvt_replace_outside_inplace_i32_sse2(int32_t* data, int32_t n, int32_t lowLevel,
+                                                  int32_t lowValue, int32_t highLevel, int32_t highValue);
+    decltype(vpk_cvt_replace_outside_inplace_i32_sse2) vpk_cvt_replace_outside_inplace_i32_ssse3,
+        vpk_cvt_replace_outside_inplace_i32_sse41;
+    void vpk_cvt_clamp_abs_above_f32_sse2(const float* src, float* dst, int32_t n, const float* level);
+    decltype(vpk_cvt_clamp_abs_above_f32_sse2) vpk_cvt_clamp_abs_above_f32_ssse3,
+        vpk_cvt_clamp_abs_above_f32_sse41;
+    void vpk_cvt_clamp_abs_below_f32_sse2(const float* src, float* dst, int32_t n, const float* level);
+    decltype(vpk_cvt_clamp_abs_below_f32_sse2) vpk_cvt_clamp_abs_below_f32_ssse3,
+        vpk_cvt_clamp_abs_below_f32_sse41;
+    void vpk_cvt_clamp_abs_above_f64_sse2(const double* src, double* dst, int32_t n, const double* level);
+    decltype(vpk_cvt_clamp_abs_above_f64_sse2) vpk_cvt_clamp_abs_above_f64_ssse3,
+        vpk_cvt_clamp_abs_above_f64_sse41;
+    void vpk_cvt_clamp_abs_below_f64_sse2(const double* src, double* dst, int32_t n, const double* level);
+    decltype(vpk_cvt_clamp_abs_below_f64_sse2) vpk_cvt_clamp_abs_below_f64_ssse3,
+        vpk_cvt_clamp_abs_below_f64_sse41;
+    void vpk_cvt_clamp_abs_above_i16_sse2(const int16_t* src, int16_t* dst, int32_t n, int32_t level);
+    decltype(vpk_cvt_clamp_abs_above_i16_sse2) vpk_cvt_clamp_abs_above_i16_ssse3,
+        vpk_cvt_clamp_abs_above_i16_sse41;
+    void vpk_cvt_clamp_abs_below_i16_sse2(const int16_t* src, int16_t* dst, int32_t n, int32_t level);
+    decltype(vpk_cvt_clamp_abs_below_i16_sse2) vpk_cvt_clamp_abs_below_i16_ssse3,
+        vpk_cvt_clamp_abs_below_i16_sse41;
+    void vpk_cvt_clamp_abs_above_i32_sse2(const int32_t* src, int32_t* dst, int32_t n, int32_t level);
+    decltype(vpk_cvt_clamp_abs_above_i32_sse2) vpk_cvt_clamp_abs_above_i32_ssse3,
+        vpk_cvt_clamp_abs_above_i32_sse41;
+    void vpk_cvt_clamp_abs_below_i32_sse2(const int32_t* src, int32_t* dst, int32_t n, int32_t level);
+    decltype(vpk_cvt_clamp_abs_below_i32_sse2) vpk_cvt_clamp_abs_below_i32_ssse3,
+        vpk_cvt_clamp_abs_below_i32_sse41;
+    void vpk_cvt_replace_magnitude_below_ci16_sse2(const int16_t* src, int16_t* dst, int32_t n, int32_t level,
+                                                   const int16_t* value);
+    decltype(vpk_cvt_replace_magnitude_below_ci16_sse2) vpk_cvt_replace_magnitude_below_ci16_ssse3,
+        vpk_cvt_replace_magnitude_below_ci16_sse41;
+    void vpk_cvt_replace_magnitude_above_ci16_sse2(const int16_t* src, int16_t* dst, int32_t n, int32_t level,
+                                                   const int16_t* value);
+    decltype(vpk_cvt_replace_magnitude_above_ci16_sse2) vpk_cvt_replace_magnitude_above_ci16_ssse3,
+        vpk_cvt_replace_magnitude_above_ci16_sse41;
+    void vpk_cvt_replace_magnitude_below_c32_sse2(const VpComplexF32* src, VpComplexF32* dst, int32_t n,
+                                                  const float* level, const VpComplexF32* value);
+    decltype(vpk_cvt_replace_magnitude_below_c32_sse2) vpk_cvt_replace_magnitude_below_c32_ssse3,
+        vpk_cvt_replace_magnitude_below_c32_sse41;
+    void vpk_cvt_replace_magnitude_above_c32_sse2(const VpComplexF32* src, VpComplexF32* dst, int32_t n,
+                                                  const float* level, const VpComplexF32* value);
+    decltype(vpk_cvt_replace_magnitude_above_c32_sse2) vpk_cvt_replace_magnitude_above_c32_ssse3,
+        vpk_cvt_replace_magnitude_above_c32_sse41;
+    void vpk_cvt_replace_magnitude_below_c64_sse2(const double* src, double* dst, int32_t n,
+                                                  const double* level, const double* value);
+    decltype(vpk_cvt_replace_magnitude_below_c64_sse2) vpk_cvt_replace_magnitude_below_c64_ssse3,
+        vpk_cvt_replace_magnitude_below_c64_sse41;
+    void vpk_cvt_replace_magnitude_above_c64_sse2(const double* src, double* dst, int32_t n,
+                                                  const double* level, const double* value);
+    decltype(vpk_cvt_replace_magnitude_above_c64_sse2) vpk_cvt_replace_magnitude_above_c64_ssse3,
+        vpk_cvt_replace_magnitude_above_c64_sse41;
+    void vpk_cvt_replace_magnitude_below_inplace_c64_sse2(double* data, int32_t n, const double* level,
+                                                          const double* value);
+    decltype(vpk_cvt_replace_magnitude_below_inplace_c64_sse2)
+        vpk_cvt_replace_magnitude_below_inplace_c64_ssse3,
+        vpk_cvt_replace_magnitude_below_inplace_c64_sse41;
+    void vpk_cvt_replace_magnitude_above_inplace_c64_sse2(double* data, int32_t n, const double* level,
+                                                          const double* value);
+    decltype(vpk_cvt_replace_magnitude_above_inplace_c64_sse2)
+        vpk_cvt_replace_magnitude_above_inplace_c64_ssse3,
+        vpk_cvt_replace_magnitude_above_inplace_c64_sse41;
+    void vpk_cvt_clamp_magnitude_ci16_sse2(int32_t level, const int16_t* src, int16_t* dst, int32_t n,
+                                           int32_t mode);
+    decltype(vpk_cvt_clamp_magnitude_ci16_sse2) vpk_cvt_clamp_magnitude_ci16_ssse3,
+        vpk_cvt_clamp_magnitude_ci16_sse41;
+    void vpk_cvt_clamp_magnitude_c64_sse2(const double* level, const double* src, double* dst, int32_t n,
+                                          int32_t mode);
+    decltype(vpk_cvt_clamp_magnitude_c64_sse2) vpk_cvt_clamp_magnitude_c64_ssse3,
+        vpk_cvt_clamp_magnitude_c64_sse41;
+    void vpk_cvt_clamp_magnitude_c32_sse2(const float* level, const VpComplexF32* src, VpComplexF32* dst,
+                                          int32_t n, int32_t mode);
+    decltype(vpk_cvt_clamp_magnitude_c32_sse2) vpk_cvt_clamp_magnitude_c32_ssse3,
+        vpk_cvt_clamp_magnitude_c32_sse41;
+    void vpk_cvt_clamp_magnitude_inplace_c32_sse2(const float* level, VpComplexF32* data, int32_t n,
+                                                  int32_t mode);
+    decltype(vpk_cvt_clamp_magnitude_inplace_c32_sse2) vpk_cvt_clamp_magnitude_inplace_c32_ssse3,
+        vpk_cvt_clamp_magnitude_inplace_c32_sse41;
     void vpk_cvt_f32_to_f64_sse2(const float* src, double* dst, int32_t n);
     decltype(vpk_cvt_f32_to_f64_sse2) vpk_cvt_f32_to_f64_ssse3, vpk_cvt_f32_to_f64_sse41;
     void vpk_cvt_f64_to_f32_sse2(const double* src, float* dst, int32_t n);
