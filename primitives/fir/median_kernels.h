@@ -29,6 +29,45 @@ extern "C"
     decltype(vpk_median_window9_f32_sse2) vpk_median_window9_f32_ssse3, vpk_median_window9_f32_sse41,
         vpk_median_window9_f32_avx;
 
+    // Window kernels for float64, int16 and uint8 samples, in place with replicated edges; n <= 2 leaves
+    // the array unread. Nothing calls them yet; every class runs the same SSE2 code.
+    void vpk_median_window3_f64_sse2(double* data, int32_t n);
+    decltype(vpk_median_window3_f64_sse2) vpk_median_window3_f64_ssse3, vpk_median_window3_f64_sse41,
+        vpk_median_window3_f64_avx;
+    void vpk_median_window5_f64_sse2(double* data, int32_t n);
+    decltype(vpk_median_window5_f64_sse2) vpk_median_window5_f64_ssse3, vpk_median_window5_f64_sse41,
+        vpk_median_window5_f64_avx;
+    void vpk_median_window7_f64_sse2(double* data, int32_t n);
+    decltype(vpk_median_window7_f64_sse2) vpk_median_window7_f64_ssse3, vpk_median_window7_f64_sse41,
+        vpk_median_window7_f64_avx;
+    void vpk_median_window9_f64_sse2(double* data, int32_t n);
+    decltype(vpk_median_window9_f64_sse2) vpk_median_window9_f64_ssse3, vpk_median_window9_f64_sse41,
+        vpk_median_window9_f64_avx;
+    void vpk_median_window3_i16_sse2(int16_t* data, int32_t n);
+    decltype(vpk_median_window3_i16_sse2) vpk_median_window3_i16_ssse3, vpk_median_window3_i16_sse41,
+        vpk_median_window3_i16_avx;
+    void vpk_median_window5_i16_sse2(int16_t* data, int32_t n);
+    decltype(vpk_median_window5_i16_sse2) vpk_median_window5_i16_ssse3, vpk_median_window5_i16_sse41,
+        vpk_median_window5_i16_avx;
+    void vpk_median_window7_i16_sse2(int16_t* data, int32_t n);
+    decltype(vpk_median_window7_i16_sse2) vpk_median_window7_i16_ssse3, vpk_median_window7_i16_sse41,
+        vpk_median_window7_i16_avx;
+    void vpk_median_window9_i16_sse2(int16_t* data, int32_t n);
+    decltype(vpk_median_window9_i16_sse2) vpk_median_window9_i16_ssse3, vpk_median_window9_i16_sse41,
+        vpk_median_window9_i16_avx;
+    void vpk_median_window3_u8_sse2(uint8_t* data, int32_t n);
+    decltype(vpk_median_window3_u8_sse2) vpk_median_window3_u8_ssse3, vpk_median_window3_u8_sse41,
+        vpk_median_window3_u8_avx;
+    void vpk_median_window5_u8_sse2(uint8_t* data, int32_t n);
+    decltype(vpk_median_window5_u8_sse2) vpk_median_window5_u8_ssse3, vpk_median_window5_u8_sse41,
+        vpk_median_window5_u8_avx;
+    void vpk_median_window7_u8_sse2(uint8_t* data, int32_t n);
+    decltype(vpk_median_window7_u8_sse2) vpk_median_window7_u8_ssse3, vpk_median_window7_u8_sse41,
+        vpk_median_window7_u8_avx;
+    void vpk_median_window9_u8_sse2(uint8_t* data, int32_t n);
+    decltype(vpk_median_window9_u8_sse2) vpk_median_window9_u8_ssse3, vpk_median_window9_u8_sse41,
+        vpk_median_window9_u8_avx;
+
     // Ascending exchange sort of count values in place (classes 0-1 and 4 share the first).
     void vpk_median_sort_f32_sse2(float* values, int32_t count);
     void vpk_median_sort_f32_ssse3(float* values, int32_t count);
@@ -45,4 +84,3 @@ extern "C"
     void vpk_goertzel_f32_sse41(const float* src, int32_t len, VpComplexF32* dst, float f);
     void vpk_goertzel_f32_avx(const float* src, int32_t len, VpComplexF32* dst, float f);
 }
-
