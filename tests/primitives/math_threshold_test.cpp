@@ -533,6 +533,325 @@ TEST_P(MathThresholdKernels, AbsoluteValueThresholds)
     EXPECT_EQ(std::vector<int16_t>(o16, o16 + 6), (std::vector<int16_t>{100, -100, 100, -100, 200, -32768}));
 }
 
+struct Ci16
+{
+    int16_t re, im;
+};
+struct C32
+{
+    float re, im;
+};
+struct C64
+{
+    double re, im;
+};
+
+std::vector<Ci16> ci16Inputs()
+{
+    std::vector<Ci16> v = {{3, 4},   {3, 3},    {0, 0},         {4, 4},     {-32768, -32768}, {6, 8},
+                           {30, 40}, {-30, 40}, {1, 1},         {100, 100}, {-32768, 0},      {2, 3},
+                           {0, -7},  {-5, 0},   {32767, 32767}, {-1, 0},    {0, 32767}};
+    mathtest::Lcg g(17);
+    for (int i = 0; i < 19; ++i)
+        v.push_back({static_cast<int16_t>(g.next()), static_cast<int16_t>(g.next() >> 20)});
+    return v;
+}
+template <typename C, typename R> std::vector<C> complexInputs()
+{
+    const R nan = std::numeric_limits<R>::quiet_NaN(), inf = std::numeric_limits<R>::infinity();
+    std::vector<C> v = {{3, 4},        {3, 3},   {0, 0},           {0, -R(0)}, {4, 4},
+                        {6, 8},        {2, 0},   {R(0.3), R(0.4)}, {nan, 0},   {nan, 5},
+                        {R(0.1), nan}, {inf, 0}, {R(1e-30), 0},    {-5, 0},    {R(1e20), R(-1e20)},
+                        {1, 1}};
+    mathtest::Lcg g(19);
+    for (int i = 0; i < 21; ++i)
+        v.push_back({static_cast<R>(g.uniform(-6.0f, 6.0f)), static_cast<R>(g.uniform(-6.0f, 6.0f))});
+    return v;
+}
+
+uint32_t squaredMagnitude(const Ci16& z)
+{
+    return static_cast<uint32_t>(z.re * z.re) + static_cast<uint32_t>(z.im * z.im);
+}
+
+TEST_P(MathThresholdKernels, ReplacesByMagnitude)
+{
+    const Ci16 v16{100, -100};
+    for (const int32_t level : {5, -5, 0, 32767, -32768, 0x70005})
+    {
+        SCOPED_TRACE(testing::Message() << "int16 level " << level);
+        const int32_t l = static_cast<int16_t>(level);
+        const uint32_t t = static_cast<uint32_t>(l * l);
+        expectBothForms<Ci16>(
+            ci16Inputs(),
+            [&](const Ci16* s, Ci16* d, int32_t n) {
+                K(vpk_cvt_replace_magnitude_below_ci16)(&s->re, &d->re, n, level, &v16.re);
+            },
+            [&](const Ci16& z) { return squaredMagnitude(z) < t ? v16 : z; });
+        expectBothForms<Ci16>(
+            ci16Inputs(),
+            [&](const Ci16* s, Ci16* d, int32_t n) {
+                K(vpk_cvt_replace_magnitude_above_ci16)(&s->re, &d->re, n, level, &v16.re);
+            },
+            [&](const Ci16& z) { return squaredMagnitude(z) > t ? v16 : z; });
+    }
+    const VpComplexF32 v32{-0.0f, kNegNanF};
+    for (const float level : {5.0f, -2.0f, 0.0f, kNanF})
+    {
+        SCOPED_TRACE(testing::Message() << "float32 level " << level);
+        const float t = level * level;
+        const C32 v{v32.re, v32.im};
+        const auto s2 = [](const C32& z) { return z.re * z.re + z.im * z.im; };
+        expectBothForms<C32>(
+            complexInputs<C32, float>(),
+            [&](const C32* s, C32* d, int32_t n)
+            {
+                K(vpk_cvt_replace_magnitude_below_c32)
+                (reinterpret_cast<const VpComplexF32*>(s), reinterpret_cast<VpComplexF32*>(d), n, &level,
+                 &v32);
+            },
+            [&](const C32& z) { return s2(z) < t ? v : z; });
+        expectBothForms<C32>(
+            complexInputs<C32, float>(),
+            [&](const C32* s, C32* d, int32_t n)
+            {
+                K(vpk_cvt_replace_magnitude_above_c32)
+                (reinterpret_cast<const VpComplexF32*>(s), reinterpret_cast<VpComplexF32*>(d), n, &level,
+                 &v32);
+            },
+            [&](const C32& z) { return s2(z) <= t ? z : v; });
+    }
+    const C64 v64{-0.0, -kNan};
+    for (const double level : {5.0, -2.0, 1e-170, kNan})
+    {
+        SCOPED_TRACE(testing::Message() << "float64 level " << level);
+        const double t = level * level;
+        const auto s2 = [](const C64& z) { return z.re * z.re + z.im * z.im; };
+        const auto below = [&](const C64& z) { return s2(z) < t ? v64 : z; };
+        const auto above = [&](const C64& z) { return s2(z) <= t ? z : v64; };
+        expectBothForms<C64>(
+            complexInputs<C64, double>(),
+            [&](const C64* s, C64* d, int32_t n) {
+                K(vpk_cvt_replace_magnitude_below_c64)(&s->re, &d->re, n, &level, &v64.re);
+            },
+            below);
+        expectBothForms<C64>(
+            complexInputs<C64, double>(),
+            [&](const C64* s, C64* d, int32_t n) {
+                K(vpk_cvt_replace_magnitude_above_c64)(&s->re, &d->re, n, &level, &v64.re);
+            },
+            above);
+        expectElementRule<C64>(
+            complexInputs<C64, double>(),
+            [&](const C64*, C64* d, int32_t n) {
+                K(vpk_cvt_replace_magnitude_below_inplace_c64)(&d->re, n, &level, &v64.re);
+            },
+            below, true);
+        expectElementRule<C64>(
+            complexInputs<C64, double>(),
+            [&](const C64*, C64* d, int32_t n) {
+                K(vpk_cvt_replace_magnitude_above_inplace_c64)(&d->re, n, &level, &v64.re);
+            },
+            above, true);
+    }
+}
+
+// Scaling of one complex int16 part: |c|·f plus the bias, truncated, saturated, the sign put back.
+int16_t scaledPart(int16_t c, double f, bool above)
+{
+    const double r = std::fabs(static_cast<double>(c)) * f + (above ? 1.25e-11 : 0.9999999999582077);
+    const double q = std::min(std::trunc(r), 32767.0);
+    return static_cast<int16_t>(c >= 0 ? q : -q);
+}
+
+TEST_P(MathThresholdKernels, ClampsComplexIntegerAndFloat64Magnitudes)
+{
+    for (const int32_t level : {10, 4, 1, 100, -5, -32768, 32767, 0})
+        for (const int32_t flag : {0, 1, 4})
+        {
+            SCOPED_TRACE(testing::Message() << "int16 level " << level << " flag " << flag);
+            const int16_t l = static_cast<int16_t>(level);
+            const uint32_t l2 = static_cast<uint32_t>(l * l);
+            const auto model = [&](const Ci16& z)
+            {
+                const uint32_t s = squaredMagnitude(z);
+                if (!(flag != 0 ? s > l2 : s < l2))
+                    return z;
+                if (s == 0)
+                    return Ci16{l, 0};
+                const double f = std::sqrt(static_cast<double>(l2) / static_cast<double>(s));
+                return Ci16{scaledPart(z.re, f, flag != 0), scaledPart(z.im, f, flag != 0)};
+            };
+            expectBothForms<Ci16>(
+                ci16Inputs(),
+                [&](const Ci16* s, Ci16* d, int32_t n) {
+                    K(vpk_cvt_clamp_magnitude_ci16)(level, &s->re, &d->re, n, flag);
+                },
+                model);
+        }
+    for (const double level : {5.0, 10.0, 1.0, 1e200})
+        for (const int32_t flag : {0, 1, 4})
+        {
+            SCOPED_TRACE(testing::Message() << "float64 level " << level << " flag " << flag);
+            const double l2 = level * level;
+            const auto model = [&](const C64& z)
+            {
+                const double s = z.re * z.re + z.im * z.im;
+                if (!(flag != 0 ? l2 < s : s < l2))
+                    return z;
+                if (s == 0.0)
+                    return C64{level, z.im};
+                const double f = std::sqrt(l2 / s);
+                return C64{z.re * f, z.im * f};
+            };
+            expectBothForms<C64>(
+                complexInputs<C64, double>(),
+                [&](const C64* s, C64* d, int32_t n) {
+                    K(vpk_cvt_clamp_magnitude_c64)(&level, &s->re, &d->re, n, flag);
+                },
+                model);
+        }
+    // Fixed cases: rounding down when scaling down, up when scaling up, and the 2^31 squared magnitude.
+    struct Case
+    {
+        int32_t level, flag;
+        Ci16 in, out;
+    };
+    for (const Case& c :
+         {Case{10, 0, {3, 4}, {6, 8}}, Case{10, 0, {1, 1}, {8, 8}}, Case{10, 0, {0, 0}, {10, 0}},
+          Case{-5, 0, {0, 0}, {-5, 0}}, Case{4, 0, {2, 3}, {3, 4}}, Case{10, 1, {30, 40}, {6, 8}},
+          Case{10, 1, {-30, 40}, {-6, 8}}, Case{10, 1, {6, 8}, {6, 8}}, Case{1, 1, {1, 1}, {0, 0}},
+          Case{100, 1, {-32768, -32768}, {-70, -70}}, Case{-32768, 1, {-32768, 0}, {-32768, 0}},
+          Case{100, 1, {100, 100}, {70, 70}}, Case{2, 1, {65, 0}, {2, 0}}})
+    {
+        Ci16 out{};
+        K(vpk_cvt_clamp_magnitude_ci16)(c.level, &c.in.re, &out.re, 1, c.flag);
+        EXPECT_TRUE(out.re == c.out.re && out.im == c.out.im)
+            << "level " << c.level << " flag " << c.flag << " (" << c.in.re << ", " << c.in.im << ") gave ("
+            << out.re << ", " << out.im << ")";
+    }
+    const double five = 5.0, ten = 10.0;
+    C64 z[3] = {{6, 8}, {3, 4}, {0, -0.0}};
+    K(vpk_cvt_clamp_magnitude_c64)(&five, &z[0].re, &z[0].re, 2, 1);
+    EXPECT_TRUE(z[0].re == 3.0 && z[0].im == 4.0 && z[1].re == 3.0 && z[1].im == 4.0);
+    K(vpk_cvt_clamp_magnitude_c64)(&ten, &z[1].re, &z[1].re, 2, 0);
+    EXPECT_TRUE(z[1].re == 6.0 && z[1].im == 8.0 && z[2].re == 10.0 && std::signbit(z[2].im));
+}
+
+// The complex float32 magnitude clamp, lane by lane as the kernel evaluates it: the grouping follows the
+// address of the source, and unmarked elements of a corrected group are scaled by the factor at L2.
+std::vector<C32> clampMagnitudeModel(const std::vector<C32>& in, float level, bool above,
+                                     uintptr_t srcAddress, bool inPlace, const std::vector<C32>& dstBefore)
+{
+    const float l2 = level * level, half = level * 0.5f, full = half + half;
+    std::vector<C32> out = dstBefore;
+    const int32_t n = static_cast<int32_t>(in.size());
+    const auto group = [&](int32_t at, int32_t k)
+    {
+        bool any = false;
+        std::vector<float> s(static_cast<size_t>(k));
+        for (int32_t j = 0; j < k; ++j)
+        {
+            const C32& z = in[static_cast<size_t>(at + j)];
+            s[static_cast<size_t>(j)] = z.re * z.re + z.im * z.im;
+            const float sj = s[static_cast<size_t>(j)];
+            any = any || (above ? l2 < sj : !(l2 <= sj));
+        }
+        for (int32_t j = 0; j < k; ++j)
+        {
+            C32 z = in[static_cast<size_t>(at + j)];
+            if (!any)
+            {
+                if (!inPlace)
+                    out[static_cast<size_t>(at + j)] = z;
+                continue;
+            }
+            const float sj = s[static_cast<size_t>(j)];
+            bool marked = above ? l2 < sj : !(l2 <= sj);
+            if (!above && sj == 0.0f)
+            {
+                marked = false;
+                z.re = z.re + full;
+            }
+            const float sv = marked ? sj : l2;
+            const float y = _mm_cvtss_f32(_mm_rsqrt_ss(_mm_set_ss(sv)));
+            const float f = (y * half) * (3.0f - (sv * y) * y);
+            out[static_cast<size_t>(at + j)] = C32{z.re * f, z.im * f};
+        }
+    };
+    int32_t i = 0;
+    if (srcAddress % 16 == 8)
+        group(i++, 1);
+    for (; n - i >= 4; i += 4)
+        group(i, 4);
+    if (n - i >= 2)
+    {
+        group(i, 2);
+        i += 2;
+    }
+    if (i < n)
+        group(i, 1);
+    return out;
+}
+
+TEST_P(MathThresholdKernels, ClampsComplexFloat32Magnitudes)
+{
+    const std::vector<C32> inputs = complexInputs<C32, float>();
+    std::vector<C32> store(64);
+    for (const float level : {2.0f, 0.5f, 5.0f})
+        for (const int32_t flag : {0, 1, 4})
+            for (const bool inPlace : {false, true})
+                for (size_t srcOff = 0; srcOff < 16; srcOff += 4)
+                    for (int32_t n = 1; n <= 13; ++n)
+                    {
+                        unsigned char* base = reinterpret_cast<unsigned char*>(
+                            (reinterpret_cast<uintptr_t>(store.data()) + 15) & ~uintptr_t(15));
+                        C32* src = reinterpret_cast<C32*>(base + srcOff);
+                        C32* dst = inPlace ? src : reinterpret_cast<C32*>(base + 16 * 14 + (srcOff ^ 4));
+                        std::vector<C32> in(static_cast<size_t>(n));
+                        for (int32_t i = 0; i < n; ++i)
+                            in[static_cast<size_t>(i)] =
+                                inputs[(static_cast<size_t>(i) * 5 + srcOff) % inputs.size()];
+                        std::memcpy(src, in.data(), in.size() * sizeof(C32));
+                        if (!inPlace)
+                            std::memset(dst, 0x5A, in.size() * sizeof(C32));
+                        std::vector<C32> before(dst, dst + n);
+                        const std::vector<C32> want = clampMagnitudeModel(
+                            in, level, flag == 1, reinterpret_cast<uintptr_t>(src), inPlace, before);
+                        if (inPlace)
+                            K(vpk_cvt_clamp_magnitude_inplace_c32)
+                        (&level, reinterpret_cast<VpComplexF32*>(src), n, flag);
+                        else K(vpk_cvt_clamp_magnitude_c32)(&level,
+                                                            reinterpret_cast<const VpComplexF32*>(src),
+                                                            reinterpret_cast<VpComplexF32*>(dst), n, flag);
+                        for (int32_t i = 0; i < n; ++i)
+                            ASSERT_TRUE(sameBits(dst[i], want[static_cast<size_t>(i)]))
+                                << "level " << level << " flag " << flag << " in place " << inPlace << " src+"
+                                << srcOff << " n " << n << " element " << i << ": got " << show(dst[i])
+                                << " want " << show(want[static_cast<size_t>(i)]);
+                    }
+    // The results the model stands for: magnitude at the level within 2^-21, phase kept.
+    const float two = 2.0f;
+    VpComplexF32 a[4] = {{3.0f, 4.0f}, {0.3f, 0.4f}, {0.0f, -0.0f}, {2.0f, 0.0f}};
+    VpComplexF32 b[4];
+    K(vpk_cvt_clamp_magnitude_c32)(&two, a, b, 1, 1);
+    EXPECT_NEAR(b[0].re, 1.2f, 1.2f * 0x1p-21f);
+    EXPECT_NEAR(b[0].im, 1.6f, 1.6f * 0x1p-21f);
+    K(vpk_cvt_clamp_magnitude_c32)(&two, a + 1, b + 1, 3, 0);
+    EXPECT_NEAR(b[1].re, 1.2f, 1.2f * 0x1p-21f);
+    EXPECT_NEAR(b[1].im, 1.6f, 1.6f * 0x1p-21f);
+    EXPECT_NEAR(b[2].re, 2.0f, 2.0f * 0x1p-20f);
+    EXPECT_TRUE(std::signbit(b[2].im));
+    EXPECT_NEAR(b[3].re, 2.0f, 2.0f * 0x1p-20f);
+    // In place with nothing to correct, not a bit changes (elements on the level included).
+    VpComplexF32 c[6] = {{2.0f, 0.0f},  {0.0f, -2.0f}, {1.0f, 1.0f},
+                         {-1.0f, 0.5f}, {0.1f, 0.1f},  {2.0f, 0.0f}};
+    VpComplexF32 copy[6];
+    std::memcpy(copy, c, sizeof c);
+    K(vpk_cvt_clamp_magnitude_inplace_c32)(&two, c, 6, 1);
+    EXPECT_EQ(std::memcmp(copy, c, sizeof c), 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Classes, MathThresholdKernels, ::testing::Values(0, 2, 4),
                          [](const ::testing::TestParamInfo<int>& info)
                          { return vptest::kClassNames[info.param]; });
