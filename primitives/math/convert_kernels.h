@@ -17,7 +17,7 @@ inline void widenKernel(const float* s, double* d, int32_t n, int32_t streamThre
     int32_t i = 0;
     while (i < n && !isAligned(d + i, 16))
     {
-        store1d(d + i, _mm_cvtss_sd(_mm_setzero_pd(), _mm_load_ss(s + i)));
+        toDoubleLane0(V4f::loadLane0(s + i)).storeLane0(d + i);
         ++i;
     }
     const int32_t r = n - i;
@@ -28,19 +28,18 @@ inline void widenKernel(const float* s, double* d, int32_t n, int32_t streamThre
         {
             for (int j = 0; j < 8; j += 2)
             {
-                const __m128 f = load2f(s + i + j);
-                const __m128d w = _mm_cvtps_pd(f);
+                const V2d w = toDoubles(V4f{load2f(s + i + j)});
                 if (stream)
-                    _mm_stream_pd(d + i + j, w);
+                    w.stream(d + i + j);
                 else
-                    _mm_store_pd(d + i + j, w);
+                    w.store(d + i + j);
             }
         }
         if (stream)
             _mm_sfence();
     }
     for (; i < n; ++i)
-        store1d(d + i, _mm_cvtss_sd(_mm_setzero_pd(), _mm_load_ss(s + i)));
+        toDoubleLane0(V4f::loadLane0(s + i)).storeLane0(d + i);
 }
 
 // B = 3.402823466e+38, just below the largest float32; it rounds to that value.
@@ -49,14 +48,14 @@ inline constexpr uint64_t kNarrowBoundNeg = 0xc7efffffdff07036ull;
 
 inline void narrowOne(const double* s, float* d)
 {
-    const __m128d m = _mm_min_sd(load1d(s), splatBitsD(kNarrowBound));
-    const __m128d y = _mm_max_sd(m, splatBitsD(kNarrowBoundNeg));
-    _mm_store_ss(d, _mm_cvtsd_ss(_mm_setzero_ps(), y));
+    const V2d m = minLane0(V2d::loadLane0(s), V2d::splatBits(kNarrowBound));
+    const V2d y = maxLane0(m, V2d::splatBits(kNarrowBoundNeg));
+    toFloatLane0(y).storeLane0(d);
 }
 
-inline __m128 narrowPair(__m128d x)
+inline V4f narrowPair(V2d x)
 {
-    return _mm_cvtpd_ps(_mm_max_pd(_mm_min_pd(x, splatBitsD(kNarrowBound)), splatBitsD(kNarrowBoundNeg)));
+    return toFloats(max(min(x, V2d::splatBits(kNarrowBound)), V2d::splatBits(kNarrowBoundNeg)));
 }
 
 // Narrowing, classes 0 to 4: single elements until the source is 16-byte aligned, blocks of 8 from
@@ -74,13 +73,13 @@ inline void narrowKernel(const double* s, float* d, int32_t n)
         const bool pairs = (addressOf(d + i) % 8) == 0;
         for (int j = 0; j < 8; j += 2)
         {
-            const __m128 f = narrowPair(_mm_load_pd(s + i + j));
+            const V4f f = narrowPair(V2d::load(s + i + j));
             if (pairs)
-                store2f(d + i + j, f);
+                store2f(d + i + j, f.v);
             else
             {
-                _mm_store_ss(d + i + j, f);
-                _mm_store_ss(d + i + j + 1, _mm_shuffle_ps(f, f, 1));
+                f.storeLane0(d + i + j);
+                shuffle<1, 0, 0, 0>(f, f).storeLane0(d + i + j + 1);
             }
         }
     }
@@ -106,13 +105,13 @@ inline void widenAvx(const float* s, double* d, int32_t n)
     const int32_t end = h == n ? n : n - (n - h) % 16;
     int32_t i = 0;
     for (; i < h; ++i)
-        store1d(d + i, _mm_cvtss_sd(_mm_setzero_pd(), _mm_load_ss(s + i)));
+        toDoubleLane0(V4f::loadLane0(s + i)).storeLane0(d + i);
     for (; i < end; i += 16)
         for (int j = 0; j < 16; j += 4)
             _mm256_storeu_pd(d + i + j, _mm256_cvtps_pd(_mm_loadu_ps(s + i + j)));
     for (; i < n; ++i)
-        store1d(d + i, _mm_cvtss_sd(_mm_setzero_pd(), _mm_load_ss(s + i)));
-    _mm256_zeroupper();
+        toDoubleLane0(V4f::loadLane0(s + i)).storeLane0(d + i);
+    clearUpper();
 }
 
 // Class-5 bound: exactly the largest float32 value, bound first (a NaN element stays NaN).
@@ -121,9 +120,9 @@ inline constexpr uint64_t kNarrowBoundAvxNeg = 0xc7efffffe0000000ull;
 
 inline void narrowOneAvx(const double* s, float* d)
 {
-    const __m128d m = _mm_min_sd(splatBitsD(kNarrowBoundAvx), load1d(s));
-    const __m128d y = _mm_max_sd(splatBitsD(kNarrowBoundAvxNeg), m);
-    _mm_store_ss(d, _mm_cvtsd_ss(_mm_setzero_ps(), y));
+    const V2d m = minLane0(V2d::splatBits(kNarrowBoundAvx), V2d::loadLane0(s));
+    const V2d y = maxLane0(V2d::splatBits(kNarrowBoundAvxNeg), m);
+    toFloatLane0(y).storeLane0(d);
 }
 
 inline void narrowAvx(const double* s, float* d, int32_t n)
@@ -145,7 +144,7 @@ inline void narrowAvx(const double* s, float* d, int32_t n)
         }
     for (; i < n; ++i)
         narrowOneAvx(s + i, d + i);
-    _mm256_zeroupper();
+    clearUpper();
 }
 #endif
 } // namespace

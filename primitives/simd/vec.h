@@ -424,8 +424,13 @@ struct V2d
     static V2d load(const double* p) { return {_mm_load_pd(p)}; }
     static V2d loadu(const double* p) { return {_mm_loadu_pd(p)}; }
     static V2d broadcast(double x) { return {_mm_set1_pd(x)}; }
+    static V2d splatBits(uint64_t bits) { return {splatBitsD(bits)}; }
+    // One element at any 4-byte address into lane 0, lane 1 zero.
+    static V2d loadLane0(const double* p) { return {load1d(p)}; }
     void store(double* p) const { _mm_store_pd(p, v); }
     void storeu(double* p) const { _mm_storeu_pd(p, v); }
+    void storeLane0(double* p) const { store1d(p, v); }
+    void stream(double* p) const { _mm_stream_pd(p, v); }
 };
 
 inline V2d operator+(V2d a, V2d b)
@@ -447,6 +452,41 @@ inline V2d operator/(V2d a, V2d b)
 inline V2d sqrt(V2d a)
 {
     return {_mm_sqrt_pd(a.v)};
+}
+inline V2d min(V2d a, V2d b)
+{
+    return {_mm_min_pd(a.v, b.v)};
+}
+inline V2d max(V2d a, V2d b)
+{
+    return {_mm_max_pd(a.v, b.v)};
+}
+// Lane 0 only, lane 1 from a.
+inline V2d minLane0(V2d a, V2d b)
+{
+    return {_mm_min_sd(a.v, b.v)};
+}
+inline V2d maxLane0(V2d a, V2d b)
+{
+    return {_mm_max_sd(a.v, b.v)};
+}
+// Width conversions: float32 lanes 0 and 1 to float64 (exact), float64 to float32 lanes 0 and 1 (rounded by
+// the MXCSR mode, lanes 2 and 3 zero); the Lane0 forms convert one element, the other lanes zero.
+inline V2d toDoubles(V4f a)
+{
+    return {_mm_cvtps_pd(a.v)};
+}
+inline V2d toDoubleLane0(V4f a)
+{
+    return {_mm_cvtss_sd(_mm_setzero_pd(), a.v)};
+}
+inline V4f toFloats(V2d a)
+{
+    return {_mm_cvtpd_ps(a.v)};
+}
+inline V4f toFloatLane0(V2d a)
+{
+    return {_mm_cvtsd_ss(_mm_setzero_ps(), a.v)};
 }
 // (a0 b0) and (a1 b1).
 inline V2d interleaveLo(V2d a, V2d b)

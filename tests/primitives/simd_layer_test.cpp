@@ -229,6 +229,27 @@ TEST_P(SimdLayer, EveryLaneMatchesScalarArithmetic)
             "float64 interleaveLo", [&](int l) { return l < 2 ? x[l] : y[l - 2]; }, true);
         lanes(
             "float64 interleaveHi", [&](int l) { return l < 2 ? x[2 + l] : y[l]; }, true);
+        double xd[2], yd[2];
+        std::memcpy(xd, x, 16), std::memcpy(yd, y, 16);
+        const auto doubleLanes = [&](const char* what, double lo, double hi, bool exactNan)
+        {
+            const double pair[2] = {lo, hi};
+            float f[4];
+            std::memcpy(f, pair, 16);
+            lanes(
+                what, [&](int l) { return f[l]; }, exactNan);
+        };
+        doubleLanes("float64 min", xd[0] < yd[0] ? xd[0] : yd[0], xd[1] < yd[1] ? xd[1] : yd[1], true);
+        doubleLanes("float64 max", xd[0] > yd[0] ? xd[0] : yd[0], xd[1] > yd[1] ? xd[1] : yd[1], true);
+        doubleLanes("float64 minLane0", xd[0] < yd[0] ? xd[0] : yd[0], xd[1], true);
+        doubleLanes("float64 maxLane0", xd[0] > yd[0] ? xd[0] : yd[0], xd[1], true);
+        doubleLanes("toDoubles", x[0], x[1], false);
+        doubleLanes("toDoubleLane0", x[0], 0.0, false);
+        lanes(
+            "toFloats of float64", [&](int l) { return l < 2 ? x[l] : 0.0f; }, false);
+        lanes(
+            "toFloatLane0", [&](int l) { return l == 0 ? x[0] : 0.0f; }, false);
+        doubleLanes("float64 lane 0 load and store", yd[0], -1.0, true);
         lanes(
             "storeLane0", [&](int l) { return l == 0 ? x[0] : -1.0f; }, true);
         if (cls() == 5)

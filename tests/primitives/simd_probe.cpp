@@ -70,6 +70,20 @@ extern "C" void VP_CLASS_NAME(vptest_simd_probe)(const float* a, const float* b,
         std::memcpy(o.p, il, 16), o.p += 4;
         interleaveHi(dx, V2d::loadu(reinterpret_cast<const double*>(b + h))).storeu(il);
         std::memcpy(o.p, il, 16), o.p += 4;
+        // Float64 selections and width conversions.
+        const V2d dz = V2d::loadu(reinterpret_cast<const double*>(b + h));
+        const auto putD = [&](V2d v)
+        {
+            double t[2];
+            v.storeu(t);
+            std::memcpy(o.p, t, 16), o.p += 4;
+        };
+        putD(min(dx, dz)), putD(max(dx, dz)), putD(minLane0(dx, dz)), putD(maxLane0(dx, dz));
+        putD(toDoubles(x)), putD(toDoubleLane0(x));
+        o.put(toFloats(toDoubles(x))), o.put(toFloatLane0(toDoubles(x)));
+        double lane[2] = {-1.0, -1.0};
+        V2d::loadLane0(reinterpret_cast<const double*>(b + h)).storeLane0(lane);
+        std::memcpy(o.p, lane, 16), o.p += 4;
         alignas(16) float single[4] = {-1, -1, -1, -1};
         x.storeLane0(single);
         o.put(V4f::load(single));
