@@ -225,6 +225,9 @@ extern "C"
     VpStatus vpk_math_sqrt_inplace_f64_sse2(double* data, int32_t n);
     decltype(vpk_math_sqrt_inplace_f64_sse2) vpk_math_sqrt_inplace_f64_ssse3, vpk_math_sqrt_inplace_f64_sse41;
 
+    // Classes 2-3: principal square root of n complex float64 elements stored as interleaved (re, im).
+    void vpk_math_sqrt_c64_ssse3(const double* src, double* dst, int32_t n);
+
     void vpk_math_square_block_f32_avx(const float* src, float* dst, int32_t n, int32_t streaming,
                                        int32_t prefetchDistance);
 }

@@ -1,0 +1,135 @@
+// Principal square root of complex float64 elements (interleaved re, im), four elements per group. The
+// components are halved first so that |z|^2 / 4 stays finite up to |z| of about 2.68e154. The four
+// quotients b / t of a group share one division: 1/t_k comes from the reciprocal of the product of the four
+// t. When that product is not positive (a zero or NaN root in the group) each quotient is divided on its
+// own. The shared reciprocal ties the last bits of the four roots together, and an overflowing product
+// (reciprocal 0) gives zero quotients for the whole group.
+#pragma once
+
+#include "math/kernel_common.h"
+
+namespace vpk::VP_CLASS_NS
+{
+// Internal linkage: no copy of these helpers can be shared with another class's objects.
+namespace
+{
+namespace csqrt
+{
+inline V2d swapLanes(V2d a)
+{
+    return {_mm_shuffle_pd(a.v, a.v, 1)};
+}
+inline V2d andBits(V2d a, V2d b)
+{
+    return {_mm_and_pd(a.v, b.v)};
+}
+inline V2d orBits(V2d a, V2d b)
+{
+    return {_mm_or_pd(a.v, b.v)};
+}
+inline V2d selectD(V2d mask, V2d a, V2d b)
+{
+    return {_mm_or_pd(_mm_and_pd(mask.v, a.v), _mm_andnot_pd(mask.v, b.v))};
+}
+inline V2d signBits()
+{
+    return {splatBitsD(0x8000000000000000ull)};
+}
+inline V2d magnitudeBits()
+{
+    return {splatBitsD(0x7FFFFFFFFFFFFFFFull)};
+}
+
+// Two elements from interleaved storage: their real parts in x, imaginary parts in y.
+struct Pair
+{
+    V2d x, y;
+};
+inline Pair loadPair(const double* s)
+{
+    const __m128d z0 = _mm_loadu_pd(s), z1 = _mm_loadu_pd(s + 2);
+    return {{_mm_unpacklo_pd(z0, z1)}, {_mm_unpackhi_pd(z0, z1)}};
+}
+
+// t = sqrt(sqrt(a^2 + b^2) + |a|) with a = x / 2, b = y / 2 (so t = sqrt((|z| + |x|) / 2)).
+inline V2d rootT(const Pair& p, V2d& b)
+{
+    const V2d half = V2d::broadcast(0.5);
+    const V2d a = p.x * half;
+    b = p.y * half;
+    const V2d r = sqrt(a * a + b * b);
+    return sqrt(r + andBits(a, magnitudeBits()));
+}
+
+// b / t lane by lane, with u = t where t is zero or NaN (no division there).
+inline V2d quotientsAlone(V2d t, V2d b)
+{
+    const V2d zeroOrNan = {_mm_or_pd(_mm_cmpeq_pd(t.v, _mm_setzero_pd()), _mm_cmpunord_pd(t.v, t.v))};
+    const V2d safe = selectD(zeroOrNan, V2d::broadcast(1.0), t);
+    return selectD(zeroOrNan, t, b / safe);
+}
+
+// re = t, im = |u| when the sign bit of x is clear; re = |u|, im = t when it is set; then the sign bit of y
+// goes into im.
+inline void storePair(double* d, const Pair& p, V2d t, V2d u)
+{
+    const V2d negX = {_mm_castsi128_pd(
+        _mm_srai_epi32(_mm_shuffle_epi32(_mm_castpd_si128(p.x.v), _MM_SHUFFLE(3, 3, 1, 1)), 31))};
+    const V2d absU = andBits(u, magnitudeBits());
+    const V2d re = selectD(negX, absU, t);
+    const V2d im = orBits(selectD(negX, t, absU), andBits(p.y, signBits()));
+    _mm_storeu_pd(d, _mm_unpacklo_pd(re.v, im.v));
+    _mm_storeu_pd(d + 2, _mm_unpackhi_pd(re.v, im.v));
+}
+
+// Four elements, all loaded before any store (so in-place use gives the same results).
+inline void group(const double* s, double* d)
+{
+    const Pair p01 = loadPair(s), p23 = loadPair(s + 4);
+    V2d b01, b23;
+    const V2d t01 = rootT(p01, b01), t23 = rootT(p23, b23);
+    // Both lanes of each product hold the same value: t0 t1 and t1 t0 round alike.
+    const V2d prod01 = t01 * swapLanes(t01), prod23 = t23 * swapLanes(t23);
+    const V2d all = prod01 * prod23;
+    V2d u01, u23;
+    if (_mm_ucomigt_sd(all.v, _mm_setzero_pd()))
+    {
+        const V2d rec = V2d::broadcast(1.0) / all;
+        const V2d q01 = prod23 * rec, q23 = prod01 * rec;
+        // 1/t0 = t1 q01, 1/t1 = t0 q01 (likewise for t2, t3).
+        u01 = (swapLanes(t01) * q01) * b01;
+        u23 = (swapLanes(t23) * q23) * b23;
+    }
+    else
+    {
+        u01 = quotientsAlone(t01, b01);
+        u23 = quotientsAlone(t23, b23);
+    }
+    storePair(d, p01, t01, u01);
+    storePair(d + 4, p23, t23, u23);
+}
+
+// n complex elements; the last one to three are computed in a local group padded with (4, 3), a positive
+// normal element that never sends the group to the lone quotients by itself.
+inline void sqrtC64Kernel(const double* s, double* d, int32_t n)
+{
+    int32_t i = 0;
+    for (; n - i >= 4; i += 4)
+        group(s + 2 * i, d + 2 * i);
+    const int32_t rest = n - i;
+    if (rest > 0)
+    {
+        alignas(16) double buf[8];
+        for (int k = rest; k < 4; ++k)
+        {
+            buf[2 * k] = 4.0;
+            buf[2 * k + 1] = 3.0;
+        }
+        std::memcpy(buf, s + 2 * i, 16 * static_cast<size_t>(rest));
+        group(buf, buf);
+        std::memcpy(d + 2 * i, buf, 16 * static_cast<size_t>(rest));
+    }
+}
+} // namespace csqrt
+} // namespace
+} // namespace vpk::VP_CLASS_NS
