@@ -82,6 +82,19 @@ extern "C"
                               uint32_t count);
     decltype(vpk_fir_mul_c32_sse2) vpk_fir_mul_c32_ssse3, vpk_fir_mul_c32_sse41, vpk_fir_mul_c32_avx;
 
+    // Complex float32 kernels (no filter operation runs them). Direct form: `records` holds 8 floats per
+    // tap (h.re x4, -h.im, h.im, -h.im, h.im), src count + taps - 1 samples. Multi-rate block: `areas` the
+    // real rows then, 4a slots of 2s floats later, the imaginary rows; `table` byte offsets; returns the
+    // sample index a following call continues from. Class 5 has only the multi-rate kernel.
+    void vpk_fir_direct_c32_sse2(const float* records, const VpComplexF32* src, VpComplexF32* dst,
+                                 int32_t count, int32_t taps);
+    decltype(vpk_fir_direct_c32_sse2) vpk_fir_direct_c32_ssse3, vpk_fir_direct_c32_sse41;
+    int64_t vpk_fir_mr_block_c32_sse2(const float* areas, const VpComplexF32* base, VpComplexF32* dst,
+                                      int32_t count, const int32_t* table, int32_t a, int32_t start,
+                                      int32_t b, int32_t s);
+    decltype(vpk_fir_mr_block_c32_sse2) vpk_fir_mr_block_c32_ssse3, vpk_fir_mr_block_c32_sse41,
+        vpk_fir_mr_block_c32_avx;
+
     // Class 5's row-table kernel (filters of 32 taps and more); `taps` points at the row table.
     void vpk_fir_direct_shifted_f32_avx(const float* taps, const float* src, float* dst, int32_t count,
                                         int32_t tapsLen, int32_t layout);

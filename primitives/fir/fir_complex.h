@@ -1,0 +1,141 @@
+// FIR kernels for complex float32 samples, written once and compiled per processor class with the same
+// 4-lane SSE operations in every class, so all class copies give the same bits. No filter operation runs
+// them yet: a direct-form convolution over tap records and a multi-rate block over tap rows.
+#pragma once
+
+#ifndef VP_CLASS_NS
+#error "VP_CLASS_NS must name the processor class this file is compiled for"
+#endif
+
+#include <cstdint>
+
+#include "simd/vec.h"
+#include "vp.h"
+
+namespace vpk::VP_CLASS_NS::fir::cplx
+{
+// (x0.im, x0.re, x1.im, x1.re) from (x0.re, x0.im, x1.re, x1.im).
+inline V4f swapPairs(V4f x)
+{
+    return {_mm_shuffle_ps(x.v, x.v, _MM_SHUFFLE(2, 3, 0, 1))};
+}
+
+// One output alone, in the lane order of the vector form: (re, im) of the sum over the taps, oldest sample
+// (last record) first. `window` points at the first sample of the output's window.
+inline void directOne(const float* records, const float* window, float* out, int32_t taps)
+{
+    float re = 0.0f, im = 0.0f;
+    for (int32_t j = taps - 1, i = 0; j >= 0; --j, ++i)
+    {
+        const float* r = records + 8 * j;
+        const float xr = window[2 * i], xi = window[2 * i + 1];
+        re = re + (r[0] * xr + r[4] * xi);
+        im = im + (r[1] * xi + r[5] * xr);
+    }
+    out[0] = re;
+    out[1] = im;
+}
+
+// y[n] = sum over j of h_j x[n + T - 1 - j]. Record j holds h_j.re four times, then -h_j.im, h_j.im twice:
+// the first half times two interleaved samples plus the second half times the same samples with re and im
+// swapped is the pair of complex products. Two outputs per vector; a destination 8 bytes past a 16-byte
+// boundary gets its first output alone, an odd last output is computed alone too.
+inline void direct(const float* records, const float* src, float* dst, int32_t count, int32_t taps)
+{
+    if (count <= 0)
+        return;
+    int32_t n = 0;
+    const uintptr_t d = reinterpret_cast<uintptr_t>(dst);
+    if ((d & 15u) == 8u)
+    {
+        directOne(records, src, dst, taps);
+        n = 1;
+    }
+    const bool aligned = (d & 7u) == 0;
+    for (; n + 2 <= count; n += 2)
+    {
+        V4f acc = V4f::zero();
+        const float* window = src + 2 * n;
+        for (int32_t j = taps - 1, i = 0; j >= 0; --j, ++i)
+        {
+            const float* r = records + 8 * j;
+            const V4f x = V4f::loadu(window + 2 * i);
+            acc = acc + (V4f::load(r) * x + V4f::load(r + 4) * swapPairs(x));
+        }
+        if (aligned)
+            acc.store(dst + 2 * n);
+        else
+            acc.storeu(dst + 2 * n);
+    }
+    if (n < count)
+        directOne(records, src + 2 * n, dst + 2 * n, taps);
+}
+
+// Dot products of one window of b complex samples (2b floats) with the real and the imaginary row of a
+// slot: two complex taps per vector step, a last single tap for odd b.
+inline void rowDot(const float* realRow, const float* imagRow, const float* window, int32_t b, float* out)
+{
+    V4f accR = V4f::zero(), accI = V4f::zero();
+    int32_t t = 0;
+    for (; t + 2 <= b; t += 2)
+    {
+        const V4f x = V4f::loadu(window + 2 * t);
+        accR = accR + x * V4f::load(realRow + 2 * t);
+        accI = accI + x * V4f::load(imagRow + 2 * t);
+    }
+    float r[4], i[4];
+    accR.storeu(r);
+    accI.storeu(i);
+    float re = (r[0] + r[1]) + (r[2] + r[3]);
+    float im = (i[0] + i[1]) + (i[2] + i[3]);
+    if (t < b)
+    {
+        const float xr = window[2 * t], xi = window[2 * t + 1];
+        re = re + (xr * realRow[2 * t] + xi * realRow[2 * t + 1]);
+        im = im + (xr * imagRow[2 * t] + xi * imagRow[2 * t + 1]);
+    }
+    out[0] = re;
+    out[1] = im;
+}
+
+// Multi-rate block: count outputs from windows placed by the byte offsets of `table`, slots of 2s floats,
+// the imaginary rows 4a slots after the real ones. a = 1: window k at t[0] + k t[1] bytes past sample
+// `start`, slot 0; returns start + count t[1] / 8. a >= 2: the position advances by t[k mod 4a] before
+// output k (slot k mod 4a) and by t[4a] after each period; returns the last position as a sample index.
+inline int64_t multiRate(const float* areas, const float* base, float* dst, int32_t count,
+                         const int32_t* table, int32_t a, int32_t start, int32_t b, int32_t s)
+{
+    if (count <= 0)
+        return start;
+    const int64_t slotFloats = 2 * static_cast<int64_t>(s);
+    const float* const imag = areas + 8 * static_cast<int64_t>(s) * (a < 1 ? 1 : a);
+    const char* const origin = reinterpret_cast<const char*>(base);
+    if (a <= 1)
+    {
+        const int64_t first = 8 * static_cast<int64_t>(start) + table[0];
+        for (int32_t k = 0; k < count; ++k)
+        {
+            const auto* window =
+                reinterpret_cast<const float*>(origin + first + static_cast<int64_t>(k) * table[1]);
+            rowDot(areas, imag, window, b, dst + 2 * static_cast<int64_t>(k));
+        }
+        return start + static_cast<int64_t>(count) * table[1] / 8;
+    }
+    const int32_t period = 4 * a;
+    int64_t pos = 8 * static_cast<int64_t>(start);
+    int32_t slot = 0;
+    for (int32_t k = 0; k < count; ++k)
+    {
+        pos += table[slot];
+        const auto* window = reinterpret_cast<const float*>(origin + pos);
+        rowDot(areas + slot * slotFloats, imag + slot * slotFloats, window, b,
+               dst + 2 * static_cast<int64_t>(k));
+        if (++slot == period)
+        {
+            pos += table[period];
+            slot = 0;
+        }
+    }
+    return pos / 8;
+}
+} // namespace vpk::VP_CLASS_NS::fir::cplx
