@@ -139,7 +139,7 @@ Signal<float> ClippingRepairer::amplitudeHistogram(const Signal<float>& signal) 
     for (int c = 0; c < signal.numChannels; ++c)
         for (int k = edgeLength; k < n - edgeLength; ++k)
         {
-            // NaN counts as silence, so that no bin index comes from it.
+            // The clamp already turns NaN into -1; no bin index may come from a NaN in any case.
             const float value = std::isnan(clipped[c][k]) ? 0.0f : clipped[c][k];
             const int bin =
                 static_cast<int>((value * 0.5f + 0.5f) * static_cast<float>(histogramSize - 1) + 0.5f);

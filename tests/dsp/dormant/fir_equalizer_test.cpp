@@ -688,6 +688,33 @@ TEST(FirEqualizerDesignThread, RequestsDuringAPassCollapseIntoOne)
     EXPECT_FALSE(thread.isDesignReady());
 }
 
+TEST(FirEqualizerDesignThread, SettingsForAnotherGridDesignNothing)
+{
+    // A request made before a prepare at another rate must not mix the old FFT length with the new grid.
+    FirEqualizer::DesignThread thread;
+    const FirEqualizer::Settings at8k = flatSettings(smallRate, 0);
+    FirEqualizer::Settings at48k = flatSettings(48000.0, 0);
+    thread.prepareGrid(smallRate, at8k.fftSize);
+    const FirEqualizer::DesignResult stale = thread.design(at48k);
+    EXPECT_EQ(stale.directStage, nullptr);
+    EXPECT_EQ(stale.midSideStage, nullptr);
+    EXPECT_NE(thread.design(at8k).directStage, nullptr);
+
+    FirEqualizer eq;
+    ASSERT_TRUE(eq.prepare(ChannelConfiguration(1, smallRate), ChannelConfiguration(1, smallRate)));
+    {
+        const juce::ScopedLock hold(eq.getDesignThread().getDesignLock());
+        eq.setParameter(outputGain, -6.0f, false); // made for the 8 kHz grid, designed after the next prepare
+        ASSERT_TRUE(eq.prepare(ChannelConfiguration(1, 48000.0), ChannelConfiguration(1, 48000.0)));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_FALSE(eq.getDesignThread().isDesignReady());
+    EXPECT_EQ(eq.getDesignThread().getCompletedPasses(), 0);
+    // prepare designed the current settings, the new gain included.
+    const Signal<float> out = eq.process(Signal<float>(1, 512, 1.0f));
+    EXPECT_NEAR(out[0][511], std::pow(10.0f, -6.0f / 20.0f), 1e-4f);
+}
+
 TEST(FirEqualizerDesignThread, StopsWithItsOwner)
 {
     // Destroyed while a pass may be running: the pass ends, its pair is freed, the thread stops.

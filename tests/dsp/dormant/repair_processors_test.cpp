@@ -132,6 +132,18 @@ TEST(ClippingRepairer, HistogramsOfSilence)
     EXPECT_FLOAT_EQ(repairer.getOutputHistogram()[0][50], h);
     repairer.reset();
     EXPECT_EQ(repairer.getInputHistogram().max()[0], 0.0f);
+
+    // Samples beyond full scale land in the end bins; the clamp sends NaN to -1.
+    Signal<float> odd(1, 2400, 0.0f);
+    const int inner = repairer.getEdgeLength();
+    odd[0][inner] = 5.0f;
+    odd[0][inner + 1] = -5.0f;
+    odd[0][inner + 2] = NAN;
+    const Signal<float> bins = repairer.amplitudeHistogram(odd);
+    const float each = 1.0f / static_cast<float>(2400 - 2 * inner);
+    EXPECT_FLOAT_EQ(bins[0][100], each);
+    EXPECT_FLOAT_EQ(bins[0][0], 2.0f * each);
+    EXPECT_FLOAT_EQ(bins[0][50], 1.0f - 3.0f * each);
 }
 
 TEST(ClippingRepairer, ParameterConventions)
