@@ -36,10 +36,55 @@ inline void directOne(const float* records, const float* window, float* out, int
     out[1] = im;
 }
 
+// Outputs n.. in passes of V vectors (2V outputs) while whole passes fit; returns the first output left.
+// Each lane adds its products oldest sample first, so the pass width never changes a result.
+template <int V, bool Aligned>
+inline int32_t directPasses(const float* records, const float* src, float* dst, int32_t n, int32_t count,
+                            int32_t taps)
+{
+    for (; n + 2 * V <= count; n += 2 * V)
+    {
+        V4f acc[V];
+        for (int v = 0; v < V; ++v)
+            acc[v] = V4f::zero();
+        const float* window = src + 2 * n;
+        for (int32_t j = taps - 1, i = 0; j >= 0; --j, ++i)
+        {
+            const V4f re = V4f::load(records + 8 * j), im = V4f::load(records + 8 * j + 4);
+            for (int v = 0; v < V; ++v)
+            {
+                const V4f x = V4f::loadu(window + 2 * i + 4 * v);
+                acc[v] = acc[v] + (re * x + im * swapPairs(x));
+            }
+        }
+        for (int v = 0; v < V; ++v)
+        {
+            if constexpr (Aligned)
+                acc[v].store(dst + 2 * n + 4 * v);
+            else
+                acc[v].storeu(dst + 2 * n + 4 * v);
+        }
+    }
+    return n;
+}
+
+template <bool Aligned>
+inline int32_t directAll(const float* records, const float* src, float* dst, int32_t n, int32_t count,
+                         int32_t taps)
+{
+    // Short filters leave the loads and multiplies idle on a single chain: more outputs per pass.
+    if (taps <= 2)
+        n = directPasses<4, Aligned>(records, src, dst, n, count, taps);
+    else if (taps <= 4)
+        n = directPasses<2, Aligned>(records, src, dst, n, count, taps);
+    return directPasses<1, Aligned>(records, src, dst, n, count, taps);
+}
+
 // y[n] = sum over j of h_j x[n + T - 1 - j]. Record j holds h_j.re four times, then -h_j.im, h_j.im twice:
 // the first half times two interleaved samples plus the second half times the same samples with re and im
-// swapped is the pair of complex products. Two outputs per vector; a destination 8 bytes past a 16-byte
-// boundary gets its first output alone, an odd last output is computed alone too.
+// swapped is the pair of complex products. Two outputs per vector (eight per pass for one or two taps,
+// four for three or four); a destination 8 bytes past a 16-byte boundary gets its first output alone, so
+// the rest is stored aligned, and an odd last output is computed alone too.
 inline void direct(const float* records, const float* src, float* dst, int32_t count, int32_t taps)
 {
     if (count <= 0)
@@ -51,22 +96,8 @@ inline void direct(const float* records, const float* src, float* dst, int32_t c
         directOne(records, src, dst, taps);
         n = 1;
     }
-    const bool aligned = (d & 7u) == 0;
-    for (; n + 2 <= count; n += 2)
-    {
-        V4f acc = V4f::zero();
-        const float* window = src + 2 * n;
-        for (int32_t j = taps - 1, i = 0; j >= 0; --j, ++i)
-        {
-            const float* r = records + 8 * j;
-            const V4f x = V4f::loadu(window + 2 * i);
-            acc = acc + (V4f::load(r) * x + V4f::load(r + 4) * swapPairs(x));
-        }
-        if (aligned)
-            acc.store(dst + 2 * n);
-        else
-            acc.storeu(dst + 2 * n);
-    }
+    n = (d & 7u) == 0 ? directAll<true>(records, src, dst, n, count, taps)
+                      : directAll<false>(records, src, dst, n, count, taps);
     if (n < count)
         directOne(records, src + 2 * n, dst + 2 * n, taps);
 }
