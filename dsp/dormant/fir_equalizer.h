@@ -108,7 +108,8 @@ class FirEqualizer : public BaseAudioProcessor
 
         juce::CriticalSection& getDesignLock() { return designLock; }
         const std::vector<float>& getGrid() const { return grid; }
-        // Design passes that posted a result, for tests of the hand-over.
+        // Wake-ups of the thread and design passes that posted a result, for tests of the hand-over.
+        int getWakeCount() const { return wakeCount.load(); }
         int getCompletedPasses() const { return completedPasses.load(); }
 
       private:
@@ -124,6 +125,7 @@ class FirEqualizer : public BaseAudioProcessor
         std::unique_ptr<Convolver> pendingDirectStage;
         bool pendingMatrixMode = false;
         bool designReady = false;
+        std::atomic<int> wakeCount{0};
         std::atomic<int> completedPasses{0};
     };
 

@@ -67,6 +67,7 @@ void FirEqualizer::DesignThread::run()
     for (;;)
     {
         wait(-1);
+        ++wakeCount;
         {
             const juce::ScopedLock design(designLock);
             if (threadShouldExit())

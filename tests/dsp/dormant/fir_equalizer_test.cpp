@@ -672,8 +672,12 @@ TEST(FirEqualizerDesignThread, RequestsDuringAPassCollapseIntoOne)
     {
         // Holding the design lock keeps the woken thread from starting its pass.
         const juce::ScopedLock hold(thread.getDesignLock());
+        const int wakes = thread.getWakeCount();
         eq.setParameter(outputGain, 1.0f, false);
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        // The pass has begun once the thread is awake (it now waits for the lock).
+        for (int i = 0; i < 2000 && thread.getWakeCount() == wakes; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        ASSERT_GT(thread.getWakeCount(), wakes);
         for (int i = 2; i <= 11; ++i)
             eq.setParameter(outputGain, static_cast<float>(-i), false);
     }
