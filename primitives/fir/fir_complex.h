@@ -103,11 +103,25 @@ inline void direct(const float* records, const float* src, float* dst, int32_t c
 }
 
 // Dot products of one window of b complex samples (2b floats) with the real and the imaginary row of a
-// slot: two complex taps per vector step, a last single tap for odd b.
+// slot: eight complex taps per step on four independent sums while eight remain, then two taps per vector
+// step, a last single tap for odd b.
 inline void rowDot(const float* realRow, const float* imagRow, const float* window, int32_t b, float* out)
 {
     V4f accR = V4f::zero(), accI = V4f::zero();
     int32_t t = 0;
+    if (b >= 8)
+    {
+        V4f r[4] = {accR, accR, accR, accR}, i[4] = {accI, accI, accI, accI};
+        for (; t + 8 <= b; t += 8)
+            for (int q = 0; q < 4; ++q)
+            {
+                const V4f x = V4f::loadu(window + 2 * t + 4 * q);
+                r[q] = r[q] + x * V4f::load(realRow + 2 * t + 4 * q);
+                i[q] = i[q] + x * V4f::load(imagRow + 2 * t + 4 * q);
+            }
+        accR = (r[0] + r[1]) + (r[2] + r[3]);
+        accI = (i[0] + i[1]) + (i[2] + i[3]);
+    }
     for (; t + 2 <= b; t += 2)
     {
         const V4f x = V4f::loadu(window + 2 * t);
