@@ -225,6 +225,14 @@ extern "C"
     VpStatus vpk_math_sqrt_inplace_f64_sse2(double* data, int32_t n);
     decltype(vpk_math_sqrt_inplace_f64_sse2) vpk_math_sqrt_inplace_f64_ssse3, vpk_math_sqrt_inplace_f64_sse41;
 
+    // Squares of float64, complex float32 and complex float64 (interleaved re, im; counts in elements).
+    void vpk_math_square_f64_sse2(const double* src, double* dst, int32_t n);
+    decltype(vpk_math_square_f64_sse2) vpk_math_square_f64_ssse3, vpk_math_square_f64_sse41;
+    void vpk_math_square_c32_sse2(const VpComplexF32* src, VpComplexF32* dst, int32_t n);
+    decltype(vpk_math_square_c32_sse2) vpk_math_square_c32_ssse3, vpk_math_square_c32_sse41;
+    void vpk_math_square_c64_sse2(const double* src, double* dst, int32_t n);
+    decltype(vpk_math_square_c64_sse2) vpk_math_square_c64_ssse3, vpk_math_square_c64_sse41;
+
     // Classes 2-3: principal square root of n complex float64 elements stored as interleaved (re, im).
     void vpk_math_sqrt_c64_ssse3(const double* src, double* dst, int32_t n);
 
