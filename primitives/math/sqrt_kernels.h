@@ -210,67 +210,65 @@ inline int sqrtF32Avx(const float* s, float* d, int32_t n)
 #endif
 
 // ---- float64 ------------------------------------------------------------------------------------------
-inline int negLanesD(__m128d x)
+inline int negLanesD(V2d x)
 {
-    return _mm_movemask_pd(_mm_cmplt_pd(x, _mm_setzero_pd()));
+    return moveMask(cmpLt(x, V2d::broadcast(0.0)));
 }
 
 inline int sqrtExactOneD(const double* s, double* d)
 {
-    const __m128d x = load1d(s);
-    store1d(d, _mm_sqrt_sd(x, x));
+    const V2d x = V2d::loadLane0(s);
+    sqrtLane0(x).storeLane0(d);
     return negLanesD(x) & 1;
 }
 
 // Root of two positive normal values by the split mantissa.
-inline __m128d sqrtNewtonPair(__m128d x, __m128 y0, __m128d m, __m128 mf)
+inline V2d sqrtNewtonPair(V2d x, V4f y0, V2d m, V4f mf)
 {
-    const __m128 y1f = _mm_mul_ps(_mm_sub_ps(_mm_mul_ps(_mm_mul_ps(y0, y0), mf), splatBitsF(0x40400000u)),
-                                  _mm_mul_ps(y0, splatBitsF(0xBF000000u)));
-    const __m128d three = splatBitsD(0x4008000000000000ull), half = splatBitsD(0xBFE0000000000000ull);
-    const __m128d y1 = _mm_cvtps_pd(y1f);
-    const __m128d y2 = _mm_mul_pd(_mm_sub_pd(_mm_mul_pd(_mm_mul_pd(y1, y1), m), three), _mm_mul_pd(y1, half));
-    const __m128d sr = _mm_mul_pd(m, y2);
-    const __m128d r = _mm_mul_pd(_mm_sub_pd(_mm_mul_pd(y2, sr), three), _mm_mul_pd(sr, half));
+    const V4f y1f = (y0 * y0 * mf - V4f::splatBits(0x40400000u)) * (y0 * V4f::splatBits(0xBF000000u));
+    const V2d three = V2d::splatBits(0x4008000000000000ull), half = V2d::splatBits(0xBFE0000000000000ull);
+    const V2d y1 = toDoubles(y1f);
+    const V2d y2 = (y1 * y1 * m - three) * (y1 * half);
+    const V2d sr = m * y2;
+    const V2d r = (y2 * sr - three) * (sr * half);
     // j 2^20 in the upper 32-bit halves: (hi(x) - hi(m)) / 2, arithmetic.
-    const __m128i j = _mm_srai_epi32(_mm_sub_epi32(_mm_castpd_si128(x), _mm_castpd_si128(m)), 1);
-    const __m128i hiOnly = _mm_and_si128(j, _mm_set_epi32(-1, 0, -1, 0));
-    return _mm_castsi128_pd(_mm_add_epi32(_mm_castpd_si128(r), hiOnly));
+    const V4i j = shiftRightArithmetic<1>(asInts(x) - asInts(m));
+    const V4i hiOnly = bitAnd(j, V4i::splatBits64(0xFFFFFFFF00000000ull));
+    return asDoubles(asInts(r) + hiOnly);
 }
 
-inline __m128d sqrtSplit(__m128d x)
+inline V2d sqrtSplit(V2d x)
 {
-    return _mm_castsi128_pd(
-        _mm_or_si128(_mm_and_si128(_mm_castpd_si128(x), _mm_set1_epi64x(0x001FFFFFFFFFFFFFll)),
-                     _mm_set1_epi64x(0x3FE0000000000000ll)));
+    return asDoubles(bitOr(bitAnd(asInts(x), V4i::splatBits64(0x001FFFFFFFFFFFFFull)),
+                           V4i::splatBits64(0x3FE0000000000000ull)));
 }
 
 // Four elements: all exact when any is NaN, +inf or not above DBL_MIN; else the Newton path.
 inline int sqrtF64Block(const double* s, double* d)
 {
-    const __m128d x0 = _mm_loadu_pd(s);
-    const __m128d x1 = _mm_loadu_pd(s + 2);
-    const __m128d dblMin = splatBitsD(0x0010000000000000ull), inf = splatBitsD(0x7FF0000000000000ull);
-    const __m128d bad0 = _mm_or_pd(_mm_cmpngt_pd(x0, dblMin), _mm_cmpeq_pd(x0, inf));
-    const __m128d bad1 = _mm_or_pd(_mm_cmpngt_pd(x1, dblMin), _mm_cmpeq_pd(x1, inf));
-    __m128d r0, r1;
+    const V2d x0 = V2d::loadu(s);
+    const V2d x1 = V2d::loadu(s + 2);
+    const V2d dblMin = V2d::splatBits(0x0010000000000000ull), inf = V2d::splatBits(0x7FF0000000000000ull);
+    const V2d bad0 = bitOr(cmpNotGt(x0, dblMin), cmpEq(x0, inf));
+    const V2d bad1 = bitOr(cmpNotGt(x1, dblMin), cmpEq(x1, inf));
+    V2d r0, r1;
     int flag = 0;
-    if (_mm_movemask_pd(_mm_or_pd(bad0, bad1)) != 0)
+    if (moveMask(bitOr(bad0, bad1)) != 0)
     {
         flag = negLanesD(x0) | negLanesD(x1);
-        r0 = _mm_sqrt_pd(x0);
-        r1 = _mm_sqrt_pd(x1);
+        r0 = sqrt(x0);
+        r1 = sqrt(x1);
     }
     else
     {
-        const __m128d m0 = sqrtSplit(x0), m1 = sqrtSplit(x1);
-        const __m128 mf = _mm_movelh_ps(_mm_cvtpd_ps(m0), _mm_cvtpd_ps(m1));
-        const __m128 y0 = _mm_rsqrt_ps(mf);
+        const V2d m0 = sqrtSplit(x0), m1 = sqrtSplit(x1);
+        const V4f mf = lowHalves(toFloats(m0), toFloats(m1));
+        const V4f y0 = rsqrt(mf);
         r0 = sqrtNewtonPair(x0, y0, m0, mf);
-        r1 = sqrtNewtonPair(x1, _mm_movehl_ps(y0, y0), m1, _mm_movehl_ps(mf, mf));
+        r1 = sqrtNewtonPair(x1, highHalfDown(y0), m1, highHalfDown(mf));
     }
-    _mm_storeu_pd(d, r0);
-    _mm_storeu_pd(d + 2, r1);
+    r0.storeu(d);
+    r1.storeu(d + 2);
     return flag;
 }
 
@@ -289,9 +287,9 @@ inline int sqrtF64Kernel(const double* s, double* d, int32_t n)
         flag |= sqrtF64Block(s + i, d + i);
     if (n - i >= 2)
     {
-        const __m128d x = _mm_loadu_pd(s + i);
+        const V2d x = V2d::loadu(s + i);
         flag |= negLanesD(x);
-        _mm_storeu_pd(d + i, _mm_sqrt_pd(x));
+        sqrt(x).storeu(d + i);
         i += 2;
     }
     if (i < n)

@@ -254,6 +254,15 @@ inline V4f oddLanes(V4f a, V4f b)
 {
     return shuffle<1, 3, 1, 3>(a, b);
 }
+// (a0 a1 b0 b1) and (a2 a3 a2 a3): low halves joined, the high half moved down.
+inline V4f lowHalves(V4f a, V4f b)
+{
+    return {_mm_movelh_ps(a.v, b.v)};
+}
+inline V4f highHalfDown(V4f a)
+{
+    return {_mm_movehl_ps(a.v, a.v)};
+}
 inline V4f reverse(V4f a)
 {
     return {_mm_shuffle_ps(a.v, a.v, _MM_SHUFFLE(0, 1, 2, 3))};
@@ -329,6 +338,8 @@ struct V4i
     static V4i loadLow64(const void* p) { return {_mm_loadl_epi64(static_cast<const __m128i*>(p))}; }
     static V4i broadcast(int32_t x) { return {_mm_set1_epi32(x)}; }
     static V4i splatBits(uint32_t bits) { return {splatBitsI(bits)}; }
+    // Both 64-bit halves set to one pattern.
+    static V4i splatBits64(uint64_t bits) { return {_mm_set1_epi64x(static_cast<int64_t>(bits))}; }
     static V4i zero() { return {_mm_setzero_si128()}; }
     void store(void* p) const { _mm_store_si128(static_cast<__m128i*>(p), v); }
     void storeu(void* p) const { _mm_storeu_si128(static_cast<__m128i*>(p), v); }
@@ -452,6 +463,41 @@ inline V2d operator/(V2d a, V2d b)
 inline V2d sqrt(V2d a)
 {
     return {_mm_sqrt_pd(a.v)};
+}
+inline V2d bitOr(V2d a, V2d b)
+{
+    return {_mm_or_pd(a.v, b.v)};
+}
+inline V2d cmpLt(V2d a, V2d b)
+{
+    return {_mm_cmplt_pd(a.v, b.v)};
+}
+inline V2d cmpEq(V2d a, V2d b)
+{
+    return {_mm_cmpeq_pd(a.v, b.v)};
+}
+// Not a > b: also true where either lane is NaN.
+inline V2d cmpNotGt(V2d a, V2d b)
+{
+    return {_mm_cmpngt_pd(a.v, b.v)};
+}
+inline int moveMask(V2d a)
+{
+    return _mm_movemask_pd(a.v);
+}
+// Root of lane 0, lane 1 kept.
+inline V2d sqrtLane0(V2d a)
+{
+    return {_mm_sqrt_sd(a.v, a.v)};
+}
+// Bit casts between the float64 lanes and the 32-bit integer lanes of the same register.
+inline V4i asInts(V2d a)
+{
+    return {_mm_castpd_si128(a.v)};
+}
+inline V2d asDoubles(V4i a)
+{
+    return {_mm_castsi128_pd(a.v)};
 }
 inline V2d min(V2d a, V2d b)
 {

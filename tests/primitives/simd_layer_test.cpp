@@ -249,6 +249,34 @@ TEST_P(SimdLayer, EveryLaneMatchesScalarArithmetic)
             "toFloats of float64", [&](int l) { return l < 2 ? x[l] : 0.0f; }, false);
         lanes(
             "toFloatLane0", [&](int l) { return l == 0 ? x[0] : 0.0f; }, false);
+        const auto bitsD = [](double v)
+        {
+            uint64_t b;
+            std::memcpy(&b, &v, 8);
+            return b;
+        };
+        const auto ofBitsD = [](uint64_t b)
+        {
+            double v;
+            std::memcpy(&v, &b, 8);
+            return v;
+        };
+        const auto maskD = [&](bool set) { return ofBitsD(set ? ~0ull : 0ull); };
+        doubleLanes("float64 or", ofBitsD(bitsD(xd[0]) | bitsD(yd[0])), ofBitsD(bitsD(xd[1]) | bitsD(yd[1])),
+                    true);
+        doubleLanes("float64 cmpLt", maskD(xd[0] < yd[0]), maskD(xd[1] < yd[1]), true);
+        doubleLanes("float64 cmpEq", maskD(xd[0] == yd[0]), maskD(xd[1] == yd[1]), true);
+        doubleLanes("float64 cmpNotGt", maskD(!(xd[0] > yd[0])), maskD(!(xd[1] > yd[1])), true);
+        doubleLanes("float64 sqrtLane0", std::sqrt(vptest::runtime(xd[0])), xd[1], false);
+        const int maskBits = (xd[0] < yd[0]) | (xd[1] < yd[1]) << 1;
+        lanes(
+            "float64 moveMask", [&](int) { return floatOf(static_cast<uint32_t>(maskBits)); }, true);
+        lanes(
+            "splatBits64", [](int l) { return floatOf(l % 2 ? 0x01234567u : 0x89ABCDEFu); }, true);
+        lanes(
+            "lowHalves", [&](int l) { return l < 2 ? x[l] : y[l - 2]; }, true);
+        lanes(
+            "highHalfDown", [&](int l) { return x[2 + l % 2]; }, true);
         doubleLanes("float64 lane 0 load and store", yd[0], -1.0, true);
         lanes(
             "storeLane0", [&](int l) { return l == 0 ? x[0] : -1.0f; }, true);

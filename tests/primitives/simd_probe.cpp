@@ -81,6 +81,10 @@ extern "C" void VP_CLASS_NAME(vptest_simd_probe)(const float* a, const float* b,
         putD(min(dx, dz)), putD(max(dx, dz)), putD(minLane0(dx, dz)), putD(maxLane0(dx, dz));
         putD(toDoubles(x)), putD(toDoubleLane0(x));
         o.put(toFloats(toDoubles(x))), o.put(toFloatLane0(toDoubles(x)));
+        putD(bitOr(dx, dz)), putD(cmpLt(dx, dz)), putD(cmpEq(dx, dz)), putD(cmpNotGt(dx, dz));
+        putD(sqrtLane0(dx)), o.put(asFloats(V4i::broadcast(moveMask(cmpLt(dx, dz)))));
+        o.put(asFloats(V4i::splatBits64(0x0123456789ABCDEFull))), o.put(lowHalves(x, y)),
+            o.put(highHalfDown(x));
         double lane[2] = {-1.0, -1.0};
         V2d::loadLane0(reinterpret_cast<const double*>(b + h)).storeLane0(lane);
         std::memcpy(o.p, lane, 16), o.p += 4;
