@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+#include "simd/vec.h"
+
 namespace vpk::wide::small
 {
 namespace
@@ -204,6 +206,57 @@ template <Dir D> inline Cx threeEighthsTurn(Cx z)
         return {(z.re + z.im) * -kSqrtHalf, (z.re - z.im) * kSqrtHalf};
 }
 
+// ---- Four values at once: real parts in one vector, imaginary parts in another. Every lane runs exactly
+// the scalar operations above on its own value, so both forms give the same bits.
+using V4 = vpk::VP_CLASS_NS::V4f;
+
+struct CxV
+{
+    V4 re, im;
+};
+
+inline V4 negate(V4 v)
+{
+    // A sign flip like the scalar negation (0 - v would turn -0 into +0).
+    return vpk::VP_CLASS_NS::bitXor(v, V4::splatBits(0x80000000u));
+}
+inline CxV add(CxV a, CxV b)
+{
+    return {a.re + b.re, a.im + b.im};
+}
+inline CxV sub(CxV a, CxV b)
+{
+    return {a.re - b.re, a.im - b.im};
+}
+inline CxV scale(CxV z, float f)
+{
+    const V4 v = V4::broadcast(f);
+    return {z.re * v, z.im * v};
+}
+template <Dir D> inline CxV quarterTurn(CxV z)
+{
+    if constexpr (D == Dir::Forward)
+        return {z.im, negate(z.re)};
+    else
+        return {negate(z.im), z.re};
+}
+template <Dir D> inline CxV eighthTurn(CxV z)
+{
+    const V4 h = V4::broadcast(kSqrtHalf);
+    if constexpr (D == Dir::Forward)
+        return {(z.re + z.im) * h, (z.im - z.re) * h};
+    else
+        return {(z.re - z.im) * h, (z.re + z.im) * h};
+}
+template <Dir D> inline CxV threeEighthsTurn(CxV z)
+{
+    const V4 h = V4::broadcast(kSqrtHalf), mh = V4::broadcast(-kSqrtHalf);
+    if constexpr (D == Dir::Forward)
+        return {(z.re - z.im) * mh, (z.re + z.im) * mh};
+    else
+        return {(z.re + z.im) * mh, (z.re - z.im) * h};
+}
+
 // Where a scaled complex kernel multiplies by its factor.
 enum class ScaleAt
 {
@@ -214,10 +267,11 @@ enum class ScaleAt
 };
 
 // Four-point closed form on x[0], x[s], x[2s], x[3s], results to y[0], y[t], y[2t], y[3t].
-template <Dir D, ScaleAt S> inline void dft4(const Cx* x, int s, Cx* y, int t, float f)
+// Written over the value type: Cx, or CxV (lane k the same operations as the scalar code on value k).
+template <Dir D, ScaleAt S, class C> inline void dft4(const C* x, int s, C* y, int t, float f)
 {
-    Cx a = add(x[0], x[2 * s]), b = add(x[s], x[3 * s]);
-    Cx c = sub(x[0], x[2 * s]), d = quarterTurn<D>(sub(x[s], x[3 * s]));
+    C a = add(x[0], x[2 * s]), b = add(x[s], x[3 * s]);
+    C c = sub(x[0], x[2 * s]), d = quarterTurn<D>(sub(x[s], x[3 * s]));
     if constexpr (S == ScaleAt::Middle)
     {
         a = scale(a, f);
@@ -234,9 +288,9 @@ template <Dir D, ScaleAt S> inline void dft4(const Cx* x, int s, Cx* y, int t, f
 // Eight-point transform of x[0], x[s], ..., x[7s] to y[0], y[t], ..., y[7t]: one radix-2 stage with the
 // eighth-turn factors, then the four-point closed form on the sums (even outputs) and the turned
 // differences (odd outputs).
-template <Dir D> inline void dft8(const Cx* x, int s, Cx* y, int t)
+template <Dir D, class C> inline void dft8(const C* x, int s, C* y, int t)
 {
-    Cx v[4], w[4];
+    C v[4], w[4];
     for (int n = 0; n < 4; ++n)
     {
         v[n] = add(x[n * s], x[(n + 4) * s]);
@@ -312,10 +366,107 @@ template <int N, Dir D, ScaleAt S> inline void transform(const Cx* in, Cx* y, fl
             y[n] = scale(y[n], f);
 }
 
+// W_N^(q n) for q = 1 .. 3 and n = 0 .. N/4-1, four n per row.
+template <int N> struct SplitTwiddles
+{
+    alignas(16) float cs[3][N / 16][4];
+    alignas(16) float sn[3][N / 16][4];
+};
+template <int N> constexpr SplitTwiddles<N> makeSplitTwiddles()
+{
+    SplitTwiddles<N> t{};
+    for (int q = 1; q < 4; ++q)
+        for (int n = 0; n < N / 4; ++n)
+        {
+            const int j = (q * n * (64 / N)) & 63;
+            t.cs[q - 1][n / 4][n % 4] = kCos64[j];
+            t.sn[q - 1][n / 4][n % 4] = kSin64[j];
+        }
+    return t;
+}
+template <int N> constexpr SplitTwiddles<N> kTwiddles = makeSplitTwiddles<N>();
+
+// The 16- and 32-point transforms on split vectors, straight from and to the interleaved arrays: the
+// radix-4 stage runs four n at once (lanes n), the twiddles leave the n = 0 lane as it is (a product by
+// (1, 0) would change -0 and infinities), a 4 x 4 transpose puts q in the lanes, and the last stage's
+// outputs y[4k + q] are then four consecutive values.
+template <int N, Dir D, ScaleAt S> inline void transformSplit(const float* src, float* dst, float f)
+{
+    using namespace vpk::VP_CLASS_NS;
+    constexpr ScaleAt kInner = S == ScaleAt::Middle ? ScaleAt::Middle : ScaleAt::None;
+    constexpr int Q = N / 4, G = Q / 4; // G groups of four n per quarter
+    CxV x[4][G];
+    for (int j = 0; j < 4; ++j)
+        for (int g = 0; g < G; ++g)
+        {
+            const float* p = src + 2 * (j * Q + 4 * g);
+            const V4 lo = V4::loadu(p), hi = V4::loadu(p + 4);
+            x[j][g] = {evenLanes(lo, hi), oddLanes(lo, hi)};
+            if constexpr (S == ScaleAt::Inputs)
+                x[j][g] = scale(x[j][g], f);
+        }
+    CxV z[4][G];
+    for (int g = 0; g < G; ++g)
+    {
+        const CxV a = x[0][g], b = x[1][g], c = x[2][g], d = x[3][g];
+        const CxV ac = add(a, c), bd = add(b, d);
+        const CxV am = sub(a, c), bm = quarterTurn<D>(sub(b, d));
+        z[0][g] = add(ac, bd);
+        z[2][g] = sub(ac, bd);
+        z[1][g] = add(am, bm);
+        z[3][g] = sub(am, bm);
+    }
+    const V4 keepLane0 = asFloats(V4i{_mm_set_epi32(0, 0, 0, -1)});
+    for (int q = 1; q < 4; ++q)
+        for (int g = 0; g < G; ++g)
+        {
+            const V4 c = V4::load(kTwiddles<N>.cs[q - 1][g]), s = V4::load(kTwiddles<N>.sn[q - 1][g]);
+            const CxV v = z[q][g];
+            CxV w;
+            if constexpr (D == Dir::Forward)
+                w = {v.re * c + v.im * s, v.im * c - v.re * s};
+            else
+                w = {v.re * c - v.im * s, v.im * c + v.re * s};
+            if (g == 0)
+                w = {select(keepLane0, v.re, w.re), select(keepLane0, v.im, w.im)};
+            z[q][g] = w;
+        }
+    // t[n] = (z_0[n], z_1[n], z_2[n], z_3[n]): the last stage's inputs with q in the lanes.
+    CxV t[Q];
+    for (int g = 0; g < G; ++g)
+    {
+        V4 r0 = z[0][g].re, r1 = z[1][g].re, r2 = z[2][g].re, r3 = z[3][g].re;
+        V4 i0 = z[0][g].im, i1 = z[1][g].im, i2 = z[2][g].im, i3 = z[3][g].im;
+        transpose(r0, r1, r2, r3);
+        transpose(i0, i1, i2, i3);
+        t[4 * g] = {r0, i0};
+        t[4 * g + 1] = {r1, i1};
+        t[4 * g + 2] = {r2, i2};
+        t[4 * g + 3] = {r3, i3};
+    }
+    CxV y[Q];
+    if constexpr (Q == 4)
+        dft4<D, kInner>(t, 1, y, 1, f);
+    else
+        dft8<D>(t, 1, y, 1);
+    for (int k = 0; k < Q; ++k)
+    {
+        if constexpr (S == ScaleAt::Outputs)
+            y[k] = scale(y[k], f);
+        interleaveLo(y[k].re, y[k].im).storeu(dst + 8 * k);
+        interleaveHi(y[k].re, y[k].im).storeu(dst + 8 * k + 4);
+    }
+}
+
 // Complex kernel entry: interleaved values, any float alignment, in place or not (the input is read whole
 // before the first store).
 template <int N, Dir D, ScaleAt S> inline void complexKernel(const float* src, float* dst, float f)
 {
+    if constexpr (N == 16 || N == 32)
+    {
+        transformSplit<N, D, S>(src, dst, f);
+        return;
+    }
     Cx in[N], out[N];
     for (int n = 0; n < N; ++n)
         in[n] = {src[2 * n], src[2 * n + 1]};
