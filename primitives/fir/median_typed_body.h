@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 #include <utility>
 
 #include "fir/median_body.h"
@@ -148,6 +149,32 @@ inline int32_t vectorPart(T* x, int32_t n, int32_t p, typename Lanes<T>::Vec* w)
 {
     using G = Geometry<T, B, U>;
     using Ln = Lanes<T>;
+    if constexpr (std::is_same_v<T, double> && B == 5)
+    {
+        // Two lanes: the pair (x[i], x[i+1]) of output i is the pair (x[i-2], x[i-1]) of output i + 2,
+        // the same lane of the next vector, so its minimum and maximum are carried, not recomputed. The
+        // operands meet in the order of the five-sample network, so the bits are the network's.
+        typename Ln::Vec lo = min(w[0], alignLanes<T, 1>(w[0], w[1])),
+                         hi = max(w[0], alignLanes<T, 1>(w[0], w[1]));
+        for (; p + G::kStepSpan <= n; p += U * G::L)
+            for (int32_t u = 0; u < U; ++u)
+            {
+                T* const at = x + p + u * G::L;
+                w[2] = Aligned ? Ln::load(at + G::L) : Ln::loadu(at + G::L);
+                const typename Ln::Vec next = alignLanes<T, 1>(w[1], w[2]);
+                const typename Ln::Vec loNext = min(w[1], next), hiNext = max(w[1], next);
+                const typename Ln::Vec y = med3(max(lo, loNext), w[2], min(hi, hiNext));
+                if constexpr (Aligned)
+                    Ln::store(at, y);
+                else
+                    Ln::storeu(at, y);
+                lo = loNext;
+                hi = hiNext;
+                w[0] = w[1];
+                w[1] = w[2];
+            }
+        return p;
+    }
     for (; p + G::kStepSpan <= n; p += U * G::L)
     {
         for (int32_t u = 0; u < U; ++u)
