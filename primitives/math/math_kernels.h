@@ -233,6 +233,17 @@ extern "C"
     void vpk_math_square_c64_sse2(const double* src, double* dst, int32_t n);
     decltype(vpk_math_square_c64_sse2) vpk_math_square_c64_ssse3, vpk_math_square_c64_sse41;
 
+    // Classes 0-1 and 4: integer squares scaled by 2^-scale, ties to even, saturated (ci16: interleaved
+    // (re, im) int16, count in complex elements).
+    void vpk_math_square_scaled_u8_sse2(const uint8_t* src, uint8_t* dst, int32_t n, int32_t scale);
+    decltype(vpk_math_square_scaled_u8_sse2) vpk_math_square_scaled_u8_sse41;
+    void vpk_math_square_scaled_i16_sse2(const int16_t* src, int16_t* dst, int32_t n, int32_t scale);
+    decltype(vpk_math_square_scaled_i16_sse2) vpk_math_square_scaled_i16_sse41;
+    void vpk_math_square_scaled_u16_sse2(const uint16_t* src, uint16_t* dst, int32_t n, int32_t scale);
+    decltype(vpk_math_square_scaled_u16_sse2) vpk_math_square_scaled_u16_sse41;
+    void vpk_math_square_scaled_ci16_sse2(const int16_t* src, int16_t* dst, int32_t n, int32_t scale);
+    decltype(vpk_math_square_scaled_ci16_sse2) vpk_math_square_scaled_ci16_sse41;
+
     // Classes 2-3: principal square root of n complex float64 elements stored as interleaved (re, im).
     void vpk_math_sqrt_c64_ssse3(const double* src, double* dst, int32_t n);
 
