@@ -533,15 +533,19 @@ TEST(FirEqualizer, BandGainsShapeTheOutput)
     // A bell +12 dB at 1 kHz on the left, a low-pass at 500 Hz on the right, low latency.
     FirEqualizer eq;
     ASSERT_TRUE(eq.prepare(ChannelConfiguration(2, smallRate), ChannelConfiguration(2, smallRate)));
-    eq.setParameter(phaseMode, 1.0f, false);
-    eq.setParameter(gainOf(5), 12.0f, false);
-    eq.setParameter(frequencyOf(5), 1000.0f, false);
-    eq.setParameter(channelOf(5), 3.0f, false);
-    eq.setParameter(slopeOf(5), 48.0f, false);
-    eq.setParameter(slopeOf(6), 48.0f, false);
-    eq.setParameter(typeOf(6), 6.0f, false);
-    eq.setParameter(frequencyOf(6), 500.0f, false);
-    eq.setParameter(channelOf(6), 4.0f, false);
+    {
+        // Held while the settings change, so that the first pass already sees all of them.
+        const juce::ScopedLock hold(eq.getDesignThread().getDesignLock());
+        eq.setParameter(phaseMode, 1.0f, false);
+        eq.setParameter(gainOf(5), 12.0f, false);
+        eq.setParameter(frequencyOf(5), 1000.0f, false);
+        eq.setParameter(channelOf(5), 3.0f, false);
+        eq.setParameter(slopeOf(5), 48.0f, false);
+        eq.setParameter(slopeOf(6), 48.0f, false);
+        eq.setParameter(typeOf(6), 6.0f, false);
+        eq.setParameter(frequencyOf(6), 500.0f, false);
+        eq.setParameter(channelOf(6), 4.0f, false);
+    }
     ASSERT_TRUE(waitForDesign(eq.getDesignThread()));
     for (const auto& [frequency, leftDb, rightBelow] :
          {std::tuple{1000.0, 12.0, -20.0}, std::tuple{125.0, 0.0, 1.0}})
