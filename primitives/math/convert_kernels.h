@@ -108,7 +108,7 @@ inline void widenAvx(const float* s, double* d, int32_t n)
         toDoubleLane0(V4f::loadLane0(s + i)).storeLane0(d + i);
     for (; i < end; i += 16)
         for (int j = 0; j < 16; j += 4)
-            _mm256_storeu_pd(d + i + j, _mm256_cvtps_pd(_mm_loadu_ps(s + i + j)));
+            toDoubles4(V4f::loadu(s + i + j)).storeu(d + i + j);
     for (; i < n; ++i)
         toDoubleLane0(V4f::loadLane0(s + i)).storeLane0(d + i);
     clearUpper();
@@ -127,10 +127,7 @@ inline void narrowOneAvx(const double* s, float* d)
 
 inline void narrowAvx(const double* s, float* d, int32_t n)
 {
-    const __m256d b = _mm256_castpd128_pd256(splatBitsD(kNarrowBoundAvx));
-    const __m256d hiB = _mm256_insertf128_pd(b, splatBitsD(kNarrowBoundAvx), 1);
-    const __m256d hiNegB = _mm256_insertf128_pd(_mm256_castpd128_pd256(splatBitsD(kNarrowBoundAvxNeg)),
-                                                splatBitsD(kNarrowBoundAvxNeg), 1);
+    const V4d bound = V4d::splatBits(kNarrowBoundAvx), negBound = V4d::splatBits(kNarrowBoundAvxNeg);
     const int32_t h = avxHead(d, 4, n, 8);
     const int32_t end = h == n ? n : n - (n - h) % 8;
     int32_t i = 0;
@@ -139,8 +136,8 @@ inline void narrowAvx(const double* s, float* d, int32_t n)
     for (; i < end; i += 8)
         for (int j = 0; j < 8; j += 4)
         {
-            const __m256d m = _mm256_min_pd(hiB, _mm256_loadu_pd(s + i + j));
-            _mm_storeu_ps(d + i + j, _mm256_cvtpd_ps(_mm256_max_pd(hiNegB, m)));
+            const V4d m = min(bound, V4d::loadu(s + i + j));
+            toFloats(max(negBound, m)).storeu(d + i + j);
         }
     for (; i < n; ++i)
         narrowOneAvx(s + i, d + i);

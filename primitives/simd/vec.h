@@ -660,6 +660,36 @@ inline V4f highHalf(V8f a)
     return {_mm256_extractf128_ps(a.v, 1)};
 }
 
+// ---- 4 x float64 (class 5) ----------------------------------------------------------------------------
+struct V4d
+{
+    __m256d v;
+
+    static V4d loadu(const double* p) { return {_mm256_loadu_pd(p)}; }
+    static V4d splatBits(uint64_t bits)
+    {
+        return {_mm256_castsi256_pd(_mm256_set1_epi64x(static_cast<int64_t>(bits)))};
+    }
+    void storeu(double* p) const { _mm256_storeu_pd(p, v); }
+};
+inline V4d min(V4d a, V4d b)
+{
+    return {_mm256_min_pd(a.v, b.v)};
+}
+inline V4d max(V4d a, V4d b)
+{
+    return {_mm256_max_pd(a.v, b.v)};
+}
+// Four float32 lanes widened (exact); four float64 lanes narrowed (rounded by the MXCSR mode).
+inline V4d toDoubles4(V4f a)
+{
+    return {_mm256_cvtps_pd(a.v)};
+}
+inline V4f toFloats(V4d a)
+{
+    return {_mm256_cvtpd_ps(a.v)};
+}
+
 // Clears the upper halves of the 256-bit registers; class-5 kernels call it before returning.
 inline void clearUpper()
 {

@@ -304,10 +304,29 @@ TEST_P(SimdLayer, EveryLaneMatchesScalarArithmetic)
                 "8-lane cmpLt", [&](int l) { return allOnes(x[l] < y[l]); }, true);
             lanes(
                 "8-lane cmpEq", [&](int l) { return allOnes(x[l] == y[l]); }, true);
+            double ad[4], bd[4], wide[4], lo[4], hi[4];
+            std::memcpy(ad, a, 32), std::memcpy(bd, b, 32);
+            for (int k = 0; k < 4; ++k)
+                wide[k] = a[k], lo[k] = ad[k] < bd[k] ? ad[k] : bd[k], hi[k] = ad[k] > bd[k] ? ad[k] : bd[k];
+            const auto quad = [&](const char* what, const double* v, bool exactNan)
+            {
+                float f[8];
+                std::memcpy(f, v, 32);
+                lanes(
+                    what, [&](int l) { return f[h + l]; }, exactNan);
+            };
+            quad("4 x float64 widen", wide, false);
+            quad("4 x float64 min", lo, true);
+            quad("4 x float64 max", hi, true);
+            lanes(
+                "4 x float64 narrow", [&](int l) { return static_cast<float>(ad[l]); }, false);
+            const double pattern[4] = {ofBitsD(0x0123456789ABCDEFull), ofBitsD(0x0123456789ABCDEFull),
+                                       ofBitsD(0x0123456789ABCDEFull), ofBitsD(0x0123456789ABCDEFull)};
+            quad("4 x float64 splatBits", pattern, true);
         }
         else
         {
-            for (int k = 0; k < 11; ++k)
+            for (int k = 0; k < 16; ++k)
                 lanes(
                     "unused", [](int) { return 0.0f; }, true);
         }

@@ -107,9 +107,17 @@ extern "C" void VP_CLASS_NAME(vptest_simd_probe)(const float* a, const float* b,
         asFloats(V8i::broadcast(0x3F800000)).store(w), o.put(V4f::load(w + h));
         cmpLt(X, Y).store(w), o.put(V4f::load(w + h));
         cmpEq(X, Y).store(w), o.put(V4f::load(w + h));
+        const V4d AD = V4d::loadu(reinterpret_cast<const double*>(a));
+        const V4d BD = V4d::loadu(reinterpret_cast<const double*>(b));
+        double wd[4];
+        toDoubles4(V4f::loadu(a)).storeu(wd), std::memcpy(w, wd, 32), o.put(V4f::load(w + h));
+        min(AD, BD).storeu(wd), std::memcpy(w, wd, 32), o.put(V4f::load(w + h));
+        max(AD, BD).storeu(wd), std::memcpy(w, wd, 32), o.put(V4f::load(w + h));
+        o.put(toFloats(AD));
+        V4d::splatBits(0x0123456789ABCDEFull).storeu(wd), std::memcpy(w, wd, 32), o.put(V4f::load(w + h));
         clearUpper();
 #else
-        for (int k = 0; k < 11; ++k)
+        for (int k = 0; k < 16; ++k)
             o.put(V4f::zero());
 #endif
     }
