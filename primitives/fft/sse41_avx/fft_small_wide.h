@@ -458,6 +458,85 @@ template <int N, Dir D, ScaleAt S> inline void transformSplit(const float* src, 
     }
 }
 
+// W64^(q n) for q = 1 .. 7 and n = 0 .. 7, four n per row.
+struct Split64Twiddles
+{
+    alignas(16) float cs[7][2][4];
+    alignas(16) float sn[7][2][4];
+};
+constexpr Split64Twiddles makeSplit64Twiddles()
+{
+    Split64Twiddles t{};
+    for (int q = 1; q < 8; ++q)
+        for (int n = 0; n < 8; ++n)
+        {
+            t.cs[q - 1][n / 4][n % 4] = kCos64[(q * n) & 63];
+            t.sn[q - 1][n / 4][n % 4] = kSin64[(q * n) & 63];
+        }
+    return t;
+}
+constexpr Split64Twiddles kTwiddles64 = makeSplit64Twiddles();
+
+// The 64-point transform the same way: the radix-8 stage on two groups of four n, the twiddles (lane n = 0
+// kept), 4 x 4 transposes to put q in the lanes, then the eight-point transforms of two groups of four q.
+template <Dir D, ScaleAt S> inline void transformSplit64(const float* src, float* dst, float f)
+{
+    using namespace vpk::VP_CLASS_NS;
+    static_assert(S != ScaleAt::Middle, "the 64-point transform has no four-point middle to scale");
+    const V4 keepLane0 = asFloats(V4i{_mm_set_epi32(0, 0, 0, -1)});
+    CxV z[8][2]; // z[q][g]: lanes n = 4g .. 4g+3
+    for (int g = 0; g < 2; ++g)
+    {
+        CxV x[8], w[8];
+        for (int j = 0; j < 8; ++j)
+        {
+            const float* p = src + 2 * (8 * j + 4 * g);
+            const V4 lo = V4::loadu(p), hi = V4::loadu(p + 4);
+            x[j] = {evenLanes(lo, hi), oddLanes(lo, hi)};
+            if constexpr (S == ScaleAt::Inputs)
+                x[j] = scale(x[j], f);
+        }
+        dft8<D>(x, 1, w, 1);
+        z[0][g] = w[0];
+        for (int q = 1; q < 8; ++q)
+        {
+            const V4 c = V4::load(kTwiddles64.cs[q - 1][g]), s = V4::load(kTwiddles64.sn[q - 1][g]);
+            const CxV v = w[q];
+            CxV r;
+            if constexpr (D == Dir::Forward)
+                r = {v.re * c + v.im * s, v.im * c - v.re * s};
+            else
+                r = {v.re * c - v.im * s, v.im * c + v.re * s};
+            if (g == 0)
+                r = {select(keepLane0, v.re, r.re), select(keepLane0, v.im, r.im)};
+            z[q][g] = r;
+        }
+    }
+    for (int h = 0; h < 2; ++h)
+    {
+        CxV t[8], y[8]; // t[n]: lanes q = 4h .. 4h+3
+        for (int g = 0; g < 2; ++g)
+        {
+            V4 r0 = z[4 * h][g].re, r1 = z[4 * h + 1][g].re, r2 = z[4 * h + 2][g].re, r3 = z[4 * h + 3][g].re;
+            V4 i0 = z[4 * h][g].im, i1 = z[4 * h + 1][g].im, i2 = z[4 * h + 2][g].im, i3 = z[4 * h + 3][g].im;
+            transpose(r0, r1, r2, r3);
+            transpose(i0, i1, i2, i3);
+            t[4 * g] = {r0, i0};
+            t[4 * g + 1] = {r1, i1};
+            t[4 * g + 2] = {r2, i2};
+            t[4 * g + 3] = {r3, i3};
+        }
+        dft8<D>(t, 1, y, 1);
+        for (int k = 0; k < 8; ++k)
+        {
+            if constexpr (S == ScaleAt::Outputs)
+                y[k] = scale(y[k], f);
+            interleaveLo(y[k].re, y[k].im).storeu(dst + 2 * (8 * k + 4 * h));
+            interleaveHi(y[k].re, y[k].im).storeu(dst + 2 * (8 * k + 4 * h) + 4);
+        }
+    }
+}
+
 // Complex kernel entry: interleaved values, any float alignment, in place or not (the input is read whole
 // before the first store).
 template <int N, Dir D, ScaleAt S> inline void complexKernel(const float* src, float* dst, float f)
@@ -465,6 +544,11 @@ template <int N, Dir D, ScaleAt S> inline void complexKernel(const float* src, f
     if constexpr (N == 16 || N == 32)
     {
         transformSplit<N, D, S>(src, dst, f);
+        return;
+    }
+    if constexpr (N == 64 && S != ScaleAt::Middle)
+    {
+        transformSplit64<D, S>(src, dst, f);
         return;
     }
     Cx in[N], out[N];
