@@ -69,12 +69,15 @@ inline V2d quotientsAlone(V2d t, V2d b)
     return selectD(zeroOrNan, t, b / safe);
 }
 
-// re = t, im = |u| when the sign bit of x is clear; re = |u|, im = t when it is set; then the sign bit of y
-// goes into im.
-inline void storePair(double* d, const Pair& p, V2d t, V2d u)
+// re = t, im = |u| when x is not negative; re = |u|, im = t when it is; then the sign bit of y goes into
+// im. Classes 2-3 read "negative" from the sign bit (so -0 and a NaN with the sign bit count), the others
+// from x < 0.
+template <bool BySignBit = true> inline void storePair(double* d, const Pair& p, V2d t, V2d u)
 {
-    const V2d negX = {_mm_castsi128_pd(
-        _mm_srai_epi32(_mm_shuffle_epi32(_mm_castpd_si128(p.x.v), _MM_SHUFFLE(3, 3, 1, 1)), 31))};
+    const V2d negX = BySignBit
+                         ? V2d{_mm_castsi128_pd(_mm_srai_epi32(
+                               _mm_shuffle_epi32(_mm_castpd_si128(p.x.v), _MM_SHUFFLE(3, 3, 1, 1)), 31))}
+                         : V2d{_mm_cmplt_pd(p.x.v, _mm_setzero_pd())};
     const V2d absU = andBits(u, magnitudeBits());
     const V2d re = selectD(negX, absU, t);
     const V2d im = orBits(selectD(negX, t, absU), andBits(p.y, signBits()));
@@ -129,6 +132,55 @@ inline void sqrtC64Kernel(const double* s, double* d, int32_t n)
         group(buf, buf);
         std::memcpy(d + 2 * i, buf, 16 * static_cast<size_t>(rest));
     }
+}
+} // namespace csqrt
+} // namespace
+} // namespace vpk::VP_CLASS_NS
+
+namespace vpk::VP_CLASS_NS
+{
+namespace
+{
+namespace csqrt
+{
+// Classes 0-1 and 4: exact roots, the two quotients of a pair from one division 1/(t0 t1), a zero t
+// replaced by 1 as the divisor so that a zero input gives (0, 0); a lone last element divides on its own.
+inline V2d zeroToOne(V2d t)
+{
+    return selectD({_mm_cmpeq_pd(t.v, _mm_setzero_pd())}, V2d::broadcast(1.0), t);
+}
+
+inline void pairShared(const double* s, double* d)
+{
+    const Pair p = loadPair(s);
+    V2d b;
+    const V2d t = rootT(p, b);
+    const V2d div = zeroToOne(t);
+    const V2d rec = V2d::broadcast(1.0) / (div * swapLanes(div));
+    storePair<false>(d, p, t, andBits(b, magnitudeBits()) * (swapLanes(div) * rec));
+}
+
+inline void oneAlone(const double* s, double* d)
+{
+    alignas(16) double z[4];
+    std::memcpy(z, s, 16);
+    z[2] = z[0];
+    z[3] = z[1];
+    const Pair p = loadPair(z);
+    V2d b;
+    const V2d t = rootT(p, b);
+    alignas(16) double out[4];
+    storePair<false>(out, p, t, andBits(b, magnitudeBits()) / zeroToOne(t));
+    std::memcpy(d, out, 16);
+}
+
+inline void sqrtC64PairKernel(const double* s, double* d, int32_t n)
+{
+    int32_t i = 0;
+    for (; n - i >= 2; i += 2)
+        pairShared(s + 2 * i, d + 2 * i);
+    if (i < n)
+        oneAlone(s + 2 * i, d + 2 * i);
 }
 } // namespace csqrt
 } // namespace

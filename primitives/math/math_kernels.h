@@ -246,6 +246,8 @@ extern "C"
 
     // Classes 2-3: principal square root of n complex float64 elements stored as interleaved (re, im).
     void vpk_math_sqrt_c64_ssse3(const double* src, double* dst, int32_t n);
+    // Classes 0-1 and 4: the same root with the quotients of each pair from one division.
+    decltype(vpk_math_sqrt_c64_ssse3) vpk_math_sqrt_c64_sse2, vpk_math_sqrt_c64_sse41;
 
     void vpk_math_square_block_f32_avx(const float* src, float* dst, int32_t n, int32_t streaming,
                                        int32_t prefetchDistance);

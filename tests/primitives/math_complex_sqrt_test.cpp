@@ -1,10 +1,12 @@
-// Complex float64 square root of classes 2-3: bit-exact against a scalar model of the grouped algorithm
-// (shared reciprocal or lone quotients, (4, 3) padding), at every tail length, in place and not; the
-// principal-branch signs and the ranges where the shared reciprocal overflows.
+// Complex float64 square roots: the classes 2-3 kernel bit-exact against a scalar model of the grouped
+// algorithm (shared reciprocal or lone quotients, (4, 3) padding), at every tail length, in place and not;
+// the principal-branch signs and the ranges where the shared reciprocal overflows; the paired kernel of
+// classes 0-1 and 4 against its own model.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "math/math_kernels.h"
@@ -174,5 +176,78 @@ TEST_F(MathSqrtC64, PrincipalValuesAndGroupPaths)
     std::vector<double> nan = {NAN, 1, 1, NAN, 1, 1};
     run(nan, 3, 8, out, io);
     EXPECT_TRUE(std::isnan(out[0]) && std::isnan(out[1]) && std::isnan(out[2]) && std::isnan(out[3]));
+}
+// Classes 0-1 and 4: pairs share 1/(t0 t1); a zero t divides as 1; x < 0 (not its sign bit) swaps the parts.
+std::vector<double> modelPairs(const double* z, int32_t n)
+{
+    std::vector<double> out(2 * n);
+    auto parts = [&](int32_t k, double& t, double& b)
+    {
+        const double a = 0.5 * z[2 * k];
+        b = 0.5 * z[2 * k + 1];
+        t = std::sqrt(std::sqrt(a * a + b * b) + std::fabs(a));
+    };
+    auto put = [&](int32_t k, double t, double u)
+    {
+        const bool neg = z[2 * k] < 0;
+        out[2 * k] = neg ? u : t;
+        out[2 * k + 1] = fromBits(bits(neg ? t : u) | (bits(z[2 * k + 1]) & (1ull << 63)));
+    };
+    int32_t k = 0;
+    for (; n - k >= 2; k += 2)
+    {
+        double t0, b0, t1, b1;
+        parts(k, t0, b0);
+        parts(k + 1, t1, b1);
+        const double d0 = t0 == 0 ? 1.0 : t0, d1 = t1 == 0 ? 1.0 : t1;
+        const double rec = 1.0 / (d0 * d1);
+        put(k, t0, std::fabs(b0) * (d1 * rec));
+        put(k + 1, t1, std::fabs(b1) * (d0 * rec));
+    }
+    if (k < n)
+    {
+        double t, b;
+        parts(k, t, b);
+        put(k, t, std::fabs(b) / (t == 0 ? 1.0 : t));
+    }
+    return out;
+}
+
+TEST(MathSqrtC64Pairs, MatchesModelAndPrincipalValues)
+{
+    using Kernel = decltype(vpk_math_sqrt_c64_sse2)*;
+    const std::pair<int, Kernel> copies[] = {{0, vpk_math_sqrt_c64_sse2}, {4, vpk_math_sqrt_c64_sse41}};
+    mathtest::Lcg g(9);
+    std::vector<double> in;
+    for (int k = 0; k < 2 * 20; ++k)
+    {
+        const double m = std::ldexp(1.0 + g.next() / 4294967296.0, static_cast<int>(g.next() % 600) - 300);
+        in.push_back(g.next() % 2 ? -m : m);
+    }
+    in[2 * 3] = 0.0, in[2 * 3 + 1] = 0.0;
+    in[2 * 6] = -0.0, in[2 * 6 + 1] = 3.0;
+    in[2 * 9 + 1] = NAN;
+    for (const auto& [cls, kernel] : copies)
+    {
+        if (!vptest::canRun(cls))
+            continue;
+        for (int32_t n = 1; n <= 20; ++n)
+            for (size_t off : {0, 8})
+            {
+                GuardedBuffer<double> src(2 * n, (off + 8) % 16), dst(2 * n, off), io(2 * n, off);
+                for (int32_t k = 0; k < 2 * n; ++k)
+                    src[k] = io[k] = in[k];
+                kernel(src.data(), dst.data(), n);
+                kernel(io.data(), io.data(), n);
+                const std::vector<double> want = modelPairs(in.data(), n);
+                ASSERT_TRUE(mathtest::sameBits(dst.data(), want.data(), 16 * n)) << cls << " " << n;
+                ASSERT_TRUE(mathtest::sameBits(io.data(), want.data(), 16 * n)) << cls << " " << n;
+            }
+        const double z[] = {-4, 0, -4, -0.0, 3, 4, 0, 0, 4, 0};
+        const double want[] = {0, 2, 0, -2, 2, 1, 0, 0, 2, 0};
+        double out[10];
+        kernel(z, out, 5);
+        EXPECT_TRUE(mathtest::sameBits(out, want, sizeof out)) << cls;
+    }
 }
 } // namespace
