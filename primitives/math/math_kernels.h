@@ -244,6 +244,10 @@ extern "C"
     void vpk_math_square_scaled_ci16_sse2(const int16_t* src, int16_t* dst, int32_t n, int32_t scale);
     decltype(vpk_math_square_scaled_ci16_sse2) vpk_math_square_scaled_ci16_sse41;
 
+    // Classes 0 to 4: dst[i] = table[src[i]] through a caller's 256-entry table.
+    void vpk_math_lookup_u8_sse2(const uint8_t* src, uint8_t* dst, int32_t n, const uint8_t* table);
+    decltype(vpk_math_lookup_u8_sse2) vpk_math_lookup_u8_ssse3, vpk_math_lookup_u8_sse41;
+
     // Classes 2-3: principal square root of n complex float64 elements stored as interleaved (re, im).
     void vpk_math_sqrt_c64_ssse3(const double* src, double* dst, int32_t n);
     // Classes 0-1 and 4: the same root with the quotients of each pair from one division.

@@ -250,4 +250,33 @@ TEST(MathSqrtC64Pairs, MatchesModelAndPrincipalValues)
         EXPECT_TRUE(mathtest::sameBits(out, want, sizeof out)) << cls;
     }
 }
+TEST(MathLookupU8, AppliesTheTableInPlaceAndNot)
+{
+    uint8_t table[256];
+    for (int v = 0; v < 256; ++v)
+        table[v] = static_cast<uint8_t>(std::lround(std::sqrt(v)) * 3 + 1);
+    std::vector<uint8_t> in(300);
+    for (size_t k = 0; k < in.size(); ++k)
+        in[k] = static_cast<uint8_t>(k * 37 + 11);
+    using Lookup = decltype(vpk_math_lookup_u8_sse2)*;
+    const std::pair<int, Lookup> copies[] = {
+        {0, vpk_math_lookup_u8_sse2}, {2, vpk_math_lookup_u8_ssse3}, {4, vpk_math_lookup_u8_sse41}};
+    for (const auto& [cls, kernel] : copies)
+    {
+        if (!vptest::canRun(cls))
+            continue;
+        for (int32_t n : {1, 15, 16, 17, 300})
+        {
+            std::vector<uint8_t> out(n + 1, 0xEE), io(in.begin(), in.begin() + n);
+            kernel(in.data(), out.data(), n, table);
+            kernel(io.data(), io.data(), n, table);
+            for (int32_t k = 0; k < n; ++k)
+            {
+                ASSERT_EQ(out[k], table[in[k]]) << cls << " " << n;
+                ASSERT_EQ(io[k], table[in[k]]) << cls << " " << n;
+            }
+            ASSERT_EQ(out[n], 0xEE);
+        }
+    }
+}
 } // namespace
