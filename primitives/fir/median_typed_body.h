@@ -138,7 +138,7 @@ inline void savedOutputs(T* x, const T* saved, int32_t base, int32_t n, T first,
             const int32_t j = i - K + d;
             w[d].v = j <= 0 ? first : j >= n - 1 ? last : saved[j - base];
         }
-        x[i] = network<B>(w).v;
+        storeAny(x + i, network<B>(w).v);
     }
 }
 
@@ -210,12 +210,12 @@ template <int B, int U, typename T> inline void typedWindow(T* x, int32_t n)
     const bool aligned = addr % sizeof(T) == 0;
     const uintptr_t target = aligned ? 16u : 17u;
     const int32_t head = static_cast<int32_t>(((target - (addr & 15u)) & 15u) / sizeof(T));
-    const T first = x[0], last = x[n - 1];
+    const T first = loadAny(x), last = loadAny(x + n - 1);
     T saved[G::kSaved];
     if (head + G::kStepSpan > n)
     {
         for (int32_t i = 0; i < n; ++i)
-            saved[i] = x[i];
+            saved[i] = loadAny(x + i);
         savedOutputs<B>(x, saved, 0, n, first, last, 1, n - 2);
         return;
     }
@@ -225,10 +225,10 @@ template <int B, int U, typename T> inline void typedWindow(T* x, int32_t n)
     for (int32_t j = 0; j < G::R * G::L; ++j)
     {
         const int32_t i = head - G::R * G::L + j;
-        before[j] = x[i < 0 ? 0 : i];
+        before[j] = loadAny(x + (i < 0 ? 0 : i));
     }
     for (int32_t i = 0; i < head + G::K; ++i)
-        saved[i] = x[i];
+        saved[i] = loadAny(x + i);
     savedOutputs<B>(x, saved, 0, n, first, last, 1, head - 1);
 
     Vec w[2 * G::R + 1];
@@ -245,7 +245,7 @@ template <int B, int U, typename T> inline void typedWindow(T* x, int32_t n)
     for (int32_t j = 0; j < G::R; ++j)
         Ln::storeu(saved + j * G::L, w[j]);
     for (int32_t i = p; i < n; ++i)
-        saved[i - base] = x[i];
+        saved[i - base] = loadAny(x + i);
     savedOutputs<B>(x, saved, base, n, first, last, p, n - 2);
 }
 } // namespace vpk::VP_CLASS_NS::median

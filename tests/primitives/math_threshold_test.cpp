@@ -545,6 +545,15 @@ struct C64
 {
     double re, im;
 };
+// The first part of an element that may sit at any byte offset (no member access through it).
+inline const double* parts(const C64* z)
+{
+    return reinterpret_cast<const double*>(static_cast<const void*>(z));
+}
+inline double* parts(C64* z)
+{
+    return reinterpret_cast<double*>(static_cast<void*>(z));
+}
 
 std::vector<Ci16> ci16Inputs()
 {
@@ -632,25 +641,25 @@ TEST_P(MathThresholdKernels, ReplacesByMagnitude)
         expectBothForms<C64>(
             complexInputs<C64, double>(),
             [&](const C64* s, C64* d, int32_t n) {
-                K(vpk_cvt_replace_magnitude_below_c64)(&s->re, &d->re, n, &level, &v64.re);
+                K(vpk_cvt_replace_magnitude_below_c64)(parts(s), parts(d), n, &level, &v64.re);
             },
             below);
         expectBothForms<C64>(
             complexInputs<C64, double>(),
             [&](const C64* s, C64* d, int32_t n) {
-                K(vpk_cvt_replace_magnitude_above_c64)(&s->re, &d->re, n, &level, &v64.re);
+                K(vpk_cvt_replace_magnitude_above_c64)(parts(s), parts(d), n, &level, &v64.re);
             },
             above);
         expectElementRule<C64>(
             complexInputs<C64, double>(),
             [&](const C64*, C64* d, int32_t n) {
-                K(vpk_cvt_replace_magnitude_below_inplace_c64)(&d->re, n, &level, &v64.re);
+                K(vpk_cvt_replace_magnitude_below_inplace_c64)(parts(d), n, &level, &v64.re);
             },
             below, true);
         expectElementRule<C64>(
             complexInputs<C64, double>(),
             [&](const C64*, C64* d, int32_t n) {
-                K(vpk_cvt_replace_magnitude_above_inplace_c64)(&d->re, n, &level, &v64.re);
+                K(vpk_cvt_replace_magnitude_above_inplace_c64)(parts(d), n, &level, &v64.re);
             },
             above, true);
     }
@@ -707,7 +716,7 @@ TEST_P(MathThresholdKernels, ClampsComplexIntegerAndFloat64Magnitudes)
             expectBothForms<C64>(
                 complexInputs<C64, double>(),
                 [&](const C64* s, C64* d, int32_t n) {
-                    K(vpk_cvt_clamp_magnitude_c64)(&level, &s->re, &d->re, n, flag);
+                    K(vpk_cvt_clamp_magnitude_c64)(&level, parts(s), parts(d), n, flag);
                 },
                 model);
         }
