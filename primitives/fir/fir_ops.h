@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "core/dispatch_tables.h"
+#include "fir/fir_alt.h"
 #include "fir/fir_state.h"
 
 namespace vpk::VP_CLASS_NS::fir
@@ -315,14 +316,35 @@ template <class Ops> inline void directPath(const float* src, float* dst, int32_
     Ops::direct(st, src + (head - t + 1), dst + head, n - head);
 }
 
+// The single-rate kind below; the multi-rate kind goes to its class's routine of the state's mode, and the
+// two kinds without a history are filtered here without a kernel.
 template <class Ops> inline VpStatus filter(const float* src, float* dst, int32_t n, VpFirState* st)
 {
     if (st == nullptr || src == nullptr || dst == nullptr)
         return VP_ERR_NULL_PTR;
     if (n <= 0)
         return VP_ERR_SIZE;
-    if (st->kind != VP_CTX_FIR_F32)
+    switch (st->kind)
+    {
+    case VP_CTX_FIR_F32:
+        break;
+    case VP_CTX_FIR_MR_F32:
+        if (st->mr_mode == 1)
+            return Ops::mrMode1(st, src, dst, n);
+        if (st->mr_mode == 2)
+            return Ops::mrMode2(st, src, dst, n);
+        if (st->mr_mode == 3)
+            return Ops::mrMode3(st, src, dst, n);
         return VP_ERR_CONTEXT;
+    case VP_CTX_FIR_ALT_F32:
+        alt::filterAlt<Ops::kLanes>(st, src, dst, n);
+        return VP_OK;
+    case VP_CTX_FIR_MR_ALT_F32:
+        alt::filterMultiRateAlt<Ops::kLanes>(st, src, dst, n);
+        return VP_OK;
+    default:
+        return VP_ERR_CONTEXT;
+    }
     if (st->delay_offset != 0)
     {
         // Bring the history to the front so the staging room behind it is whole.

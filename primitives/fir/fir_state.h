@@ -95,6 +95,27 @@ extern "C"
     decltype(vpk_fir_mr_block_c32_sse2) vpk_fir_mr_block_c32_ssse3, vpk_fir_mr_block_c32_sse41,
         vpk_fir_mr_block_c32_avx;
 
+    // Multi-rate kind: the routine of each mode (checks nothing, returns VP_OK) and its 4-lane block
+    // kernel, whose count is a multiple of 4. Modes 1 and 3 walk `table` up to `tableEnd` (the extra advance
+    // per period) from window start `start` and return the running start; mode 2 reads output j at
+    // start + j step past `base` and returns start + count step.
+    VpStatus vpk_fir_mr_filter_mode1_f32_sse2(VpFirState* state, const float* src, float* dst, int32_t n);
+    decltype(vpk_fir_mr_filter_mode1_f32_sse2) vpk_fir_mr_filter_mode1_f32_ssse3,
+        vpk_fir_mr_filter_mode1_f32_sse41, vpk_fir_mr_filter_mode1_f32_avx, vpk_fir_mr_filter_mode2_f32_sse2,
+        vpk_fir_mr_filter_mode2_f32_ssse3, vpk_fir_mr_filter_mode2_f32_sse41, vpk_fir_mr_filter_mode2_f32_avx,
+        vpk_fir_mr_filter_mode3_f32_sse2, vpk_fir_mr_filter_mode3_f32_ssse3,
+        vpk_fir_mr_filter_mode3_f32_sse41, vpk_fir_mr_filter_mode3_f32_avx;
+    int32_t vpk_fir_mr_block_mode1_f32_sse2(const float* taps, const float* base, float* dst, int32_t count,
+                                            const int32_t* table, const int32_t* tableEnd, int32_t start,
+                                            int32_t groupTaps);
+    decltype(vpk_fir_mr_block_mode1_f32_sse2) vpk_fir_mr_block_mode1_f32_ssse3,
+        vpk_fir_mr_block_mode1_f32_sse41, vpk_fir_mr_block_mode1_f32_avx, vpk_fir_mr_block_mode3_f32_sse2,
+        vpk_fir_mr_block_mode3_f32_ssse3, vpk_fir_mr_block_mode3_f32_sse41, vpk_fir_mr_block_mode3_f32_avx;
+    int32_t vpk_fir_mr_block_mode2_f32_sse2(const float* taps, const float* base, float* dst, int32_t count,
+                                            int32_t start, int32_t tapsLen, int32_t step);
+    decltype(vpk_fir_mr_block_mode2_f32_sse2) vpk_fir_mr_block_mode2_f32_ssse3,
+        vpk_fir_mr_block_mode2_f32_sse41, vpk_fir_mr_block_mode2_f32_avx;
+
     // Class 5's row-table kernel (filters of 32 taps and more); `taps` points at the row table.
     void vpk_fir_direct_shifted_f32_avx(const float* taps, const float* src, float* dst, int32_t count,
                                         int32_t tapsLen, int32_t layout);

@@ -54,12 +54,14 @@ TEST_P(FirFilter, ChecksInOrder)
     EXPECT_EQ(vp_fir_filter_f32(x, y, 0, st.s), VP_ERR_SIZE);
     st.s->kind = VP_CTX_IIR_F32;
     EXPECT_EQ(vp_fir_filter_f32(x, y, -1, st.s), VP_ERR_SIZE) << "the size test comes before the kind";
-    // The multi-rate and second kinds are not built yet: they answer as any foreign kind.
-    for (VpContextKind kind : {VP_CTX_IIR_F32, VP_CTX_FIR_MR_F32, VP_CTX_FIR_ALT_F32, VP_CTX_FIR_MR_ALT_F32})
+    // A foreign kind, and the multi-rate kind with a mode it does not have, touch nothing.
+    st.s->kind = VP_CTX_IIR_F32;
+    EXPECT_EQ(vp_fir_filter_f32(x, y, 4, st.s), VP_ERR_CONTEXT);
+    st.s->kind = VP_CTX_FIR_MR_F32;
+    for (int mode : {0, 4, -1})
     {
-        st.s->kind = static_cast<int32_t>(kind);
-        st.s->mr_mode = 0;
-        EXPECT_EQ(vp_fir_filter_f32(x, y, 4, st.s), VP_ERR_CONTEXT);
+        st.s->mr_mode = mode;
+        EXPECT_EQ(vp_fir_filter_f32(x, y, 4, st.s), VP_ERR_CONTEXT) << "mode " << mode;
     }
     st.s->kind = VP_CTX_FIR_F32;
     EXPECT_EQ(y[0], 9.0f);
