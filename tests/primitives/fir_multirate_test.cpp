@@ -347,6 +347,47 @@ TEST_P(FirMultiRate, StreamMatchesModelAndConvolution)
         }
 }
 
+// Outputs computed one at a time stop at the end of the staged signal: the room behind it holds NaN, and
+// the last window (mode 3) or the group's window (mode 1) reaching one position past gives the sum of the
+// products before it.
+TEST_P(FirMultiRate, SinglesStopAtTheEndOfTheStagedSignal)
+{
+    for (int mode : {1, 3})
+    {
+        SCOPED_TRACE(testing::Message() << "mode " << mode);
+        Aligned taps(16), line(64);
+        for (int i = 0; i < 16; ++i)
+            taps.data()[i] = static_cast<float>(i + 1);
+        const float history[4] = {1, 2, 3, 4}, x[3] = {5, 6, 7};
+        std::copy(history, history + 4, line.data());
+        std::fill(line.data() + 4, line.data() + 64, std::nanf(""));
+        // Mode 3: output k reads positions 2 + k .. 5 + k with filter k; mode 1: all three read 4..7.
+        std::vector<int32_t> table =
+            mode == 3 ? std::vector<int32_t>{2, 3, 4, 5, 4} : std::vector<int32_t>{4, 4};
+        VpFirState st{};
+        st.kind = VP_CTX_FIR_MR_F32;
+        st.mr_mode = mode;
+        st.mr_up_factor = st.mr_down_factor = 1;
+        st.delay_len = st.taps_len = 4;
+        st.mr_group_taps = 4;
+        st.direct_split = 16;
+        st.mr_offset_table = table.data();
+        st.taps_replicated = taps.data();
+        st.delay_line = line.data();
+        float y[3];
+        ASSERT_EQ(vp_fir_filter_f32(x, y, 3, &st), VP_OK);
+        const float staged[7] = {1, 2, 3, 4, 5, 6, 7};
+        for (int k = 0; k < 3; ++k)
+        {
+            const int start = mode == 3 ? 2 + k : 4;
+            float want = 0.0f;
+            for (int i = 0; i < 4 && start + i < 7; ++i)
+                want = want + taps.data()[mode == 3 ? 4 * k + i : 4 * i + k] * staged[start + i];
+            EXPECT_EQ(y[k], want) << "output " << k;
+        }
+    }
+}
+
 // The block kernels are the same code under every class's name.
 TEST(FirMultiRateKernels, EveryClassGivesTheSameBits)
 {
