@@ -62,7 +62,7 @@ template <bool Aligned> inline V2d sumF64Body(const double* p, int32_t n, V2d p0
 inline double sumF64(const double* p, int32_t n)
 {
     V2d p0 = V2d::broadcast(0.0);
-    if ((addressOf(p) & 15) == 8)
+    if ((addressOf(p) & 15) == 8 && n > 0)
     {
         p0 = p0 + V2d::loadLane0(p);
         ++p;
@@ -206,7 +206,7 @@ template <bool Aligned> inline V2d sumC64Body(const double* p, int64_t n)
 
 inline void sumC64(const double* p, int64_t n, double d[2])
 {
-    if ((addressOf(p) & 15) != 8)
+    if ((addressOf(p) & 15) != 8 || n <= 0)
     {
         const V2d s = (addressOf(p) & 15) == 0 ? sumC64Body<true>(p, n) : sumC64Body<false>(p, n);
         d[0] = lo(s);

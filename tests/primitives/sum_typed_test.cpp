@@ -382,5 +382,20 @@ TEST_P(SumTyped, ScaleToInt32)
     EXPECT_EQ(K(vpk_stat_sum_scale_s32)(&nan, 0), INT32_MIN);
 }
 
+// A count of 0 sums to +0: nothing around the source is read, also 8 bytes past a 16-byte boundary, where
+// the float64 sums would otherwise take a leading element.
+TEST_P(SumTyped, EmptyArraysSumToZero)
+{
+    alignas(16) const double around[4] = {3, 5, 7, 9};
+    const double* p = around + 1;
+    double total = 7, totals[2] = {7, 7};
+    K(vpk_stat_sum_f64)(p, 0, &total);
+    EXPECT_TRUE(sameBytes(total, 0.0));
+    K(vpk_stat_sum_c64)(p, 0, totals);
+    EXPECT_TRUE(sameBytes(totals[0], 0.0) && sameBytes(totals[1], 0.0));
+    K(vpk_stat_sum_s16)(reinterpret_cast<const int16_t*>(p), &total, 0);
+    EXPECT_TRUE(sameBytes(total, 0.0));
+}
+
 VP_INSTANTIATE_CLASSES_0_TO_4(SumTyped);
 } // namespace
