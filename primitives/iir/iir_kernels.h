@@ -91,3 +91,70 @@ extern "C"
     void vpk_iir_order2_table_size_avx(int32_t order, int32_t* count);
     void* vpk_iir_align_state_avx(void* block);
 }
+
+// ---- Cascade kinds: second-order sections in transposed direct form II and in direct form I ---------------
+extern "C"
+{
+    // Loaders: taps are six per section (b0, b1, b2, a0, a1, a2); VP_ERR_DIV_BY_ZERO stops at the first
+    // section whose a0 (or, transposed kinds, b0) is zero, with the sections before it already replaced.
+    VpStatus vpk_iir_load_taps_biquad_f32_sse2(const float* taps, VpIirState* state);
+    decltype(vpk_iir_load_taps_biquad_f32_sse2) vpk_iir_load_taps_biquad_f32_ssse3,
+        vpk_iir_load_taps_biquad_f32_sse41, vpk_iir_load_taps_biquad_f32_avx,
+        vpk_iir_load_taps_biquad_df1_f32_sse2, vpk_iir_load_taps_biquad_df1_f32_ssse3,
+        vpk_iir_load_taps_biquad_df1_f32_sse41, vpk_iir_load_taps_biquad_df1_f32_avx;
+    VpStatus vpk_iir_load_taps_biquad_f64_sse2(const double* taps, VpIirState* state);
+    decltype(vpk_iir_load_taps_biquad_f64_sse2) vpk_iir_load_taps_biquad_f64_ssse3,
+        vpk_iir_load_taps_biquad_f64_sse41, vpk_iir_load_taps_biquad_f64_avx;
+
+    // Block kernels of one section: w[k] = (b2 x[k] + b1 x[k+1]) + b0 x[k+2]; y[k+2] from w[k], y[k], y[k+1].
+    void vpk_iir_biquad_numerator_block_f32_sse2(const float* x, float* w, int32_t count,
+                                                 const float* splats);
+    decltype(vpk_iir_biquad_numerator_block_f32_sse2) vpk_iir_biquad_numerator_block_f32_ssse3,
+        vpk_iir_biquad_numerator_block_f32_sse41, vpk_iir_biquad_numerator_block_f32_avx;
+    void vpk_iir_biquad_recursive_block_f32_sse2(const float* w, float* y, int32_t count, const float* table);
+    decltype(vpk_iir_biquad_recursive_block_f32_sse2) vpk_iir_biquad_recursive_block_f32_ssse3,
+        vpk_iir_biquad_recursive_block_f32_sse41, vpk_iir_biquad_recursive_block_f32_avx;
+    void vpk_iir_biquad_numerator_block_f64_sse2(const double* x, double* w, int32_t count,
+                                                 const double* splats);
+    decltype(vpk_iir_biquad_numerator_block_f64_sse2) vpk_iir_biquad_numerator_block_f64_ssse3,
+        vpk_iir_biquad_numerator_block_f64_sse41, vpk_iir_biquad_numerator_block_f64_avx;
+    void vpk_iir_biquad_recursive_block_f64_sse2(const double* w, double* y, int32_t count,
+                                                 const double* table);
+    decltype(vpk_iir_biquad_recursive_block_f64_sse2) vpk_iir_biquad_recursive_block_f64_ssse3,
+        vpk_iir_biquad_recursive_block_f64_sse41, vpk_iir_biquad_recursive_block_f64_avx;
+
+    // One sample through every section: classes 0-4 from the section records and section_count (float64:
+    // order / 2), at least one section; class 5 from the taps, order / 2 sections, the float32 sample by
+    // value.
+    void vpk_iir_biquad_step_f32_sse2(const float* x, float* y, VpIirState* state);
+    decltype(vpk_iir_biquad_step_f32_sse2) vpk_iir_biquad_step_f32_ssse3, vpk_iir_biquad_step_f32_sse41;
+    void vpk_iir_biquad_step_f32_avx(float x, float* y, VpIirState* state);
+    void vpk_iir_biquad_step_f64_sse2(const double* x, double* y, VpIirState* state);
+    decltype(vpk_iir_biquad_step_f64_sse2) vpk_iir_biquad_step_f64_ssse3, vpk_iir_biquad_step_f64_sse41,
+        vpk_iir_biquad_step_f64_avx, vpk_iir_biquad_one_f64_sse2, vpk_iir_biquad_one_f64_ssse3,
+        vpk_iir_biquad_one_f64_sse41, vpk_iir_biquad_one_f64_avx;
+    decltype(vpk_iir_biquad_step_f32_sse2) vpk_iir_biquad_one_f32_avx;
+
+    // Cascade drivers: first two outputs of section s of a block (float64 head: sse2 serves classes 0, 1, 4
+    // and 5), one block of at most 1024 samples, and a whole call.
+    void vpk_iir_biquad_head_f64_sse2(const double* x, double* y, int32_t s, const VpIirState* state);
+    decltype(vpk_iir_biquad_head_f64_sse2) vpk_iir_biquad_head_f64_ssse3;
+    void vpk_iir_biquad_head_f32_avx(const float* x, float* y, int32_t s, const VpIirState* state);
+    void vpk_iir_biquad_filter_block_f64_sse2(const double* src, double* dst, int32_t len, VpIirState* state);
+    decltype(vpk_iir_biquad_filter_block_f64_sse2) vpk_iir_biquad_filter_block_f64_ssse3,
+        vpk_iir_biquad_filter_block_f64_sse41, vpk_iir_biquad_filter_block_f64_avx,
+        vpk_iir_biquad_filter_blocks_f64_sse2, vpk_iir_biquad_filter_blocks_f64_ssse3,
+        vpk_iir_biquad_filter_blocks_f64_sse41, vpk_iir_biquad_filter_blocks_f64_avx;
+    void vpk_iir_biquad_filter_block_f32_avx(const float* src, float* dst, int32_t len, VpIirState* state);
+    decltype(vpk_iir_biquad_filter_block_f32_avx) vpk_iir_biquad_filter_blocks_f32_avx;
+
+    // Direct form I: one section over n samples (state x[n-2], x[n-1], y[n-2], y[n-1]); the filter runs every
+    // section over the whole call. sse2 serves classes 0, 1 and 4.
+    void vpk_iir_biquad_df1_section_f32_sse2(const float* src, float* dst, int32_t n, const float* coeffs,
+                                             float* state);
+    decltype(vpk_iir_biquad_df1_section_f32_sse2) vpk_iir_biquad_df1_section_f32_ssse3,
+        vpk_iir_biquad_df1_section_f32_avx;
+    VpStatus vpk_iir_biquad_df1_filter_f32_sse2(const float* src, float* dst, int32_t len, VpIirState* state);
+    decltype(vpk_iir_biquad_df1_filter_f32_sse2) vpk_iir_biquad_df1_filter_f32_ssse3,
+        vpk_iir_biquad_df1_filter_f32_avx;
+}

@@ -433,23 +433,6 @@ TEST_P(IirState, OperationChecksAndKinds)
     EXPECT_EQ(std::memcmp(before.data(), d.s->delay_line, 16), 0);
     for (float v : y)
         EXPECT_EQ(bitsOf(v), 0u);
-
-    // Cascade kinds have no loaders or drivers yet; a record the caller owns is never released.
-    for (int32_t kind : {VP_CTX_IIR_BIQUAD_F32, VP_CTX_IIR_BIQUAD_ALT_F32, VP_CTX_IIR_BIQUAD_F64})
-    {
-        alignas(32) float delay[8] = {1, 1, 1, 1, 1, 1, 1, 1};
-        VpIirState rec{};
-        rec.kind = kind;
-        rec.order = 2;
-        rec.delay_line = delay;
-        const bool f32 = kind != VP_CTX_IIR_BIQUAD_F64;
-        EXPECT_EQ(f32 ? vp_iir_filter_f32(x, y, 4, &rec) : vp_iir_filter_f64(x64, y64, 4, &rec),
-                  VP_ERR_CONTEXT);
-        EXPECT_EQ(f32 ? vp_iir_set_taps_f32(taps, &rec) : vp_iir_set_taps_f64(taps64, &rec), VP_ERR_CONTEXT);
-        HeapRecorder heap;
-        EXPECT_EQ(f32 ? vp_iir_free_f32(&rec) : vp_iir_free_f64(&rec), VP_OK);
-        EXPECT_EQ(heap.freeCalls, 0);
-    }
 }
 
 TEST_P(IirState, ZeroA0AtSetTapsKeepsTheFilter)
