@@ -23,6 +23,8 @@ ConvolutionPartition::ConvolutionPartition(int numInputs_, int numOutputs_, int 
     const std::size_t pairs = static_cast<std::size_t>(numOutputs) * numInputs;
     irSpectra.allocate(pairs * numBins);
     vp_zero_bytes(irSpectra.data(), static_cast<int32_t>(irSpectra.size() * sizeof(VpComplexF32)));
+    silentPair.assign(pairs, 1);
+    silentInput.assign(static_cast<std::size_t>(numInputs), 0);
     inputSpectrum.allocate(static_cast<std::size_t>(numInputs) * numBins);
     accumulator.allocate(numBins);
     timeBuffer.allocate(fftSize);
@@ -39,11 +41,18 @@ void ConvolutionPartition::setImpulseResponse(int output, int input, const float
 {
     const int size = getSize();
     const int count = std::min(length - offset, size);
+    const std::size_t pair = static_cast<std::size_t>(output) * numInputs + input;
+    VpComplexF32* spectrum = irSpectra.data() + pair * numBins;
+    const bool silent = count <= 0 || std::all_of(response + offset, response + offset + count,
+                                                  [](float tap) { return tap == 0.0f; });
+    silentPair[pair] = silent ? 1 : 0;
+    if (silent)
+    {
+        vp_zero_bytes(spectrum, static_cast<int32_t>(numBins * sizeof(VpComplexF32)));
+        return;
+    }
     vp_zero_f32(timeBuffer.data(), fftSize);
-    if (count > 0)
-        vp_copy_f32(response + offset, timeBuffer.data(), count);
-    VpComplexF32* spectrum =
-        irSpectra.data() + (static_cast<std::size_t>(output) * numInputs + input) * numBins;
+    vp_copy_f32(response + offset, timeBuffer.data(), count);
     vp_fft_real_forward_f32(timeBuffer.data(), reinterpret_cast<float*>(spectrum), fftSpec,
                             workBuffer.data());
 }
@@ -121,29 +130,59 @@ void ConvolutionPartition::pushInput(const float* const* input, int start, int c
     inputCount += count;
 }
 
+bool ConvolutionPartition::frameIsSilent(int input)
+{
+    const float* frame = inputChannel(input) + inputHead;
+    return std::all_of(frame, frame + fftSize, [](float x) { return x == 0.0f; });
+}
+
 template <bool matrix> void ConvolutionPartition::runFrames()
 {
     OutputRing& ring = matrix ? matrixRing : parallelRing;
     const int size = getSize();
     while (inputCount >= fftSize)
     {
-        // Each input is transformed once per frame and its spectrum serves every output.
+        // Each input is transformed once per frame and its spectrum serves every output. An input that feeds
+        // no pair, or whose frame is silent, contributes only zero products: it is left out, and an output
+        // left with no product at all is silence.
         for (int k = 0; k < numInputs; ++k)
-            vp_fft_real_forward_f32(inputChannel(k) + inputHead,
-                                    reinterpret_cast<float*>(inputSpectrum.data() + k * numBins), fftSpec,
-                                    workBuffer.data());
+        {
+            bool feeds = false;
+            for (int o = 0; o < numOutputs && !feeds; ++o)
+                feeds = silentPair[static_cast<std::size_t>(o) * numInputs + k] == 0;
+            silentInput[static_cast<std::size_t>(k)] = !feeds || frameIsSilent(k) ? 1 : 0;
+            if (silentInput[static_cast<std::size_t>(k)] == 0)
+                vp_fft_real_forward_f32(inputChannel(k) + inputHead,
+                                        reinterpret_cast<float*>(inputSpectrum.data() + k * numBins), fftSpec,
+                                        workBuffer.data());
+        }
         // A ring that was not read (paths mixed against the contract) drops its oldest samples.
         ring.read = std::max(ring.read, ring.written + size - ring.capacity);
         for (int o = 0; o < numOutputs; ++o)
         {
             const VpComplexF32* spectra =
                 irSpectra.data() + static_cast<std::size_t>(o) * numInputs * numBins;
+            const unsigned char* silent = silentPair.data() + static_cast<std::size_t>(o) * numInputs;
             if constexpr (matrix)
             {
-                vp_mul_c32(spectra, inputSpectrum.data(), accumulator.data(), numBins);
-                for (int k = 1; k < numInputs; ++k)
-                    vp_mul_acc_c32(spectra + k * numBins, inputSpectrum.data() + k * numBins,
+                bool any = false;
+                for (int k = 0; k < numInputs; ++k)
+                {
+                    if (silent[k] != 0 || silentInput[static_cast<std::size_t>(k)] != 0)
+                        continue;
+                    if (any)
+                        vp_mul_acc_c32(spectra + k * numBins, inputSpectrum.data() + k * numBins,
+                                       accumulator.data(), numBins);
+                    else
+                        vp_mul_c32(spectra + k * numBins, inputSpectrum.data() + k * numBins,
                                    accumulator.data(), numBins);
+                    any = true;
+                }
+                if (!any)
+                {
+                    writeRingSilence(ring, o);
+                    continue;
+                }
                 vp_fft_real_inverse_f32(reinterpret_cast<const float*>(accumulator.data()), timeBuffer.data(),
                                         fftSpec, workBuffer.data());
                 // The second half of the circular convolution equals the linear one.
@@ -153,6 +192,11 @@ template <bool matrix> void ConvolutionPartition::runFrames()
             {
                 for (int k = 0; k < numInputs; ++k)
                 {
+                    if (silent[k] != 0 || silentInput[static_cast<std::size_t>(k)] != 0)
+                    {
+                        writeRingSilence(ring, o * numInputs + k);
+                        continue;
+                    }
                     vp_mul_c32(spectra + k * numBins, inputSpectrum.data() + k * numBins, accumulator.data(),
                                numBins);
                     vp_fft_real_inverse_f32(reinterpret_cast<const float*>(accumulator.data()),
@@ -188,6 +232,17 @@ void ConvolutionPartition::writeRing(OutputRing& ring, int channel, const float*
     vp_copy_f32(src, base + at, first);
     if (first < size)
         vp_copy_f32(src + first, base, size - first);
+}
+
+void ConvolutionPartition::writeRingSilence(OutputRing& ring, int channel)
+{
+    const int size = getSize();
+    float* base = ring.samples.data() + static_cast<std::size_t>(channel) * ring.capacity;
+    const int at = static_cast<int>(ring.written % ring.capacity);
+    const int first = std::min(size, ring.capacity - at);
+    vp_zero_f32(base + at, first);
+    if (first < size)
+        vp_zero_f32(base, size - first);
 }
 
 void ConvolutionPartition::readRing(OutputRing& ring, float* const* dst, int start, int count,

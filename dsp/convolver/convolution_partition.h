@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "dsp/convolver/aligned_buffer.h"
 #include "primitives/vp.h"
@@ -60,6 +61,8 @@ class ConvolutionPartition
     void pushInput(const float* const* input, int start, int count);
     template <bool matrix> void runFrames();
     void writeRing(OutputRing& ring, int channel, const float* src);
+    void writeRingSilence(OutputRing& ring, int channel);
+    bool frameIsSilent(int input);
     void readRing(OutputRing& ring, float* const* dst, int start, int count, bool accumulate);
     void prepareRing(OutputRing& ring, int numChannels);
     float* inputChannel(int k) { return inputSamples.data() + static_cast<std::size_t>(k) * inputCapacity; }
@@ -80,7 +83,12 @@ class ConvolutionPartition
     int inputHead = 0;
     int inputCount = 0;
 
-    AlignedBuffer<VpComplexF32> irSpectra;     // numOutputs x numInputs x numBins
+    AlignedBuffer<VpComplexF32> irSpectra; // numOutputs x numInputs x numBins
+    // Pairs whose segment holds no tap other than zero (early-reflection sets have long silent stretches and
+    // whole silent rows and columns, e.g. the LFE): their products are zero and are not computed.
+    std::vector<unsigned char> silentPair; // numOutputs x numInputs
+    // Per frame: inputs whose frame is all zeros or feeds no pair; their spectra are not computed.
+    std::vector<unsigned char> silentInput;    // numInputs
     AlignedBuffer<VpComplexF32> inputSpectrum; // numInputs x numBins
     AlignedBuffer<VpComplexF32> accumulator;   // numBins
     AlignedBuffer<float> timeBuffer;           // fftSize

@@ -398,3 +398,43 @@ TEST(Convolver, HistoryAndReset)
             }
         }
 }
+
+// Silent pairs (a whole silent output, a silent input column, responses with long silent stretches) and
+// inputs that fall silent for a while and come back are skipped by the partitions; the result must still be
+// the full convolution, in both layouts and both ways of combining.
+TEST(Convolver, SilentPairsAndSilentInputStretchesAreStillConvolved)
+{
+    const int inputs = 3, outputs = 3, length = 9000;
+    auto responses = randomResponses(outputs, inputs, length, 4242);
+    for (int t = 0; t < length; ++t)
+    {
+        responses[1][0][t] = 0.0f; // output 1 hears no input 0
+        responses[1][2][t] = 0.0f;
+        responses[2][1][t] = 0.0f; // input 1 reaches output 0 alone
+        responses[1][1][t] = 0.0f; // output 1 hears nothing
+        if (t >= 300 && t < 6000)  // every pair silent over several whole partitions
+            for (int o = 0; o < outputs; ++o)
+                for (int k = 0; k < inputs; ++k)
+                    responses[static_cast<size_t>(o)][k][t] = 0.0f;
+    }
+    const int total = 24576;
+    Signal<float> x = kqtest::randomSignal(inputs, total, 31);
+    for (int t = 2000; t < 15000; ++t)
+        x[2][t] = 0.0f; // silent over whole frames, then back
+    for (int t = 0; t < total; ++t)
+        x[0][t] = t < 9000 ? 0.0f : x[0][t];
+
+    for (const int blockSize : {512, 100})
+        for (const bool matrix : {true, false})
+        {
+            SCOPED_TRACE(std::to_string(blockSize) + (matrix ? " matrix" : " parallel"));
+            Convolver conv;
+            conv.enableHalfPartitions();
+            conv.setImpulseResponses(responses, blockSize);
+            const std::vector<int> blocks = kelm::audio::isValidBlockSize(blockSize)
+                                                ? std::vector<int>(total / blockSize, blockSize)
+                                                : kqtest::blockSequence(total, 1, 700, 3);
+            const Recording rec = run(conv, x, blocks, matrix, outputs);
+            expectConvolution(rec, responses, x, checkTimes(total, 800, 5), matrix);
+        }
+}
