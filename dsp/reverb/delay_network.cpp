@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace kelm::audio
 {
@@ -34,15 +35,80 @@ int sourceChannel(int line, int channel, int numChannels)
     return channel ^ 1;
 }
 
-void butterfly(float* __restrict a, float* __restrict b, int n)
+// Four samples of one line as one value: the passes below run the same operation on every sample.
+typedef float Float4 __attribute__((vector_size(16)));
+
+inline Float4 load4(const float* p)
 {
-    for (int j = 0; j < n; ++j)
+    Float4 v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+inline void store4(float* p, Float4 v)
+{
+    std::memcpy(p, &v, sizeof v);
+}
+
+// The unnormalised 16-point Walsh-Hadamard transform in natural order, in place over n samples of 16 lines:
+// the spans 1, 2, 4, 8 in turn, each pair (a, b) -> (a + b, a - b). All four stages of four samples run in
+// registers, so each line is read and written once instead of once per stage; every sum is the one the
+// stage-by-stage order forms.
+template <typename T> inline void hadamardStages(T* v)
+{
+#pragma GCC unroll 4
+    for (int h = 1; h < 16; h *= 2)
+#pragma GCC unroll 8
+        for (int first = 0; first < 16; first += 2 * h)
+#pragma GCC unroll 8
+            for (int k = 0; k < h; ++k)
+            {
+                const T a = v[first + k];
+                const T b = v[first + k + h];
+                v[first + k] = a + b;
+                v[first + k + h] = a - b;
+            }
+}
+
+void hadamard16(float* const* lines, int n)
+{
+    int t = 0;
+    for (; t + 4 <= n; t += 4)
     {
-        const float x = a[j];
-        const float y = b[j];
-        a[j] = x + y;
-        b[j] = x - y;
+        Float4 v[16];
+#pragma GCC unroll 16
+        for (int i = 0; i < 16; ++i)
+            v[i] = load4(lines[i] + t);
+        hadamardStages(v);
+#pragma GCC unroll 16
+        for (int i = 0; i < 16; ++i)
+            store4(lines[i] + t, v[i]);
     }
+    for (; t < n; ++t)
+    {
+        float v[16];
+        for (int i = 0; i < 16; ++i)
+            v[i] = lines[i][t];
+        hadamardStages(v);
+        for (int i = 0; i < 16; ++i)
+            lines[i][t] = v[i];
+    }
+}
+
+// dst = (line + crossed) + direct: the write-back of one line in one pass (the primitives offer only the
+// two-operand sum, which would take a copy and two passes).
+void writeBack(const float* __restrict line, const float* __restrict crossed, const float* __restrict direct,
+               float* __restrict dst, int n)
+{
+    for (int t = 0; t < n; ++t)
+        dst[t] = (line[t] + crossed[t]) + direct[t];
+}
+
+// dst = gain x src: reading a line and scaling it in one pass.
+void readScaled(const float* __restrict src, float gain, float* __restrict dst, int n)
+{
+    for (int t = 0; t < n; ++t)
+        dst[t] = src[t] * gain;
 }
 
 } // namespace
@@ -161,47 +227,40 @@ void Reverberation::runDelayNetwork(const Signal<float>& send, int start, int n,
     {
         Signal<float>& line = lineSignals[static_cast<size_t>(i)];
         line.resize(numChannels, n);
+        const float gain = lineGains[static_cast<size_t>(i)];
         for (int ch = 0; ch < numChannels; ++ch)
         {
             const FeedbackLine& ring = delayLines[static_cast<size_t>(i + numLines * ch)];
             const int first = std::min(n, ring.length() - ring.position);
-            vp_copy_f32(ring.samples.data() + ring.position, line[ch], first);
-            vp_copy_f32(ring.samples.data(), line[ch] + first, n - first);
+            readScaled(ring.samples.data() + ring.position, gain, line[ch], first);
+            readScaled(ring.samples.data(), gain, line[ch] + first, n - first);
         }
-        line *= lineGains[static_cast<size_t>(i)];
         if (applyShelf)
             shelfFilters[static_cast<size_t>(i)].process(line, line);
         lowPassFilters[static_cast<size_t>(i)].process(line, line);
     }
 
-    // Unnormalised Walsh-Hadamard transform in natural order: (a, b) -> (a + b, a - b). One pass per pair;
-    // the primitives offer no butterfly, and three of their passes (copy, add, subtract) cost three times the
-    // memory traffic for the same sums.
-    for (int h = 1; h < numLines; h *= 2)
-        for (int first = 0; first < numLines; first += 2 * h)
-            for (int k = 0; k < h; ++k)
-            {
-                const Signal<float>& a = lineSignals[static_cast<size_t>(first + k)];
-                const Signal<float>& b = lineSignals[static_cast<size_t>(first + k + h)];
-                for (int ch = 0; ch < numChannels; ++ch)
-                    butterfly(a[ch], b[ch], n);
-            }
+    for (int ch = 0; ch < numChannels; ++ch)
+    {
+        float* lines[numLines];
+        for (int i = 0; i < numLines; ++i)
+            lines[i] = lineSignals[static_cast<size_t>(i)][ch];
+        hadamard16(lines, n);
+    }
 
     for (int ch = 0; ch < numChannels; ++ch)
         vp_copy_f32(lineSignals[numLines - 1][ch], output[ch] + start, n);
 
     // Write-back in place of what was read: line i of channel j receives the mixed line i of channel P(j)
     // plus 0.35 of the input of channel P(j), plus 0.65 of the input of channel j.
-    // The two shares of the input live in member buffers: the lines copy from them, nothing keeps them.
+    // The two shares of the input live in member buffers: the lines add them, nothing keeps them.
     injectDirect.resize(numChannels, n);
     injectCrossed.resize(numChannels, n);
     for (int ch = 0; ch < numChannels; ++ch)
     {
-        vp_copy_f32(send[ch] + start, injectDirect[ch], n);
-        vp_copy_f32(send[ch] + start, injectCrossed[ch], n);
+        readScaled(send[ch] + start, 0.65f, injectDirect[ch], n);
+        readScaled(send[ch] + start, 0.35f, injectCrossed[ch], n);
     }
-    injectDirect *= 0.65f;
-    injectCrossed *= 0.35f;
     const Signal<float>& direct = injectDirect;
     const Signal<float>& crossed = injectCrossed;
     for (int i = 0; i < numLines; ++i)
@@ -212,17 +271,9 @@ void Reverberation::runDelayNetwork(const Signal<float>& send, int start, int n,
             FeedbackLine& ring = delayLines[static_cast<size_t>(i + numLines * ch)];
             const int from = sourceChannel(i, ch, numChannels);
             const int first = std::min(n, ring.length() - ring.position);
-            float* const parts[2] = {ring.samples.data() + ring.position, ring.samples.data()};
-            const int counts[2] = {first, n - first};
-            const int offsets[2] = {0, first};
-            for (int part = 0; part < 2; ++part)
-            {
-                if (counts[part] <= 0)
-                    continue;
-                vp_copy_f32(line[from] + offsets[part], parts[part], counts[part]);
-                vp_add_inplace_f32(crossed[from] + offsets[part], parts[part], counts[part]);
-                vp_add_inplace_f32(direct[ch] + offsets[part], parts[part], counts[part]);
-            }
+            writeBack(line[from], crossed[from], direct[ch], ring.samples.data() + ring.position, first);
+            writeBack(line[from] + first, crossed[from] + first, direct[ch] + first, ring.samples.data(),
+                      n - first);
             ring.position = (ring.position + n) % ring.length();
         }
     }
