@@ -169,7 +169,17 @@ void Reverberation::updateLineFilters()
         // Longer lines get a lower cut-off, so every line loses the same share of its highs per second.
         const double e = std::pow(static_cast<double>(lineBaseDelays[li]) / lineBaseDelays[0], std::sqrt(v));
         const double pole = 1.0 - std::pow(v, e);
-        lowPassFilters[li].setCoefficients(n, FilterCoefficients::makeOnePole(pole));
+        const FilterCoefficients lowPass = FilterCoefficients::makeOnePole(pole);
+        // A bank designed anew starts from silence; retuned taps keep the memory.
+        const bool fresh =
+            lowPassFilters[li].getNumChannels() != n || lowPassFilters[li].getOrder() != lowPass.getOrder();
+        lowPassFilters[li].setCoefficients(n, lowPass);
+        for (int ch = 0; ch < n; ++ch)
+        {
+            if (fresh)
+                lowPassLanes.clearMemory(i + numLines * ch);
+            lowPassLanes.setCoefficients(i + numLines * ch, lowPass);
+        }
         shelfFilters[li].setCoefficients(n, FilterCoefficients::makeHighShelf(fx, high / lineGains[li], fs));
     }
 }
@@ -237,8 +247,14 @@ void Reverberation::runDelayNetwork(const Signal<float>& send, int start, int n,
         }
         if (applyShelf)
             shelfFilters[static_cast<size_t>(i)].process(line, line);
-        lowPassFilters[static_cast<size_t>(i)].process(line, line);
     }
+    // The low-pass of line i in channel ch is filter i + 16 ch of the lanes (the same values as
+    // lowPassFilters[i] would give), four lines at a time.
+    float* lowPassInputs[numLines * maxReverbChannels];
+    for (int ch = 0; ch < numChannels; ++ch)
+        for (int i = 0; i < numLines; ++i)
+            lowPassInputs[i + numLines * ch] = lineSignals[static_cast<size_t>(i)][ch];
+    lowPassLanes.process(lowPassInputs, 0, numLines * numChannels, n);
 
     for (int ch = 0; ch < numChannels; ++ch)
     {

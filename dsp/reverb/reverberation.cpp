@@ -311,6 +311,8 @@ void Reverberation::reset()
     for (int i = 0; i < numLines; ++i)
     {
         lowPassFilters[static_cast<size_t>(i)].reset();
+        for (int ch = 0; ch < maxReverbChannels; ++ch)
+            lowPassLanes.clearMemory(i + numLines * ch);
         shelfFilters[static_cast<size_t>(i)].reset();
     }
     modulationStage.reset();

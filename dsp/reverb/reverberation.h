@@ -25,6 +25,7 @@
 #include "dsp/filters/decorrelator.h"
 #include "dsp/filters/iir_filter_bank.h"
 #include "dsp/filters/modulation_stage.h"
+#include "dsp/reverb/one_pole_lanes.h"
 #include "dsp/reverb/post_equalizer.h"
 #include "dsp/reverb/reverberation_parameters.h"
 #include "dsp/signal/base_audio_processor.h"
@@ -203,6 +204,8 @@ class Reverberation : public BaseAudioProcessor, public ReverbParameters
     Signal<float> injectCrossed;
     std::array<IirFilterBank, numLines> shelfFilters;
     std::array<IirFilterBank, numLines> lowPassFilters;
+    // What the network runs for lowPassFilters: the same filters, four lines per operation.
+    OnePoleLanes lowPassLanes;
     ModulationStage modulationStage;
     Delay<float> preDelayLine;
     Decorrelator decorrelator;

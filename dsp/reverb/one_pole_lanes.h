@@ -1,0 +1,45 @@
+// The one-pole low-passes of the delay network, four lines side by side. Each filter computes exactly what
+// the IIR primitive's first-order filter computes for the same taps (blocks of at most 1024 samples; in a
+// block of more than four samples the first output by the direct step, the rest four at a time from the
+// look-ahead table, the filter memory rebuilt from the block's input and output tails; shorter blocks by the
+// step alone), with the same products and the same grouping of every sum, so the results are equal bit for
+// bit. The primitive runs one filter at a time along the samples; here four filters share each operation,
+// which the serial recursion of a single filter cannot.
+#pragma once
+
+#include <array>
+
+#include "dsp/filters/filter_coefficients.h"
+
+namespace kelm::audio
+{
+
+class OnePoleLanes
+{
+  public:
+    static constexpr int maxFilters = 64;
+
+    // Taps of filter `index` from first-order coefficients b0, b1 / a0, a1 (converted to float as the filter
+    // banks do); the filter memory is kept.
+    void setCoefficients(int index, const FilterCoefficients& coefficients);
+    // Silences the memory of filter `index`.
+    void clearMemory(int index) { memory[static_cast<std::size_t>(index)] = 0.0f; }
+
+    // Filters n samples of each of the count channels in place; channel c runs filter first + c. count is a
+    // multiple of 4.
+    void process(float* const* channels, int first, int count, int n);
+
+  private:
+    struct Taps
+    {
+        float b0 = 0.0f, b1 = 0.0f, a1 = 0.0f;
+        float power[4] = {}; // p, p^2, p^3, p^4 as the look-ahead table forms them
+    };
+
+    void processLanes(float* const* channels, int first, int n);
+
+    std::array<Taps, maxFilters> taps{};
+    std::array<float, maxFilters> memory{};
+};
+
+} // namespace kelm::audio
