@@ -120,20 +120,38 @@ extern "C"
     void vpk_fft_complex_order1_c32_sse2(const float* src, float* dst);
     void vpk_fft_complex_order0_scaled_c32_sse2(const float* src, float* dst, float factor);
     void vpk_fft_complex_order1_scaled_c32_sse2(const float* src, float* dst, float factor);
-#define VPK_FFT_DECLARE_SMALL(o)                                                                             \
-    void vpk_fft_real_forward_order##o##_f32_sse2(const float* src, float* dst);                             \
-    void vpk_fft_real_forward_order##o##_scaled_f32_sse2(const float* src, float* dst, float factor);        \
-    void vpk_fft_real_inverse_order##o##_f32_sse2(const float* src, float* dst);                             \
-    void vpk_fft_real_inverse_order##o##_scaled_f32_sse2(const float* src, float* dst, float factor);        \
-    void vpk_fft_complex_forward_order##o##_c32_sse2(const float* src, float* dst);                          \
-    void vpk_fft_complex_forward_order##o##_scaled_c32_sse2(const float* src, float* dst, float factor);     \
-    void vpk_fft_complex_inverse_order##o##_c32_sse2(const float* src, float* dst);                          \
-    void vpk_fft_complex_inverse_order##o##_scaled_c32_sse2(const float* src, float* dst, float factor);
-    VPK_FFT_DECLARE_SMALL(2)
-    VPK_FFT_DECLARE_SMALL(3)
-    VPK_FFT_DECLARE_SMALL(4)
-    VPK_FFT_DECLARE_SMALL(5)
-#undef VPK_FFT_DECLARE_SMALL
+    void vpk_fft_real_forward_order2_f32_sse2(const float* src, float* dst);
+    void vpk_fft_real_forward_order2_scaled_f32_sse2(const float* src, float* dst, float factor);
+    void vpk_fft_real_inverse_order2_f32_sse2(const float* src, float* dst);
+    void vpk_fft_real_inverse_order2_scaled_f32_sse2(const float* src, float* dst, float factor);
+    void vpk_fft_complex_forward_order2_c32_sse2(const float* src, float* dst);
+    void vpk_fft_complex_forward_order2_scaled_c32_sse2(const float* src, float* dst, float factor);
+    void vpk_fft_complex_inverse_order2_c32_sse2(const float* src, float* dst);
+    void vpk_fft_complex_inverse_order2_scaled_c32_sse2(const float* src, float* dst, float factor);
+    void vpk_fft_real_forward_order3_f32_sse2(const float* src, float* dst);
+    void vpk_fft_real_forward_order3_scaled_f32_sse2(const float* src, float* dst, float factor);
+    void vpk_fft_real_inverse_order3_f32_sse2(const float* src, float* dst);
+    void vpk_fft_real_inverse_order3_scaled_f32_sse2(const float* src, float* dst, float factor);
+    void vpk_fft_complex_forward_order3_c32_sse2(const float* src, float* dst);
+    void vpk_fft_complex_forward_order3_scaled_c32_sse2(const float* src, float* dst, float factor);
+    void vpk_fft_complex_inverse_order3_c32_sse2(const float* src, float* dst);
+    void vpk_fft_complex_inverse_order3_scaled_c32_sse2(const float* src, float* dst, float factor);
+    void vpk_fft_real_forward_order4_f32_sse2(const float* src, float* dst);
+    void vpk_fft_real_forward_order4_scaled_f32_sse2(const float* src, float* dst, float factor);
+    void vpk_fft_real_inverse_order4_f32_sse2(const float* src, float* dst);
+    void vpk_fft_real_inverse_order4_scaled_f32_sse2(const float* src, float* dst, float factor);
+    void vpk_fft_complex_forward_order4_c32_sse2(const float* src, float* dst);
+    void vpk_fft_complex_forward_order4_scaled_c32_sse2(const float* src, float* dst, float factor);
+    void vpk_fft_complex_inverse_order4_c32_sse2(const float* src, float* dst);
+    void vpk_fft_complex_inverse_order4_scaled_c32_sse2(const float* src, float* dst, float factor);
+    void vpk_fft_real_forward_order5_f32_sse2(const float* src, float* dst);
+    void vpk_fft_real_forward_order5_scaled_f32_sse2(const float* src, float* dst, float factor);
+    void vpk_fft_real_inverse_order5_f32_sse2(const float* src, float* dst);
+    void vpk_fft_real_inverse_order5_scaled_f32_sse2(const float* src, float* dst, float factor);
+    void vpk_fft_complex_forward_order5_c32_sse2(const float* src, float* dst);
+    void vpk_fft_complex_forward_order5_scaled_c32_sse2(const float* src, float* dst, float factor);
+    void vpk_fft_complex_inverse_order5_c32_sse2(const float* src, float* dst);
+    void vpk_fft_complex_inverse_order5_scaled_c32_sse2(const float* src, float* dst, float factor);
 
     // ---- Bit reversal
     void vpk_fft_bitrev_inplace_c32_sse2(VpComplexF32* data, int32_t n, const int32_t* indexTable);

@@ -323,66 +323,102 @@ extern "C"
         realInverse8(s, d, f, true);
     }
 
-#define VPK_FFT_DEFINE_TEMPLATED(o)                                                                          \
-    void vpk_fft_real_forward_order##o##_f32_sse2(const float* s, float* d)                                  \
-    {                                                                                                        \
-        realForward<o>(s, d, 1.0f, false);                                                                   \
-    }                                                                                                        \
-    void vpk_fft_real_forward_order##o##_scaled_f32_sse2(const float* s, float* d, float f)                  \
-    {                                                                                                        \
-        realForward<o>(s, d, f, true);                                                                       \
-    }                                                                                                        \
-    void vpk_fft_real_inverse_order##o##_f32_sse2(const float* s, float* d)                                  \
-    {                                                                                                        \
-        realInverse<o>(s, d, 1.0f, false);                                                                   \
-    }                                                                                                        \
-    void vpk_fft_real_inverse_order##o##_scaled_f32_sse2(const float* s, float* d, float f)                  \
-    {                                                                                                        \
-        realInverse<o>(s, d, f, true);                                                                       \
+    void vpk_fft_real_forward_order4_f32_sse2(const float* s, float* d)
+    {
+        realForward<4>(s, d, 1.0f, false);
     }
-    VPK_FFT_DEFINE_TEMPLATED(4)
-    VPK_FFT_DEFINE_TEMPLATED(5)
-#undef VPK_FFT_DEFINE_TEMPLATED
+    void vpk_fft_real_forward_order4_scaled_f32_sse2(const float* s, float* d, float f)
+    {
+        realForward<4>(s, d, f, true);
+    }
+    void vpk_fft_real_inverse_order4_f32_sse2(const float* s, float* d)
+    {
+        realInverse<4>(s, d, 1.0f, false);
+    }
+    void vpk_fft_real_inverse_order4_scaled_f32_sse2(const float* s, float* d, float f)
+    {
+        realInverse<4>(s, d, f, true);
+    }
+    void vpk_fft_real_forward_order5_f32_sse2(const float* s, float* d)
+    {
+        realForward<5>(s, d, 1.0f, false);
+    }
+    void vpk_fft_real_forward_order5_scaled_f32_sse2(const float* s, float* d, float f)
+    {
+        realForward<5>(s, d, f, true);
+    }
+    void vpk_fft_real_inverse_order5_f32_sse2(const float* s, float* d)
+    {
+        realInverse<5>(s, d, 1.0f, false);
+    }
+    void vpk_fft_real_inverse_order5_scaled_f32_sse2(const float* s, float* d, float f)
+    {
+        realInverse<5>(s, d, f, true);
+    }
 
-#define VPK_FFT_DEFINE_COMPLEX(o)                                                                            \
-    void vpk_fft_complex_forward_order##o##_c32_sse2(const float* s, float* d)                               \
-    {                                                                                                        \
-        complexKernel<o, false>(s, d, 1.0f, false);                                                          \
-    }                                                                                                        \
-    void vpk_fft_complex_forward_order##o##_scaled_c32_sse2(const float* s, float* d, float f)               \
-    {                                                                                                        \
-        complexKernel<o, false>(s, d, f, true);                                                              \
-    }                                                                                                        \
-    void vpk_fft_complex_inverse_order##o##_c32_sse2(const float* s, float* d)                               \
-    {                                                                                                        \
-        complexKernel<o, true>(s, d, 1.0f, false);                                                           \
-    }                                                                                                        \
-    void vpk_fft_complex_inverse_order##o##_scaled_c32_sse2(const float* s, float* d, float f)               \
-    {                                                                                                        \
-        complexKernel<o, true>(s, d, f, true);                                                               \
+    void vpk_fft_complex_forward_order2_c32_sse2(const float* s, float* d)
+    {
+        complexKernel<2, false>(s, d, 1.0f, false);
     }
-    VPK_FFT_DEFINE_COMPLEX(2)
-    VPK_FFT_DEFINE_COMPLEX(3)
-#undef VPK_FFT_DEFINE_COMPLEX
+    void vpk_fft_complex_forward_order2_scaled_c32_sse2(const float* s, float* d, float f)
+    {
+        complexKernel<2, false>(s, d, f, true);
+    }
+    void vpk_fft_complex_inverse_order2_c32_sse2(const float* s, float* d)
+    {
+        complexKernel<2, true>(s, d, 1.0f, false);
+    }
+    void vpk_fft_complex_inverse_order2_scaled_c32_sse2(const float* s, float* d, float f)
+    {
+        complexKernel<2, true>(s, d, f, true);
+    }
+    void vpk_fft_complex_forward_order3_c32_sse2(const float* s, float* d)
+    {
+        complexKernel<3, false>(s, d, 1.0f, false);
+    }
+    void vpk_fft_complex_forward_order3_scaled_c32_sse2(const float* s, float* d, float f)
+    {
+        complexKernel<3, false>(s, d, f, true);
+    }
+    void vpk_fft_complex_inverse_order3_c32_sse2(const float* s, float* d)
+    {
+        complexKernel<3, true>(s, d, 1.0f, false);
+    }
+    void vpk_fft_complex_inverse_order3_scaled_c32_sse2(const float* s, float* d, float f)
+    {
+        complexKernel<3, true>(s, d, f, true);
+    }
 
-#define VPK_FFT_DEFINE_STAGED(o)                                                                             \
-    void vpk_fft_complex_forward_order##o##_c32_sse2(const float* s, float* d)                               \
-    {                                                                                                        \
-        complexStaged<o, false>(s, d, 1.0f, false);                                                          \
-    }                                                                                                        \
-    void vpk_fft_complex_forward_order##o##_scaled_c32_sse2(const float* s, float* d, float f)               \
-    {                                                                                                        \
-        complexStaged<o, false>(s, d, f, true);                                                              \
-    }                                                                                                        \
-    void vpk_fft_complex_inverse_order##o##_c32_sse2(const float* s, float* d)                               \
-    {                                                                                                        \
-        complexStaged<o, true>(s, d, 1.0f, false);                                                           \
-    }                                                                                                        \
-    void vpk_fft_complex_inverse_order##o##_scaled_c32_sse2(const float* s, float* d, float f)               \
-    {                                                                                                        \
-        complexStaged<o, true>(s, d, f, true);                                                               \
+    void vpk_fft_complex_forward_order4_c32_sse2(const float* s, float* d)
+    {
+        complexStaged<4, false>(s, d, 1.0f, false);
     }
-    VPK_FFT_DEFINE_STAGED(4)
-    VPK_FFT_DEFINE_STAGED(5)
-#undef VPK_FFT_DEFINE_STAGED
+    void vpk_fft_complex_forward_order4_scaled_c32_sse2(const float* s, float* d, float f)
+    {
+        complexStaged<4, false>(s, d, f, true);
+    }
+    void vpk_fft_complex_inverse_order4_c32_sse2(const float* s, float* d)
+    {
+        complexStaged<4, true>(s, d, 1.0f, false);
+    }
+    void vpk_fft_complex_inverse_order4_scaled_c32_sse2(const float* s, float* d, float f)
+    {
+        complexStaged<4, true>(s, d, f, true);
+    }
+    void vpk_fft_complex_forward_order5_c32_sse2(const float* s, float* d)
+    {
+        complexStaged<5, false>(s, d, 1.0f, false);
+    }
+    void vpk_fft_complex_forward_order5_scaled_c32_sse2(const float* s, float* d, float f)
+    {
+        complexStaged<5, false>(s, d, f, true);
+    }
+    void vpk_fft_complex_inverse_order5_c32_sse2(const float* s, float* d)
+    {
+        complexStaged<5, true>(s, d, 1.0f, false);
+    }
+    void vpk_fft_complex_inverse_order5_scaled_c32_sse2(const float* s, float* d, float f)
+    {
+        complexStaged<5, true>(s, d, f, true);
+    }
 }

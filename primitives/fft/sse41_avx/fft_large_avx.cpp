@@ -3,7 +3,7 @@
 #include "core/dispatch_tables.h"
 #include "fft/sse41_avx/fft_large_wide.h"
 
-namespace
+namespace vpk::VP_CLASS_NS::large
 {
 struct LargeTraits
 {
@@ -14,10 +14,6 @@ struct LargeTraits
     static constexpr auto mulScalar = vp_mul_scalar_inplace_f32_avx;
     static constexpr auto copyBytes = vp_copy_bytes_avx;
 };
-} // namespace
+} // namespace vpk::VP_CLASS_NS::large
 
-extern "C"
-{
-    VPK_FFT_WIDE_DEFINE_LARGE_PIECES(avx, LargeTraits)
-    VPK_FFT_WIDE_DEFINE_LARGE_DRIVERS(avx, LargeTraits)
-}
+#include "fft/sse41_avx/fft_large_class.inc"

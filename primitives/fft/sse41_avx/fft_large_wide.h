@@ -3,7 +3,7 @@
 // by the class's permuted mixed-radix kernels, or split again), and the last s stages run as radix-8 and
 // radix-4 passes over gathered blocks of 64 columns, so every step works on memory that fits the caches.
 // The data stay in the split layout (V real parts, V imaginary parts) from the first sub-transform to the
-// final scatter. Included by one source per class, which supplies a traits struct:
+// final scatter. Stamped by fft_large_class.inc; the stamping file supplies a traits struct:
 //   Vec, Plan                               vector type and order plan (fft_wide_kernels.h)
 //   permutedForward, permutedInverse        permuted mixed-radix kernels (data, n, twiddles, work, natural)
 //   mulScalar, copyBytes                    the class's scaling and copy variants
@@ -432,93 +432,3 @@ void driver(const VpFftSpec* spec, const VpComplexF32* src, VpComplexF32* dst, i
 }
 } // namespace
 } // namespace vpk::VP_CLASS_NS::wide
-
-// Entry points of one class: tag is its suffix, Traits its traits struct (see the top of this file).
-// The pieces: gather, scatter, passes and bit reversals.
-#define VPK_FFT_WIDE_DEFINE_LARGE_PIECES(tag, Traits)                                                        \
-    void vpk_fft_gather_columns_c32_##tag(const VpComplexF32* src, VpComplexF32* dst, int32_t stride,        \
-                                          int32_t rows, int32_t cols)                                        \
-    {                                                                                                        \
-        vpk::VP_CLASS_NS::wide::gather<Traits::Vec>(reinterpret_cast<const float*>(src),                     \
-                                                    reinterpret_cast<float*>(dst), stride, rows, cols);      \
-        vpk::VP_CLASS_NS::clearUpper();                                                                      \
-    }                                                                                                        \
-    void vpk_fft_scatter_columns_c32_##tag(VpComplexF32* dst, const VpComplexF32* src, int32_t stride,       \
-                                           int32_t rows, int32_t cols, int32_t interleave)                   \
-    {                                                                                                        \
-        vpk::VP_CLASS_NS::wide::scatter<Traits::Vec>(reinterpret_cast<float*>(dst),                          \
-                                                     reinterpret_cast<const float*>(src), stride, rows,      \
-                                                     cols, interleave == 1);                                 \
-        vpk::VP_CLASS_NS::clearUpper();                                                                      \
-    }                                                                                                        \
-    void vpk_fft_radix8_pass_forward_c32_##tag(float* data, float*, int32_t m, int32_t groups,               \
-                                               const float* twiddles)                                        \
-    {                                                                                                        \
-        vpk::VP_CLASS_NS::wide::pass<Traits::Vec, 8, false>(data, m, groups, twiddles);                      \
-        vpk::VP_CLASS_NS::clearUpper();                                                                      \
-    }                                                                                                        \
-    void vpk_fft_radix8_pass_inverse_c32_##tag(float* data, float*, int32_t m, int32_t groups,               \
-                                               const float* twiddles)                                        \
-    {                                                                                                        \
-        vpk::VP_CLASS_NS::wide::pass<Traits::Vec, 8, true>(data, m, groups, twiddles);                       \
-        vpk::VP_CLASS_NS::clearUpper();                                                                      \
-    }                                                                                                        \
-    void vpk_fft_radix4_pass_forward_c32_##tag(float* data, float*, int32_t m, int32_t groups,               \
-                                               const float* twiddles)                                        \
-    {                                                                                                        \
-        if (groups == 1)                                                                                     \
-            vpk::VP_CLASS_NS::wide::lastPass<Traits::Vec, false>(data, m, twiddles);                         \
-        else                                                                                                 \
-            vpk::VP_CLASS_NS::wide::pass<Traits::Vec, 4, false>(data, m, groups, twiddles);                  \
-        vpk::VP_CLASS_NS::clearUpper();                                                                      \
-    }                                                                                                        \
-    void vpk_fft_radix4_pass_inverse_c32_##tag(float* data, float*, int32_t m, int32_t groups,               \
-                                               const float* twiddles)                                        \
-    {                                                                                                        \
-        if (groups == 1)                                                                                     \
-            vpk::VP_CLASS_NS::wide::lastPass<Traits::Vec, true>(data, m, twiddles);                          \
-        else                                                                                                 \
-            vpk::VP_CLASS_NS::wide::pass<Traits::Vec, 4, true>(data, m, groups, twiddles);                   \
-        vpk::VP_CLASS_NS::clearUpper();                                                                      \
-    }                                                                                                        \
-    void vpk_fft_bitrev_inplace_c32_##tag(VpComplexF32* data, int32_t n, const int32_t* indexTable)          \
-    {                                                                                                        \
-        vpk::VP_CLASS_NS::wide::bitrevInplace(reinterpret_cast<uint64_t*>(data), n, indexTable);             \
-    }                                                                                                        \
-    void vpk_fft_bitrev_c32_##tag(const VpComplexF32* src, VpComplexF32* dst, int32_t n,                     \
-                                  const int32_t* indexTable)                                                 \
-    {                                                                                                        \
-        vpk::VP_CLASS_NS::wide::bitrevCopy(reinterpret_cast<const uint64_t*>(src),                           \
-                                           reinterpret_cast<uint64_t*>(dst), n, indexTable);                 \
-    }                                                                                                        \
-    void vpk_fft_bitrev_tile_c32_##tag(VpComplexF32* tile, int32_t n, const int32_t* swapTable)              \
-    {                                                                                                        \
-        vpk::VP_CLASS_NS::wide::bitrevTile(reinterpret_cast<uint64_t*>(tile), n, swapTable);                 \
-    }
-
-// The drivers and their recursive steps (they need the class's permuted mixed-radix kernels).
-#define VPK_FFT_WIDE_DEFINE_LARGE_DRIVERS(tag, Traits)                                                       \
-    void vpk_fft_large_forward_c32_##tag(const VpFftSpec* spec, const VpComplexF32* src, VpComplexF32* dst,  \
-                                         int32_t n, void* work)                                              \
-    {                                                                                                        \
-        vpk::VP_CLASS_NS::wide::driver<Traits, false>(spec, src, dst, n, work);                              \
-    }                                                                                                        \
-    void vpk_fft_large_inverse_c32_##tag(const VpFftSpec* spec, const VpComplexF32* src, VpComplexF32* dst,  \
-                                         int32_t n, void* work)                                              \
-    {                                                                                                        \
-        vpk::VP_CLASS_NS::wide::driver<Traits, true>(spec, src, dst, n, work);                               \
-    }                                                                                                        \
-    void vpk_fft_large_forward_step_c32_##tag(const VpFftSpec* spec, VpComplexF32* data, int32_t n,          \
-                                              int32_t depth, void* work)                                     \
-    {                                                                                                        \
-        vpk::VP_CLASS_NS::wide::levelBody<Traits, false>(spec, reinterpret_cast<float*>(data), n, depth,     \
-                                                         static_cast<float*>(work), false);                  \
-        vpk::VP_CLASS_NS::clearUpper();                                                                      \
-    }                                                                                                        \
-    void vpk_fft_large_inverse_step_c32_##tag(const VpFftSpec* spec, VpComplexF32* data, int32_t n,          \
-                                              int32_t depth, void* work)                                     \
-    {                                                                                                        \
-        vpk::VP_CLASS_NS::wide::levelBody<Traits, true>(spec, reinterpret_cast<float*>(data), n, depth,      \
-                                                        static_cast<float*>(work), false);                   \
-        vpk::VP_CLASS_NS::clearUpper();                                                                      \
-    }

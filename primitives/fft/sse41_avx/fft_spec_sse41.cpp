@@ -1,7 +1,7 @@
 // FFT spec records of the class-4 kernel set: sizes, initialisation and create.
 #include "fft/sse41_avx/fft_spec_wide.h"
 
-namespace
+namespace vpk::VP_CLASS_NS::records
 {
 struct Builders
 {
@@ -13,9 +13,6 @@ struct Builders
     static constexpr auto largeInit = vpk_fft_large_init_sse41;
 };
 using Records = vpk::wide::spec::Records<vpk::fft::Sse41KernelSet, vpk::wide::Class4Plan, Builders>;
-} // namespace
+} // namespace vpk::VP_CLASS_NS::records
 
-extern "C"
-{
-    VPK_FFT_WIDE_DEFINE_RECORDS(sse41, Records)
-}
+#include "fft/sse41_avx/fft_spec_class.inc"

@@ -304,35 +304,3 @@ template <class Set, class Plan, class Builders> struct Records
 };
 } // namespace
 } // namespace vpk::wide::spec
-
-#define VPK_FFT_WIDE_DEFINE_RECORDS(tag, R)                                                                  \
-    VpStatus vpk_fft_real_spec_sizes_f32_##tag(int32_t order, int32_t flag, uint32_t, int32_t* specBytes,    \
-                                               int32_t* initBytes, int32_t* workBytes)                       \
-    {                                                                                                        \
-        return R::realSizes(order, flag, specBytes, initBytes, workBytes);                                   \
-    }                                                                                                        \
-    VpStatus vpk_fft_complex_spec_sizes_c32_##tag(int32_t order, int32_t flag, uint32_t, int32_t* specBytes, \
-                                                  int32_t* initBytes, int32_t* workBytes)                    \
-    {                                                                                                        \
-        return R::complexSizes(order, flag, specBytes, initBytes, workBytes);                                \
-    }                                                                                                        \
-    VpStatus vpk_fft_real_spec_init_f32_##tag(VpFftSpec** out, int32_t order, int32_t flag, uint32_t hint,   \
-                                              void* block, void* initBuffer)                                 \
-    {                                                                                                        \
-        return R::realInit(out, order, flag, hint, block, initBuffer);                                       \
-    }                                                                                                        \
-    VpStatus vpk_fft_complex_spec_init_c32_##tag(VpFftSpec** out, int32_t order, int32_t flag,               \
-                                                 uint32_t hint, void* block, void* initBuffer)               \
-    {                                                                                                        \
-        return R::complexInit(out, order, flag, hint, block, initBuffer);                                    \
-    }                                                                                                        \
-    VpStatus vp_fft_real_create_f32_##tag(VpFftSpec** out, int32_t order, int32_t flag, uint32_t hint)       \
-    {                                                                                                        \
-        return R::create<vpk_fft_real_spec_sizes_f32_##tag, vpk_fft_real_spec_init_f32_##tag>(out, order,    \
-                                                                                              flag, hint);   \
-    }                                                                                                        \
-    VpStatus vp_fft_complex_create_c32_##tag(VpFftSpec** out, int32_t order, int32_t flag, uint32_t hint)    \
-    {                                                                                                        \
-        return R::create<vpk_fft_complex_spec_sizes_c32_##tag, vpk_fft_complex_spec_init_c32_##tag>(         \
-            out, order, flag, hint);                                                                         \
-    }

@@ -7,6 +7,12 @@ extern "C"
     {
         return vpk::wide::class5MixedTwiddles(n, sine, sineOrder, dst);
     }
-
-    VPK_FFT_WIDE_DEFINE_TABLES(avx, vpk::wide::Class5Plan, vpk_fft_mixed_radix_twiddles_avx)
 }
+
+namespace vpk::VP_CLASS_NS::tables
+{
+using Plan = vpk::wide::Class5Plan;
+inline constexpr auto kMixed = vpk_fft_mixed_radix_twiddles_avx;
+} // namespace vpk::VP_CLASS_NS::tables
+
+#include "fft/sse41_avx/fft_tables_class.inc"

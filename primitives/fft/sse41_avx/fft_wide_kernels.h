@@ -68,20 +68,15 @@ extern "C"
     // Class 2 and class 4 mixed-radix twiddles (order n >= 4; below, nothing is written).
     float* vpk_fft_mixed_radix_twiddles_ssse3(int32_t n, const float* sine, int32_t sineOrder, float* dst);
 
-#define VPK_FFT_WIDE_DECLARE_TABLES(tag)                                                                     \
-    float* vpk_fft_sine_table_##tag(int32_t order, float* dst);                                              \
-    float* vpk_fft_real_forward_twiddles_##tag(int32_t m, const float* sine, int32_t sineOrder, float* dst); \
-    float* vpk_fft_real_inverse_twiddles_##tag(int32_t m, const float* sine, int32_t sineOrder, float* dst); \
-    void vpk_fft_large_sizes_##tag(int32_t n, int32_t* tablesBytes, int32_t* initBytes, int32_t* workBytes); \
-    void vpk_fft_large_sizes_step_##tag(int32_t m, int32_t* tablesBytes, int32_t* initBytes,                 \
-                                        int32_t* workBytes);                                                 \
-    void* vpk_fft_large_init_##tag(VpFftSpec* spec, int32_t n, const float* sine, int32_t sineOrder,         \
-                                   void* area);                                                              \
-    void* vpk_fft_large_twiddles_##tag(VpFftSpec* spec, int32_t n, const float* sine, int32_t sineOrder,     \
-                                       int32_t depth, void* area);
-    VPK_FFT_WIDE_DECLARE_TABLES(sse41)
-    VPK_FFT_WIDE_DECLARE_TABLES(avx)
-#undef VPK_FFT_WIDE_DECLARE_TABLES
+    decltype(vpk_fft_sine_table_sse2) vpk_fft_sine_table_sse41, vpk_fft_sine_table_avx;
+    decltype(vpk_fft_real_forward_twiddles_sse2) vpk_fft_real_forward_twiddles_sse41,
+        vpk_fft_real_forward_twiddles_avx;
+    decltype(vpk_fft_real_inverse_twiddles_sse2) vpk_fft_real_inverse_twiddles_sse41,
+        vpk_fft_real_inverse_twiddles_avx;
+    decltype(vpk_fft_large_sizes_sse2) vpk_fft_large_sizes_sse41, vpk_fft_large_sizes_avx;
+    decltype(vpk_fft_large_sizes_step_sse2) vpk_fft_large_sizes_step_sse41, vpk_fft_large_sizes_step_avx;
+    decltype(vpk_fft_large_init_sse2) vpk_fft_large_init_sse41, vpk_fft_large_init_avx;
+    decltype(vpk_fft_large_twiddles_sse2) vpk_fft_large_twiddles_sse41, vpk_fft_large_twiddles_avx;
 
     float* vpk_fft_mixed_radix_twiddles_avx(int32_t n, const float* sine, int32_t sineOrder, float* dst);
 
@@ -90,17 +85,14 @@ extern "C"
     // to a vector. Permuted: bit-reversed input, transformed in place; naturalOrder 1 gives interleaved
     // pairs, anything else the split layout of the class's lane count. Neither scales. The four-lane form
     // (class 4, and any class that shares its plan and table) is fft_mixed_four.h; class 5 eight lanes.
-#define VPK_FFT_WIDE_DECLARE_MIXED(tag)                                                                      \
-    void vpk_fft_mixed_radix_forward_c32_##tag(const VpComplexF32* src, VpComplexF32* dst, int32_t n,        \
-                                               const float* twiddles, const int32_t* bitrev, void* work);    \
-    void vpk_fft_mixed_radix_inverse_c32_##tag(const VpComplexF32* src, VpComplexF32* dst, int32_t n,        \
-                                               const float* twiddles, const int32_t* bitrev, void* work);    \
-    void vpk_fft_mixed_radix_forward_permuted_c32_##tag(                                                     \
-        VpComplexF32* data, int32_t n, const float* twiddles, void* work, int32_t naturalOrder);             \
-    void vpk_fft_mixed_radix_inverse_permuted_c32_##tag(                                                     \
-        VpComplexF32* data, int32_t n, const float* twiddles, void* work, int32_t naturalOrder);
-    VPK_FFT_WIDE_DECLARE_MIXED(sse41)
-    VPK_FFT_WIDE_DECLARE_MIXED(avx)
+    decltype(vpk_fft_mixed_radix_forward_c32_sse2) vpk_fft_mixed_radix_forward_c32_sse41,
+        vpk_fft_mixed_radix_forward_c32_avx;
+    decltype(vpk_fft_mixed_radix_inverse_c32_sse2) vpk_fft_mixed_radix_inverse_c32_sse41,
+        vpk_fft_mixed_radix_inverse_c32_avx;
+    decltype(vpk_fft_mixed_radix_forward_permuted_c32_sse2) vpk_fft_mixed_radix_forward_permuted_c32_sse41,
+        vpk_fft_mixed_radix_forward_permuted_c32_avx;
+    decltype(vpk_fft_mixed_radix_inverse_permuted_c32_sse2) vpk_fft_mixed_radix_inverse_permuted_c32_sse41,
+        vpk_fft_mixed_radix_inverse_permuted_c32_avx;
 
     // Unrolled kernels (complex: interleaved values; real: samples and the packed half spectrum; any float
     // alignment, in place or not), with the signatures of the baseline kernels.
@@ -181,54 +173,45 @@ extern "C"
 {
     // Real-spectrum recombination (in place on m = N/2 complex values) and inverse pre-processing
     // (src may equal dst); m is a power of two, at least 16.
-#define VPK_FFT_WIDE_DECLARE_LARGE(tag)                                                                      \
-    void vpk_fft_real_forward_post_f32_##tag(float* data, int32_t m, const float* twiddles);                 \
-    void vpk_fft_real_inverse_pre_f32_##tag(const float* src, float* dst, int32_t m, const float* twiddles); \
-    void vpk_fft_gather_columns_c32_##tag(const VpComplexF32* src, VpComplexF32* dst, int32_t stride,        \
-                                          int32_t rows, int32_t cols);                                       \
-    void vpk_fft_scatter_columns_c32_##tag(VpComplexF32* dst, const VpComplexF32* src, int32_t stride,       \
-                                           int32_t rows, int32_t cols, int32_t interleave);                  \
-    void vpk_fft_radix8_pass_forward_c32_##tag(float* data, float* out, int32_t m, int32_t groups,           \
-                                               const float* twiddles);                                       \
-    void vpk_fft_radix8_pass_inverse_c32_##tag(float* data, float* out, int32_t m, int32_t groups,           \
-                                               const float* twiddles);                                       \
-    void vpk_fft_radix4_pass_forward_c32_##tag(float* data, float* out, int32_t m, int32_t groups,           \
-                                               const float* twiddles);                                       \
-    void vpk_fft_radix4_pass_inverse_c32_##tag(float* data, float* out, int32_t m, int32_t groups,           \
-                                               const float* twiddles);                                       \
-    void vpk_fft_bitrev_inplace_c32_##tag(VpComplexF32* data, int32_t n, const int32_t* indexTable);         \
-    void vpk_fft_bitrev_c32_##tag(const VpComplexF32* src, VpComplexF32* dst, int32_t n,                     \
-                                  const int32_t* indexTable);                                                \
-    void vpk_fft_bitrev_tile_c32_##tag(VpComplexF32* tile, int32_t n, const int32_t* swapTable);             \
-    void vpk_fft_large_forward_c32_##tag(const VpFftSpec* spec, const VpComplexF32* src, VpComplexF32* dst,  \
-                                         int32_t n, void* work);                                             \
-    void vpk_fft_large_inverse_c32_##tag(const VpFftSpec* spec, const VpComplexF32* src, VpComplexF32* dst,  \
-                                         int32_t n, void* work);                                             \
-    void vpk_fft_large_forward_step_c32_##tag(const VpFftSpec* spec, VpComplexF32* data, int32_t n,          \
-                                              int32_t depth, void* work);                                    \
-    void vpk_fft_large_inverse_step_c32_##tag(const VpFftSpec* spec, VpComplexF32* data, int32_t n,          \
-                                              int32_t depth, void* work);
-    VPK_FFT_WIDE_DECLARE_LARGE(sse41)
-    VPK_FFT_WIDE_DECLARE_LARGE(avx)
-#undef VPK_FFT_WIDE_DECLARE_LARGE
+    decltype(vpk_fft_real_forward_post_f32_sse2) vpk_fft_real_forward_post_f32_sse41,
+        vpk_fft_real_forward_post_f32_avx;
+    decltype(vpk_fft_real_inverse_pre_f32_sse2) vpk_fft_real_inverse_pre_f32_sse41,
+        vpk_fft_real_inverse_pre_f32_avx;
+    decltype(vpk_fft_gather_columns_c32_sse2) vpk_fft_gather_columns_c32_sse41,
+        vpk_fft_gather_columns_c32_avx;
+    decltype(vpk_fft_scatter_columns_c32_sse2) vpk_fft_scatter_columns_c32_sse41,
+        vpk_fft_scatter_columns_c32_avx;
+    decltype(vpk_fft_radix8_pass_forward_c32_sse2) vpk_fft_radix8_pass_forward_c32_sse41,
+        vpk_fft_radix8_pass_forward_c32_avx;
+    decltype(vpk_fft_radix8_pass_inverse_c32_sse2) vpk_fft_radix8_pass_inverse_c32_sse41,
+        vpk_fft_radix8_pass_inverse_c32_avx;
+    decltype(vpk_fft_radix4_pass_forward_c32_sse2) vpk_fft_radix4_pass_forward_c32_sse41,
+        vpk_fft_radix4_pass_forward_c32_avx;
+    decltype(vpk_fft_radix4_pass_inverse_c32_sse2) vpk_fft_radix4_pass_inverse_c32_sse41,
+        vpk_fft_radix4_pass_inverse_c32_avx;
+    decltype(vpk_fft_bitrev_inplace_c32_sse2) vpk_fft_bitrev_inplace_c32_sse41,
+        vpk_fft_bitrev_inplace_c32_avx;
+    decltype(vpk_fft_bitrev_c32_sse2) vpk_fft_bitrev_c32_sse41, vpk_fft_bitrev_c32_avx;
+    decltype(vpk_fft_bitrev_tile_c32_sse2) vpk_fft_bitrev_tile_c32_sse41, vpk_fft_bitrev_tile_c32_avx;
+    decltype(vpk_fft_large_forward_c32_sse2) vpk_fft_large_forward_c32_sse41, vpk_fft_large_forward_c32_avx;
+    decltype(vpk_fft_large_inverse_c32_sse2) vpk_fft_large_inverse_c32_sse41, vpk_fft_large_inverse_c32_avx;
+    decltype(vpk_fft_large_forward_step_c32_sse2) vpk_fft_large_forward_step_c32_sse41,
+        vpk_fft_large_forward_step_c32_avx;
+    decltype(vpk_fft_large_inverse_step_c32_sse2) vpk_fft_large_inverse_step_c32_sse41,
+        vpk_fft_large_inverse_step_c32_avx;
 }
 
 extern "C"
 {
     // Spec sizes and initialisation of classes 4 and 5 (the create operations are public variants).
-#define VPK_FFT_WIDE_DECLARE_RECORDS(tag)                                                                    \
-    VpStatus vpk_fft_real_spec_sizes_f32_##tag(int32_t order, int32_t flag, uint32_t hint,                   \
-                                               int32_t* specBytes, int32_t* initBytes, int32_t* workBytes);  \
-    VpStatus vpk_fft_complex_spec_sizes_c32_##tag(int32_t order, int32_t flag, uint32_t hint,                \
-                                                  int32_t* specBytes, int32_t* initBytes,                    \
-                                                  int32_t* workBytes);                                       \
-    VpStatus vpk_fft_real_spec_init_f32_##tag(VpFftSpec** out, int32_t order, int32_t flag, uint32_t hint,   \
-                                              void* block, void* initBuffer);                                \
-    VpStatus vpk_fft_complex_spec_init_c32_##tag(VpFftSpec** out, int32_t order, int32_t flag,               \
-                                                 uint32_t hint, void* block, void* initBuffer);
-    VPK_FFT_WIDE_DECLARE_RECORDS(sse41)
-    VPK_FFT_WIDE_DECLARE_RECORDS(avx)
-#undef VPK_FFT_WIDE_DECLARE_RECORDS
+    decltype(vpk_fft_real_spec_sizes_f32_sse2) vpk_fft_real_spec_sizes_f32_sse41,
+        vpk_fft_real_spec_sizes_f32_avx;
+    decltype(vpk_fft_complex_spec_sizes_c32_sse2) vpk_fft_complex_spec_sizes_c32_sse41,
+        vpk_fft_complex_spec_sizes_c32_avx;
+    decltype(vpk_fft_real_spec_init_f32_sse2) vpk_fft_real_spec_init_f32_sse41,
+        vpk_fft_real_spec_init_f32_avx;
+    decltype(vpk_fft_complex_spec_init_c32_sse2) vpk_fft_complex_spec_init_c32_sse41,
+        vpk_fft_complex_spec_init_c32_avx;
 }
 
 extern "C"

@@ -269,37 +269,3 @@ void* largeInit(VpFftSpec* spec, int32_t n, const float* sine, int32_t sineOrder
 }
 } // namespace
 } // namespace vpk::wide
-
-#define VPK_FFT_WIDE_DEFINE_TABLES(tag, Plan, Mixed)                                                         \
-    float* vpk_fft_sine_table_##tag(int32_t order, float* dst)                                               \
-    {                                                                                                        \
-        return vpk::wide::sineTable(order, dst);                                                             \
-    }                                                                                                        \
-    float* vpk_fft_real_forward_twiddles_##tag(int32_t m, const float* sine, int32_t sineOrder, float* dst)  \
-    {                                                                                                        \
-        return vpk::wide::realTwiddles<Plan>(m, sine, sineOrder, dst, true);                                 \
-    }                                                                                                        \
-    float* vpk_fft_real_inverse_twiddles_##tag(int32_t m, const float* sine, int32_t sineOrder, float* dst)  \
-    {                                                                                                        \
-        return vpk::wide::realTwiddles<Plan>(m, sine, sineOrder, dst, false);                                \
-    }                                                                                                        \
-    void vpk_fft_large_sizes_step_##tag(int32_t m, int32_t* tablesBytes, int32_t* initBytes,                 \
-                                        int32_t* workBytes)                                                  \
-    {                                                                                                        \
-        vpk::wide::largeSizesStep<Plan>(m, tablesBytes, workBytes);                                          \
-        *initBytes = 0;                                                                                      \
-    }                                                                                                        \
-    void vpk_fft_large_sizes_##tag(int32_t n, int32_t* tablesBytes, int32_t* initBytes, int32_t* workBytes)  \
-    {                                                                                                        \
-        vpk::wide::largeSizes<Plan>(n, tablesBytes, initBytes, workBytes);                                   \
-    }                                                                                                        \
-    void* vpk_fft_large_init_##tag(VpFftSpec* spec, int32_t n, const float* sine, int32_t sineOrder,         \
-                                   void* area)                                                               \
-    {                                                                                                        \
-        return vpk::wide::largeInit<Plan, Mixed>(spec, n, sine, sineOrder, area);                            \
-    }                                                                                                        \
-    void* vpk_fft_large_twiddles_##tag(VpFftSpec* spec, int32_t n, const float* sine, int32_t sineOrder,     \
-                                       int32_t depth, void* area)                                            \
-    {                                                                                                        \
-        return vpk::wide::largeTwiddles<Plan, Mixed>(spec, n, sine, sineOrder, depth, area);                 \
-    }
