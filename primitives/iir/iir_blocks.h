@@ -9,6 +9,7 @@
 #endif
 
 #include <cstdint>
+#include <type_traits>
 
 #include "iir/iir_quad.h"
 #include "iir/iir_state.h"
@@ -41,9 +42,36 @@ template <typename T> inline void runSamples(const T* x, T* y, int32_t count, Vp
     }
 }
 
-// w[k] = sum over j of b_j x[k+N-j], k = 0..count-1, into the 16-byte aligned work buffer.
-template <typename T>
-inline void numeratorBlock(const T* x, T* w, int32_t count, const T* splats, int32_t order)
+// Four consecutive samples of type S as filter values of type T (exact conversions: int16 and int32 and
+// float32 to float64); the source needs only element alignment.
+template <typename T, typename S> inline Quad<T> loadQuad(const S* p)
+{
+    if constexpr (std::is_same_v<T, S>)
+        return Quad<T>::loadu(p);
+    else if constexpr (std::is_same_v<S, float>)
+    {
+        const __m128 f = _mm_loadu_ps(p);
+        return {_mm_cvtps_pd(f), _mm_cvtps_pd(_mm_movehl_ps(f, f))};
+    }
+    else if constexpr (std::is_same_v<S, int32_t>)
+    {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        return {_mm_cvtepi32_pd(v), _mm_cvtepi32_pd(_mm_srli_si128(v, 8))};
+    }
+    else
+    {
+        static_assert(std::is_same_v<S, int16_t>, "samples are float32, float64, int32 or int16");
+        const __m128i h = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
+        const __m128i v = _mm_srai_epi32(_mm_unpacklo_epi16(h, h), 16); // sign-extended
+        return {_mm_cvtepi32_pd(v), _mm_cvtepi32_pd(_mm_srli_si128(v, 8))};
+    }
+}
+
+// w[k] = sum over j of b_j x[k+N-j], k = 0..count-1, into the 16-byte aligned work buffer. The samples
+// may be of another type S; each is converted exactly to T before it enters a product, so the sums are
+// those of the same samples given as T.
+template <typename T, typename S = T>
+inline void numeratorBlock(const S* x, T* w, int32_t count, const T* splats, int32_t order)
 {
     using Q = Quad<T>;
     constexpr int32_t L = Q::kSplatLanes;
@@ -51,10 +79,18 @@ inline void numeratorBlock(const T* x, T* w, int32_t count, const T* splats, int
     const int32_t n = order;
     auto B = [splats](int32_t j) { return Q::splatVector(splats + L * j); };
     auto b = [splats](int32_t j) { return splats[L * j]; };
-    auto X = [x](int32_t p) { return Q::loadu(x + p); };
-    auto xs = [x](int32_t p) { return loadAny(x + p); };
+    auto X = [x](int32_t p) { return loadQuad<T>(x + p); };
+    auto xs = [x](int32_t p) { return static_cast<T>(loadAny(x + p)); };
     int32_t k = 0;
-    if (n == 1)
+    if (n == 0)
+    {
+        const Q b0 = B(0);
+        for (; k < whole; k += 4)
+            (b0 * X(k)).store(w + k);
+        for (; k < count; ++k)
+            w[k] = b(0) * xs(k);
+    }
+    else if (n == 1)
     {
         const Q b0 = B(0), b1 = B(1);
         for (; k < whole; k += 4)
@@ -120,10 +156,20 @@ inline void numeratorBlock(const T* x, T* w, int32_t count, const T* splats, int
     }
 }
 
+// Where the recursive block hands its outputs besides the history y. The plain kernels have nothing
+// more to do. A converting sink writes each output to a destination of another sample type and lets the
+// orders that carry their history in registers store into y only what later outputs read.
+struct NoSink
+{
+    static constexpr bool kEveryGroupToHistory = true;
+    template <typename Q> void group(int32_t, const Q&) const {}
+    template <typename T> void one(int32_t, T) const {}
+};
+
 // Groups of four outputs for orders 1 to 4, which keep the last four outputs in a register. prev holds
 // y[t-4..t-1] in lanes 0..3.
-template <typename T, int N>
-inline void recursiveGroupsSmall(const T* w, T* y, int32_t groups, const T* table)
+template <typename T, int N, typename Sink>
+inline void recursiveGroupsSmall(const T* w, T* y, int32_t groups, const T* table, const Sink& sink)
 {
     using Q = Quad<T>;
     const Q r0 = Q::load(table);
@@ -166,15 +212,28 @@ inline void recursiveGroupsSmall(const T* w, T* y, int32_t groups, const T* tabl
             const Q Y4 = prev.template broadcastLane<0>() * r3;
             res = ((Y4 + Y3) + (Y2 + Y1)) + ((W0 + W1) + (W2 + W3));
         }
-        res.storeu(out);
+        if constexpr (Sink::kEveryGroupToHistory)
+            res.storeu(out);
+        sink.group(static_cast<int32_t>(out - y), res);
         prev = res;
     }
+    // The outputs that the single outputs after the groups and the next call read: the last two for
+    // orders 1 and 2, all four for orders 3 and 4.
+    if constexpr (!Sink::kEveryGroupToHistory)
+        if (groups > 0)
+        {
+            alignas(16) T lanes[4];
+            prev.store(lanes);
+            for (int l = N <= 2 ? 2 : 0; l < 4; ++l)
+                storeAny(out - 4 + l, lanes[l]);
+        }
 }
 
 // Groups of four outputs for orders 5 and more: runs of four earlier outputs, oldest first, then the
 // 1 to 4 newest close the sum together with the numerator values.
-template <typename T>
-inline void recursiveGroupsGeneral(const T* w, T* y, int32_t groups, const T* table, int32_t order)
+template <typename T, typename Sink>
+inline void recursiveGroupsGeneral(const T* w, T* y, int32_t groups, const T* table, int32_t order,
+                                   const Sink& sink)
 {
     using Q = Quad<T>;
     const int32_t n = order;
@@ -211,36 +270,44 @@ inline void recursiveGroupsGeneral(const T* w, T* y, int32_t groups, const T* ta
             break;
         }
         res.storeu(y + t);
+        sink.group(t, res);
     }
 }
 
 // y[N+k] = w[k] + sum over j of alpha_j y[N+k-j], k = 0..count-1; y[0..N-1] hold the earlier outputs.
-template <typename T>
-inline void recursiveBlock(const T* w, T* y, int32_t count, const T* table, int32_t order)
+// The sink also receives every output, by its index in y.
+template <typename T, typename Sink = NoSink>
+inline void recursiveBlock(const T* w, T* y, int32_t count, const T* table, int32_t order,
+                           const Sink& sink = Sink{})
 {
     const int32_t n = order;
     const int32_t groups = count / 4;
     switch (n)
     {
     case 1:
-        recursiveGroupsSmall<T, 1>(w, y, groups, table);
+        recursiveGroupsSmall<T, 1>(w, y, groups, table, sink);
         break;
     case 2:
-        recursiveGroupsSmall<T, 2>(w, y, groups, table);
+        recursiveGroupsSmall<T, 2>(w, y, groups, table, sink);
         break;
     case 3:
-        recursiveGroupsSmall<T, 3>(w, y, groups, table);
+        recursiveGroupsSmall<T, 3>(w, y, groups, table, sink);
         break;
     case 4:
-        recursiveGroupsSmall<T, 4>(w, y, groups, table);
+        recursiveGroupsSmall<T, 4>(w, y, groups, table, sink);
         break;
     default:
-        recursiveGroupsGeneral<T>(w, y, groups, table, n);
+        recursiveGroupsGeneral<T>(w, y, groups, table, n, sink);
         break;
     }
     // The last count mod 4 outputs one at a time, alpha_j from the first lane of row j-1.
     auto alpha = [table](int32_t j) { return table[4 * (j - 1)]; };
     auto ys = [y](int32_t i) { return loadAny(y + i); };
+    auto storeOne = [y, &sink](int32_t t, T v)
+    {
+        storeAny(y + t, v);
+        sink.one(t, v);
+    };
     for (int32_t k = 4 * groups; k < count; ++k)
     {
         const int32_t t = n + k;
@@ -248,24 +315,24 @@ inline void recursiveBlock(const T* w, T* y, int32_t count, const T* table, int3
         switch (n)
         {
         case 1:
-            storeAny(y + t, alpha(1) * ys(t - 1) + wk);
+            storeOne(t, alpha(1) * ys(t - 1) + wk);
             break;
         case 2:
-            storeAny(y + t, alpha(1) * ys(t - 1) + (wk + alpha(2) * ys(t - 2)));
+            storeOne(t, alpha(1) * ys(t - 1) + (wk + alpha(2) * ys(t - 2)));
             break;
         case 3:
-            storeAny(y + t, (alpha(1) * ys(t - 1) + alpha(2) * ys(t - 2)) + (wk + alpha(3) * ys(t - 3)));
+            storeOne(t, (alpha(1) * ys(t - 1) + alpha(2) * ys(t - 2)) + (wk + alpha(3) * ys(t - 3)));
             break;
         case 4:
-            storeAny(y + t, (alpha(1) * ys(t - 1) + alpha(2) * ys(t - 2)) +
-                                ((alpha(3) * ys(t - 3) + alpha(4) * ys(t - 4)) + wk));
+            storeOne(t, (alpha(1) * ys(t - 1) + alpha(2) * ys(t - 2)) +
+                            ((alpha(3) * ys(t - 3) + alpha(4) * ys(t - 4)) + wk));
             break;
         default:
         {
             T acc = T(0);
             for (int32_t j = n; j >= 1; --j)
                 acc = acc + alpha(j) * ys(t - j);
-            storeAny(y + t, acc + wk);
+            storeOne(t, acc + wk);
         }
         }
     }

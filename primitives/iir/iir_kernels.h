@@ -158,3 +158,69 @@ extern "C"
     decltype(vpk_iir_biquad_df1_filter_f32_sse2) vpk_iir_biquad_df1_filter_f32_ssse3,
         vpk_iir_biquad_df1_filter_f32_avx;
 }
+
+// Float64 filters on other sample types (reached by no operation): real int32, int16 and float32 samples
+// through the order-N float64 tables, and complex samples through complex float64 taps (records re, im,
+// im, re; complex arrays interleaved, real part first). Numerator kernels fill the float64 work buffer;
+// recursive kernels continue the float64 history y (N earlier outputs first) and write each output,
+// scaled by 2^-scale and saturated for integers, to dst at the same index. Tags sse2, ssse3, sse41, avx.
+extern "C"
+{
+    void vpk_iir_numerator_block_s32_f64_sse2(const int32_t* x, double* w, int32_t count,
+                                              const double* splats, int32_t order);
+    decltype(vpk_iir_numerator_block_s32_f64_sse2) vpk_iir_numerator_block_s32_f64_ssse3,
+        vpk_iir_numerator_block_s32_f64_sse41, vpk_iir_numerator_block_s32_f64_avx;
+    void vpk_iir_numerator_block_s16_f64_sse2(const int16_t* x, double* w, int32_t count,
+                                              const double* splats, int32_t order);
+    decltype(vpk_iir_numerator_block_s16_f64_sse2) vpk_iir_numerator_block_s16_f64_ssse3,
+        vpk_iir_numerator_block_s16_f64_sse41, vpk_iir_numerator_block_s16_f64_avx;
+    void vpk_iir_numerator_block_f32_f64_sse2(const float* x, double* w, int32_t count, const double* splats,
+                                              int32_t order);
+    decltype(vpk_iir_numerator_block_f32_f64_sse2) vpk_iir_numerator_block_f32_f64_ssse3,
+        vpk_iir_numerator_block_f32_f64_sse41, vpk_iir_numerator_block_f32_f64_avx;
+    void vpk_iir_recursive_block_s32_f64_sse2(const double* w, double* y, int32_t count, const double* table,
+                                              int32_t order, int32_t* dst, int32_t scale);
+    decltype(vpk_iir_recursive_block_s32_f64_sse2) vpk_iir_recursive_block_s32_f64_ssse3,
+        vpk_iir_recursive_block_s32_f64_sse41, vpk_iir_recursive_block_s32_f64_avx;
+    void vpk_iir_recursive_block_s16_f64_sse2(const double* w, double* y, int32_t count, const double* table,
+                                              int32_t order, int16_t* dst, int32_t scale);
+    decltype(vpk_iir_recursive_block_s16_f64_sse2) vpk_iir_recursive_block_s16_f64_ssse3,
+        vpk_iir_recursive_block_s16_f64_sse41, vpk_iir_recursive_block_s16_f64_avx;
+    void vpk_iir_recursive_block_f32_f64_sse2(const double* w, double* y, int32_t count, const double* table,
+                                              int32_t order, float* dst);
+    decltype(vpk_iir_recursive_block_f32_f64_sse2) vpk_iir_recursive_block_f32_f64_ssse3,
+        vpk_iir_recursive_block_f32_f64_sse41, vpk_iir_recursive_block_f32_f64_avx;
+
+    void vpk_iir_numerator_block_c64_sse2(const double* x, double* w, int32_t count, const double* taps,
+                                          int32_t order);
+    decltype(vpk_iir_numerator_block_c64_sse2) vpk_iir_numerator_block_c64_ssse3,
+        vpk_iir_numerator_block_c64_sse41, vpk_iir_numerator_block_c64_avx;
+    void vpk_iir_numerator_block_cs32_c64_sse2(const int32_t* x, double* w, int32_t count, const double* taps,
+                                               int32_t order);
+    decltype(vpk_iir_numerator_block_cs32_c64_sse2) vpk_iir_numerator_block_cs32_c64_ssse3,
+        vpk_iir_numerator_block_cs32_c64_sse41, vpk_iir_numerator_block_cs32_c64_avx;
+    void vpk_iir_numerator_block_cs16_c64_sse2(const int16_t* x, double* w, int32_t count, const double* taps,
+                                               int32_t order);
+    decltype(vpk_iir_numerator_block_cs16_c64_sse2) vpk_iir_numerator_block_cs16_c64_ssse3,
+        vpk_iir_numerator_block_cs16_c64_sse41, vpk_iir_numerator_block_cs16_c64_avx;
+    void vpk_iir_numerator_block_c32_c64_sse2(const float* x, double* w, int32_t count, const double* taps,
+                                              int32_t order);
+    decltype(vpk_iir_numerator_block_c32_c64_sse2) vpk_iir_numerator_block_c32_c64_ssse3,
+        vpk_iir_numerator_block_c32_c64_sse41, vpk_iir_numerator_block_c32_c64_avx;
+    void vpk_iir_recursive_block_c64_sse2(const double* w, double* y, int32_t count, const double* table,
+                                          int32_t order);
+    decltype(vpk_iir_recursive_block_c64_sse2) vpk_iir_recursive_block_c64_ssse3,
+        vpk_iir_recursive_block_c64_sse41, vpk_iir_recursive_block_c64_avx;
+    void vpk_iir_recursive_block_cs32_c64_sse2(const double* w, double* y, int32_t count, const double* table,
+                                               int32_t order, int32_t* dst, int32_t scale);
+    decltype(vpk_iir_recursive_block_cs32_c64_sse2) vpk_iir_recursive_block_cs32_c64_ssse3,
+        vpk_iir_recursive_block_cs32_c64_sse41, vpk_iir_recursive_block_cs32_c64_avx;
+    void vpk_iir_recursive_block_cs16_c64_sse2(const double* w, double* y, int32_t count, const double* table,
+                                               int32_t order, int16_t* dst, int32_t scale);
+    decltype(vpk_iir_recursive_block_cs16_c64_sse2) vpk_iir_recursive_block_cs16_c64_ssse3,
+        vpk_iir_recursive_block_cs16_c64_sse41, vpk_iir_recursive_block_cs16_c64_avx;
+    void vpk_iir_recursive_block_c32_c64_sse2(const double* w, double* y, int32_t count, const double* table,
+                                              int32_t order, float* dst);
+    decltype(vpk_iir_recursive_block_c32_c64_sse2) vpk_iir_recursive_block_c32_c64_ssse3,
+        vpk_iir_recursive_block_c32_c64_sse41, vpk_iir_recursive_block_c32_c64_avx;
+}

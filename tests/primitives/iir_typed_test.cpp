@@ -1,0 +1,538 @@
+// Float64 IIR block kernels for other sample types, every class copy. Real int32, int16 and float32
+// samples must give exactly the float64 kernels' sums and outputs on the same samples, converted; the
+// complex kernels are checked bit for bit against a scalar model of their sums, against the plain
+// recursion, and on the conversions' special values.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <complex>
+#include <cstring>
+#include <limits>
+#include <random>
+#include <type_traits>
+#include <vector>
+
+#include "iir/iir_kernels.h"
+#include "iir_model.h"
+#include "primitives/class_support.h"
+
+namespace
+{
+const double kNan = std::numeric_limits<double>::quiet_NaN();
+const double kInf = std::numeric_limits<double>::infinity();
+
+// Parameter: the class group whose copy runs (0: _sse2, 2: _ssse3, 4: _sse41, 5: _avx).
+class IirTypedKernels : public ::testing::TestWithParam<int>
+{
+  protected:
+    void SetUp() override
+    {
+        if (!vptest::canRun(GetParam()))
+            GTEST_SKIP() << "processor cannot run class " << vptest::kClassNames[GetParam()];
+    }
+    template <typename F> F* pick(F* sse2, F* ssse3, F* sse41, F* avx) const
+    {
+        switch (GetParam())
+        {
+        case 0:
+            return sse2;
+        case 2:
+            return ssse3;
+        case 4:
+            return sse41;
+        default:
+            return avx;
+        }
+    }
+};
+#define K(name) pick(name##_sse2, name##_ssse3, name##_sse41, name##_avx)
+
+// Storage whose data starts `offset` bytes past a 32-byte boundary.
+template <typename T> class Buffer
+{
+  public:
+    Buffer(size_t count, size_t offset, T fill = T(0)) : raw_(count * sizeof(T) + offset + 64)
+    {
+        auto base = (reinterpret_cast<uintptr_t>(raw_.data()) + 31) & ~uintptr_t(31);
+        p_ = reinterpret_cast<T*>(base + offset);
+        for (size_t i = 0; i < count; ++i)
+            p_[i] = fill;
+    }
+    T* data() { return p_; }
+    T& operator[](size_t i) { return p_[i]; }
+
+  private:
+    std::vector<unsigned char> raw_;
+    T* p_;
+};
+
+template <typename T> bool sameBits(T a, T b)
+{
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+
+// The saturating conversion of a float64 output to int16 or int32 (round to nearest even, the mode the
+// tests run in).
+template <typename S> S convertInt(double v, int s)
+{
+    const double hi = sizeof(S) == 2 ? 32767.0 : 2147483647.0, lo = sizeof(S) == 2 ? -32768.0 : -2147483648.0;
+    double t = v * std::ldexp(1.0, -s);
+    t = std::isnan(t) ? hi : std::min(std::max(t, lo), hi);
+    return static_cast<S>(std::nearbyint(t));
+}
+
+// ---- Real samples
+// -------------------------------------------------------------------------------------------- Splats (2
+// lanes) and the look-ahead table of a stable filter of order n with a0 = 1.25.
+struct RealFilter
+{
+    std::vector<double> splats, table;
+    explicit RealFilter(int n, uint32_t seed)
+    {
+        std::mt19937 rng(seed);
+        std::uniform_real_distribution<double> pole(-0.8, 0.8), zero(-1.0, 1.0);
+        std::vector<double> a{1.0};
+        for (int k = 0; k < n; ++k)
+        {
+            const double p = pole(rng);
+            std::vector<double> next(a.size() + 1, 0.0);
+            for (size_t i = 0; i < a.size(); ++i)
+            {
+                next[i] += a[i];
+                next[i + 1] -= p * a[i];
+            }
+            a = next;
+        }
+        std::vector<double> in;
+        for (int j = 0; j <= n; ++j)
+            in.push_back(zero(rng) * 1.25);
+        for (double v : a)
+            in.push_back(v * 1.25);
+        for (int j = 0; j <= n; ++j)
+            splats.insert(splats.end(), 2, in[j] / 1.25);
+        if (n >= 1)
+            table = iirmodel::recursionTable(in, n);
+    }
+};
+
+template <typename S> std::vector<S> samples(size_t count, uint32_t seed)
+{
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<double> u(-1.0, 1.0);
+    std::vector<S> x(count);
+    const double scale = std::is_integral_v<S> ? (sizeof(S) == 2 ? 20000.0 : 1.5e9) : 1.0;
+    for (S& v : x)
+        v = static_cast<S>(u(rng) * scale);
+    return x;
+}
+
+// Runs one sample type through the typed kernels and the class's float64 kernels on the same samples.
+template <typename S, typename Num, typename Rec, typename NumF64, typename RecF64>
+void expectMatchesFloat64(Num numerator, Rec recursive, NumF64 numF64, RecF64 recF64, int order, int count,
+                          int scale)
+{
+    SCOPED_TRACE(::testing::Message() << "order " << order << ", count " << count << ", s " << scale);
+    const RealFilter f(order, 7u + static_cast<uint32_t>(order));
+    const std::vector<S> x =
+        samples<S>(static_cast<size_t>(count + order), 11u + static_cast<uint32_t>(count));
+    std::vector<double> xd(x.begin(), x.end());
+    Buffer<double> w(count + 1, 0, -7.0), wd(count + 1, 0, -7.0);
+    numerator(x.data(), w.data(), count, f.splats.data(), order);
+    numF64(xd.data(), wd.data(), count, f.splats.data(), order);
+    for (int k = 0; k <= count; ++k)
+        ASSERT_TRUE(sameBits(w[k], wd[k])) << "w[" << k << "]";
+    if (order < 1)
+        return;
+    // Earlier outputs of the size the samples have; every later output comes from the sums.
+    std::vector<double> y(order + count + 1, -9.0), yd(order + count + 1, -9.0);
+    for (int j = 0; j < order; ++j)
+        y[j] = yd[j] = static_cast<double>(x[j]) * 0.5;
+    std::vector<S> dst(order + count + 1, S(55));
+    recursive(w.data(), y.data(), count, f.table.data(), order, dst.data(), scale);
+    recF64(wd.data(), yd.data(), count, f.table.data(), order);
+    for (int j = 0; j < order; ++j)
+        EXPECT_EQ(dst[j], S(55)) << "entry " << j << " before the block";
+    for (int k = 0; k < count; ++k)
+    {
+        S expect;
+        if constexpr (std::is_integral_v<S>)
+            expect = convertInt<S>(yd[order + k], scale);
+        else
+            expect = static_cast<float>(yd[order + k]);
+        ASSERT_TRUE(sameBits(dst[order + k], expect)) << "output " << k;
+    }
+    EXPECT_EQ(dst[order + count], S(55)) << "written past the block";
+    // The last N outputs stand in the history in float64.
+    for (int i = count; i < count + order; ++i)
+        ASSERT_TRUE(sameBits(y[i], yd[i])) << "history " << i;
+    EXPECT_EQ(y[order + count], -9.0);
+}
+
+TEST_P(IirTypedKernels, RealSamplesGiveTheFloat64KernelsOutputsConverted)
+{
+    auto nf = K(vpk_iir_numerator_block_f64);
+    auto rf = K(vpk_iir_recursive_block_f64);
+    for (int order : {0, 1, 2, 3, 4, 5, 6, 9})
+        for (int count : {0, 1, 3, 12, 13, 14, 15, 41})
+        {
+            expectMatchesFloat64<int16_t>(K(vpk_iir_numerator_block_s16_f64),
+                                          K(vpk_iir_recursive_block_s16_f64), nf, rf, order, count, 1);
+            expectMatchesFloat64<int32_t>(K(vpk_iir_numerator_block_s32_f64),
+                                          K(vpk_iir_recursive_block_s32_f64), nf, rf, order, count, -1);
+            auto recF32 = [this](const double* w, double* y, int32_t n, const double* t, int32_t o, float* d,
+                                 int32_t) { K(vpk_iir_recursive_block_f32_f64)
+                                            (w, y, n, t, o, d); };
+            expectMatchesFloat64<float>(K(vpk_iir_numerator_block_f32_f64), recF32, nf, rf, order, count, 0);
+        }
+}
+
+// With no feedback (a1 = 0) the order-1 recursion passes w through, so each output value below reaches the
+// conversion as it stands: alone (the one-at-a-time tail) and as the last of a group of four.
+TEST_P(IirTypedKernels, RealOutputConversionsSaturateAndRoundToEven)
+{
+    struct Case
+    {
+        double v;
+        int s;
+        int16_t i16;
+        int32_t i32;
+    };
+    const Case cases[] = {
+        {2.5, 0, 2, 2},
+        {3.5, 0, 4, 4},
+        {-2.5, 0, -2, -2},
+        {7.0, 1, 4, 4},
+        {3.0, -2, 12, 12},
+        {40000.7, 0, 32767, 40001},
+        {-40000.2, 0, -32768, -40000},
+        {2147483647.6, 0, 32767, 2147483647},
+        {-2147483648.5, 0, -32768, -2147483647 - 1},
+        {kNan, 0, 32767, 2147483647},
+        {kInf, 0, 32767, 2147483647},
+        {-kInf, 0, -32768, -2147483647 - 1},
+    };
+    alignas(16) const double table[16] = {0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0};
+    for (const Case& c : cases)
+        for (int count : {1, 4})
+        {
+            SCOPED_TRACE(::testing::Message() << c.v << " s " << c.s << " count " << count);
+            alignas(16) double w[4] = {0, 0, 0, c.v};
+            if (count == 1)
+                w[0] = c.v;
+            double y[5] = {0, 0, 0, 0, 0};
+            int16_t d16[5] = {};
+            int32_t d32[5] = {};
+            float d32f[5] = {};
+            K(vpk_iir_recursive_block_s16_f64)(w, y, count, table, 1, d16, c.s);
+            K(vpk_iir_recursive_block_s32_f64)(w, y, count, table, 1, d32, c.s);
+            K(vpk_iir_recursive_block_f32_f64)(w, y, count, table, 1, d32f);
+            EXPECT_EQ(d16[count], c.i16);
+            EXPECT_EQ(d32[count], c.i32);
+            EXPECT_TRUE(sameBits(d32f[count], static_cast<float>(c.v)));
+        }
+    alignas(16) double w[1] = {1e39};
+    double y[2] = {0, 0};
+    float d[2] = {};
+    K(vpk_iir_recursive_block_f32_f64)(w, y, 1, table, 1, d);
+    EXPECT_EQ(d[1], std::numeric_limits<float>::infinity());
+}
+
+// ---- Complex samples
+// -----------------------------------------------------------------------------------------
+using C = std::complex<double>;
+
+// Tap record (re, im, im, re).
+void putRecord(double* p, C c)
+{
+    p[0] = c.real();
+    p[1] = c.imag();
+    p[2] = c.imag();
+    p[3] = c.real();
+}
+
+// The kernels' complex product: (ur cr - ui ci, ur ci + ui cr), each part rounded as written.
+C mulModel(C u, C c)
+{
+    return {u.real() * c.real() - u.imag() * c.imag(), u.real() * c.imag() + u.imag() * c.real()};
+}
+C addModel(C a, C b)
+{
+    return {a.real() + b.real(), a.imag() + b.imag()};
+}
+
+// One numerator sum: chunks of eight taps from b_N down, each summed from its first tap, added in turn.
+C numeratorModel(const C* x, const std::vector<C>& b, int n)
+{
+    C acc;
+    for (int first = n, o = 0; first >= 0; first -= 8, o += 8)
+    {
+        C s = mulModel(x[o], b[first]);
+        for (int i = 1; i < std::min(first + 1, 8); ++i)
+            s = addModel(s, mulModel(x[o + i], b[first - i]));
+        acc = o == 0 ? s : addModel(acc, s);
+    }
+    return acc;
+}
+
+// The complex recursion table (rows of four records, records 2 and 3 NaN: they must not be read) from
+// the feedback coefficients c_1..c_N.
+std::vector<double> complexTable(const std::vector<C>& c)
+{
+    const int n = static_cast<int>(c.size()) - 1;
+    std::vector<double> t(16 * n, kNan);
+    for (int j = 1; j <= n; ++j)
+    {
+        putRecord(&t[16 * (j - 1)], c[j]);
+        putRecord(&t[16 * (j - 1) + 4], c[1] * c[j] + (j < n ? c[j + 1] : C()));
+    }
+    return t;
+}
+
+// Two outputs per step from the outputs before them, each sum oldest first; a lone last output alone.
+void recursiveModel(const std::vector<C>& w, std::vector<C>& y, const std::vector<double>& table, int n)
+{
+    auto rec = [&](int j, int r)
+    {
+        const double* p = &table[16 * (j - 1) + 4 * r];
+        return C(p[0], p[1]);
+    };
+    const int count = static_cast<int>(w.size());
+    int k = 0;
+    for (; k < count; k += 2)
+    {
+        const int i = n + k;
+        C a0 = mulModel(y[i - n], rec(n, 0)), a1 = mulModel(y[i - n], rec(n, 1));
+        for (int j = n - 1; j >= 1; --j)
+        {
+            a0 = addModel(a0, mulModel(y[i - j], rec(j, 0)));
+            a1 = addModel(a1, mulModel(y[i - j], rec(j, 1)));
+        }
+        y[i] = addModel(a0, w[k]);
+        if (k + 1 < count)
+            y[i + 1] = addModel(addModel(a1, mulModel(w[k], rec(1, 0))), w[k + 1]);
+    }
+}
+
+std::vector<C> randomComplex(int count, uint32_t seed, double scale)
+{
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<double> u(-1.0, 1.0);
+    std::vector<C> v(count);
+    for (C& c : v)
+        c = C(u(rng) * scale, u(rng) * scale);
+    return v;
+}
+
+TEST_P(IirTypedKernels, ComplexNumeratorSumsForEverySampleType)
+{
+    for (int order : {0, 1, 2, 3, 6, 7, 8, 9, 12, 17})
+        for (int count : {0, 1, 2, 7, 10})
+        {
+            SCOPED_TRACE(::testing::Message() << "order " << order << ", count " << count);
+            // Integral parts, so that every sample type holds the same values exactly.
+            std::vector<C> x = randomComplex(count + order, 3u + order, 1.0);
+            for (C& v : x)
+                v = C(std::round(v.real() * 30000.0), std::round(v.imag() * 30000.0));
+            const std::vector<C> b = randomComplex(order + 1, 5u + count, 1.0);
+            Buffer<double> taps(4 * (order + 1), 0);
+            for (int j = 0; j <= order; ++j)
+                putRecord(&taps[4 * j], b[j]);
+            std::vector<double> x64;
+            std::vector<int32_t> x32;
+            std::vector<int16_t> x16;
+            std::vector<float> xf;
+            for (const C& v : x)
+                for (double p : {v.real(), v.imag()})
+                {
+                    x64.push_back(p);
+                    x32.push_back(static_cast<int32_t>(p));
+                    x16.push_back(static_cast<int16_t>(p));
+                    xf.push_back(static_cast<float>(p));
+                }
+            for (size_t offset : {0, 8})
+            {
+                Buffer<double> w(2 * (count + 1), offset, -3.0);
+                K(vpk_iir_numerator_block_c64)(x64.data(), w.data(), count, taps.data(), order);
+                for (int k = 0; k < count; ++k)
+                {
+                    const C e = numeratorModel(&x[k], b, order);
+                    ASSERT_TRUE(sameBits(w[2 * k], e.real()) && sameBits(w[2 * k + 1], e.imag()))
+                        << "c64 output " << k << " work offset " << offset;
+                }
+                EXPECT_EQ(w[2 * count], -3.0);
+            }
+            // The converting members use the buffer for n + N samples and end with the same sums.
+            auto expectSame = [&](auto kernel, const auto* src, const char* name)
+            {
+                Buffer<double> w(2 * (count + order + 1), 0, -3.0);
+                kernel(src, w.data(), count, taps.data(), order);
+                for (int k = 0; k < count; ++k)
+                {
+                    const C e = numeratorModel(&x[k], b, order);
+                    ASSERT_TRUE(sameBits(w[2 * k], e.real()) && sameBits(w[2 * k + 1], e.imag()))
+                        << name << " output " << k;
+                }
+            };
+            expectSame(K(vpk_iir_numerator_block_cs32_c64), x32.data(), "cs32");
+            expectSame(K(vpk_iir_numerator_block_cs16_c64), x16.data(), "cs16");
+            expectSame(K(vpk_iir_numerator_block_c32_c64), xf.data(), "c32");
+        }
+}
+
+TEST_P(IirTypedKernels, ComplexRecursionMatchesItsModelAndThePlainRecursion)
+{
+    for (int order : {1, 2, 3, 4, 5, 8})
+        for (int count : {0, 1, 2, 5, 8, 33})
+        {
+            SCOPED_TRACE(::testing::Message() << "order " << order << ", count " << count);
+            // Feedback of a stable filter: poles inside radius 0.7, so c = coefficients of prod (1 - p z^-1).
+            std::vector<C> a{C(1.0)};
+            const std::vector<C> poles = randomComplex(order, 17u + order, 0.5);
+            for (const C& p : poles)
+            {
+                std::vector<C> next(a.size() + 1);
+                for (size_t i = 0; i < a.size(); ++i)
+                {
+                    next[i] += a[i];
+                    next[i + 1] -= p * a[i];
+                }
+                a = next;
+            }
+            std::vector<C> c(order + 1);
+            for (int j = 1; j <= order; ++j)
+                c[j] = -a[j];
+            const std::vector<double> table = complexTable(c);
+            const std::vector<C> wc = randomComplex(count, 23u + count, 1000.0);
+            const std::vector<C> before = randomComplex(order, 29u, 1000.0);
+            Buffer<double> w(2 * count + 2, 0);
+            for (int k = 0; k < count; ++k)
+            {
+                w[2 * k] = wc[k].real();
+                w[2 * k + 1] = wc[k].imag();
+            }
+            std::vector<C> model(before);
+            model.resize(order + count);
+            recursiveModel(wc, model, table, order);
+
+            // Complex float64: the history is the destination and holds every output.
+            Buffer<double> y(2 * (order + count) + 2, 8, -5.0);
+            for (int j = 0; j < order; ++j)
+            {
+                y[2 * j] = before[j].real();
+                y[2 * j + 1] = before[j].imag();
+            }
+            K(vpk_iir_recursive_block_c64)(w.data(), y.data(), count, table.data(), order);
+            for (int i = order; i < order + count; ++i)
+                ASSERT_TRUE(sameBits(y[2 * i], model[i].real()) && sameBits(y[2 * i + 1], model[i].imag()))
+                    << "c64 output " << i - order;
+            EXPECT_EQ(y[2 * (order + count)], -5.0);
+
+            // The plain recursion, in long double arithmetic, within rounding.
+            std::vector<std::complex<long double>> plain(before.begin(), before.end());
+            for (int k = 0; k < count; ++k)
+            {
+                std::complex<long double> v(wc[k]);
+                for (int j = 1; j <= order; ++j)
+                    v += std::complex<long double>(c[j]) * plain[order + k - j];
+                plain.push_back(v);
+                EXPECT_LT(std::abs(std::complex<long double>(model[order + k]) - v),
+                          1e-9L * (1 + std::abs(v)));
+            }
+
+            // Converting members: each part converted, and the last N outputs left in the history.
+            auto run = [&](auto kernel, auto* dst, auto convert, const char* name)
+            {
+                Buffer<double> h(2 * (order + count) + 2, 0, -5.0);
+                for (int j = 0; j < order; ++j)
+                {
+                    h[2 * j] = before[j].real();
+                    h[2 * j + 1] = before[j].imag();
+                }
+                kernel(w.data(), h.data(), count, table.data(), order, dst);
+                for (int i = order; i < order + count; ++i)
+                {
+                    ASSERT_TRUE(sameBits(dst[2 * i], convert(model[i].real())) &&
+                                sameBits(dst[2 * i + 1], convert(model[i].imag())))
+                        << name << " output " << i - order;
+                }
+                for (int i = std::max(count, order); i < order + count; ++i)
+                    ASSERT_TRUE(sameBits(h[2 * i], model[i].real()) &&
+                                sameBits(h[2 * i + 1], model[i].imag()))
+                        << name << " history " << i;
+            };
+            std::vector<int32_t> d32(2 * (order + count));
+            std::vector<int16_t> d16(2 * (order + count));
+            std::vector<float> df(2 * (order + count));
+            run([this](auto... a) { K(vpk_iir_recursive_block_cs32_c64)
+                                    (a..., 3); }, d32.data(),
+                [](double v) { return convertInt<int32_t>(v, 3); }, "cs32");
+            run([this](auto... a) { K(vpk_iir_recursive_block_cs16_c64)
+                                    (a..., -2); }, d16.data(),
+                [](double v) { return convertInt<int16_t>(v, -2); }, "cs16");
+            run([this](auto... a) { K(vpk_iir_recursive_block_c32_c64)
+                                    (a...); }, df.data(),
+                [](double v) { return static_cast<float>(v); }, "c32");
+        }
+}
+
+// Order 1 with c_1 = i and w = 1 throughout: y = 1, 1 + i, i, 0, and again, from y = 0 before.
+TEST_P(IirTypedKernels, ComplexOrderOneRotatesWithPeriodFour)
+{
+    const std::vector<double> table = complexTable({C(), C(0, 1)});
+    constexpr int kCount = 12;
+    Buffer<double> w(2 * kCount, 0);
+    for (int k = 0; k < kCount; ++k)
+        w[2 * k] = 1.0;
+    std::vector<double> y(2 * (kCount + 1), 0.0);
+    K(vpk_iir_recursive_block_c64)(w.data(), y.data(), kCount, table.data(), 1);
+    const C expect[4] = {C(1, 0), C(1, 1), C(0, 1), C(0, 0)};
+    for (int k = 0; k < kCount; ++k)
+        EXPECT_EQ(C(y[2 * (k + 1)], y[2 * (k + 1) + 1]), expect[k % 4]) << k;
+}
+
+TEST_P(IirTypedKernels, ComplexOutputConversionsArePartByPart)
+{
+    const std::vector<double> table = complexTable({C(), C()}); // no feedback: y = w
+    struct Case
+    {
+        double re, im;
+        int16_t r16, i16;
+        int32_t r32, i32;
+    };
+    const Case cases[] = {{2.5, -2.5, 2, -2, 2, -2},
+                          {40000.0, kNan, 32767, 32767, 40000, 2147483647},
+                          {-1e300, kInf, -32768, 32767, -2147483647 - 1, 2147483647}};
+    for (const Case& c : cases)
+        for (int count : {1, 2})
+        {
+            Buffer<double> w(4, 0);
+            w[2 * (count - 1)] = c.re;
+            w[2 * (count - 1) + 1] = c.im;
+            double y[6] = {};
+            int16_t d16[6] = {};
+            int32_t d32[6] = {};
+            float df[6] = {};
+            K(vpk_iir_recursive_block_cs16_c64)(w.data(), y, count, table.data(), 1, d16, 0);
+            K(vpk_iir_recursive_block_cs32_c64)(w.data(), y, count, table.data(), 1, d32, 0);
+            K(vpk_iir_recursive_block_c32_c64)(w.data(), y, count, table.data(), 1, df);
+            EXPECT_EQ(d16[2 * count], c.r16);
+            EXPECT_EQ(d16[2 * count + 1], c.i16);
+            EXPECT_EQ(d32[2 * count], c.r32);
+            EXPECT_EQ(d32[2 * count + 1], c.i32);
+            EXPECT_EQ(df[2 * count], static_cast<float>(c.re));
+        }
+    // A float32 part beyond the largest float32 becomes an infinity of its sign.
+    Buffer<double> w(2, 0);
+    w[0] = 1e39;
+    w[1] = -1e39;
+    double y[4] = {};
+    float df[4] = {};
+    K(vpk_iir_recursive_block_c32_c64)(w.data(), y, 1, table.data(), 1, df);
+    EXPECT_EQ(df[2], std::numeric_limits<float>::infinity());
+    EXPECT_EQ(df[3], -std::numeric_limits<float>::infinity());
+}
+
+INSTANTIATE_TEST_SUITE_P(Classes, IirTypedKernels, ::testing::Values(0, 2, 4, 5),
+                         [](const ::testing::TestParamInfo<int>& i) { return vptest::kClassNames[i.param]; });
+} // namespace
