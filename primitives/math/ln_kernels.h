@@ -26,14 +26,19 @@ inline void lnDecompose(V4i b, V4f& m, V4i& e)
     m = asFloats(bitOr(f, select(small, V4i::splatBits(0x3F800000u), V4i::splatBits(0x3F000000u))));
 }
 
-inline V4f lnFinish(V4f z, V4i e)
+// p(z^2), with p z ~ 2 atanh z = ln m.
+inline V4f lnPoly(V4f z)
 {
     const V4f w = z * z;
     V4f p = V4f::splatBits(0x3E7353DAu) * w + V4f::splatBits(0x3E920CCAu);
     p = p * w + V4f::splatBits(0x3ECCCD95u);
     p = p * w + V4f::splatBits(0x3F2AAAAAu);
-    p = p * w + V4f::splatBits(0x40000000u);
-    return p * z + toFloats(e) * V4f::splatBits(0x3F317218u);
+    return p * w + V4f::splatBits(0x40000000u);
+}
+
+inline V4f lnFinish(V4f z, V4i e)
+{
+    return lnPoly(z) * z + toFloats(e) * V4f::splatBits(0x3F317218u);
 }
 
 inline int lnScreenMask(V4i e)

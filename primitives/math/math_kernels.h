@@ -253,6 +253,36 @@ extern "C"
     // Classes 0-1 and 4: the same root with the quotients of each pair from one division.
     decltype(vpk_math_sqrt_c64_ssse3) vpk_math_sqrt_c64_sse2, vpk_math_sqrt_c64_sse41;
 
+    // Classes 0 to 4: natural logarithm of float64 elements into float64 or float32 results; return code 0,
+    // 2 (first special element in the zero class) or 4 (first one with its sign bit set).
+    int64_t vpk_math_ln_f64_sse2(const double* src, double* dst, int64_t n);
+    decltype(vpk_math_ln_f64_sse2) vpk_math_ln_f64_ssse3, vpk_math_ln_f64_sse41;
+    int64_t vpk_math_ln_f64_to_f32_sse2(const double* src, float* dst, int64_t n);
+    decltype(vpk_math_ln_f64_to_f32_sse2) vpk_math_ln_f64_to_f32_ssse3, vpk_math_ln_f64_to_f32_sse41;
+    // Classes 0 to 4: round(ln x * s) of int32 / int16 elements with s = *scale or 2^-sf (the scale
+    // function writes 2^-sf for -127 <= sf <= 126); zero and negative elements give the destination type's
+    // most negative value and the codes above. scratch: 16-byte aligned, 32 + 4n bytes (32 + 8n in place).
+    int64_t vpk_math_ln_scaled_i32_sse2(const int32_t* src, int32_t* dst, int64_t n, const float* scale,
+                                        void* scratch);
+    decltype(vpk_math_ln_scaled_i32_sse2) vpk_math_ln_scaled_i32_ssse3, vpk_math_ln_scaled_i32_sse41;
+    int64_t vpk_math_ln_scaled_inplace_i32_sse2(int32_t* data, int64_t n, const float* scale, void* scratch);
+    decltype(vpk_math_ln_scaled_inplace_i32_sse2) vpk_math_ln_scaled_inplace_i32_ssse3,
+        vpk_math_ln_scaled_inplace_i32_sse41;
+    int64_t vpk_math_ln_scaled_i32_to_i16_sse2(const int32_t* src, int16_t* dst, int64_t n, int32_t sf,
+                                               void* scratch);
+    decltype(vpk_math_ln_scaled_i32_to_i16_sse2) vpk_math_ln_scaled_i32_to_i16_ssse3,
+        vpk_math_ln_scaled_i32_to_i16_sse41;
+    int64_t vpk_math_ln_scaled_i16_sse2(const int16_t* src, int16_t* dst, int64_t n, int32_t sf,
+                                        void* scratch);
+    decltype(vpk_math_ln_scaled_i16_sse2) vpk_math_ln_scaled_i16_ssse3, vpk_math_ln_scaled_i16_sse41;
+    int64_t vpk_math_ln_scaled_inplace_i16_sse2(int16_t* data, int64_t n, int32_t sf, void* scratch);
+    decltype(vpk_math_ln_scaled_inplace_i16_sse2) vpk_math_ln_scaled_inplace_i16_ssse3,
+        vpk_math_ln_scaled_inplace_i16_sse41;
+    void vpk_math_ln_scale_f32_sse2(int32_t sf, float* scale);
+    decltype(vpk_math_ln_scale_f32_sse2) vpk_math_ln_scale_f32_ssse3, vpk_math_ln_scale_f32_sse41;
+    // Their table: 65 entries of (r, r, hi, lo), 32-byte aligned.
+    extern const double vp_tab_math_ln_f64[65 * 4];
+
     void vpk_math_square_block_f32_avx(const float* src, float* dst, int32_t n, int32_t streaming,
                                        int32_t prefetchDistance);
 }

@@ -343,6 +343,8 @@ struct V4i
     static V4i zero() { return {_mm_setzero_si128()}; }
     void store(void* p) const { _mm_store_si128(static_cast<__m128i*>(p), v); }
     void storeu(void* p) const { _mm_storeu_si128(static_cast<__m128i*>(p), v); }
+    // The low 8 bytes to any address.
+    void storeLow64(void* p) const { _mm_storel_epi64(static_cast<__m128i*>(p), v); }
 };
 
 inline V4i operator+(V4i a, V4i b)
@@ -402,6 +404,25 @@ inline V4i select(V4i mask, V4i a, V4i b)
 inline V4i interleaveLo(V4i a, V4i b)
 {
     return {_mm_unpacklo_epi32(a.v, b.v)};
+}
+// (a[A] a[B] a[C] a[D]).
+template <int A, int B, int C, int D> inline V4i permute(V4i a)
+{
+    return {_mm_shuffle_epi32(a.v, _MM_SHUFFLE(D, C, B, A))};
+}
+// The eight int16 lanes of a, then those of b, each int32 lane saturated to [-32768, 32767].
+inline V4i packSaturate16(V4i a, V4i b)
+{
+    return {_mm_packs_epi32(a.v, b.v)};
+}
+// int16 lanes 0-3 (Low) or 4-7 (High) sign-extended to int32.
+inline V4i widenLow16(V4i a)
+{
+    return {_mm_srai_epi32(_mm_unpacklo_epi16(a.v, a.v), 16)};
+}
+inline V4i widenHigh16(V4i a)
+{
+    return {_mm_srai_epi32(_mm_unpackhi_epi16(a.v, a.v), 16)};
 }
 
 // Bit casts and conversions between the float32 and int32 lanes.
@@ -464,9 +485,22 @@ inline V2d sqrt(V2d a)
 {
     return {_mm_sqrt_pd(a.v)};
 }
+inline V2d bitAnd(V2d a, V2d b)
+{
+    return {_mm_and_pd(a.v, b.v)};
+}
+inline V2d bitAndNot(V2d a, V2d b)
+{
+    return {_mm_andnot_pd(a.v, b.v)};
+} // ~a & b
 inline V2d bitOr(V2d a, V2d b)
 {
     return {_mm_or_pd(a.v, b.v)};
+}
+// Lanes of a where mask is set, else lanes of b.
+inline V2d select(V2d mask, V2d a, V2d b)
+{
+    return bitOr(bitAnd(mask, a), bitAndNot(mask, b));
 }
 inline V2d cmpLt(V2d a, V2d b)
 {
@@ -525,6 +559,11 @@ inline V2d toDoubles(V4f a)
 inline V2d toDoubleLane0(V4f a)
 {
     return {_mm_cvtss_sd(_mm_setzero_pd(), a.v)};
+}
+// int32 lanes 0 and 1 to float64 (exact).
+inline V2d toDoubles(V4i a)
+{
+    return {_mm_cvtepi32_pd(a.v)};
 }
 inline V4f toFloats(V2d a)
 {

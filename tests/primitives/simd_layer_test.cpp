@@ -280,6 +280,30 @@ TEST_P(SimdLayer, EveryLaneMatchesScalarArithmetic)
         doubleLanes("float64 lane 0 load and store", yd[0], -1.0, true);
         lanes(
             "storeLane0", [&](int l) { return l == 0 ? x[0] : -1.0f; }, true);
+        const int order[4] = {2, 0, 3, 3};
+        intLanes("permute", [&](int32_t, int32_t, int l) { return bits(x[order[l]]); });
+        const auto sat16 = [](int32_t v) {
+            return static_cast<uint16_t>(v < -32768 ? -32768 : v > 32767 ? 32767 : v);
+        };
+        intLanes("packSaturate16",
+                 [&](int32_t, int32_t, int l)
+                 {
+                     const float* src = l < 2 ? x : y;
+                     const int k = 2 * (l % 2);
+                     return int32_t(sat16(bits(src[k])) | uint32_t(sat16(bits(src[k + 1]))) << 16);
+                 });
+        int16_t halves[8];
+        std::memcpy(halves, x, 16);
+        intLanes("widenLow16", [&](int32_t, int32_t, int l) { return int32_t(halves[l]); });
+        intLanes("widenHigh16", [&](int32_t, int32_t, int l) { return int32_t(halves[4 + l]); });
+        lanes(
+            "storeLow64", [&](int l) { return l < 2 ? y[l] : -1.0f; }, true);
+        doubleLanes("float64 and", ofBitsD(bitsD(xd[0]) & bitsD(yd[0])), ofBitsD(bitsD(xd[1]) & bitsD(yd[1])),
+                    true);
+        doubleLanes("float64 andnot", ofBitsD(~bitsD(xd[0]) & bitsD(yd[0])),
+                    ofBitsD(~bitsD(xd[1]) & bitsD(yd[1])), true);
+        doubleLanes("float64 select", xd[0] < yd[0] ? xd[0] : yd[0], xd[1] < yd[1] ? xd[1] : yd[1], true);
+        doubleLanes("int32 to float64", bits(x[0]), bits(x[1]), false);
         if (cls() == 5)
         {
             lanes(

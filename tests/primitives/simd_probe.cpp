@@ -91,6 +91,14 @@ extern "C" void VP_CLASS_NAME(vptest_simd_probe)(const float* a, const float* b,
         alignas(16) float single[4] = {-1, -1, -1, -1};
         x.storeLane0(single);
         o.put(V4f::load(single));
+        // Integer lane moves, 16-bit packing and widening, float64 masks, int32 to float64.
+        o.put(asFloats(permute<2, 0, 3, 3>(xi))), o.put(asFloats(packSaturate16(xi, yi)));
+        o.put(asFloats(widenLow16(xi))), o.put(asFloats(widenHigh16(xi)));
+        alignas(16) float low[4] = {-1, -1, -1, -1};
+        yi.storeLow64(low);
+        o.put(V4f::load(low));
+        putD(bitAnd(dx, dz)), putD(bitAndNot(dx, dz)), putD(select(cmpLt(dx, dz), dx, dz));
+        putD(toDoubles(xi));
 #if defined(__AVX__)
         const V8f X = V8f::loadu(a), Y = V8f::loadu(b);
         alignas(32) float w[8];
