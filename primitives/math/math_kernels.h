@@ -248,6 +248,19 @@ extern "C"
     void vpk_math_lookup_u8_sse2(const uint8_t* src, uint8_t* dst, int32_t n, const uint8_t* table);
     decltype(vpk_math_lookup_u8_sse2) vpk_math_lookup_u8_ssse3, vpk_math_lookup_u8_sse41;
 
+    // Classes 0 to 4: integer roots scaled by 2^-scale, nearest with ties to even, saturated; negative
+    // elements give 0 and a nonzero result of the signed kernels.
+    int32_t vpk_math_sqrt_s16_scaled_sse2(const int16_t* src, int16_t* dst, int32_t n, int32_t scale);
+    decltype(vpk_math_sqrt_s16_scaled_sse2) vpk_math_sqrt_s16_scaled_ssse3, vpk_math_sqrt_s16_scaled_sse41;
+    void vpk_math_sqrt_u16_scaled_sse2(const uint16_t* src, uint16_t* dst, int32_t n, int32_t scale);
+    decltype(vpk_math_sqrt_u16_scaled_sse2) vpk_math_sqrt_u16_scaled_ssse3, vpk_math_sqrt_u16_scaled_sse41;
+    int32_t vpk_math_sqrt_s32_s16_scaled_sse2(const int32_t* src, int16_t* dst, int32_t n, int32_t scale);
+    decltype(vpk_math_sqrt_s32_s16_scaled_sse2) vpk_math_sqrt_s32_s16_scaled_ssse3,
+        vpk_math_sqrt_s32_s16_scaled_sse41;
+    int32_t vpk_math_sqrt_s64_s16_scaled_sse2(const int64_t* src, int16_t* dst, int32_t n, int32_t scale);
+    decltype(vpk_math_sqrt_s64_s16_scaled_sse2) vpk_math_sqrt_s64_s16_scaled_ssse3,
+        vpk_math_sqrt_s64_s16_scaled_sse41;
+
     // Classes 2-3: principal square root of n complex float64 elements stored as interleaved (re, im).
     void vpk_math_sqrt_c64_ssse3(const double* src, double* dst, int32_t n);
     // Classes 0-1 and 4: the same root with the quotients of each pair from one division.
