@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets up a fresh Debian machine, builds everything and runs the test suite twice: an optimised build,
 # then an AddressSanitizer + UndefinedBehaviorSanitizer build, then a ThreadSanitizer build of only the
-# concurrency tests (label "tsan"). Long cases (label "slow") are left out.
+# concurrency tests (label "tsan") of the engine and the plug-in. Long cases (label "slow") are left out, and
+# each pass builds only what it runs (no benchmarks).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -15,13 +16,13 @@ run_suite() {
 }
 
 mkdir -p build
-run_suite build/release -DCMAKE_BUILD_TYPE=Release
+run_suite build/release -DCMAKE_BUILD_TYPE=Release -DKQ_BENCHMARKS=OFF
 # Debug keeps the assertions on; -O1 keeps the sanitized suite's run time (the engine's set-up, the oracle
 # convolutions) within CI's budget without hiding the checks.
 run_suite build/sanitize -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-g -O1" "-DCMAKE_C_FLAGS_DEBUG=-g -O1" \
   -DKQ_SANITIZE=ON -DKQ_BENCHMARKS=OFF
-# ThreadSanitizer: only the targets the concurrency tests need.
+# ThreadSanitizer: only the targets the concurrency tests need (the plug-in's brings JUCE, instrumented too).
 cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKQ_TSAN=ON -DKQ_BENCHMARKS=OFF \
-  -DKQ_WITH_JUCE=OFF > build/tsan.configure.log 2>&1 || { cat build/tsan.configure.log; exit 1; }
-cmake --build build/tsan -j "$jobs" --target dsp_tsan_tests
+  > build/tsan.configure.log 2>&1 || { cat build/tsan.configure.log; exit 1; }
+cmake --build build/tsan -j "$jobs" --target dsp_tsan_tests plugin_tsan_tests
 ctest --test-dir build/tsan -L tsan --output-on-failure --timeout 600
