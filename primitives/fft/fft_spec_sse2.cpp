@@ -3,9 +3,14 @@
 
 #include "core/dispatch_tables.h"
 #include "fft/fft_kernels.h"
+#include "fft/fft_spec_record.h"
 
 namespace
 {
+using vpk::spec::checkSizeArgs;
+using vpk::spec::createRecord;
+using vpk::spec::sineBytes;
+
 // Largest complex order whose transform runs through the medium kernels (above: the large driver).
 constexpr int32_t kMediumLimit = 16;
 // Largest complex order that the small kernels handle without tables.
@@ -13,44 +18,10 @@ constexpr int32_t kComplexSmallLimit = 5;
 // First real order whose recombination twiddles take the two-level form.
 constexpr int32_t kTwoLevelOrder = 19;
 
-bool validFlag(int32_t flag)
-{
-    return flag == VP_FFT_SCALE_FORWARD || flag == VP_FFT_SCALE_INVERSE || flag == VP_FFT_SCALE_SQRT ||
-           flag == VP_FFT_SCALE_NONE;
-}
-
 int32_t recombinationBytes(int32_t m)
 {
     const int32_t n = int32_t{1} << m;
     return m < kTwoLevelOrder ? vpk::align32(8 * (n / 4)) : vpk::align32(8 * (n / 4096) + 8192);
-}
-
-int32_t sineBytes(int32_t order)
-{
-    return vpk::align32(4 * ((int32_t{1} << order) / 4 + 1));
-}
-
-// One Newton step on the processor's reciprocal-square-root estimate, in this operation order.
-float sqrtScale(int32_t n)
-{
-    const float x = static_cast<float>(n);
-    const float y = _mm_cvtss_f32(_mm_rsqrt_ss(_mm_set_ss(x)));
-    return (y * ((x * y) * y - 3.0f)) * -0.5f;
-}
-
-// Shared by both kinds: checks in the order the create operations report them.
-VpStatus checkSizeArgs(int32_t order, int32_t flag, int32_t maxOrder, const int32_t* a, const int32_t* b,
-                       const int32_t* c)
-{
-    if (order < 0 || order > 30)
-        return VP_ERR_FFT_ORDER;
-    if (a == nullptr || b == nullptr || c == nullptr)
-        return VP_ERR_NULL_PTR;
-    if (!validFlag(flag))
-        return VP_ERR_FFT_FLAG;
-    if (order > maxOrder)
-        return VP_ERR_FFT_ORDER;
-    return VP_OK;
 }
 
 // Complex part of a record of complex order n: sizes of the tables, init and work (without the
@@ -68,61 +39,6 @@ void complexPartSizes(int32_t n, int32_t* tables, int32_t* init, int32_t* work)
     vpk_fft_large_sizes_sse2(n, tables, init, work);
 }
 
-// Steps 2 to 5 of the initialisation: align, clear and fill the header. Returns the aligned record.
-VpFftSpec* startRecord(void* block, int32_t kind, int32_t order, int32_t flag, uint32_t hint, int32_t n,
-                       VpStatus* status)
-{
-    auto* spec = vpk::nextBoundary(static_cast<VpFftSpec*>(block));
-    // Every pointer an order does not use stays null.
-    vp_zero_bytes_sse2(spec, vpk::kFftHeaderBytes);
-    spec->order = order;
-    spec->hint = static_cast<int32_t>(hint);
-    spec->owns_memory = 0;
-    *status = VP_OK;
-    switch (flag)
-    {
-    case VP_FFT_SCALE_NONE:
-        break;
-    case VP_FFT_SCALE_SQRT:
-        spec->scale_forward = 1;
-        spec->scale_inverse = 1;
-        spec->scale = sqrtScale(n);
-        break;
-    case VP_FFT_SCALE_FORWARD:
-        spec->scale_forward = 1;
-        spec->scale = 1.0f / static_cast<float>(n);
-        break;
-    case VP_FFT_SCALE_INVERSE:
-        spec->scale_inverse = 1;
-        spec->scale = 1.0f / static_cast<float>(n);
-        break;
-    default:
-        spec->kind = 0;
-        *status = VP_ERR_FFT_FLAG;
-        return spec;
-    }
-    spec->kind = kind;
-    return spec;
-}
-
-// Sine source of a record of the given order: the fixed table up to order 10, else a table of the
-// record's own order built in the init buffer.
-const float* sineSource(int32_t order, void* initBuffer, int32_t* sineOrder, void** rest)
-{
-    if (order <= 10)
-    {
-        *sineOrder = 10;
-        *rest = initBuffer;
-        return vp_tab_fft_quarter_sine;
-    }
-    if (initBuffer == nullptr)
-        return nullptr;
-    float* sine = vpk::nextBoundary(static_cast<float*>(initBuffer));
-    *rest = vpk_fft_sine_table_sse2(order, sine);
-    *sineOrder = order;
-    return sine;
-}
-
 // Lays out the complex tables of complex order n after the header; returns where the next table goes.
 void* complexTables(VpFftSpec* spec, int32_t n, const float* sine, int32_t sineOrder)
 {
@@ -136,43 +52,6 @@ void* complexTables(VpFftSpec* spec, int32_t n, const float* sine, int32_t sineO
         return vpk_fft_mixed_radix_twiddles_sse2(n, sine, sineOrder, tw);
     }
     return vpk_fft_large_init_sse2(spec, n, sine, sineOrder, area);
-}
-
-template <VpStatus (*Sizes)(int32_t, int32_t, uint32_t, int32_t*, int32_t*, int32_t*),
-          VpStatus (*Init)(VpFftSpec**, int32_t, int32_t, uint32_t, void*, void*), void* (*Alloc)(int32_t),
-          void (*Release)(void*)>
-VpStatus createRecord(VpFftSpec** out, int32_t order, int32_t flag, uint32_t hint)
-{
-    if (out == nullptr)
-        return VP_ERR_NULL_PTR;
-    int32_t specBytes = 0, initBytes = 0, workBytes = 0;
-    const VpStatus sized = Sizes(order, flag, hint, &specBytes, &initBytes, &workBytes);
-    if (sized != VP_OK)
-        return sized;
-    void* block = Alloc(specBytes);
-    if (block == nullptr)
-        return VP_ERR_MEMORY;
-    void* init = nullptr;
-    if (initBytes > 0)
-    {
-        init = Alloc(initBytes);
-        if (init == nullptr)
-        {
-            Release(block);
-            return VP_ERR_MEMORY;
-        }
-    }
-    VpFftSpec* spec = nullptr;
-    const VpStatus status = Init(&spec, order, flag, hint, block, init);
-    Release(init);
-    if (status != VP_OK)
-    {
-        Release(block);
-        return status;
-    }
-    spec->owns_memory = 1;
-    *out = spec;
-    return VP_OK;
 }
 
 template <void (*Release)(void*)> VpStatus freeRecord(VpFftSpec* spec, int32_t kind)
@@ -266,7 +145,8 @@ extern "C"
             return VP_ERR_NULL_PTR;
         VpStatus status;
         VpFftSpec* spec =
-            startRecord(block, VP_CTX_FFT_REAL_F32, order, flag, hint, int32_t{1} << order, &status);
+            vpk::spec::startRecord(vp_zero_bytes_sse2, vpk::kFftHeaderBytes, block, VP_CTX_FFT_REAL_F32,
+                                   order, flag, hint, int32_t{1} << order, &status);
         if (status != VP_OK)
             return status;
         if (order <= 4)
@@ -275,8 +155,7 @@ extern "C"
             return VP_OK;
         }
         int32_t sineOrder = 0;
-        void* rest = nullptr;
-        const float* sine = sineSource(order, initBuffer, &sineOrder, &rest);
+        const float* sine = vpk::spec::sineSource<vpk_fft_sine_table_sse2>(order, initBuffer, &sineOrder);
         if (sine == nullptr)
             return VP_ERR_NULL_PTR;
         void* next;
@@ -304,7 +183,8 @@ extern "C"
             return VP_ERR_NULL_PTR;
         VpStatus status;
         VpFftSpec* spec =
-            startRecord(block, VP_CTX_FFT_COMPLEX_C32, order, flag, hint, int32_t{1} << order, &status);
+            vpk::spec::startRecord(vp_zero_bytes_sse2, vpk::kFftHeaderBytes, block, VP_CTX_FFT_COMPLEX_C32,
+                                   order, flag, hint, int32_t{1} << order, &status);
         if (status != VP_OK)
             return status;
         if (order <= kComplexSmallLimit)
@@ -313,8 +193,7 @@ extern "C"
             return VP_OK;
         }
         int32_t sineOrder = 0;
-        void* rest = nullptr;
-        const float* sine = sineSource(order, initBuffer, &sineOrder, &rest);
+        const float* sine = vpk::spec::sineSource<vpk_fft_sine_table_sse2>(order, initBuffer, &sineOrder);
         if (sine == nullptr)
             return VP_ERR_NULL_PTR;
         complexTables(spec, order, sine, sineOrder);

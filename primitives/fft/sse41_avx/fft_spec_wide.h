@@ -1,16 +1,15 @@
 // FFT spec records of the class-4 and class-5 kernel sets: sizes, table layout and create, written once
-// over the class's kernel set and plan. The header and the create/free protocol are those of every class;
-// the tables are the ones this class's kernels read, and orders its unrolled kernels serve carry none.
-// Included by one source of each class, which names the operations with its tag:
+// over the class's kernel set and plan. The header and the create/free protocol are those of every class
+// (fft_spec_record.h); the tables are the ones this class's kernels read, and orders its unrolled kernels
+// serve carry none. Stamped by fft_spec_class.inc over Records<Set, Plan, Builders>:
 //   Set           the class's kernel set (fft_kernel_sets.h): thresholds
 //   Plan          the class's plan (fft_wide_kernels.h): two-level recombination order
 //   Builders      sine, realForward, realInverse, mixed, largeSizes, largeInit (fft_wide_tables.h)
 #pragma once
 
-#include <xmmintrin.h>
-
 #include "core/dispatch_tables.h"
 #include "fft/fft_kernel_sets.h"
+#include "fft/fft_spec_record.h"
 #include "fft/sse41_avx/fft_wide_kernels.h"
 
 namespace vpk::wide::spec
@@ -19,76 +18,8 @@ namespace
 {
 constexpr int32_t kMaxComplexOrder = 28;
 constexpr int32_t kMaxRealOrder = 29;
-
-inline bool validFlag(int32_t flag)
-{
-    return flag == VP_FFT_SCALE_FORWARD || flag == VP_FFT_SCALE_INVERSE || flag == VP_FFT_SCALE_SQRT ||
-           flag == VP_FFT_SCALE_NONE;
-}
-
-inline int32_t sineBytes(int32_t order)
-{
-    return vpk::align32(4 * ((int32_t{1} << order) / 4 + 1));
-}
-
-// One Newton step on the processor's reciprocal-square-root estimate, in this operation order (the value
-// every class stores for the square-root scaling).
-inline float sqrtScale(int32_t n)
-{
-    const float x = static_cast<float>(n);
-    const float y = _mm_cvtss_f32(_mm_rsqrt_ss(_mm_set_ss(x)));
-    return (y * ((x * y) * y - 3.0f)) * -0.5f;
-}
-
-// Checks in the order the create operations report them.
-inline VpStatus checkSizeArgs(int32_t order, int32_t flag, int32_t maxOrder, const int32_t* a,
-                              const int32_t* b, const int32_t* c)
-{
-    if (order < 0 || order > 30)
-        return VP_ERR_FFT_ORDER;
-    if (a == nullptr || b == nullptr || c == nullptr)
-        return VP_ERR_NULL_PTR;
-    if (!validFlag(flag))
-        return VP_ERR_FFT_FLAG;
-    if (order > maxOrder)
-        return VP_ERR_FFT_ORDER;
-    return VP_OK;
-}
-
-// Aligns, clears and fills the header. Returns the aligned record (kind 0 and a status on a bad flag).
-inline VpFftSpec* startRecord(void* block, int32_t kind, int32_t order, int32_t flag, uint32_t hint,
-                              int32_t n, VpStatus* status)
-{
-    auto* spec = vpk::nextBoundary(static_cast<VpFftSpec*>(block));
-    // Every pointer an order does not use stays null.
-    vp_zero_bytes_sse2(spec, vpk::kFftHeaderBytes);
-    spec->order = order;
-    spec->hint = static_cast<int32_t>(hint);
-    *status = VP_OK;
-    switch (flag)
-    {
-    case VP_FFT_SCALE_NONE:
-        break;
-    case VP_FFT_SCALE_SQRT:
-        spec->scale_forward = 1;
-        spec->scale_inverse = 1;
-        spec->scale = sqrtScale(n);
-        break;
-    case VP_FFT_SCALE_FORWARD:
-        spec->scale_forward = 1;
-        spec->scale = 1.0f / static_cast<float>(n);
-        break;
-    case VP_FFT_SCALE_INVERSE:
-        spec->scale_inverse = 1;
-        spec->scale = 1.0f / static_cast<float>(n);
-        break;
-    default:
-        *status = VP_ERR_FFT_FLAG;
-        return spec;
-    }
-    spec->kind = kind;
-    return spec;
-}
+using vpk::spec::checkSizeArgs;
+using vpk::spec::sineBytes;
 
 template <class Set, class Plan, class Builders> struct Records
 {
@@ -112,23 +43,6 @@ template <class Set, class Plan, class Builders> struct Records
             return;
         }
         Builders::largeSizes(n, tables, init, work);
-    }
-
-    // Sine source of order `order`: the fixed table up to order 10, else one of that order in the init
-    // buffer.
-    static const float* sineSource(int32_t order, void* initBuffer, int32_t* sineOrder)
-    {
-        if (order <= 10)
-        {
-            *sineOrder = 10;
-            return vp_tab_fft_quarter_sine;
-        }
-        if (initBuffer == nullptr)
-            return nullptr;
-        float* sine = vpk::nextBoundary(static_cast<float*>(initBuffer));
-        Builders::sine(order, sine);
-        *sineOrder = order;
-        return sine;
     }
 
     // Lays out the complex tables of order n after the header; returns where the next table goes.
@@ -209,7 +123,8 @@ template <class Set, class Plan, class Builders> struct Records
             return VP_ERR_NULL_PTR;
         VpStatus status;
         VpFftSpec* spec =
-            startRecord(block, VP_CTX_FFT_REAL_F32, order, flag, hint, int32_t{1} << order, &status);
+            vpk::spec::startRecord(vp_zero_bytes_sse2, vpk::kFftHeaderBytes, block, VP_CTX_FFT_REAL_F32,
+                                   order, flag, hint, int32_t{1} << order, &status);
         if (status != VP_OK)
             return status;
         if (order <= 4)
@@ -218,7 +133,7 @@ template <class Set, class Plan, class Builders> struct Records
             return VP_OK;
         }
         int32_t sineOrder = 0;
-        const float* sine = sineSource(order, initBuffer, &sineOrder);
+        const float* sine = vpk::spec::sineSource<Builders::sine>(order, initBuffer, &sineOrder);
         if (sine == nullptr)
             return VP_ERR_NULL_PTR;
         void* next;
@@ -247,7 +162,8 @@ template <class Set, class Plan, class Builders> struct Records
             return VP_ERR_NULL_PTR;
         VpStatus status;
         VpFftSpec* spec =
-            startRecord(block, VP_CTX_FFT_COMPLEX_C32, order, flag, hint, int32_t{1} << order, &status);
+            vpk::spec::startRecord(vp_zero_bytes_sse2, vpk::kFftHeaderBytes, block, VP_CTX_FFT_COMPLEX_C32,
+                                   order, flag, hint, int32_t{1} << order, &status);
         if (status != VP_OK)
             return status;
         if (order <= Set::kSmallComplexMax)
@@ -256,7 +172,7 @@ template <class Set, class Plan, class Builders> struct Records
             return VP_OK;
         }
         int32_t sineOrder = 0;
-        const float* sine = sineSource(order, initBuffer, &sineOrder);
+        const float* sine = vpk::spec::sineSource<Builders::sine>(order, initBuffer, &sineOrder);
         if (sine == nullptr)
             return VP_ERR_NULL_PTR;
         complexTables(spec, order, sine, sineOrder);
@@ -264,42 +180,12 @@ template <class Set, class Plan, class Builders> struct Records
         return VP_OK;
     }
 
-    // Size query, allocation, init; releases what it took on any failure. Records are freed by the common
-    // free operation, so they come from the common allocator.
+    // Records are freed by the common free operation, so they come from the common allocator.
     template <VpStatus (*Sizes)(int32_t, int32_t, uint32_t, int32_t*, int32_t*, int32_t*),
               VpStatus (*Init)(VpFftSpec**, int32_t, int32_t, uint32_t, void*, void*)>
     static VpStatus create(VpFftSpec** out, int32_t order, int32_t flag, uint32_t hint)
     {
-        if (out == nullptr)
-            return VP_ERR_NULL_PTR;
-        int32_t specBytes = 0, initBytes = 0, workBytes = 0;
-        const VpStatus sized = Sizes(order, flag, hint, &specBytes, &initBytes, &workBytes);
-        if (sized != VP_OK)
-            return sized;
-        void* block = vp_malloc_sse2(specBytes);
-        if (block == nullptr)
-            return VP_ERR_MEMORY;
-        void* init = nullptr;
-        if (initBytes > 0)
-        {
-            init = vp_malloc_sse2(initBytes);
-            if (init == nullptr)
-            {
-                vp_free_sse2(block);
-                return VP_ERR_MEMORY;
-            }
-        }
-        VpFftSpec* spec = nullptr;
-        const VpStatus status = Init(&spec, order, flag, hint, block, init);
-        vp_free_sse2(init);
-        if (status != VP_OK)
-        {
-            vp_free_sse2(block);
-            return status;
-        }
-        spec->owns_memory = 1;
-        *out = spec;
-        return VP_OK;
+        return vpk::spec::createRecord<Sizes, Init, vp_malloc_sse2, vp_free_sse2>(out, order, flag, hint);
     }
 };
 } // namespace

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 
+#include "fft/fft_spec_record.h"
 #include "fft/sse41_avx/fft_wide_tables.h"
 #include "fft/ssse3/fft_ssse3_kernels.h"
 
@@ -15,6 +16,7 @@ namespace vpk::ssse3
 namespace
 {
 using vpk::align32;
+using vpk::spec::checkSizeArgs;
 
 // The header these records reserve ahead of their tables (the struct itself needs less); it is cleared
 // whole, and the first table starts right after it.
@@ -187,12 +189,6 @@ void* largeInit(VpFftSpec* spec, int32_t n, const float* sine, int32_t sineOrder
 
 // ---- Spec records
 
-inline bool validFlag(int32_t flag)
-{
-    return flag == VP_FFT_SCALE_FORWARD || flag == VP_FFT_SCALE_INVERSE || flag == VP_FFT_SCALE_SQRT ||
-           flag == VP_FFT_SCALE_NONE;
-}
-
 template <class Plan> int32_t recombinationBytes(int32_t m)
 {
     const int32_t n = int32_t{1} << m;
@@ -203,28 +199,6 @@ template <class Plan> int32_t recombinationBytes(int32_t m)
 inline int32_t sineInitBytes(int32_t order)
 {
     return align32((int32_t{1} << order) + 4) + 32;
-}
-
-// One Newton step on the processor's reciprocal-square-root estimate, in this operation order.
-inline float sqrtScale(int32_t n)
-{
-    const float x = static_cast<float>(n);
-    const float y = _mm_cvtss_f32(_mm_rsqrt_ss(_mm_set_ss(x)));
-    return (y * ((x * y) * y - 3.0f)) * -0.5f;
-}
-
-inline VpStatus checkSizeArgs(int32_t order, int32_t flag, int32_t maxOrder, const int32_t* a,
-                              const int32_t* b, const int32_t* c)
-{
-    if (order < 0 || order > 30)
-        return VP_ERR_FFT_ORDER;
-    if (a == nullptr || b == nullptr || c == nullptr)
-        return VP_ERR_NULL_PTR;
-    if (!validFlag(flag))
-        return VP_ERR_FFT_FLAG;
-    if (order > maxOrder)
-        return VP_ERR_FFT_ORDER;
-    return VP_OK;
 }
 
 // Complex part of complex order n >= 6: table, init and work bytes (init and work without their room).
@@ -289,57 +263,6 @@ VpStatus realSizes(int32_t order, int32_t flag, int32_t* specBytes, int32_t* ini
     return VP_OK;
 }
 
-// Aligns the block, clears and fills the header. On a bad flag the kind stays 0.
-inline VpFftSpec* startRecord(VpStatus (*zeroBytes)(void*, int32_t), void* block, int32_t kind, int32_t order,
-                              int32_t flag, uint32_t hint, int32_t n, VpStatus* status)
-{
-    auto* spec = vpk::nextBoundary(static_cast<VpFftSpec*>(block));
-    zeroBytes(spec, kHeaderBytes);
-    spec->order = order;
-    spec->hint = static_cast<int32_t>(hint);
-    *status = VP_OK;
-    switch (flag)
-    {
-    case VP_FFT_SCALE_NONE:
-        break;
-    case VP_FFT_SCALE_SQRT:
-        spec->scale_forward = 1;
-        spec->scale_inverse = 1;
-        spec->scale = sqrtScale(n);
-        break;
-    case VP_FFT_SCALE_FORWARD:
-        spec->scale_forward = 1;
-        spec->scale = 1.0f / static_cast<float>(n);
-        break;
-    case VP_FFT_SCALE_INVERSE:
-        spec->scale_inverse = 1;
-        spec->scale = 1.0f / static_cast<float>(n);
-        break;
-    default:
-        *status = VP_ERR_FFT_FLAG;
-        return spec;
-    }
-    spec->kind = kind;
-    return spec;
-}
-
-// The sine source of a spec: the fixed table up to order 10, else a table of the spec's own order
-// computed into the init buffer (null when the buffer is missing).
-inline const float* sineSource(int32_t order, void* initBuffer, int32_t* sineOrder)
-{
-    if (order <= 10)
-    {
-        *sineOrder = 10;
-        return vp_tab_fft_quarter_sine;
-    }
-    if (initBuffer == nullptr)
-        return nullptr;
-    float* sine = vpk::nextBoundary(static_cast<float*>(initBuffer));
-    vpk::wide::sineTable(order, sine);
-    *sineOrder = order;
-    return sine;
-}
-
 // The builders one class's records use.
 struct Builders
 {
@@ -378,14 +301,14 @@ VpStatus complexInit(const Builders& b, VpFftSpec** out, int32_t order, int32_t 
     if (block == nullptr)
         return VP_ERR_NULL_PTR;
     VpStatus status;
-    VpFftSpec* spec = startRecord(b.zeroBytes, block, VP_CTX_FFT_COMPLEX_C32, order, flag, hint,
-                                  int32_t{1} << order, &status);
+    VpFftSpec* spec = vpk::spec::startRecord(b.zeroBytes, kHeaderBytes, block, VP_CTX_FFT_COMPLEX_C32, order,
+                                             flag, hint, int32_t{1} << order, &status);
     if (status != VP_OK)
         return status;
     if (order > 5)
     {
         int32_t sineOrder = 0;
-        const float* sine = sineSource(order, initBuffer, &sineOrder);
+        const float* sine = vpk::spec::sineSource<vpk::wide::sineTable>(order, initBuffer, &sineOrder);
         if (sine == nullptr)
             return VP_ERR_NULL_PTR;
         complexTables<Plan>(b, spec, order, sine, sineOrder);
@@ -405,14 +328,14 @@ VpStatus realInit(const Builders& b, VpFftSpec** out, int32_t order, int32_t fla
     if (block == nullptr)
         return VP_ERR_NULL_PTR;
     VpStatus status;
-    VpFftSpec* spec =
-        startRecord(b.zeroBytes, block, VP_CTX_FFT_REAL_F32, order, flag, hint, int32_t{1} << order, &status);
+    VpFftSpec* spec = vpk::spec::startRecord(b.zeroBytes, kHeaderBytes, block, VP_CTX_FFT_REAL_F32, order,
+                                             flag, hint, int32_t{1} << order, &status);
     if (status != VP_OK)
         return status;
     if (order > 4)
     {
         int32_t sineOrder = 0;
-        const float* sine = sineSource(order, initBuffer, &sineOrder);
+        const float* sine = vpk::spec::sineSource<vpk::wide::sineTable>(order, initBuffer, &sineOrder);
         if (sine == nullptr)
             return VP_ERR_NULL_PTR;
         void* next = order <= 6 ? vpk::nextBoundary(reinterpret_cast<unsigned char*>(spec) + kHeaderBytes)
