@@ -101,7 +101,7 @@ template <int R, bool Inverse> void pass(float* data, int32_t span, int32_t grou
                 put(3, x3);
             }
             else
-                radix8<Inverse>(get, put, kPassSqrtHalf);
+                radix8<Inverse, V4f>(get, put, kPassSqrtHalf);
         }
     }
 }

@@ -86,7 +86,7 @@ template <int R, bool Inverse> const float* dit8Stage(float* region, int64_t m, 
                 put(0, x0), put(1, x1), put(2, x2), put(3, x3);
             }
             else
-                radix8<Inverse>(get, put, kDit8SqrtHalf);
+                radix8<Inverse, V4f>(get, put, kDit8SqrtHalf);
         }
     }
     return tw + 2 * (R - 1) * span;
@@ -151,7 +151,7 @@ void dit8Combine(const float* w, int64_t m, int64_t count, const float* tw, Stor
             return p == 0 ? a
                           : twiddle<Inverse>(a, V4f::load(tw + 8 * (p - 1)), V4f::load(tw + 8 * (p - 1) + 4));
         };
-        radix8<Inverse>(
+        radix8<Inverse, V4f>(
             get, [&](int t, C4 x) { store(k + t * m, x); }, kDit8SqrtHalf);
     }
 }

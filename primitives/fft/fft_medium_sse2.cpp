@@ -62,7 +62,7 @@ void stage(const float* y, float* out, int32_t n, int32_t span, const float* tw)
                 put(3, x3);
             }
             else
-                radix8<Inverse>(get, put, kStageSqrtHalf);
+                radix8<Inverse, V4f>(get, put, kStageSqrtHalf);
         }
     }
 }

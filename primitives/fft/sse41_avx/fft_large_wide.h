@@ -11,7 +11,7 @@
 
 #include <cstdint>
 
-#include "fft/sse41_avx/fft_wide_complex.h"
+#include "fft/fft_butterflies.h"
 #include "fft/sse41_avx/fft_wide_kernels.h"
 
 namespace vpk::VP_CLASS_NS::wide

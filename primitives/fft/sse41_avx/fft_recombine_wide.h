@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "fft/sse41_avx/fft_wide_complex.h"
+#include "fft/fft_butterflies.h"
 
 namespace vpk::VP_CLASS_NS::wide
 {
