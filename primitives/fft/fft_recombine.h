@@ -1,17 +1,25 @@
-// Real-spectrum recombination of the class-4 and class-5 kernel sets: the half-length complex spectrum Z of
-// the samples read as pairs becomes the real spectrum X (forward), and X becomes the values whose inverse
-// complex transform gives the samples (inverse). Each step takes V front bins and their V mirrors, so the
-// pairs (k, M - k) that depend on each other are done together and in-place use is safe. Lanes hold the
-// front bins in the order k+2, k+1, k+4, k+3, ... (the table's order), the mirrors in the matching order.
-// Included by one source per class.
+// Real-spectrum recombination of every class: the half-length complex spectrum Z of the samples read as
+// pairs becomes the real spectrum X (forward), and X becomes the values whose inverse complex transform
+// gives the samples (inverse). Each step takes V front bins and their V mirrors (V = 4 on four-lane
+// classes, 8 on class 5), so the pairs (k, M - k) that depend on each other are done together and in-place
+// use is safe. Lanes hold the front bins in the order k+2, k+1, k+4, k+3, ... (the table's order), the
+// mirrors in the matching order. The table stores each step's entries as (re, im) pairs or as blocks (V
+// real parts, then V imaginary parts), as the class's table builder lays them out. Stamped by
+// fft_recombine_class.inc.
 #pragma once
 
 #include <cstdint>
 
 #include "fft/fft_butterflies.h"
 
-namespace vpk::VP_CLASS_NS::wide
+namespace vpk::VP_CLASS_NS::recombine
 {
+enum class Table
+{
+    Pairs,  // (re, im) pairs
+    Blocks, // V real parts, then V imaginary parts
+};
+
 namespace
 {
 template <class Vec> struct Bins
@@ -91,22 +99,33 @@ inline void loadTable(const float* p, V8f& re, V8f& im)
 #endif
 
 // Twiddles of step g: the one-level table directly, the two-level one as coarse × fine.
-template <class Vec> struct TwiddleSource
+template <class Vec, Table T> struct TwiddleSource
 {
     static constexpr int L = LanesOf<Vec>::value;
     static constexpr int kStepsPerChunk = 1024 / L;
     const float* table;
     bool twoLevel;
 
+    static void load(const float* p, Vec& re, Vec& im)
+    {
+        if constexpr (T == Table::Blocks)
+        {
+            re = Vec::load(p);
+            im = Vec::load(p + L);
+        }
+        else
+            loadTable(p, re, im);
+    }
+
     void get(int32_t g, Vec& t0, Vec& t1) const
     {
         if (!twoLevel)
         {
-            loadTable(table + 2 * L * g, t0, t1);
+            load(table + 2 * L * g, t0, t1);
             return;
         }
         Vec f0, f1;
-        loadTable(table + 2 * L * (g % kStepsPerChunk), f0, f1);
+        load(table + 2 * L * (g % kStepsPerChunk), f0, f1);
         const float* coarse = table + 2048 + 2 * (g / kStepsPerChunk);
         const Vec c0 = Vec::broadcast(coarse[0]), c1 = Vec::broadcast(coarse[1]);
         t0 = c0 * f0 - c1 * f1;
@@ -115,10 +134,10 @@ template <class Vec> struct TwiddleSource
 };
 
 // m: complex values M = N/2 (at least 16); twoLevel: the table has the two-level form.
-template <class Vec> void forwardPost(float* data, int32_t m, const float* table, bool twoLevel)
+template <class Vec, Table T> void forwardPost(float* data, int32_t m, const float* table, bool twoLevel)
 {
     constexpr int L = LanesOf<Vec>::value;
-    const TwiddleSource<Vec> tw{table, twoLevel};
+    const TwiddleSource<Vec, T> tw{table, twoLevel};
     const Vec half = Vec::broadcast(0.5f);
     for (int32_t g = 0; g < m / (2 * L); ++g)
     {
@@ -153,11 +172,11 @@ template <class Vec> void forwardPost(float* data, int32_t m, const float* table
     clearUpper();
 }
 
-template <class Vec>
+template <class Vec, Table T>
 void inversePre(const float* src, float* dst, int32_t m, const float* table, bool twoLevel)
 {
     constexpr int L = LanesOf<Vec>::value;
-    const TwiddleSource<Vec> tw{table, twoLevel};
+    const TwiddleSource<Vec, T> tw{table, twoLevel};
     for (int32_t g = 0; g < m / (2 * L); ++g)
     {
         const int32_t k = L * g;
@@ -174,4 +193,4 @@ void inversePre(const float* src, float* dst, int32_t m, const float* table, boo
     clearUpper();
 }
 } // namespace
-} // namespace vpk::VP_CLASS_NS::wide
+} // namespace vpk::VP_CLASS_NS::recombine
