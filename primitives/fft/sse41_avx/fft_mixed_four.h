@@ -2,8 +2,9 @@
 // a first radix-4 stage that gathers its inputs through the bit-reversal index table (or reads data that is
 // already bit-reversed), then radix-4 stages while the bits still to merge are not a multiple of 3 and
 // radix-8 stages after that, all on the four-wide split layout; the last stage converts to interleaved pairs
-// while it stores. Every class that runs this plan and its twiddle table stamps the entry points from
-// fused<>() and permuted<>() in a source compiled with its own flags (the body uses only SSE operations).
+// while it stores. Every class that runs this plan and its twiddle table (classes 2, 3 and 4) stamps the
+// entry points from fused<>() and permuted<>() in a source compiled with its own flags (the body uses only
+// SSE operations), naming the radix-8 rounding its results keep (Rot8).
 #pragma once
 
 #include "fft/fft_kernels.h"
@@ -105,7 +106,8 @@ template <bool Inverse> void firstStagePermuted(const float* data, float* y, int
 }
 
 // Every stage after the first; the last one writes out (interleaved or in the split layout).
-template <bool Inverse> void laterStages(float* y, float* out, int64_t n, const float* tw, bool interleaved)
+template <bool Inverse, Rot8 W = Rot8::ScaleFirst>
+void laterStages(float* y, float* out, int64_t n, const float* tw, bool interleaved)
 {
     int32_t radix[16];
     const int stages = vpk::wide::class4StagePlan(log2Of(n), radix);
@@ -113,7 +115,7 @@ template <bool Inverse> void laterStages(float* y, float* out, int64_t n, const 
     for (int st = 0; st < stages; ++st)
     {
         const bool last = st == stages - 1;
-        runStage<V4f, Inverse>(radix[st], last, interleaved, y, last ? out : y, 0, n, span, tw);
+        runStage<V4f, Inverse, W>(radix[st], last, interleaved, y, last ? out : y, 0, n, span, tw);
         tw += 2 * (radix[st] - 1) * span;
         span *= radix[st];
     }
@@ -158,7 +160,7 @@ template <bool Inverse> void fft8(const float* src, float* dst)
 
 // Natural-order input; the stages run in dst when it is a separate 16-byte aligned array, otherwise in
 // work, and only the last stage writes dst.
-template <bool Inverse>
+template <bool Inverse, Rot8 W = Rot8::ScaleFirst>
 void fused(const VpComplexF32* src, VpComplexF32* dst, int32_t n, const float* tw, const int32_t* index,
            void* work)
 {
@@ -174,17 +176,17 @@ void fused(const VpComplexF32* src, VpComplexF32* dst, int32_t n, const float* t
         firstStageWide<Inverse>(s, y, n, index);
     else
         firstStageNarrow<Inverse>(s, y, n, index);
-    laterStages<Inverse>(y, d, n, tw, true);
+    laterStages<Inverse, W>(y, d, n, tw, true);
 }
 
 // Bit-reversed input, transformed in place; naturalOrder 1 gives interleaved pairs, anything else the
 // four-wide split layout.
-template <bool Inverse>
+template <bool Inverse, Rot8 W = Rot8::ScaleFirst>
 void permuted(VpComplexF32* data, int32_t n, const float* tw, void* work, int32_t naturalOrder)
 {
     auto* d = reinterpret_cast<float*>(data);
     float* y = isAligned(d, 16) ? d : static_cast<float*>(work);
     firstStagePermuted<Inverse>(d, y, n);
-    laterStages<Inverse>(y, d, n, tw, naturalOrder == 1);
+    laterStages<Inverse, W>(y, d, n, tw, naturalOrder == 1);
 }
 } // namespace vpk::VP_CLASS_NS::mixed::four

@@ -67,10 +67,20 @@ inline void dft4(Cx<V> u0, Cx<V> u1, Cx<V> u2, Cx<V> u3, Cx<V>& y0, Cx<V>& y1, C
     y3 = rotAdd<Inverse>(e, d);
 }
 
+// How the radix-8 butterfly forms its products with w8 and w8^3 (and their conjugates): scale the rotated
+// difference by c or -c and then combine its real and imaginary parts (ScaleFirst), or combine the parts
+// and then scale (CombineFirst). Both are the same product; they round differently in the last bits, and
+// each class keeps the one its results were built with.
+enum class Rot8
+{
+    ScaleFirst,
+    CombineFirst,
+};
+
 // 8-point DFT; get(j) yields input j in natural order (already multiplied by its twiddle), put(t, x)
 // takes output t. Inputs are fetched pairwise and folded at once, so fewer values are live than there are
 // registers; every input is fetched before the first output is put, so a stage may work in place.
-template <bool Inverse, class V, typename Get, typename Put>
+template <bool Inverse, class V, Rot8 W = Rot8::ScaleFirst, typename Get, typename Put>
 [[gnu::always_inline]] inline void dft8(Get get, Put put)
 {
     Cx<V> q0, q2, u, v;
@@ -95,10 +105,20 @@ template <bool Inverse, class V, typename Get, typename Put>
         const Cx<V> g0 = rotSub<Inverse>(m15, m37);
         const Cx<V> h0 = rotAdd<Inverse>(m15, m37);
         const V pc = V::broadcast(kSqrtHalf), nc = V::broadcast(-kSqrtHalf);
-        const Cx<V> g = {g0.r * pc, g0.i * pc}; // times c, then times (1 ∓ i): ω or its conjugate
-        const Cx<V> h = {h0.r * nc, h0.i * nc}; // times -c, then times (1 ± i): ω^3 or its conjugate
-        k = Inverse ? Cx<V>{g.r - g.i, g.i + g.r} : Cx<V>{g.r + g.i, g.i - g.r};
-        j = Inverse ? Cx<V>{h.r + h.i, h.i - h.r} : Cx<V>{h.r - h.i, h.i + h.r};
+        if constexpr (W == Rot8::ScaleFirst)
+        {
+            const Cx<V> g = {g0.r * pc, g0.i * pc}; // times c, then times (1 ∓ i): ω or its conjugate
+            const Cx<V> h = {h0.r * nc, h0.i * nc}; // times -c, then times (1 ± i): ω^3 or its conjugate
+            k = Inverse ? Cx<V>{g.r - g.i, g.i + g.r} : Cx<V>{g.r + g.i, g.i - g.r};
+            j = Inverse ? Cx<V>{h.r + h.i, h.i - h.r} : Cx<V>{h.r - h.i, h.i + h.r};
+        }
+        else
+        {
+            k = Inverse ? Cx<V>{(g0.r - g0.i) * pc, (g0.i + g0.r) * pc}
+                        : Cx<V>{(g0.r + g0.i) * pc, (g0.i - g0.r) * pc};
+            j = Inverse ? Cx<V>{(h0.r + h0.i) * nc, (h0.r - h0.i) * pc}
+                        : Cx<V>{(h0.i - h0.r) * pc, (h0.r + h0.i) * nc};
+        }
     }
     put(0, q0 + q1);
     put(4, q0 - q1);
@@ -151,7 +171,7 @@ template <Store S, class V> inline void storeCx(float* p, Cx<V> x)
 }
 
 // The R-point DFT of get(0..R-1) (natural order) into put(0..R-1).
-template <int R, bool Inverse, class V, typename Get, typename Put>
+template <int R, bool Inverse, class V, Rot8 W = Rot8::ScaleFirst, typename Get, typename Put>
 [[gnu::always_inline]] inline void butterfly(Get get, Put put)
 {
     if constexpr (R == 4)
@@ -164,7 +184,7 @@ template <int R, bool Inverse, class V, typename Get, typename Put>
         put(3, y3);
     }
     else
-        dft8<Inverse, V>(get, put);
+        dft8<Inverse, V, W>(get, put);
 }
 
 // One radix-R stage over span `span` (a multiple of the lane count) on the positions [begin, end) of the
@@ -173,7 +193,7 @@ template <int R, bool Inverse, class V, typename Get, typename Put>
 // DFT in natural order, written to out (y itself for the middle stages). Block c is multiplied by the
 // twiddle of slot rev(c); the stage's table section holds, per lane block of V butterflies, the slots
 // 1..R-1 as V real parts then V imaginary parts.
-template <class V, int R, bool Inverse, Store S>
+template <class V, int R, bool Inverse, Store S, Rot8 W = Rot8::ScaleFirst>
 void stage(const float* y, float* out, int64_t begin, int64_t end, int64_t span, const float* tw)
 {
     constexpr int L = kLanes<V>;
@@ -197,7 +217,7 @@ void stage(const float* y, float* out, int64_t begin, int64_t end, int64_t span,
                 return j == 0 ? a : twiddle<Inverse>(a, wr[j - 1], wi[j - 1]);
             };
             auto put = [&](int t, Cx<V> x) { storeCx<S>(o + 2 * t * L, x); };
-            butterfly<R, Inverse, V>(get, put);
+            butterfly<R, Inverse, V, W>(get, put);
         }
         return;
     }
@@ -217,34 +237,34 @@ void stage(const float* y, float* out, int64_t begin, int64_t end, int64_t span,
                 return twiddle<Inverse>(a, V::load(w + 2 * L * (j - 1)), V::load(w + 2 * L * (j - 1) + L));
             };
             auto put = [&](int t, Cx<V> x) { storeCx<S>(o + 2 * t * span, x); };
-            butterfly<R, Inverse, V>(get, put);
+            butterfly<R, Inverse, V, W>(get, put);
         }
     }
 }
 
 // Runs stage<V, R> with the store mode of a middle stage or of the last one (interleaved pairs, or the
 // split layout at any address).
-template <class V, bool Inverse>
+template <class V, bool Inverse, Rot8 W = Rot8::ScaleFirst>
 void runStage(int radix, bool last, bool interleaved, const float* y, float* out, int64_t begin, int64_t end,
               int64_t span, const float* tw)
 {
     if (radix == 4)
     {
         if (!last)
-            stage<V, 4, Inverse, Store::Split>(y, out, begin, end, span, tw);
+            stage<V, 4, Inverse, Store::Split, W>(y, out, begin, end, span, tw);
         else if (interleaved)
-            stage<V, 4, Inverse, Store::Interleaved>(y, out, begin, end, span, tw);
+            stage<V, 4, Inverse, Store::Interleaved, W>(y, out, begin, end, span, tw);
         else
-            stage<V, 4, Inverse, Store::SplitAny>(y, out, begin, end, span, tw);
+            stage<V, 4, Inverse, Store::SplitAny, W>(y, out, begin, end, span, tw);
     }
     else
     {
         if (!last)
-            stage<V, 8, Inverse, Store::Split>(y, out, begin, end, span, tw);
+            stage<V, 8, Inverse, Store::Split, W>(y, out, begin, end, span, tw);
         else if (interleaved)
-            stage<V, 8, Inverse, Store::Interleaved>(y, out, begin, end, span, tw);
+            stage<V, 8, Inverse, Store::Interleaved, W>(y, out, begin, end, span, tw);
         else
-            stage<V, 8, Inverse, Store::SplitAny>(y, out, begin, end, span, tw);
+            stage<V, 8, Inverse, Store::SplitAny, W>(y, out, begin, end, span, tw);
     }
 }
 
