@@ -13,6 +13,10 @@
 
 namespace vpk::VP_CLASS_NS::mixed::four
 {
+// Internal linkage: class 3 stamps this body in an object built for class 2, which may leave no weak
+// symbol of another class behind.
+namespace
+{
 using C = Cx<V4f>;
 
 // The first stage's four output groups, one per lane of y0..y3, stored in the split layout at the
@@ -189,4 +193,5 @@ void permuted(VpComplexF32* data, int32_t n, const float* tw, void* work, int32_
     firstStagePermuted<Inverse>(d, y, n);
     laterStages<Inverse, W>(y, d, n, tw, naturalOrder == 1);
 }
+} // namespace
 } // namespace vpk::VP_CLASS_NS::mixed::four

@@ -11,6 +11,10 @@
 
 namespace vpk::VP_CLASS_NS::mixed
 {
+// Internal linkage: class 3 stamps this body in an object built for class 2, which may leave no weak
+// symbol of another class behind.
+namespace
+{
 template <class V> inline constexpr int kLanes = static_cast<int>(sizeof(V) / sizeof(float));
 
 // sqrt(1/2) rounded one unit up (0x3F3504F4): the radix-8 butterflies multiply by this value.
@@ -275,4 +279,5 @@ inline int32_t log2Of(int64_t n)
         ++l;
     return l;
 }
+} // namespace
 } // namespace vpk::VP_CLASS_NS::mixed
