@@ -224,3 +224,93 @@ extern "C"
     decltype(vpk_iir_recursive_block_c32_c64_sse2) vpk_iir_recursive_block_c32_c64_ssse3,
         vpk_iir_recursive_block_c32_c64_sse41, vpk_iir_recursive_block_c32_c64_avx;
 }
+
+// Complex float32 filters (reached by no operation): complex taps, delay lines and samples (float32 or
+// int16 pairs, real part first); int16 outputs scaled by 2^-scale, rounded and saturated part by part.
+// Steps read the state's plain taps (order <= 3, <= 4 sections) or its step table / section records in
+// section_coeffs; classes 0-4 only. Block kernels: every class, class 5 with eight-lane splats and tables.
+extern "C"
+{
+    void vpk_iir_step_c32_sse2(const float* src, float* dst, VpIirState* state);
+    decltype(vpk_iir_step_c32_sse2) vpk_iir_step_c32_ssse3, vpk_iir_step_c32_sse41;
+    void vpk_iir_biquad_step_c32_sse2(const float* src, float* dst, VpIirState* state);
+    decltype(vpk_iir_biquad_step_c32_sse2) vpk_iir_biquad_step_c32_ssse3, vpk_iir_biquad_step_c32_sse41;
+    void vpk_iir_step_ci16_sse2(const int16_t* src, int16_t* dst, VpIirState* state, int32_t scale);
+    decltype(vpk_iir_step_ci16_sse2) vpk_iir_step_ci16_ssse3, vpk_iir_step_ci16_sse41;
+    void vpk_iir_step_hist_ci16_sse2(const int16_t* src, int16_t* dst, float* history, VpIirState* state,
+                                     int32_t scale);
+    decltype(vpk_iir_step_hist_ci16_sse2) vpk_iir_step_hist_ci16_ssse3, vpk_iir_step_hist_ci16_sse41;
+    void vpk_iir_biquad_step_ci16_sse2(const int16_t* src, int16_t* dst, VpIirState* state, int32_t scale);
+    decltype(vpk_iir_biquad_step_ci16_sse2) vpk_iir_biquad_step_ci16_ssse3, vpk_iir_biquad_step_ci16_sse41;
+
+    void vpk_iir_numerator_block_c32_sse2(const float* x, float* w, int64_t count, const float* splats,
+                                          int32_t order);
+    decltype(vpk_iir_numerator_block_c32_sse2) vpk_iir_numerator_block_c32_ssse3,
+        vpk_iir_numerator_block_c32_sse41, vpk_iir_numerator_block_c32_avx;
+    void vpk_iir_numerator_block_ci16_sse2(const int16_t* x, float* w, int64_t count, const float* splats,
+                                           int32_t order);
+    decltype(vpk_iir_numerator_block_ci16_sse2) vpk_iir_numerator_block_ci16_ssse3,
+        vpk_iir_numerator_block_ci16_sse41, vpk_iir_numerator_block_ci16_avx;
+    void vpk_iir_recursive_block_c32_sse2(const float* w, float* y, int64_t count, const float* table,
+                                          int32_t order);
+    decltype(vpk_iir_recursive_block_c32_sse2) vpk_iir_recursive_block_c32_ssse3,
+        vpk_iir_recursive_block_c32_sse41, vpk_iir_recursive_block_c32_avx;
+    void vpk_iir_recursive_block_ci16_sse2(const float* w, float* y, int64_t count, const float* table,
+                                           int32_t order, int16_t* dst, int32_t scale);
+    decltype(vpk_iir_recursive_block_ci16_sse2) vpk_iir_recursive_block_ci16_ssse3,
+        vpk_iir_recursive_block_ci16_sse41, vpk_iir_recursive_block_ci16_avx;
+}
+
+// One-sample steps of float64 states for other sample types (classes 0-4; reached by no operation): int16,
+// int32 and float32 samples through real order-N and cascade states, complex samples through complex
+// float64 states (step table / section records of (re, im, im, re) records in section_coeffs). The
+// history variants also store the unscaled float64 output. Tags sse2, ssse3, sse41.
+extern "C"
+{
+    void vpk_iir_step_i16_f64_sse2(const int16_t* src, int16_t* dst, VpIirState* state, int32_t scale);
+    decltype(vpk_iir_step_i16_f64_sse2) vpk_iir_step_i16_f64_ssse3, vpk_iir_step_i16_f64_sse41,
+        vpk_iir_biquad_step_i16_f64_sse2, vpk_iir_biquad_step_i16_f64_ssse3,
+        vpk_iir_biquad_step_i16_f64_sse41;
+    void vpk_iir_step_hist_i16_f64_sse2(const int16_t* src, int16_t* dst, double* history, VpIirState* state,
+                                        int32_t scale);
+    decltype(vpk_iir_step_hist_i16_f64_sse2) vpk_iir_step_hist_i16_f64_ssse3, vpk_iir_step_hist_i16_f64_sse41;
+    void vpk_iir_step_i32_f64_sse2(const int32_t* src, int32_t* dst, VpIirState* state, int32_t scale);
+    decltype(vpk_iir_step_i32_f64_sse2) vpk_iir_step_i32_f64_ssse3, vpk_iir_step_i32_f64_sse41,
+        vpk_iir_biquad_step_i32_f64_sse2, vpk_iir_biquad_step_i32_f64_ssse3,
+        vpk_iir_biquad_step_i32_f64_sse41;
+    void vpk_iir_step_hist_i32_f64_sse2(const int32_t* src, int32_t* dst, double* history, VpIirState* state,
+                                        int32_t scale);
+    decltype(vpk_iir_step_hist_i32_f64_sse2) vpk_iir_step_hist_i32_f64_ssse3, vpk_iir_step_hist_i32_f64_sse41;
+    void vpk_iir_step_f32_f64_sse2(const float* src, float* dst, VpIirState* state);
+    decltype(vpk_iir_step_f32_f64_sse2) vpk_iir_step_f32_f64_ssse3, vpk_iir_step_f32_f64_sse41,
+        vpk_iir_biquad_step_f32_f64_sse2, vpk_iir_biquad_step_f32_f64_ssse3,
+        vpk_iir_biquad_step_f32_f64_sse41;
+    void vpk_iir_step_hist_f32_f64_sse2(const float* src, float* dst, double* history, VpIirState* state);
+    decltype(vpk_iir_step_hist_f32_f64_sse2) vpk_iir_step_hist_f32_f64_ssse3, vpk_iir_step_hist_f32_f64_sse41;
+
+    void vpk_iir_step_c64_sse2(const double* src, double* dst, VpIirState* state);
+    decltype(vpk_iir_step_c64_sse2) vpk_iir_step_c64_ssse3, vpk_iir_step_c64_sse41,
+        vpk_iir_biquad_step_c64_sse2, vpk_iir_biquad_step_c64_ssse3, vpk_iir_biquad_step_c64_sse41;
+    void vpk_iir_step_ci32_c64_sse2(const int32_t* src, int32_t* dst, VpIirState* state, int32_t scale);
+    decltype(vpk_iir_step_ci32_c64_sse2) vpk_iir_step_ci32_c64_ssse3, vpk_iir_step_ci32_c64_sse41,
+        vpk_iir_biquad_step_ci32_c64_sse2, vpk_iir_biquad_step_ci32_c64_ssse3,
+        vpk_iir_biquad_step_ci32_c64_sse41;
+    void vpk_iir_step_hist_ci32_c64_sse2(const int32_t* src, int32_t* dst, double* history, VpIirState* state,
+                                         int32_t scale);
+    decltype(vpk_iir_step_hist_ci32_c64_sse2) vpk_iir_step_hist_ci32_c64_ssse3,
+        vpk_iir_step_hist_ci32_c64_sse41;
+    void vpk_iir_step_ci16_c64_sse2(const int16_t* src, int16_t* dst, VpIirState* state, int32_t scale);
+    decltype(vpk_iir_step_ci16_c64_sse2) vpk_iir_step_ci16_c64_ssse3, vpk_iir_step_ci16_c64_sse41,
+        vpk_iir_biquad_step_ci16_c64_sse2, vpk_iir_biquad_step_ci16_c64_ssse3,
+        vpk_iir_biquad_step_ci16_c64_sse41;
+    void vpk_iir_step_hist_ci16_c64_sse2(const int16_t* src, int16_t* dst, double* history, VpIirState* state,
+                                         int32_t scale);
+    decltype(vpk_iir_step_hist_ci16_c64_sse2) vpk_iir_step_hist_ci16_c64_ssse3,
+        vpk_iir_step_hist_ci16_c64_sse41;
+    void vpk_iir_step_c32_c64_sse2(const float* src, float* dst, VpIirState* state);
+    decltype(vpk_iir_step_c32_c64_sse2) vpk_iir_step_c32_c64_ssse3, vpk_iir_step_c32_c64_sse41,
+        vpk_iir_biquad_step_c32_c64_sse2, vpk_iir_biquad_step_c32_c64_ssse3,
+        vpk_iir_biquad_step_c32_c64_sse41;
+    void vpk_iir_step_hist_c32_c64_sse2(const float* src, float* dst, double* history, VpIirState* state);
+    decltype(vpk_iir_step_hist_c32_c64_sse2) vpk_iir_step_hist_c32_c64_ssse3, vpk_iir_step_hist_c32_c64_sse41;
+}

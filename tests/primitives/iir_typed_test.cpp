@@ -180,9 +180,12 @@ TEST_P(IirTypedKernels, RealSamplesGiveTheFloat64KernelsOutputsConverted)
                                           K(vpk_iir_recursive_block_s16_f64), nf, rf, order, count, 1);
             expectMatchesFloat64<int32_t>(K(vpk_iir_numerator_block_s32_f64),
                                           K(vpk_iir_recursive_block_s32_f64), nf, rf, order, count, -1);
-            auto recF32 = [this](const double* w, double* y, int32_t n, const double* t, int32_t o, float* d,
-                                 int32_t) { K(vpk_iir_recursive_block_f32_f64)
-                                            (w, y, n, t, o, d); };
+            auto recF32 =
+                [this](const double* w, double* y, int32_t n, const double* t, int32_t o, float* d, int32_t)
+            {
+                K(vpk_iir_recursive_block_f32_f64)
+                (w, y, n, t, o, d);
+            };
             expectMatchesFloat64<float>(K(vpk_iir_numerator_block_f32_f64), recF32, nf, rf, order, count, 0);
         }
 }
@@ -464,15 +467,27 @@ TEST_P(IirTypedKernels, ComplexRecursionMatchesItsModelAndThePlainRecursion)
             std::vector<int32_t> d32(2 * (order + count));
             std::vector<int16_t> d16(2 * (order + count));
             std::vector<float> df(2 * (order + count));
-            run([this](auto... a) { K(vpk_iir_recursive_block_cs32_c64)
-                                    (a..., 3); }, d32.data(),
-                [](double v) { return convertInt<int32_t>(v, 3); }, "cs32");
-            run([this](auto... a) { K(vpk_iir_recursive_block_cs16_c64)
-                                    (a..., -2); }, d16.data(),
-                [](double v) { return convertInt<int16_t>(v, -2); }, "cs16");
-            run([this](auto... a) { K(vpk_iir_recursive_block_c32_c64)
-                                    (a...); }, df.data(),
-                [](double v) { return static_cast<float>(v); }, "c32");
+            run(
+                [this](auto... a)
+                {
+                    K(vpk_iir_recursive_block_cs32_c64)
+                    (a..., 3);
+                },
+                d32.data(), [](double v) { return convertInt<int32_t>(v, 3); }, "cs32");
+            run(
+                [this](auto... a)
+                {
+                    K(vpk_iir_recursive_block_cs16_c64)
+                    (a..., -2);
+                },
+                d16.data(), [](double v) { return convertInt<int16_t>(v, -2); }, "cs16");
+            run(
+                [this](auto... a)
+                {
+                    K(vpk_iir_recursive_block_c32_c64)
+                    (a...);
+                },
+                df.data(), [](double v) { return static_cast<float>(v); }, "c32");
         }
 }
 
@@ -532,6 +547,319 @@ TEST_P(IirTypedKernels, ComplexOutputConversionsArePartByPart)
     EXPECT_EQ(df[2], std::numeric_limits<float>::infinity());
     EXPECT_EQ(df[3], -std::numeric_limits<float>::infinity());
 }
+
+// ---- One-sample steps on float64 states (classes 0 to 4) -------------------------------------------------
+// A state's arrays, the delay line and the records 16-byte aligned.
+struct StepState
+{
+    std::vector<double> taps;
+    Buffer<double> delay, coeffs;
+    VpIirState s{};
+    StepState(const std::vector<double>& t, const std::vector<double>& d, const std::vector<double>& records,
+              int32_t order, int32_t sections)
+        : taps(t), delay(d.size() + 2, 0), coeffs(records.size() + 2, 0)
+    {
+        for (size_t i = 0; i < d.size(); ++i)
+            delay[i] = d[i];
+        for (size_t i = 0; i < records.size(); ++i)
+            coeffs[i] = records[i];
+        s.taps = taps.data();
+        s.delay_line = delay.data();
+        s.order = order;
+        s.section_count = sections;
+        s.section_coeffs = coeffs.data();
+    }
+};
+
+template <typename S> S convertOut(double y, int s)
+{
+    if constexpr (std::is_integral_v<S>)
+        return convertInt<S>(y, s);
+    else
+        return static_cast<float>(y);
+}
+
+// Runs samples through a step and its history variant (each on its own copy of the state) and compares
+// with the float64 model step, converted.
+template <typename S, typename Model, typename Plain, typename Hist>
+void expectSteps(const std::vector<S>& inputs, Model model, Plain plain, Hist hist, StepState& a,
+                 StepState& b, int scale)
+{
+    for (size_t t = 0; t < inputs.size(); ++t)
+    {
+        const double y = model(static_cast<double>(inputs[t]));
+        S outA{}, outB{};
+        double h = -1;
+        plain(&inputs[t], &outA, &a.s);
+        hist(&inputs[t], &outB, &h, &b.s);
+        const S expect = convertOut<S>(y, scale);
+        ASSERT_TRUE(sameBits(outA, expect)) << "sample " << t;
+        ASSERT_TRUE(sameBits(outB, expect)) << "sample " << t;
+        ASSERT_TRUE(sameBits(h, y)) << "history of sample " << t;
+    }
+}
+
+TEST_P(IirTypedKernels, RealStepsConvertTheFloat64Step)
+{
+    if (GetParam() == 5)
+        GTEST_SKIP() << "class 5 has no steps of this family";
+#define KS(name) pick(name##_sse2, name##_ssse3, name##_sse41, name##_sse2)
+    for (int n : {0, 1, 2, 5})
+    {
+        SCOPED_TRACE(::testing::Message() << "order " << n);
+        std::mt19937 rng(200u + n);
+        std::uniform_real_distribution<double> u(-0.4, 0.4);
+        std::vector<double> taps(2 * n + 1), d(n + 1, 0.0);
+        for (double& v : taps)
+            v = u(rng);
+        taps[0] = 1.5;
+        for (int k = 0; k < n; ++k)
+            d[k] = u(rng) * 100.0;
+        auto makeModel = [&]
+        {
+            return [n, taps, dm = d](double x) mutable
+            {
+                double y = taps[0] * x;
+                if (n > 0)
+                {
+                    y = y + dm[0];
+                    for (int k = 0; k < n; ++k)
+                        dm[k] = (taps[k + 1] * x - taps[n + k + 1] * y) + dm[k + 1];
+                }
+                return y;
+            };
+        };
+        StepState a16(taps, d, {}, n, 0), b16(taps, d, {}, n, 0), a32(taps, d, {}, n, 0),
+            b32(taps, d, {}, n, 0), af(taps, d, {}, n, 0), bf(taps, d, {}, n, 0);
+        expectSteps<int16_t>(
+            {1000, 30000, -32768, 7, 20000, -1}, makeModel(),
+            [&](auto... a) { KS(vpk_iir_step_i16_f64)
+                             (a..., -2); },
+            [&](auto... a) { KS(vpk_iir_step_hist_i16_f64)
+                             (a..., -2); }, a16, b16, -2);
+        expectSteps<int32_t>(
+            {2000000000, -2147483647 - 1, 5, 1 << 30}, makeModel(),
+            [&](auto... a) { KS(vpk_iir_step_i32_f64)
+                             (a..., 1); },
+            [&](auto... a) { KS(vpk_iir_step_hist_i32_f64)
+                             (a..., 1); }, a32, b32, 1);
+        // 0.1f enters as the float32 value exactly, not as the float64 nearest to 0.1.
+        expectSteps<float>(
+            {0.1f, 1e30f, -3.0f, 1e-3f}, makeModel(), [&](auto... a) { KS(vpk_iir_step_f32_f64)
+                                                                       (a...); },
+            [&](auto... a) { KS(vpk_iir_step_hist_f32_f64)
+                             (a...); }, af, bf, 0);
+        EXPECT_EQ(af.delay[n], 0.0) << "the trailing zero";
+        if (n == 0)
+        {
+            EXPECT_EQ(af.delay[0], 0.0) << "order 0 leaves the delay line alone";
+        }
+    }
+}
+
+TEST_P(IirTypedKernels, RealCascadeStepsRunEverySection)
+{
+    if (GetParam() == 5)
+        GTEST_SKIP() << "class 5 has no steps of this family";
+    // order 0 with one section: the walk still runs that section.
+    for (auto [sections, order] : {std::pair{1, 2}, std::pair{3, 6}, std::pair{1, 0}})
+    {
+        SCOPED_TRACE(::testing::Message() << sections << " sections, order " << order);
+        std::mt19937 rng(300u + sections);
+        std::uniform_real_distribution<double> u(-0.5, 0.5);
+        std::vector<double> records;
+        for (int q = 0; q < sections; ++q)
+        {
+            const double b0 = u(rng) + 1.0, b1 = u(rng), b2 = u(rng), na1 = u(rng), na2 = u(rng) * 0.5;
+            records.insert(records.end(), {b0, b0, b1, b2, na1, na2});
+        }
+        const std::vector<double> d(2 * sections, 0.25);
+        auto makeModel = [&]
+        {
+            return [records, dm = d, sections](double x) mutable
+            {
+                double u = x;
+                for (int q = 0; q < sections; ++q)
+                {
+                    const double* r = &records[6 * q];
+                    const double v = r[0] * u + dm[2 * q];
+                    const double d0 = r[2] * u + (r[4] * v + dm[2 * q + 1]);
+                    dm[2 * q + 1] = r[3] * u + r[5] * v;
+                    dm[2 * q] = d0;
+                    u = v;
+                }
+                return u;
+            };
+        };
+        StepState s16({}, d, records, order, sections), s32({}, d, records, order, sections),
+            sf({}, d, records, order, sections);
+        auto m16 = makeModel(), m32 = makeModel(), mf = makeModel();
+        for (int t = 0; t < 6; ++t)
+        {
+            const int16_t x16 = static_cast<int16_t>(t * 9000 - 20000);
+            const int32_t x32 = static_cast<int32_t>(int64_t{t} * 600000000 - 1500000000);
+            const float xf = static_cast<float>(t) * 0.3f - 1.0f;
+            int16_t o16;
+            int32_t o32;
+            float of;
+            KS(vpk_iir_biquad_step_i16_f64)(&x16, &o16, &s16.s, 0);
+            KS(vpk_iir_biquad_step_i32_f64)(&x32, &o32, &s32.s, 2);
+            KS(vpk_iir_biquad_step_f32_f64)(&xf, &of, &sf.s);
+            ASSERT_EQ(o16, convertInt<int16_t>(m16(x16), 0)) << t;
+            ASSERT_EQ(o32, convertInt<int32_t>(m32(x32), 2)) << t;
+            ASSERT_TRUE(sameBits(of, static_cast<float>(mf(xf)))) << t;
+        }
+    }
+}
+
+// The complex state's records: b0, then b_k and -a_k for k = 1..N (order N); b0, b1, b2, -a1, -a2 per
+// section (cascade).
+std::vector<double> records(const std::vector<C>& cs)
+{
+    std::vector<double> r(4 * cs.size());
+    for (size_t i = 0; i < cs.size(); ++i)
+        putRecord(&r[4 * i], cs[i]);
+    return r;
+}
+
+TEST_P(IirTypedKernels, ComplexStepsForEverySampleType)
+{
+    if (GetParam() == 5)
+        GTEST_SKIP() << "class 5 has no steps of this family";
+    for (int n : {0, 1, 3})
+    {
+        SCOPED_TRACE(::testing::Message() << "order " << n);
+        const std::vector<C> b = randomComplex(n + 1, 400u + n, 1.0),
+                             na = randomComplex(n + 1, 410u + n, 0.3);
+        std::vector<C> table{b[0]};
+        for (int k = 1; k <= n; ++k)
+            table.insert(table.end(), {b[k], na[k]});
+        const std::vector<C> d0 = randomComplex(n, 420u, 100.0);
+        std::vector<double> d;
+        for (const C& v : d0)
+            d.insert(d.end(), {v.real(), v.imag()});
+        d.insert(d.end(), {0.0, 0.0});
+        auto makeModel = [&]
+        {
+            return [n, b, na, dm = std::vector<C>(d0.begin(), d0.end())](C x) mutable
+            {
+                dm.resize(n + 1);
+                C y = mulModel(x, b[0]);
+                if (n == 0)
+                    return y;
+                y = addModel(y, dm[0]);
+                for (int k = 0; k < n; ++k)
+                    dm[k] = addModel(dm[k + 1], addModel(mulModel(x, b[k + 1]), mulModel(y, na[k + 1])));
+                return y;
+            };
+        };
+        const std::vector<double> rec = records(table);
+        StepState s64({}, d, rec, n, 0), s32({}, d, rec, n, 0), h32({}, d, rec, n, 0), s16({}, d, rec, n, 0),
+            h16({}, d, rec, n, 0), sf({}, d, rec, n, 0), hf({}, d, rec, n, 0);
+        auto m64 = makeModel(), mi32 = makeModel(), mi16 = makeModel(), mf = makeModel();
+        for (int t = 0; t < 5; ++t)
+        {
+            const double xr = t * 7000.0 - 15000.0, xi = 12000.0 - t * 5000.0;
+            const double x64[2] = {xr + 0.25, xi};
+            const int32_t x32[2] = {static_cast<int32_t>(xr) * 1000, static_cast<int32_t>(xi) * 1000};
+            const int16_t x16[2] = {static_cast<int16_t>(xr), static_cast<int16_t>(xi)};
+            const float xf[2] = {static_cast<float>(xr) * 0.001f, static_cast<float>(xi)};
+            double o64[2];
+            KS(vpk_iir_step_c64)(x64, o64, &s64.s);
+            const C e64 = m64(C(x64[0], x64[1]));
+            ASSERT_TRUE(sameBits(o64[0], e64.real()) && sameBits(o64[1], e64.imag())) << t;
+
+            const C e32 = mi32(C(x32[0], x32[1])), e16 = mi16(C(x16[0], x16[1])), ef = mf(C(xf[0], xf[1]));
+            int32_t o32[2], p32[2];
+            int16_t o16[2], p16[2];
+            float of[2], pf[2];
+            double h[3][2];
+            KS(vpk_iir_step_ci32_c64)(x32, o32, &s32.s, 3);
+            KS(vpk_iir_step_hist_ci32_c64)(x32, p32, h[0], &h32.s, 3);
+            KS(vpk_iir_step_ci16_c64)(x16, o16, &s16.s, 0);
+            KS(vpk_iir_step_hist_ci16_c64)(x16, p16, h[1], &h16.s, 0);
+            KS(vpk_iir_step_c32_c64)(xf, of, &sf.s);
+            KS(vpk_iir_step_hist_c32_c64)(xf, pf, h[2], &hf.s);
+            for (int p = 0; p < 2; ++p)
+            {
+                const double v32 = p == 0 ? e32.real() : e32.imag(), v16 = p == 0 ? e16.real() : e16.imag(),
+                             vf = p == 0 ? ef.real() : ef.imag();
+                ASSERT_EQ(o32[p], convertInt<int32_t>(v32, 3));
+                ASSERT_EQ(p32[p], o32[p]);
+                ASSERT_TRUE(sameBits(h[0][p], v32));
+                ASSERT_EQ(o16[p], convertInt<int16_t>(v16, 0));
+                ASSERT_EQ(p16[p], o16[p]);
+                ASSERT_TRUE(sameBits(h[1][p], v16));
+                ASSERT_TRUE(sameBits(of[p], static_cast<float>(vf)));
+                ASSERT_TRUE(sameBits(pf[p], of[p]));
+                ASSERT_TRUE(sameBits(h[2][p], vf));
+            }
+        }
+        EXPECT_EQ(s64.delay[2 * n], 0.0) << "the trailing zero";
+        if (n == 0)
+        {
+            EXPECT_EQ(s64.delay[0], 0.0) << "order 0 leaves the delay line alone";
+        }
+    }
+}
+
+TEST_P(IirTypedKernels, ComplexCascadeStepsRunAtLeastOneSection)
+{
+    if (GetParam() == 5)
+        GTEST_SKIP() << "class 5 has no steps of this family";
+    for (auto [sections, count] : {std::pair{2, 2}, std::pair{1, 0}})
+    {
+        SCOPED_TRACE(::testing::Message() << count << " sections counted");
+        const std::vector<C> t = randomComplex(5 * sections, 500u + sections, 0.5); // b0 b1 b2 -a1 -a2
+        const std::vector<double> d(4 * sections, 0.5);
+        auto makeModel = [&]
+        {
+            return [t, dm = std::vector<C>(2 * sections, C(0.5, 0.5)), sections](C x) mutable
+            {
+                C u = x;
+                for (int q = 0; q < sections; ++q)
+                {
+                    const C* r = &t[5 * q];
+                    const C v = addModel(mulModel(u, r[0]), dm[2 * q]);
+                    const C d0 = addModel(addModel(dm[2 * q + 1], mulModel(u, r[1])), mulModel(v, r[3]));
+                    dm[2 * q + 1] = addModel(mulModel(v, r[4]), mulModel(u, r[2]));
+                    dm[2 * q] = d0;
+                    u = v;
+                }
+                return u;
+            };
+        };
+        const std::vector<double> rec = records(t);
+        StepState s64({}, d, rec, 0, count), s32({}, d, rec, 0, count), s16({}, d, rec, 0, count),
+            sf({}, d, rec, 0, count);
+        auto m64 = makeModel(), mi32 = makeModel(), mi16 = makeModel(), mf = makeModel();
+        for (int k = 0; k < 5; ++k)
+        {
+            const double x64[2] = {k * 3.0 - 4.0, 1.5 * k};
+            const int32_t x32[2] = {k * 100000, -k * 300000};
+            const int16_t x16[2] = {static_cast<int16_t>(k * 3000), static_cast<int16_t>(-k * 7000)};
+            const float xf[2] = {0.1f * k, -0.2f};
+            double o64[2];
+            int32_t o32[2];
+            int16_t o16[2];
+            float of[2];
+            KS(vpk_iir_biquad_step_c64)(x64, o64, &s64.s);
+            KS(vpk_iir_biquad_step_ci32_c64)(x32, o32, &s32.s, 0);
+            KS(vpk_iir_biquad_step_ci16_c64)(x16, o16, &s16.s, 1);
+            KS(vpk_iir_biquad_step_c32_c64)(xf, of, &sf.s);
+            const C e64 = m64(C(x64[0], x64[1])), e32 = mi32(C(x32[0], x32[1])),
+                    e16 = mi16(C(x16[0], x16[1])), ef = mf(C(xf[0], xf[1]));
+            ASSERT_TRUE(sameBits(o64[0], e64.real()) && sameBits(o64[1], e64.imag())) << k;
+            ASSERT_EQ(o32[0], convertInt<int32_t>(e32.real(), 0));
+            ASSERT_EQ(o32[1], convertInt<int32_t>(e32.imag(), 0));
+            ASSERT_EQ(o16[0], convertInt<int16_t>(e16.real(), 1));
+            ASSERT_EQ(o16[1], convertInt<int16_t>(e16.imag(), 1));
+            ASSERT_TRUE(sameBits(of[0], static_cast<float>(ef.real())) &&
+                        sameBits(of[1], static_cast<float>(ef.imag())));
+        }
+    }
+}
+#undef KS
 
 INSTANTIATE_TEST_SUITE_P(Classes, IirTypedKernels, ::testing::Values(0, 2, 4, 5),
                          [](const ::testing::TestParamInfo<int>& i) { return vptest::kClassNames[i.param]; });

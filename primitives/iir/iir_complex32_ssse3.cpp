@@ -1,0 +1,2 @@
+// The complex float32 IIR kernels, compiled for the ssse3 class group.
+#include "iir/iir_complex32_class.inc"
