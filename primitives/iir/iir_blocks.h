@@ -48,6 +48,12 @@ template <typename T, typename S> inline Quad<T> loadQuad(const S* p)
 {
     if constexpr (std::is_same_v<T, S>)
         return Quad<T>::loadu(p);
+    else if constexpr (std::is_same_v<T, float>)
+    {
+        static_assert(std::is_same_v<S, int16_t>, "float32 filters take float32 or int16 samples");
+        const __m128i h = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
+        return {_mm_cvtepi32_ps(_mm_srai_epi32(_mm_unpacklo_epi16(h, h), 16))}; // sign-extended
+    }
     else if constexpr (std::is_same_v<S, float>)
     {
         const __m128 f = _mm_loadu_ps(p);

@@ -314,3 +314,62 @@ extern "C"
     void vpk_iir_step_hist_c32_c64_sse2(const float* src, float* dst, double* history, VpIirState* state);
     decltype(vpk_iir_step_hist_c32_c64_sse2) vpk_iir_step_hist_c32_c64_ssse3, vpk_iir_step_hist_c32_c64_sse41;
 }
+
+// ---- Float64 section kernels for int16, int32 and float32 samples; int16 samples through float32 states
+// ----
+extern "C"
+{
+    // Numerators convert each sample exactly to float64; recursive kernels run the float64 recursion on
+    // the history y and write y scaled by 2^-s, clamped and rounded (integers) or narrowed (float32) to the
+    // destination at the same indexes.
+    void vpk_iir_biquad_numerator_block_s16_f64_sse2(const int16_t* x, double* w, int32_t count,
+                                                     const double* splats);
+    decltype(vpk_iir_biquad_numerator_block_s16_f64_sse2) vpk_iir_biquad_numerator_block_s16_f64_ssse3,
+        vpk_iir_biquad_numerator_block_s16_f64_sse41, vpk_iir_biquad_numerator_block_s16_f64_avx;
+    void vpk_iir_biquad_numerator_block_s32_f64_sse2(const int32_t* x, double* w, int32_t count,
+                                                     const double* splats);
+    decltype(vpk_iir_biquad_numerator_block_s32_f64_sse2) vpk_iir_biquad_numerator_block_s32_f64_ssse3,
+        vpk_iir_biquad_numerator_block_s32_f64_sse41, vpk_iir_biquad_numerator_block_s32_f64_avx;
+    void vpk_iir_biquad_numerator_block_f32_f64_sse2(const float* x, double* w, int32_t count,
+                                                     const double* splats);
+    decltype(vpk_iir_biquad_numerator_block_f32_f64_sse2) vpk_iir_biquad_numerator_block_f32_f64_ssse3,
+        vpk_iir_biquad_numerator_block_f32_f64_sse41, vpk_iir_biquad_numerator_block_f32_f64_avx;
+    void vpk_iir_biquad_recursive_block_s16_f64_sse2(const double* w, double* y, int32_t count,
+                                                     const double* table, int16_t* dst, int32_t s);
+    decltype(vpk_iir_biquad_recursive_block_s16_f64_sse2) vpk_iir_biquad_recursive_block_s16_f64_ssse3,
+        vpk_iir_biquad_recursive_block_s16_f64_sse41, vpk_iir_biquad_recursive_block_s16_f64_avx;
+    void vpk_iir_biquad_recursive_block_s32_f64_sse2(const double* w, double* y, int32_t count,
+                                                     const double* table, int32_t* dst, int32_t s);
+    decltype(vpk_iir_biquad_recursive_block_s32_f64_sse2) vpk_iir_biquad_recursive_block_s32_f64_ssse3,
+        vpk_iir_biquad_recursive_block_s32_f64_sse41, vpk_iir_biquad_recursive_block_s32_f64_avx;
+    void vpk_iir_biquad_recursive_block_f32_f64_sse2(const double* w, double* y, int32_t count,
+                                                     const double* table, float* dst);
+    decltype(vpk_iir_biquad_recursive_block_f32_f64_sse2) vpk_iir_biquad_recursive_block_f32_f64_ssse3,
+        vpk_iir_biquad_recursive_block_f32_f64_sse41, vpk_iir_biquad_recursive_block_f32_f64_avx;
+
+    // int16 samples through float32 order-N and cascade states: the filter in float32, the destination
+    // y x 2^-s rounded and saturated (NaN -32768). Steps for classes 0-4 only; history variants also
+    // store the unscaled y.
+    void vpk_iir_step_i16_sse2(const int16_t* src, int16_t* dst, VpIirState* state, int32_t s);
+    decltype(vpk_iir_step_i16_sse2) vpk_iir_step_i16_ssse3, vpk_iir_step_i16_sse41,
+        vpk_iir_biquad_step_i16_sse2, vpk_iir_biquad_step_i16_ssse3, vpk_iir_biquad_step_i16_sse41;
+    void vpk_iir_step_hist_i16_sse2(const int16_t* src, int16_t* dst, float* history, VpIirState* state,
+                                    int32_t s);
+    decltype(vpk_iir_step_hist_i16_sse2) vpk_iir_step_hist_i16_ssse3, vpk_iir_step_hist_i16_sse41;
+    void vpk_iir_numerator_block_i16_sse2(const int16_t* src, float* w, int64_t count, const float* splats,
+                                          int32_t order);
+    decltype(vpk_iir_numerator_block_i16_sse2) vpk_iir_numerator_block_i16_ssse3,
+        vpk_iir_numerator_block_i16_sse41, vpk_iir_numerator_block_i16_avx;
+    void vpk_iir_biquad_numerator_block_i16_sse2(const int16_t* src, float* w, int64_t count,
+                                                 const float* splats);
+    decltype(vpk_iir_biquad_numerator_block_i16_sse2) vpk_iir_biquad_numerator_block_i16_ssse3,
+        vpk_iir_biquad_numerator_block_i16_sse41, vpk_iir_biquad_numerator_block_i16_avx;
+    void vpk_iir_recursive_block_i16_sse2(const float* w, float* history, int64_t count, const float* table,
+                                          int32_t order, int16_t* dst, int32_t s);
+    decltype(vpk_iir_recursive_block_i16_sse2) vpk_iir_recursive_block_i16_ssse3,
+        vpk_iir_recursive_block_i16_sse41, vpk_iir_recursive_block_i16_avx;
+    void vpk_iir_biquad_recursive_block_i16_sse2(const float* w, float* history, int64_t count,
+                                                 const float* table, int16_t* dst, int32_t s);
+    decltype(vpk_iir_biquad_recursive_block_i16_sse2) vpk_iir_biquad_recursive_block_i16_ssse3,
+        vpk_iir_biquad_recursive_block_i16_sse41, vpk_iir_biquad_recursive_block_i16_avx;
+}

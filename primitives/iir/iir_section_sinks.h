@@ -1,0 +1,60 @@
+// Converting outputs of the block kernels that run other sample types through the float32 and float64
+// filters: the recursive block hands every output to one of these sinks, which writes it converted to a
+// destination indexed like the history. The history keeps the unscaled values.
+#pragma once
+
+#ifndef VP_CLASS_NS
+#error "VP_CLASS_NS must name the processor class this file is compiled for"
+#endif
+
+#include <cstdint>
+
+#include "iir/iir_convert.h"
+#include "iir/iir_quad.h"
+
+namespace vpk::VP_CLASS_NS::iir
+{
+// Internal linkage: nothing here becomes a symbol another class's object could resolve to.
+namespace
+{
+// Float64 filter, destination int16, int32 (scaled by 2^-s, clamped, rounded) or float32 (narrowed). Only
+// what later outputs read goes back to the history: the last pair of the groups and every single output.
+template <typename S> struct SinkF64
+{
+    static constexpr bool kEveryGroupToHistory = false;
+    OutputF64<S> out;
+    S* dst;
+    SinkF64(S* d, int32_t s) : out(s), dst(d) {}
+    void group(int32_t t, const Quad<double>& q) const
+    {
+        out.two(dst + t, q.lo);
+        out.two(dst + t + 2, q.hi);
+    }
+    void one(int32_t t, double v) const { out.one(dst + t, v); }
+};
+
+// Float32 filter, destination int16: scaled by 2^-s, rounded by the MXCSR mode, saturated. kAllGroups
+// keeps every group in the history (order-N kernels); otherwise only the last group of the call and the
+// single outputs are stored (section kernels), at lastGroup.
+template <bool kAllGroups> struct SinkI16
+{
+    static constexpr bool kEveryGroupToHistory = kAllGroups;
+    __m128 m;
+    int16_t* dst;
+    float* history;
+    int32_t lastGroup;
+    SinkI16(int16_t* d, int32_t s, float* h, int32_t last)
+        : m(_mm_set1_ps(scaleMultiplierF32(s))), dst(d), history(h), lastGroup(last)
+    {
+    }
+    void group(int32_t t, const Quad<float>& q) const
+    {
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(dst + t), roundSaturateI16x4(q.v, m));
+        if constexpr (!kAllGroups)
+            if (t == lastGroup)
+                q.storeu(history + t);
+    }
+    void one(int32_t t, float v) const { storeAny(dst + t, roundSaturateI16(v, _mm_cvtss_f32(m))); }
+};
+} // namespace
+} // namespace vpk::VP_CLASS_NS::iir
