@@ -70,7 +70,19 @@ BasePlugInProcessor::BasePlugInProcessor(kelm::audio::BaseAudioProcessor* dspObj
     initialisePresets();
 }
 
-BasePlugInProcessor::~BasePlugInProcessor() = default;
+BasePlugInProcessor::~BasePlugInProcessor()
+{
+    // The settings file writes itself from a timer on the message thread, and deleting it writes what is
+    // still pending. A timer may only be destroyed by a thread that holds the message thread's lock: hosts
+    // delete the processor on their own thread, and even the wrapper's lock is lost when closing the
+    // editor hands the message loop back to the framework's own thread. So the file goes first, under a
+    // lock of our own (taking it again costs nothing when this thread already holds it).
+    if (settingsFile != nullptr && juce::MessageManager::getInstanceWithoutCreating() != nullptr)
+    {
+        const juce::MessageManagerLock lock;
+        settingsFile.reset();
+    }
+}
 
 //==============================================================================
 // Host queries

@@ -5,8 +5,16 @@
 
 #include "dsp/reverb/reverberation_parameters.h"
 
+#include <atomic>
 #include <cstring>
 #include <random>
+#include <thread>
+
+namespace juce
+{
+// One step of the framework's message loop (Linux): the test runs the loop by hand.
+bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages);
+} // namespace juce
 
 namespace
 {
@@ -352,4 +360,29 @@ TEST_F(ProcessorFiles, DefaultSettingsFileAndUserFolder)
     EXPECT_EQ(processor->getSettingsFile()->getFile(), root.getChildFile("config/Kelm/Quellarin1.prop"));
     EXPECT_TRUE(userFolder().isDirectory());
     EXPECT_EQ(processor->getSettingsFile()->getValue("UserPresetDirectory"), "");
+}
+
+TEST_F(ProcessorFiles, SettingChangedRightBeforeTheHostDeletesTheProcessorOnItsOwnThreadIsKept)
+{
+    // The change is still waiting for the file's save timer when a host thread deletes the processor, while
+    // the message thread keeps running its loop (as the framework's own message thread does in a host). No
+    // framework assertion may fire (the test run fails on one) and the setting must be on disk.
+    auto processor = makeProcessor();
+    processor->getSettingsFile()->setValue("ThemeId", 1);
+    std::atomic<bool> deleted{false};
+    std::thread host(
+        [&]
+        {
+            processor.reset();
+            deleted = true;
+        });
+    while (!deleted)
+    {
+        while (juce::dispatchNextMessageOnSystemQueue(true))
+        {
+        }
+        juce::Thread::sleep(1);
+    }
+    host.join();
+    EXPECT_EQ(makeProcessor()->getSettingsFile()->getIntValue("ThemeId"), 1);
 }
