@@ -39,9 +39,12 @@ void BaseTheme::drawToggleButton(juce::Graphics& g, juce::ToggleButton& button, 
     if (!button.isEnabled())
         g.setOpacity(0.5f);
 
+    // A button narrower than its tick box has no room for text; a negative width is not a rectangle.
     const int textX = (int)tickSize + 7;
-    g.drawFittedText(button.getButtonText(), textX, 0, button.getWidth() - textX - 2, button.getHeight(),
-                     juce::Justification::centredLeft, 10, 0.7f);
+    const int textWidth = button.getWidth() - textX - 2;
+    if (textWidth > 0)
+        g.drawFittedText(button.getButtonText(), textX, 0, textWidth, button.getHeight(),
+                         juce::Justification::centredLeft, 10, 0.7f);
 }
 
 juce::Colour BaseTheme::createBaseColour(juce::Colour colour, bool hasKeyboardFocus, bool isMouseOver,
