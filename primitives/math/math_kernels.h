@@ -260,6 +260,13 @@ extern "C"
     int32_t vpk_math_sqrt_s64_s16_scaled_sse2(const int64_t* src, int16_t* dst, int32_t n, int32_t scale);
     decltype(vpk_math_sqrt_s64_s16_scaled_sse2) vpk_math_sqrt_s64_s16_scaled_ssse3,
         vpk_math_sqrt_s64_s16_scaled_sse41;
+    // Complex int16 (interleaved re, im; n complex elements): principal root times 2^-scale, two real roots
+    // per element (direct) or one root and one division with the parts limited to the int32 range first.
+    void vpk_math_sqrt_cs16_scaled_sse2(const int16_t* src, int16_t* dst, int32_t n, int32_t scale);
+    decltype(vpk_math_sqrt_cs16_scaled_sse2) vpk_math_sqrt_cs16_scaled_ssse3, vpk_math_sqrt_cs16_scaled_sse41;
+    void vpk_math_sqrt_cs16_scaled_clamped_sse2(const int16_t* src, int16_t* dst, int32_t n, int32_t scale);
+    decltype(vpk_math_sqrt_cs16_scaled_clamped_sse2) vpk_math_sqrt_cs16_scaled_clamped_ssse3,
+        vpk_math_sqrt_cs16_scaled_clamped_sse41;
 
     // Classes 2-3: principal square root of n complex float64 elements stored as interleaved (re, im).
     void vpk_math_sqrt_c64_ssse3(const double* src, double* dst, int32_t n);

@@ -560,6 +560,12 @@ inline V2d toDoubleLane0(V4f a)
 {
     return {_mm_cvtss_sd(_mm_setzero_pd(), a.v)};
 }
+// float64 lanes to int32 lanes 0 and 1 (lanes 2 and 3 zero), rounded by the MXCSR mode; out of range gives
+// 0x80000000.
+inline V4i roundToInts(V2d a)
+{
+    return {_mm_cvtpd_epi32(a.v)};
+}
 // int32 lanes 0 and 1 to float64 (exact).
 inline V2d toDoubles(V4i a)
 {

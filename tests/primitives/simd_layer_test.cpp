@@ -304,6 +304,13 @@ TEST_P(SimdLayer, EveryLaneMatchesScalarArithmetic)
                     ofBitsD(~bitsD(xd[1]) & bitsD(yd[1])), true);
         doubleLanes("float64 select", xd[0] < yd[0] ? xd[0] : yd[0], xd[1] < yd[1] ? xd[1] : yd[1], true);
         doubleLanes("int32 to float64", bits(x[0]), bits(x[1]), false);
+        const auto roundD = [](double v)
+        {
+            return std::isnan(v) || v >= 2147483647.5 || v < -2147483648.5
+                       ? INT32_MIN
+                       : static_cast<int32_t>(std::nearbyint(v));
+        };
+        intLanes("float64 roundToInts", [&](int32_t, int32_t, int l) { return l < 2 ? roundD(xd[l]) : 0; });
         if (cls() == 5)
         {
             lanes(

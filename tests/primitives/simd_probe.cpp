@@ -99,6 +99,7 @@ extern "C" void VP_CLASS_NAME(vptest_simd_probe)(const float* a, const float* b,
         o.put(V4f::load(low));
         putD(bitAnd(dx, dz)), putD(bitAndNot(dx, dz)), putD(select(cmpLt(dx, dz), dx, dz));
         putD(toDoubles(xi));
+        o.put(asFloats(roundToInts(dx)));
 #if defined(__AVX__)
         const V8f X = V8f::loadu(a), Y = V8f::loadu(b);
         alignas(32) float w[8];
