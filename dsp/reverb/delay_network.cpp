@@ -2,6 +2,7 @@
 // and a one-pole low-pass per line, a 16-point Hadamard mix, injection of the input into every line and a
 // permutation of the channels on the way back.
 #include "dsp/reverb/reverberation.h"
+#include "dsp/signal/float4.h"
 
 #include <algorithm>
 #include <cmath>
@@ -33,21 +34,6 @@ int sourceChannel(int line, int channel, int numChannels)
     if (numChannels == 1)
         return channel;
     return channel ^ 1;
-}
-
-// Four samples of one line as one value: the passes below run the same operation on every sample.
-typedef float Float4 __attribute__((vector_size(16)));
-
-inline Float4 load4(const float* p)
-{
-    Float4 v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-
-inline void store4(float* p, Float4 v)
-{
-    std::memcpy(p, &v, sizeof v);
 }
 
 // The unnormalised 16-point Walsh-Hadamard transform in natural order, in place over n samples of 16 lines:

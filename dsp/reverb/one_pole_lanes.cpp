@@ -1,4 +1,5 @@
 #include "dsp/reverb/one_pole_lanes.h"
+#include "dsp/signal/float4.h"
 
 #include <algorithm>
 #include <cstring>
@@ -8,21 +9,6 @@ namespace kelm::audio
 
 namespace
 {
-
-// One sample of four filters.
-typedef float Float4 __attribute__((vector_size(16)));
-
-inline Float4 load4(const float* p)
-{
-    Float4 v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-
-inline void store4(float* p, Float4 v)
-{
-    std::memcpy(p, &v, sizeof v);
-}
 
 // Rows of a 4 x 4 block become its columns.
 inline void transpose(Float4& a, Float4& b, Float4& c, Float4& d)

@@ -15,6 +15,7 @@
 #include "iir/iir_kernels.h"
 #include "iir/iir_state.h"
 #include "primitives/class_support.h"
+#include "primitives/typed_kernel_support.h"
 
 namespace
 {
@@ -81,29 +82,10 @@ template <typename T> struct Aligned
     T& operator[](size_t i) { return p[i]; }
 };
 
-class IirComplex32 : public ::testing::TestWithParam<int>
+class IirComplex32 : public vptest::ClassCopies
 {
   protected:
-    void SetUp() override
-    {
-        if (!vptest::canRun(GetParam()))
-            GTEST_SKIP() << "processor cannot run class " << vptest::kClassNames[GetParam()];
-    }
     bool wide() const { return GetParam() == 5; }
-    template <typename F> F* pick(F* sse2, F* ssse3, F* sse41, F* avx) const
-    {
-        switch (GetParam())
-        {
-        case 0:
-            return sse2;
-        case 2:
-            return ssse3;
-        case 4:
-            return sse41;
-        default:
-            return avx;
-        }
-    }
     template <typename F> F* pickStep(F* sse2, F* ssse3, F* sse41) const
     {
         return GetParam() == 0 ? sse2 : GetParam() == 2 ? ssse3 : sse41;

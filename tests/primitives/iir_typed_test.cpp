@@ -16,6 +16,7 @@
 #include "iir/iir_kernels.h"
 #include "iir_model.h"
 #include "primitives/class_support.h"
+#include "primitives/typed_kernel_support.h"
 
 namespace
 {
@@ -23,28 +24,8 @@ const double kNan = std::numeric_limits<double>::quiet_NaN();
 const double kInf = std::numeric_limits<double>::infinity();
 
 // Parameter: the class group whose copy runs (0: _sse2, 2: _ssse3, 4: _sse41, 5: _avx).
-class IirTypedKernels : public ::testing::TestWithParam<int>
+class IirTypedKernels : public vptest::ClassCopies
 {
-  protected:
-    void SetUp() override
-    {
-        if (!vptest::canRun(GetParam()))
-            GTEST_SKIP() << "processor cannot run class " << vptest::kClassNames[GetParam()];
-    }
-    template <typename F> F* pick(F* sse2, F* ssse3, F* sse41, F* avx) const
-    {
-        switch (GetParam())
-        {
-        case 0:
-            return sse2;
-        case 2:
-            return ssse3;
-        case 4:
-            return sse41;
-        default:
-            return avx;
-        }
-    }
 };
 #define K(name) pick(name##_sse2, name##_ssse3, name##_sse41, name##_avx)
 

@@ -3,45 +3,16 @@
 #include <cmath>
 #include <limits>
 
+#include "primitives/sum_model.h"
 #include "stats_support.h"
 
 namespace
 {
 using vptest::bitsOf;
+using vptest::modelBlockStep;
 using vptest::PlacedFloats;
 
 // ---- classes 0 to 4 ----------------------------------------------------------------------------------
-// Block step: sixteen float32 lanes over groups of 16, folded to four, then groups of 4, a pair, a single.
-void modelBlockStep(const std::vector<float>& x, size_t& i, size_t m, float partial[2])
-{
-    float s[4] = {0, 0, 0, 0};
-    if (m >= 16)
-    {
-        float a[4][4] = {};
-        for (; m >= 16; m -= 16, i += 16)
-            for (int k = 0; k < 4; ++k)
-                for (int j = 0; j < 4; ++j)
-                    a[k][j] += x[i + 4 * k + j];
-        for (int j = 0; j < 4; ++j)
-            s[j] = (a[0][j] + a[2][j]) + (a[1][j] + a[3][j]);
-    }
-    for (size_t quads = m / 4; quads > 0; --quads, i += 4)
-        for (int j = 0; j < 4; ++j)
-            s[j] += x[i + j];
-    m %= 4;
-    if (m >= 2)
-    {
-        s[0] += x[i];
-        s[1] += x[i + 1];
-        i += 2;
-        m -= 2;
-    }
-    if (m == 1)
-        s[0] += x[i++];
-    partial[0] = s[0] + s[2];
-    partial[1] = s[1] + s[3];
-}
-
 double modelBlocked(const std::vector<float>& x, uintptr_t address)
 {
     double d0 = 0, d1 = 0;

@@ -6,11 +6,13 @@
 #include <limits>
 #include <random>
 
+#include "primitives/sum_model.h"
 #include "basic/stats_internal.h"
 #include "primitives/typed_kernel_support.h"
 
 namespace
 {
+using vptest::modelBlockStep;
 using vptest::Placed;
 using vptest::sameBytes;
 
@@ -112,38 +114,6 @@ Pair modelSumC64(const std::vector<double>& f, uintptr_t address)
     r.lane[0] = s.lane[1] + f[0];
     r.lane[1] = s.lane[0] + f[2 * n - 1];
     return r;
-}
-
-// The float32 block step (sixteen lanes folded to four, groups of 4, a pair, a single), as the float32
-// sum defines it.
-void modelBlockStep(const std::vector<float>& x, size_t& i, size_t m, float partial[2])
-{
-    float s[4] = {0, 0, 0, 0};
-    if (m >= 16)
-    {
-        float a[4][4] = {};
-        for (; m >= 16; m -= 16, i += 16)
-            for (int k = 0; k < 4; ++k)
-                for (int j = 0; j < 4; ++j)
-                    a[k][j] += x[i + 4 * k + j];
-        for (int j = 0; j < 4; ++j)
-            s[j] = (a[0][j] + a[2][j]) + (a[1][j] + a[3][j]);
-    }
-    for (size_t quads = m / 4; quads > 0; --quads, i += 4)
-        for (int j = 0; j < 4; ++j)
-            s[j] += x[i + j];
-    m %= 4;
-    if (m >= 2)
-    {
-        s[0] += x[i];
-        s[1] += x[i + 1];
-        i += 2;
-        m -= 2;
-    }
-    if (m == 1)
-        s[0] += x[i++];
-    partial[0] = s[0] + s[2];
-    partial[1] = s[1] + s[3];
 }
 
 Pair modelBlockedC32(const std::vector<float>& f, uintptr_t address)
