@@ -598,6 +598,47 @@ std::vector<Op> operations()
                 vp_fft_real_free_f32(spec);
             }
         });
+    add("fft_nan_recomb",
+        [](Digest& d)
+        {
+            // The recombination's sums and products meet two NaNs of different payloads, so the result
+            // shows which operand each takes first: in the inverse from bins planted directly in the
+            // spectrum (front and mirror, real and imaginary parts, each lane position of a step), in
+            // the forward from what the half-length transform makes of two NaN samples. The orders
+            // reach the two-level table form of every class.
+            for (int order : {5, 6, 7, 10, 17, 18, 19, 20, 21})
+            {
+                VpFftSpec* spec = nullptr;
+                d.value(vp_fft_real_create_f32(&spec, order, VP_FFT_SCALE_NONE, 0));
+                if (spec == nullptr)
+                    continue;
+                const size_t n = size_t(1) << order, m = n / 2;
+                std::vector<float> x = values(n + 2, static_cast<uint32_t>(order) + 900, -1, 1, false),
+                                   y(n + 2);
+                // Which of front re, front im, mirror re, mirror im of a pair (k, M - k) hold a NaN.
+                const unsigned masks[] = {0xF, 0x3, 0xC, 0x5, 0xA, 0x9, 0x6, 0xE};
+                uint32_t payload = 0x7FC00100u;
+                for (size_t first : {size_t(1), m / 4 + 1})
+                    for (size_t i = 0; i < 8; ++i)
+                    {
+                        const size_t k = first + i, pos[] = {2 * k, 2 * k + 1, 2 * (m - k), 2 * (m - k) + 1};
+                        for (size_t j = 0; j < 4; ++j)
+                            if (masks[i] >> j & 1)
+                                x[pos[j]] = floatOf(payload++ | (j & 1 ? 0x80000000u : 0u));
+                    }
+                d.value(vp_fft_real_inverse_f32(x.data(), y.data(), spec, nullptr));
+                d.bytes(y.data(), y.size() * 4);
+                std::fill(y.begin(), y.end(), 0.0f);
+                x = values(n + 2, static_cast<uint32_t>(order) + 950, -1, 1, false);
+                // The first two samples: the half-length spectrum then holds one payload in all its real
+                // parts and another in all its imaginary parts.
+                x[0] = floatOf(0x7FC02222u);
+                x[1] = floatOf(0xFFC03333u);
+                d.value(vp_fft_real_forward_f32(x.data(), y.data(), spec, nullptr));
+                d.bytes(y.data(), y.size() * 4);
+                vp_fft_real_free_f32(spec);
+            }
+        });
     add("fir",
         [](Digest& d)
         {
