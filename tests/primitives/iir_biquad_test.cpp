@@ -8,6 +8,7 @@
 
 #include "iir/iir_kernels.h"
 #include "iir_cascade.h"
+#include "iir_model.h"
 #include "support.h"
 
 namespace
@@ -33,15 +34,7 @@ template <typename T> std::vector<T> sectionTaps(int sections, uint32_t seed)
     return taps;
 }
 
-template <typename T> std::vector<T> signal(size_t n, uint32_t seed)
-{
-    std::mt19937 rng(seed);
-    std::uniform_real_distribution<double> u(-1.0, 1.0);
-    std::vector<T> x(n);
-    for (T& v : x)
-        v = static_cast<T>(u(rng));
-    return x;
-}
+using iirmodel::signal;
 
 template <typename T> bool sameBits(const T* a, const T* b, size_t n)
 {
@@ -243,26 +236,7 @@ TEST_P(IirCascade, LoadersFillTapsSplatsRecordsAndTables)
     }
     // The order-2 expansion with alpha1 = 0.5, alpha2 = -0.25.
     const double a1 = 0.5, a2 = -0.25;
-    const double table[] = {a1,
-                            a1 * a1 + a2,
-                            a1 * a1 * a1 + 2 * a1 * a2,
-                            a1 * a1 * a1 * a1 + 3 * a1 * a1 * a2 + a2 * a2,
-                            a2,
-                            a1 * a2,
-                            a1 * a1 * a2 + a2 * a2,
-                            a1 * a1 * a1 * a2 + 2 * a1 * a2 * a2,
-                            1,
-                            a1,
-                            a1 * a1 + a2,
-                            a1 * a1 * a1 + 2 * a1 * a2,
-                            0,
-                            1,
-                            a1,
-                            a1 * a1 + a2,
-                            0,
-                            0,
-                            1,
-                            a1};
+    const std::array<double, 20> table = iirmodel::order2Expansion(a1, a2);
     for (int i = 0; i < 20; ++i)
     {
         EXPECT_EQ(f.area<float>(&VpIirState::recursion_table)[i], float(table[i])) << i;

@@ -3,11 +3,90 @@
 // follows the same groupings), and a long double transposed-direct-form reference.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <random>
 #include <vector>
 
 namespace iirmodel
 {
+// A stable filter of order n: a monic denominator with n real poles drawn from (-poleRadius, poleRadius),
+// then n + 1 numerator taps drawn from [-1, 1), all from one generator seeded with seed.
+struct RandomFilter
+{
+    std::vector<double> b, a;
+};
+
+inline RandomFilter randomFilter(int n, uint32_t seed, double poleRadius)
+{
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<double> pole(-poleRadius, poleRadius), zero(-1.0, 1.0);
+    RandomFilter f{std::vector<double>(n + 1), {1.0}};
+    for (int k = 0; k < n; ++k)
+    {
+        const double p = pole(rng);
+        std::vector<double> next(f.a.size() + 1, 0.0);
+        for (size_t i = 0; i < f.a.size(); ++i)
+        {
+            next[i] += f.a[i];
+            next[i + 1] -= p * f.a[i];
+        }
+        f.a = next;
+    }
+    for (double& v : f.b)
+        v = zero(rng);
+    return f;
+}
+
+// The caller's taps (b0..bN, a0..aN) of such a filter with a0 = 1.25, so that normalisation matters.
+template <typename T> std::vector<T> stableTaps(int n, uint32_t seed, double poleRadius)
+{
+    const RandomFilter f = randomFilter(n, seed, poleRadius);
+    std::vector<T> taps;
+    for (double v : f.b)
+        taps.push_back(static_cast<T>(v));
+    for (double v : f.a)
+        taps.push_back(static_cast<T>(v * 1.25));
+    return taps;
+}
+
+// Samples drawn from [-scale, scale), converted to T.
+template <typename T> std::vector<T> signal(size_t n, uint32_t seed, double scale = 1.0)
+{
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<double> u(-1.0, 1.0);
+    std::vector<T> x(n);
+    for (T& v : x)
+        v = static_cast<T>(u(rng) * scale);
+    return x;
+}
+
+// The first 20 entries of the order-2 look-ahead table, written out from alpha1 and alpha2 (the negated,
+// normalised a1 and a2).
+inline std::array<double, 20> order2Expansion(double a1, double a2)
+{
+    return {a1,
+            a1 * a1 + a2,
+            a1 * a1 * a1 + 2 * a1 * a2,
+            a1 * a1 * a1 * a1 + 3 * a1 * a1 * a2 + a2 * a2,
+            a2,
+            a1 * a2,
+            a1 * a1 * a2 + a2 * a2,
+            a1 * a1 * a1 * a2 + 2 * a1 * a2 * a2,
+            1,
+            a1,
+            a1 * a1 + a2,
+            a1 * a1 * a1 + 2 * a1 * a2,
+            0,
+            1,
+            a1,
+            a1 * a1 + a2,
+            0,
+            0,
+            1,
+            a1};
+}
+
 // The 4N+12-value look-ahead table from the caller's taps (b0..bN, a0..aN).
 template <typename T> std::vector<T> recursionTable(const std::vector<T>& in, int n)
 {

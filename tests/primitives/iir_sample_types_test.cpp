@@ -10,6 +10,7 @@
 
 #include "iir/iir_kernels.h"
 #include "iir_cascade.h"
+#include "iir_model.h"
 #include "support.h"
 
 namespace
@@ -82,26 +83,7 @@ int groupOf(int cls)
 // Stable order-N taps with a0 = 1.25 (b0..bN, a0..aN).
 std::vector<float> orderTaps(int n, uint32_t seed)
 {
-    std::mt19937 rng(seed);
-    std::uniform_real_distribution<double> pole(-0.8, 0.8), zero(-1.0, 1.0);
-    std::vector<double> a{1.0};
-    for (int k = 0; k < n; ++k)
-    {
-        const double p = pole(rng);
-        std::vector<double> next(a.size() + 1, 0.0);
-        for (size_t i = 0; i < a.size(); ++i)
-        {
-            next[i] += a[i];
-            next[i + 1] -= p * a[i];
-        }
-        a = next;
-    }
-    std::vector<float> taps;
-    for (int i = 0; i <= n; ++i)
-        taps.push_back(static_cast<float>(zero(rng)));
-    for (double v : a)
-        taps.push_back(static_cast<float>(v * 1.25));
-    return taps;
+    return iirmodel::stableTaps<float>(n, seed, 0.8);
 }
 
 std::vector<int16_t> samples16(size_t n, uint32_t seed)

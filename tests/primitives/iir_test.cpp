@@ -2,7 +2,6 @@
 // against the scalar model (bit for bit) and a long double reference (within rounding).
 #include <algorithm>
 #include <cmath>
-#include <random>
 #include <vector>
 
 #include "iir/iir_kernels.h"
@@ -58,40 +57,10 @@ template <typename T> const T* area(const VpIirState* s, void* VpIirState::*fiel
 // Stable filters with a0 != 1 (so normalisation matters): real poles inside radius 0.9, random zeros.
 template <typename T> std::vector<T> stableTaps(int n, uint32_t seed)
 {
-    std::mt19937 rng(seed);
-    std::uniform_real_distribution<double> pole(-0.9, 0.9), zero(-1.0, 1.0);
-    std::vector<double> a{1.0}, b(n + 1);
-    for (int k = 0; k < n; ++k)
-    {
-        const double p = pole(rng);
-        std::vector<double> next(a.size() + 1, 0.0);
-        for (size_t i = 0; i < a.size(); ++i)
-        {
-            next[i] += a[i];
-            next[i + 1] -= p * a[i];
-        }
-        a = next;
-    }
-    for (double& v : b)
-        v = zero(rng);
-    const double a0 = 1.25;
-    std::vector<T> taps;
-    for (double v : b)
-        taps.push_back(static_cast<T>(v));
-    for (double v : a)
-        taps.push_back(static_cast<T>(v * a0));
-    return taps;
+    return iirmodel::stableTaps<T>(n, seed, 0.9);
 }
 
-template <typename T> std::vector<T> signal(size_t n, uint32_t seed)
-{
-    std::mt19937 rng(seed);
-    std::uniform_real_distribution<double> u(-1.0, 1.0);
-    std::vector<T> x(n);
-    for (T& v : x)
-        v = static_cast<T>(u(rng));
-    return x;
-}
+using iirmodel::signal;
 
 template <typename T> bool sameBits(const std::vector<T>& a, const std::vector<T>& b)
 {
@@ -205,26 +174,7 @@ TEST_P(IirState, OrderTwoTableMatchesItsExpansion)
     // a0 = -1 negates every stored tap; alpha1 = 0.5, alpha2 = -0.25 keep every entry exact.
     const double a1 = 0.5, a2 = -0.25;
     const double taps[] = {-1.0, -2.0, -3.0, -1.0, a1, a2};
-    const double expected[] = {a1,
-                               a1 * a1 + a2,
-                               a1 * a1 * a1 + 2 * a1 * a2,
-                               a1 * a1 * a1 * a1 + 3 * a1 * a1 * a2 + a2 * a2,
-                               a2,
-                               a1 * a2,
-                               a1 * a1 * a2 + a2 * a2,
-                               a1 * a1 * a1 * a2 + 2 * a1 * a2 * a2,
-                               1,
-                               a1,
-                               a1 * a1 + a2,
-                               a1 * a1 * a1 + 2 * a1 * a2,
-                               0,
-                               1,
-                               a1,
-                               a1 * a1 + a2,
-                               0,
-                               0,
-                               1,
-                               a1};
+    const std::array<double, 20> expected = iirmodel::order2Expansion(a1, a2);
     StateOwner<double> o64;
     ASSERT_EQ(vp_iir_create_f64(&o64.s, taps, 2, nullptr), VP_OK);
     for (int i = 0; i < 20; ++i)

@@ -71,24 +71,11 @@ struct RealFilter
     std::vector<double> splats, table;
     explicit RealFilter(int n, uint32_t seed)
     {
-        std::mt19937 rng(seed);
-        std::uniform_real_distribution<double> pole(-0.8, 0.8), zero(-1.0, 1.0);
-        std::vector<double> a{1.0};
-        for (int k = 0; k < n; ++k)
-        {
-            const double p = pole(rng);
-            std::vector<double> next(a.size() + 1, 0.0);
-            for (size_t i = 0; i < a.size(); ++i)
-            {
-                next[i] += a[i];
-                next[i + 1] -= p * a[i];
-            }
-            a = next;
-        }
+        const iirmodel::RandomFilter f = iirmodel::randomFilter(n, seed, 0.8);
         std::vector<double> in;
-        for (int j = 0; j <= n; ++j)
-            in.push_back(zero(rng) * 1.25);
-        for (double v : a)
+        for (double v : f.b)
+            in.push_back(v * 1.25);
+        for (double v : f.a)
             in.push_back(v * 1.25);
         for (int j = 0; j <= n; ++j)
             splats.insert(splats.end(), 2, in[j] / 1.25);
@@ -99,13 +86,7 @@ struct RealFilter
 
 template <typename S> std::vector<S> samples(size_t count, uint32_t seed)
 {
-    std::mt19937 rng(seed);
-    std::uniform_real_distribution<double> u(-1.0, 1.0);
-    std::vector<S> x(count);
-    const double scale = std::is_integral_v<S> ? (sizeof(S) == 2 ? 20000.0 : 1.5e9) : 1.0;
-    for (S& v : x)
-        v = static_cast<S>(u(rng) * scale);
-    return x;
+    return iirmodel::signal<S>(count, seed, std::is_integral_v<S> ? (sizeof(S) == 2 ? 20000.0 : 1.5e9) : 1.0);
 }
 
 // Runs one sample type through the typed kernels and the class's float64 kernels on the same samples.
