@@ -1,4 +1,5 @@
 #include "dsp/filters/modulation_stage.h"
+#include "dsp/signal/float4.h"
 
 #include <algorithm>
 #include <cmath>
@@ -213,25 +214,63 @@ void ModulationStage::process(const Signal<float>& input, Signal<float>& output)
     held = kept;
 }
 
+namespace
+{
+
+// Where output sample j reads, and the weight of the right neighbour: i = p truncated, f = p - i, held at
+// the last pair (f = 1) from p >= last on, and at the first sample (f = 0) for p <= 0 or NaN.
+inline void readPosition(float p, int last, int& i, float& f)
+{
+    i = 0;
+    f = 0.0f;
+    if (p >= static_cast<float>(last))
+    {
+        i = last - 1;
+        f = 1.0f;
+    }
+    else if (p > 0.0f) // also false for NaN
+    {
+        i = static_cast<int>(p);
+        f = p - static_cast<float>(i);
+    }
+}
+
+} // namespace
+
 void detail::readModulated(const float* window, int windowSize, const float* offsets, float* output, int n,
                            float maxOffset, float sampleRate)
 {
     const int last = windowSize - 1;
-    for (int j = 0; j < n; ++j)
+    int j = 0;
+    // Four samples at a time: the positions, weights and the interpolation in vectors with the scalar
+    // formula's operations per sample; only the two neighbours are fetched one by one.
+    const Float4 lastF = Float4{} + static_cast<float>(last);
+    const Float4 zero = {};
+    const Float4 one = zero + 1.0f;
+    for (; j + 4 <= n; j += 4)
+    {
+        const float jf = static_cast<float>(j);
+        const Float4 ramp = {jf, static_cast<float>(j + 1), static_cast<float>(j + 2),
+                             static_cast<float>(j + 3)};
+        const Float4 p = ((load4(offsets + j) + maxOffset) * sampleRate + ramp) * 2.0f;
+        const Int4 high = p >= lastF;
+        const Int4 inside = (p > zero) & ~high; // false for NaN
+        // Truncation of the lanes inside; the others are replaced below whatever it gives them.
+        const Int4 truncated = truncateToInt4(p);
+        const Int4 index = (truncated & inside) | ((Int4{} + (last - 1)) & high);
+        const Float4 fraction = p - convertToFloat4(truncated);
+        const Float4 f = maskSelect(high, one, maskSelect(inside, fraction, zero));
+        const Float4 left = {window[index[0]], window[index[1]], window[index[2]], window[index[3]]};
+        const Float4 right = {window[index[0] + 1], window[index[1] + 1], window[index[2] + 1],
+                              window[index[3] + 1]};
+        store4(output + j, (one - f) * left + f * right);
+    }
+    for (; j < n; ++j)
     {
         const float p = ((offsets[j] + maxOffset) * sampleRate + static_cast<float>(j)) * 2.0f;
         int i = 0;
         float f = 0.0f;
-        if (p >= static_cast<float>(last))
-        {
-            i = last - 1;
-            f = 1.0f;
-        }
-        else if (p > 0.0f) // also false for NaN
-        {
-            i = static_cast<int>(p);
-            f = p - static_cast<float>(i);
-        }
+        readPosition(p, last, i, f);
         output[j] = (1.0f - f) * window[i] + f * window[i + 1];
     }
 }

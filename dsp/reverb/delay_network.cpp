@@ -36,10 +36,8 @@ int sourceChannel(int line, int channel, int numChannels)
     return channel ^ 1;
 }
 
-// The unnormalised 16-point Walsh-Hadamard transform in natural order, in place over n samples of 16 lines:
-// the spans 1, 2, 4, 8 in turn, each pair (a, b) -> (a + b, a - b). All four stages of four samples run in
-// registers, so each line is read and written once instead of once per stage; every sum is the one the
-// stage-by-stage order forms.
+// The unnormalised 16-point Walsh-Hadamard transform in natural order, in place over 16 lines: the spans 1,
+// 2, 4, 8 in turn, each pair (a, b) -> (a + b, a - b). T is one sample of each line or four (Float4).
 template <typename T> inline void hadamardStages(T* v)
 {
 #pragma GCC unroll 4
@@ -56,7 +54,15 @@ template <typename T> inline void hadamardStages(T* v)
             }
 }
 
-void hadamard16(float* const* lines, int n)
+// The Hadamard mix of one reverb channel's 16 low-passed lines over n samples, the chunk's output (mixed
+// line 15) and the write-back of the mixed lines: line i of channel j receives the mixed line i of channel
+// P(j) plus 0.35 of the input of channel P(j), plus 0.65 of the input of channel j. The permutations are
+// their own inverses, so channel c's mixed line i goes to line i of channel P(c) (even lines: the channel
+// whose input is directEven, odd lines: directOdd). dst[i] points at where line i's new samples go in its
+// ring. All four stages of four samples run in registers; every sum is the one the stage-by-stage order
+// forms.
+void mixAndWriteBack(const float* const* lines, float* const* dst, float* output, const float* crossed,
+                     const float* directEven, const float* directOdd, int n)
 {
     int t = 0;
     for (; t + 4 <= n; t += 4)
@@ -66,9 +72,13 @@ void hadamard16(float* const* lines, int n)
         for (int i = 0; i < 16; ++i)
             v[i] = load4(lines[i] + t);
         hadamardStages(v);
+        store4(output + t, v[15]);
+        const Float4 x = load4(crossed + t) * 0.35f;
+        const Float4 even = load4(directEven + t) * 0.65f;
+        const Float4 odd = load4(directOdd + t) * 0.65f;
 #pragma GCC unroll 16
         for (int i = 0; i < 16; ++i)
-            store4(lines[i] + t, v[i]);
+            store4(dst[i] + t, (v[i] + x) + (i % 2 == 0 ? even : odd));
     }
     for (; t < n; ++t)
     {
@@ -76,18 +86,13 @@ void hadamard16(float* const* lines, int n)
         for (int i = 0; i < 16; ++i)
             v[i] = lines[i][t];
         hadamardStages(v);
+        output[t] = v[15];
+        const float x = crossed[t] * 0.35f;
+        const float even = directEven[t] * 0.65f;
+        const float odd = directOdd[t] * 0.65f;
         for (int i = 0; i < 16; ++i)
-            lines[i][t] = v[i];
+            dst[i][t] = (v[i] + x) + (i % 2 == 0 ? even : odd);
     }
-}
-
-// dst = (line + crossed) + direct: the write-back of one line in one pass (the primitives offer only the
-// two-operand sum, which would take a copy and two passes).
-void writeBack(const float* __restrict line, const float* __restrict crossed, const float* __restrict direct,
-               float* __restrict dst, int n)
-{
-    for (int t = 0; t < n; ++t)
-        dst[t] = (line[t] + crossed[t]) + direct[t];
 }
 
 // dst = gain x src: reading a line and scaling it in one pass.
@@ -242,42 +247,48 @@ void Reverberation::runDelayNetwork(const Signal<float>& send, int start, int n,
             lowPassInputs[i + numLines * ch] = lineSignals[static_cast<size_t>(i)][ch];
     lowPassLanes.process(lowPassInputs, 0, numLines * numChannels, n);
 
-    for (int ch = 0; ch < numChannels; ++ch)
+    // The mix writes straight into the rings, in place of what was read. A ring wraps at most once in a
+    // chunk; between the wrap points of all rings every destination is contiguous.
+    int cuts[numLines * maxReverbChannels + 2];
+    int numCuts = 0;
+    cuts[numCuts++] = 0;
+    cuts[numCuts++] = n;
+    for (int k = 0; k < numLines * numChannels; ++k)
     {
-        float* lines[numLines];
-        for (int i = 0; i < numLines; ++i)
-            lines[i] = lineSignals[static_cast<size_t>(i)][ch];
-        hadamard16(lines, n);
+        const FeedbackLine& ring = delayLines[static_cast<size_t>(k)];
+        const int wrap = ring.length() - ring.position;
+        if (wrap < n)
+            cuts[numCuts++] = wrap;
     }
-
-    for (int ch = 0; ch < numChannels; ++ch)
-        vp_copy_f32(lineSignals[numLines - 1][ch], output[ch] + start, n);
-
-    // Write-back in place of what was read: line i of channel j receives the mixed line i of channel P(j)
-    // plus 0.35 of the input of channel P(j), plus 0.65 of the input of channel j.
-    // The two shares of the input live in member buffers: the lines add them, nothing keeps them.
-    injectDirect.resize(numChannels, n);
-    injectCrossed.resize(numChannels, n);
-    for (int ch = 0; ch < numChannels; ++ch)
+    std::sort(cuts, cuts + numCuts);
+    numCuts = static_cast<int>(std::unique(cuts, cuts + numCuts) - cuts);
+    for (int s = 0; s + 1 < numCuts; ++s)
     {
-        readScaled(send[ch] + start, 0.65f, injectDirect[ch], n);
-        readScaled(send[ch] + start, 0.35f, injectCrossed[ch], n);
-    }
-    const Signal<float>& direct = injectDirect;
-    const Signal<float>& crossed = injectCrossed;
-    for (int i = 0; i < numLines; ++i)
-    {
-        const Signal<float>& line = lineSignals[static_cast<size_t>(i)];
-        for (int ch = 0; ch < numChannels; ++ch)
+        const int from = cuts[s];
+        const int length = cuts[s + 1] - from;
+        for (int c = 0; c < numChannels; ++c)
         {
-            FeedbackLine& ring = delayLines[static_cast<size_t>(i + numLines * ch)];
-            const int from = sourceChannel(i, ch, numChannels);
-            const int first = std::min(n, ring.length() - ring.position);
-            writeBack(line[from], crossed[from], direct[ch], ring.samples.data() + ring.position, first);
-            writeBack(line[from] + first, crossed[from] + first, direct[ch] + first, ring.samples.data(),
-                      n - first);
-            ring.position = (ring.position + n) % ring.length();
+            const float* lines[numLines];
+            float* dst[numLines];
+            for (int i = 0; i < numLines; ++i)
+            {
+                lines[i] = lowPassInputs[i + numLines * c] + from;
+                FeedbackLine& ring =
+                    delayLines[static_cast<size_t>(i + numLines * sourceChannel(i, c, numChannels))];
+                int at = ring.position + from;
+                if (at >= ring.length())
+                    at -= ring.length();
+                dst[i] = ring.samples.data() + at;
+            }
+            mixAndWriteBack(lines, dst, output[c] + start + from, send[c] + start + from,
+                            send[sourceChannel(0, c, numChannels)] + start + from,
+                            send[sourceChannel(1, c, numChannels)] + start + from, length);
         }
+    }
+    for (int k = 0; k < numLines * numChannels; ++k)
+    {
+        FeedbackLine& ring = delayLines[static_cast<size_t>(k)];
+        ring.position = (ring.position + n) % ring.length();
     }
 }
 

@@ -200,8 +200,6 @@ class Reverberation : public BaseAudioProcessor, public ReverbParameters
     std::array<float, numLines> lineGains{};
     std::array<FeedbackLine, numLines * maxReverbChannels> delayLines;
     std::vector<Signal<float>> lineSignals;
-    Signal<float> injectDirect;
-    Signal<float> injectCrossed;
     std::array<IirFilterBank, numLines> shelfFilters;
     std::array<IirFilterBank, numLines> lowPassFilters;
     // What the network runs for lowPassFilters: the same filters, four lines per operation.

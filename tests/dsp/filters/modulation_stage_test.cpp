@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace kelm::audio
@@ -258,6 +259,45 @@ TEST(ModulationStage, NeverReadsPastItsWindow)
     for (int j = 0; j < n; ++j)
         EXPECT_LE(output[j], static_cast<float>(windowSize - 1));
     munmap(block, bytes);
+}
+
+// The read in plain per-sample form; the stage reads four samples at a time and must give the same bits,
+// also where a position falls below the window (held at its first sample), on or past its last sample
+// (held at the last pair) and for NaN offsets.
+TEST(ModulationStage, ModulatedReadEqualsThePerSampleFormula)
+{
+    const int windowSize = 64;
+    std::vector<float> window(windowSize);
+    for (int i = 0; i < windowSize; ++i)
+        window[static_cast<size_t>(i)] = std::sin(0.3f * static_cast<float>(i)) - 0.2f;
+    const float maxOffset = 0.0002f, fs = 48000.0f;
+    const float nan = std::nanf("");
+    // Per offset: far below, just below 0, exactly 0 (p = 2j), inside, at and past the last sample, NaN.
+    const std::vector<float> offsets = {-1.0f,   -0.0002f, -0.00019f, 0.0f, 0.00001f,  0.0001f,   -0.00005f,
+                                        0.0002f, 0.00025f, 0.1f,      nan,  0.000123f, -0.000199f};
+    const int n = static_cast<int>(offsets.size());
+    std::vector<float> output(static_cast<size_t>(n));
+    detail::readModulated(window.data(), windowSize, offsets.data(), output.data(), n, maxOffset, fs);
+    const int last = windowSize - 1;
+    for (int j = 0; j < n; ++j)
+    {
+        const float p = ((offsets[static_cast<size_t>(j)] + maxOffset) * fs + static_cast<float>(j)) * 2.0f;
+        int i = 0;
+        float f = 0.0f;
+        if (p >= static_cast<float>(last))
+        {
+            i = last - 1;
+            f = 1.0f;
+        }
+        else if (p > 0.0f)
+        {
+            i = static_cast<int>(p);
+            f = p - static_cast<float>(i);
+        }
+        const float expected =
+            (1.0f - f) * window[static_cast<size_t>(i)] + f * window[static_cast<size_t>(i) + 1];
+        EXPECT_EQ(std::memcmp(&output[static_cast<size_t>(j)], &expected, sizeof(float)), 0) << j;
+    }
 }
 
 TEST(ModulationStage, UnpreparedOrUnsetStageIsHarmless)

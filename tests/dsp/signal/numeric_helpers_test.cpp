@@ -123,6 +123,27 @@ TEST(NoiseGenerator, DrawOrderTable)
     }
 }
 
+// With correlation 0 the common draw is only stepped over, not formed: the seed and the channel must still be
+// where two real draws leave them, for odd and even lengths (one pair more is formed than an even length
+// writes) and for seeds whose sequences reject pairs.
+TEST(NoiseGenerator, CorrelationZeroStepsOverTheCommonDrawExactly)
+{
+    for (const int n : {1, 2, 3, 16, 511, 512})
+        for (const int32_t seed : {0, 1, -1, 42, 123456789, INT32_MIN})
+        {
+            SCOPED_TRACE(testing::Message() << "n=" << n << " seed=" << seed);
+            NoiseGenerator gen(1, 1.0f, 0.0f);
+            gen.setSeed(seed);
+            const Signal<float> block = gen.generate(n);
+            int32_t s = seed;
+            std::vector<float> expected(static_cast<size_t>(n));
+            vp_random_gauss_f32(expected.data(), n, 0.0f, 1.0f, &s);
+            vp_random_gauss_f32(expected.data(), n, 0.0f, 1.0f, &s);
+            EXPECT_EQ(gen.getSeed(), s);
+            EXPECT_EQ(channelOf(block, 0), expected);
+        }
+}
+
 TEST(NoiseGenerator, SeedHandOffContinuesTheSequence)
 {
     NoiseGenerator one(2, 1.0f, 0.3f), a(2, 1.0f, 0.3f), b(2, 1.0f, 0.3f);
