@@ -10,7 +10,7 @@ ConvolutionPartition::ConvolutionPartition(int numInputs_, int numOutputs_, int 
     : numInputs(numInputs_), numOutputs(numOutputs_), offset(offset_), fftSize(2 * size), numBins(size + 1)
 {
     const int order = floorLog2(fftSize);
-    vp_fft_real_create_f32(&fftSpec, order, VP_FFT_SCALE_INVERSE, 1);
+    vp_fft_real_create_f32(&fftSpec, order, VP_FFT_SCALE_NONE, 1);
     int32_t bytes = 0;
     vp_fft_real_get_buffer_size_f32(fftSpec, &bytes);
     workBuffer.allocate(static_cast<std::size_t>(std::max(bytes, 0)));
@@ -19,15 +19,10 @@ ConvolutionPartition::ConvolutionPartition(int numInputs_, int numOutputs_, int 
     // of at most size samples), and slack so that moving the stream to the front is rare.
     inputCapacity = offset + 4 * size;
     inputSamples.allocate(static_cast<std::size_t>(numInputs) * inputCapacity);
-
-    const std::size_t pairs = static_cast<std::size_t>(numOutputs) * numInputs;
-    irSpectra.allocate(pairs * numBins);
-    vp_zero_bytes(irSpectra.data(), static_cast<int32_t>(irSpectra.size() * sizeof(VpComplexF32)));
-    silentPair.assign(pairs, 1);
-    silentInput.assign(static_cast<std::size_t>(numInputs), 0);
-    inputSpectrum.allocate(static_cast<std::size_t>(numInputs) * numBins);
+    inputFeeds.assign(static_cast<std::size_t>(numInputs), 0);
     accumulator.allocate(numBins);
     timeBuffer.allocate(fftSize);
+    setSegments({offset});
     reset();
 }
 
@@ -37,24 +32,80 @@ ConvolutionPartition::~ConvolutionPartition()
         vp_fft_real_free_f32(fftSpec);
 }
 
+void ConvolutionPartition::setSegments(const std::vector<int>& offsets)
+{
+    const int size = getSize();
+    std::vector<int> delays;
+    for (int segmentOffset : offsets)
+        delays.push_back((segmentOffset - offset) / size);
+    const int slots = delays.empty() ? 1 : delays.back() + 1;
+
+    if (slots != numSlots || spectra.size() == 0)
+    {
+        // The frames kept so far move to the new ring at the same age; older ages start silent.
+        AlignedBuffer<VpComplexF32> kept(static_cast<std::size_t>(slots) * numInputs * numBins);
+        std::vector<unsigned char> keptSilent(static_cast<std::size_t>(slots) * numInputs, 1);
+        if (spectra.size() != 0)
+            for (int age = 1; age < std::min(slots, numSlots); ++age)
+            {
+                const int from = slotOf(age);
+                const int to = slots - age;
+                vp_copy_f32(reinterpret_cast<const float*>(slotSpectrum(from, 0)),
+                            reinterpret_cast<float*>(kept.data() +
+                                                     static_cast<std::size_t>(to) * numInputs * numBins),
+                            2 * numInputs * numBins);
+                std::copy_n(silentFrame.begin() + static_cast<std::ptrdiff_t>(from) * numInputs, numInputs,
+                            keptSilent.begin() + static_cast<std::ptrdiff_t>(to) * numInputs);
+            }
+        spectra = std::move(kept);
+        silentFrame = std::move(keptSilent);
+        numSlots = slots;
+        nextSlot = 0;
+    }
+
+    segmentDelays = delays;
+    const std::size_t pairs = static_cast<std::size_t>(numOutputs) * delays.size() * numInputs;
+    irSpectra.allocate(pairs * numBins);
+    vp_zero_bytes(irSpectra.data(), static_cast<int32_t>(irSpectra.size() * sizeof(VpComplexF32)));
+    silentPair.assign(pairs, 1);
+    std::fill(inputFeeds.begin(), inputFeeds.end(), 0);
+}
+
 void ConvolutionPartition::setImpulseResponse(int output, int input, const float* response, int length)
 {
     const int size = getSize();
-    const int count = std::min(length - offset, size);
-    const std::size_t pair = static_cast<std::size_t>(output) * numInputs + input;
-    VpComplexF32* spectrum = irSpectra.data() + pair * numBins;
-    const bool silent = count <= 0 || std::all_of(response + offset, response + offset + count,
-                                                  [](float tap) { return tap == 0.0f; });
-    silentPair[pair] = silent ? 1 : 0;
-    if (silent)
+    const int segments = getNumSegments();
+    bool feeds = false;
+    for (int s = 0; s < segments; ++s)
     {
-        vp_zero_bytes(spectrum, static_cast<int32_t>(numBins * sizeof(VpComplexF32)));
-        return;
+        const int first = offset + segmentDelays[static_cast<std::size_t>(s)] * size;
+        const int count = std::min(length - first, size);
+        const std::size_t pair = (static_cast<std::size_t>(output) * segments + s) * numInputs + input;
+        VpComplexF32* spectrum = irSpectra.data() + pair * numBins;
+        const bool silent = count <= 0 || std::all_of(response + first, response + first + count,
+                                                      [](float tap) { return tap == 0.0f; });
+        silentPair[pair] = silent ? 1 : 0;
+        if (silent)
+        {
+            vp_zero_bytes(spectrum, static_cast<int32_t>(numBins * sizeof(VpComplexF32)));
+            continue;
+        }
+        feeds = true;
+        vp_zero_f32(timeBuffer.data(), fftSize);
+        vp_copy_f32(response + first, timeBuffer.data(), count);
+        vp_fft_real_forward_f32(timeBuffer.data(), reinterpret_cast<float*>(spectrum), fftSpec,
+                                workBuffer.data());
+        vp_mul_scalar_inplace_f32(1.0f / static_cast<float>(fftSize), reinterpret_cast<float*>(spectrum),
+                                  2 * numBins);
     }
-    vp_zero_f32(timeBuffer.data(), fftSize);
-    vp_copy_f32(response + offset, timeBuffer.data(), count);
-    vp_fft_real_forward_f32(timeBuffer.data(), reinterpret_cast<float*>(spectrum), fftSpec,
-                            workBuffer.data());
+    if (feeds)
+        inputFeeds[static_cast<std::size_t>(input)] = 1;
+}
+
+void ConvolutionPartition::clearSpectra()
+{
+    std::fill(silentFrame.begin(), silentFrame.end(), 1);
+    nextSlot = 0;
 }
 
 void ConvolutionPartition::reset()
@@ -64,13 +115,15 @@ void ConvolutionPartition::reset()
         vp_zero_f32(inputChannel(k), waiting);
     inputHead = 0;
     inputCount = waiting;
+    clearSpectra();
     matrixRing.read = matrixRing.written;
     parallelRing.read = parallelRing.written;
 }
 
 void ConvolutionPartition::setHistory(const float* const* history, int length)
 {
-    const int waiting = getSize() + offset;
+    const int size = getSize();
+    const int waiting = size + offset;
     const int taken = std::clamp(length, 0, waiting);
     for (int k = 0; k < numInputs; ++k)
     {
@@ -82,8 +135,25 @@ void ConvolutionPartition::setHistory(const float* const* history, int length)
     }
     inputHead = 0;
     inputCount = waiting;
+    clearSpectra();
     matrixRing.read = matrixRing.written;
     parallelRing.read = parallelRing.written;
+    // The frames before the stream's first one, for the segments behind the first: frame `age` ago covered
+    // the history from length - waiting - age x size on.
+    for (int age = 1; age < numSlots; ++age)
+    {
+        const int start = length - waiting - age * size;
+        const int from = std::max(start, 0);
+        const int to = std::min(start + fftSize, length);
+        for (int k = 0; k < numInputs; ++k)
+        {
+            if (to <= from || inputFeeds[static_cast<std::size_t>(k)] == 0)
+                continue;
+            vp_zero_f32(timeBuffer.data(), fftSize);
+            vp_copy_f32(history[k] + from, timeBuffer.data() + (from - start), to - from);
+            transformFrame(slotOf(age), k, timeBuffer.data());
+        }
+    }
 }
 
 void ConvolutionPartition::processMatrix(const float* const* input, int n, float* const* output,
@@ -130,84 +200,80 @@ void ConvolutionPartition::pushInput(const float* const* input, int start, int c
     inputCount += count;
 }
 
-bool ConvolutionPartition::frameIsSilent(int input)
+void ConvolutionPartition::transformFrame(int slot, int input, const float* frame)
 {
-    const float* frame = inputChannel(input) + inputHead;
-    return std::all_of(frame, frame + fftSize, [](float x) { return x == 0.0f; });
+    // An input that feeds no pair, or whose frame is silent, contributes only zero products: it is left out.
+    const bool silent = inputFeeds[static_cast<std::size_t>(input)] == 0 ||
+                        std::all_of(frame, frame + fftSize, [](float x) { return x == 0.0f; });
+    silentFrame[static_cast<std::size_t>(slot) * numInputs + input] = silent ? 1 : 0;
+    if (!silent)
+        vp_fft_real_forward_f32(frame, reinterpret_cast<float*>(slotSpectrum(slot, input)), fftSpec,
+                                workBuffer.data());
 }
 
 template <bool matrix> void ConvolutionPartition::runFrames()
 {
     OutputRing& ring = matrix ? matrixRing : parallelRing;
     const int size = getSize();
+    const int segments = getNumSegments();
     while (inputCount >= fftSize)
     {
-        // Each input is transformed once per frame and its spectrum serves every output. An input that feeds
-        // no pair, or whose frame is silent, contributes only zero products: it is left out, and an output
-        // left with no product at all is silence.
+        const int current = nextSlot;
         for (int k = 0; k < numInputs; ++k)
-        {
-            bool feeds = false;
-            for (int o = 0; o < numOutputs && !feeds; ++o)
-                feeds = silentPair[static_cast<std::size_t>(o) * numInputs + k] == 0;
-            silentInput[static_cast<std::size_t>(k)] = !feeds || frameIsSilent(k) ? 1 : 0;
-            if (silentInput[static_cast<std::size_t>(k)] == 0)
-                vp_fft_real_forward_f32(inputChannel(k) + inputHead,
-                                        reinterpret_cast<float*>(inputSpectrum.data() + k * numBins), fftSpec,
-                                        workBuffer.data());
-        }
+            transformFrame(current, k, inputChannel(k) + inputHead);
         // A ring that was not read (paths mixed against the contract) drops its oldest samples.
         ring.read = std::max(ring.read, ring.written + size - ring.capacity);
-        for (int o = 0; o < numOutputs; ++o)
+
+        // Sum of the products of every segment with its frame, for input k alone or (k < 0) all inputs;
+        // false when every product is zero.
+        auto accumulate = [&](int o, int onlyInput)
         {
-            const VpComplexF32* spectra =
-                irSpectra.data() + static_cast<std::size_t>(o) * numInputs * numBins;
-            const unsigned char* silent = silentPair.data() + static_cast<std::size_t>(o) * numInputs;
-            if constexpr (matrix)
+            bool any = false;
+            for (int s = 0; s < segments; ++s)
             {
-                bool any = false;
-                for (int k = 0; k < numInputs; ++k)
+                const int slot = (current - segmentDelays[static_cast<std::size_t>(s)] + numSlots) % numSlots;
+                const std::size_t row = (static_cast<std::size_t>(o) * segments + s) * numInputs;
+                const int first = onlyInput < 0 ? 0 : onlyInput;
+                const int last = onlyInput < 0 ? numInputs : onlyInput + 1;
+                for (int k = first; k < last; ++k)
                 {
-                    if (silent[k] != 0 || silentInput[static_cast<std::size_t>(k)] != 0)
+                    if (silentPair[row + k] != 0 ||
+                        silentFrame[static_cast<std::size_t>(slot) * numInputs + k] != 0)
                         continue;
+                    const VpComplexF32* response = irSpectra.data() + (row + k) * numBins;
                     if (any)
-                        vp_mul_acc_c32(spectra + k * numBins, inputSpectrum.data() + k * numBins,
-                                       accumulator.data(), numBins);
+                        vp_mul_acc_c32(response, slotSpectrum(slot, k), accumulator.data(), numBins);
                     else
-                        vp_mul_c32(spectra + k * numBins, inputSpectrum.data() + k * numBins,
-                                   accumulator.data(), numBins);
+                        vp_mul_c32(response, slotSpectrum(slot, k), accumulator.data(), numBins);
                     any = true;
                 }
-                if (!any)
-                {
-                    writeRingSilence(ring, o);
-                    continue;
-                }
-                vp_fft_real_inverse_f32(reinterpret_cast<const float*>(accumulator.data()), timeBuffer.data(),
-                                        fftSpec, workBuffer.data());
-                // The second half of the circular convolution equals the linear one.
-                writeRing(ring, o, timeBuffer.data() + size);
             }
-            else
+            return any;
+        };
+        auto emit = [&](int channel, bool any)
+        {
+            if (!any)
             {
-                for (int k = 0; k < numInputs; ++k)
-                {
-                    if (silent[k] != 0 || silentInput[static_cast<std::size_t>(k)] != 0)
-                    {
-                        writeRingSilence(ring, o * numInputs + k);
-                        continue;
-                    }
-                    vp_mul_c32(spectra + k * numBins, inputSpectrum.data() + k * numBins, accumulator.data(),
-                               numBins);
-                    vp_fft_real_inverse_f32(reinterpret_cast<const float*>(accumulator.data()),
-                                            timeBuffer.data(), fftSpec, workBuffer.data());
-                    writeRing(ring, o * numInputs + k, timeBuffer.data() + size);
-                }
+                writeRingSilence(ring, channel);
+                return;
             }
+            vp_fft_real_inverse_f32(reinterpret_cast<const float*>(accumulator.data()), timeBuffer.data(),
+                                    fftSpec, workBuffer.data());
+            // The second half of the circular convolution equals the linear one.
+            writeRing(ring, channel, timeBuffer.data() + size);
+        };
+        for (int o = 0; o < numOutputs; ++o)
+        {
+            if constexpr (matrix)
+                emit(o, accumulate(o, -1));
+            else
+                for (int k = 0; k < numInputs; ++k)
+                    emit(o * numInputs + k, accumulate(o, k));
         }
         ring.written += size;
         inputHead += size;
         inputCount -= size;
+        nextSlot = (current + 1) % numSlots;
     }
 }
 

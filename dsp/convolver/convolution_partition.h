@@ -1,11 +1,19 @@
-// One segment of a set of impulse responses (taps offset .. offset + size - 1), convolved by uniform FFT
-// overlap-save. Output sample t of the partition is the sum over its taps j of h[j] x[t - j]: the input
-// stream starts behind size + offset samples of silence (or of installed history), so a partition whose
-// offset is at least its size always holds the output that a call asks for, and a partition at offset 0 holds
-// it when the calls bring whole multiples of its size.
+// Segments of one size of a set of impulse responses, convolved by uniform FFT overlap-save through one
+// input stream (a frequency-domain delay line).
 //
-// The stream buffers are allocated once; processing allocates nothing except, on the first call of each path,
-// that path's output buffer.
+// The first segment covers taps offset .. offset + size - 1; every further segment lies a whole number d of
+// sizes behind it, so its input frame is the first segment's frame of d frames ago. Each frame is therefore
+// transformed once per input and kept, and the products of all segments are summed in the frequency domain
+// before one inverse transform per output: equal-size partitions of a plan (and large partitions cut into
+// pieces of a smaller size) cost no transforms of their own.
+//
+// Output sample t is the sum over the taps j of all segments of h[j] x[t - j]: the input stream starts behind
+// size + offset samples of silence (or of installed history), so a group whose offset is at least its size
+// always holds the output that a call asks for, and one at offset 0 holds it when the calls bring whole
+// multiples of its size.
+//
+// The stream buffers and the kept spectra are allocated when the segments are set; processing allocates
+// nothing except, on the first call of each path, that path's output buffer.
 #pragma once
 
 #include <cstdint>
@@ -20,6 +28,7 @@ namespace kelm::audio
 class ConvolutionPartition
 {
   public:
+    // One segment at offset; setSegments adds the others.
     ConvolutionPartition(int numInputs, int numOutputs, int offset, int size);
     ~ConvolutionPartition();
     ConvolutionPartition(const ConvolutionPartition&) = delete;
@@ -27,9 +36,15 @@ class ConvolutionPartition
 
     int getSize() const { return fftSize / 2; }
     int getOffset() const { return offset; }
+    int getNumSegments() const { return static_cast<int>(segmentDelays.size()); }
 
-    // Loads the segment of channel `input` of response `output` (a response of `length` samples) as that
-    // pair's spectrum. Taps beyond the response are zero.
+    // The segments' first taps, ascending, the first equal to getOffset() and every one a whole number of
+    // sizes behind it. The stream and the kept spectra of past frames stay; a segment that reaches further
+    // back than the kept frames sees silence there. The responses must be loaded again afterwards.
+    void setSegments(const std::vector<int>& offsets);
+
+    // Loads channel `input` of response `output` (a response of `length` samples) into every segment. Taps
+    // beyond the response are zero.
     void setImpulseResponse(int output, int input, const float* response, int length);
 
     // Consumes n samples of every input channel. Matrix: output o (numOutputs pointers) receives the sum over
@@ -60,12 +75,19 @@ class ConvolutionPartition
     void process(const float* const* input, int n, float* const* output, bool accumulate);
     void pushInput(const float* const* input, int start, int count);
     template <bool matrix> void runFrames();
+    void transformFrame(int slot, int input, const float* frame);
     void writeRing(OutputRing& ring, int channel, const float* src);
     void writeRingSilence(OutputRing& ring, int channel);
-    bool frameIsSilent(int input);
     void readRing(OutputRing& ring, float* const* dst, int start, int count, bool accumulate);
     void prepareRing(OutputRing& ring, int numChannels);
     float* inputChannel(int k) { return inputSamples.data() + static_cast<std::size_t>(k) * inputCapacity; }
+    // Kept spectrum of input k in a slot, and the slot of the frame `age` frames before the next one.
+    VpComplexF32* slotSpectrum(int slot, int k)
+    {
+        return spectra.data() + (static_cast<std::size_t>(slot) * numInputs + k) * numBins;
+    }
+    int slotOf(int age) const { return (nextSlot - age + numSlots) % numSlots; }
+    void clearSpectra();
 
     const int numInputs;
     const int numOutputs;
@@ -73,6 +95,8 @@ class ConvolutionPartition
     const int fftSize;
     const int numBins;
 
+    // Transforms are unscaled both ways; the inverse's 1 / fftSize is folded into the response spectra (a
+    // power of two, so the result is the same as scaling after the inverse).
     VpFftSpec* fftSpec = nullptr;
     AlignedBuffer<unsigned char> workBuffer;
 
@@ -83,15 +107,24 @@ class ConvolutionPartition
     int inputHead = 0;
     int inputCount = 0;
 
-    AlignedBuffer<VpComplexF32> irSpectra; // numOutputs x numInputs x numBins
+    // Segment s lies segmentDelays[s] frames behind the first.
+    std::vector<int> segmentDelays;
+    AlignedBuffer<VpComplexF32>
+        irSpectra; // numOutputs x segments x numInputs x numBins (streamed per output)
     // Pairs whose segment holds no tap other than zero (early-reflection sets have long silent stretches and
     // whole silent rows and columns, e.g. the LFE): their products are zero and are not computed.
-    std::vector<unsigned char> silentPair; // numOutputs x numInputs
-    // Per frame: inputs whose frame is all zeros or feeds no pair; their spectra are not computed.
-    std::vector<unsigned char> silentInput;    // numInputs
-    AlignedBuffer<VpComplexF32> inputSpectrum; // numInputs x numBins
-    AlignedBuffer<VpComplexF32> accumulator;   // numBins
-    AlignedBuffer<float> timeBuffer;           // fftSize
+    std::vector<unsigned char> silentPair; // numOutputs x segments x numInputs
+    std::vector<unsigned char> inputFeeds; // numInputs: some pair of some segment is not silent
+
+    // Spectra of the last numSlots frames, per slot numInputs x numBins; nextSlot receives the next frame.
+    // A frame that is all zeros, or whose input feeds no pair, is not transformed and marked silent.
+    AlignedBuffer<VpComplexF32> spectra;
+    std::vector<unsigned char> silentFrame; // numSlots x numInputs
+    int numSlots = 1;
+    int nextSlot = 0;
+
+    AlignedBuffer<VpComplexF32> accumulator; // numBins
+    AlignedBuffer<float> timeBuffer;         // fftSize
 
     OutputRing matrixRing;   // numOutputs channels
     OutputRing parallelRing; // numOutputs x numInputs channels, output-major

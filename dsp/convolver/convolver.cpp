@@ -91,24 +91,27 @@ void Convolver::setImpulseResponses(const std::vector<Signal<float>>& responses,
             headHistory = Signal<float>(inputs, directHeadLength, 0.0f);
     }
 
-    // Partitions that the new plan keeps at their index (same segment) keep their streams; the rest are built
-    // fresh from silence.
-    const std::vector<PartitionSpan> plan =
-        planPartitions(blockSize, length, insertHalfPartitions, insertPeriod);
-    for (std::size_t i = 0; i < plan.size(); ++i)
+    // Groups that the new plan keeps at their index (same first segment and size) keep their streams and
+    // their past spectra; the rest are built fresh from silence.
+    plan = planPartitions(blockSize, length, insertHalfPartitions, insertPeriod);
+    const std::vector<SegmentGroup> groups = groupPartitions(plan, inputs, outputs);
+    for (std::size_t i = 0; i < groups.size(); ++i)
     {
-        const PartitionSpan span = plan[i];
-        const bool keep = i < partitions.size() && partitions[i]->getOffset() == span.offset &&
-                          partitions[i]->getSize() == span.size;
-        if (keep)
-            continue;
-        auto fresh = std::make_unique<ConvolutionPartition>(inputs, outputs, span.offset, span.size);
-        if (i < partitions.size())
-            partitions[i] = std::move(fresh);
-        else
-            partitions.push_back(std::move(fresh));
+        const SegmentGroup& group = groups[i];
+        const bool keep = i < partitions.size() && partitions[i]->getOffset() == group.offsets.front() &&
+                          partitions[i]->getSize() == group.size;
+        if (!keep)
+        {
+            auto fresh =
+                std::make_unique<ConvolutionPartition>(inputs, outputs, group.offsets.front(), group.size);
+            if (i < partitions.size())
+                partitions[i] = std::move(fresh);
+            else
+                partitions.push_back(std::move(fresh));
+        }
+        partitions[i]->setSegments(group.offsets);
     }
-    while (partitions.size() > plan.size())
+    while (partitions.size() > groups.size())
         partitions.pop_back();
 
     for (auto& partition : partitions)
@@ -240,14 +243,12 @@ void Convolver::reset()
 void Convolver::clearPartitions()
 {
     partitions.clear();
+    plan.clear();
 }
 
 std::vector<PartitionSpan> Convolver::getPartitions() const
 {
-    std::vector<PartitionSpan> spans;
-    for (const auto& partition : partitions)
-        spans.push_back({partition->getOffset(), partition->getSize()});
-    return spans;
+    return plan;
 }
 
 } // namespace kelm::audio

@@ -69,6 +69,8 @@ class Convolver
     void bindInput(const Signal<float>& input);
 
     std::vector<Signal<float>> impulseResponses;
+    std::vector<PartitionSpan> plan;
+    // The plan's partitions grouped by size (groupPartitions), in the order of their first offsets.
     std::vector<std::unique_ptr<ConvolutionPartition>> partitions;
     int numInputs = 0;
     int numOutputs = 0;

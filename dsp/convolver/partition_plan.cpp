@@ -1,5 +1,7 @@
 #include "dsp/convolver/partition_plan.h"
 
+#include <cmath>
+
 namespace kelm::audio
 {
 
@@ -55,6 +57,61 @@ std::vector<PartitionSpan> planPartitions(int blockSize, int responseLength, boo
         size *= 2;
     }
     return plan;
+}
+
+namespace
+{
+
+// Estimated instructions per sample of the class-5 kernels: a real transform of 2 x size points (about 15 per
+// sample of size at 512, a little more for longer ones), and a complex multiply-accumulate per bin (3), the
+// latter weighted up because the response spectra stream from memory while the transforms work in cache.
+double transformCost(int size)
+{
+    return 15.0 + 0.5 * std::log2(static_cast<double>(size) / 512.0);
+}
+constexpr double productCost = 3.0 * 1.5;
+
+bool aligned(const SegmentGroup& group, int offset)
+{
+    const int first = group.offsets.front();
+    return offset >= first && (offset - first) % group.size == 0;
+}
+
+} // namespace
+
+std::vector<SegmentGroup> groupPartitions(const std::vector<PartitionSpan>& plan, int numInputs,
+                                          int numOutputs)
+{
+    const double pairs = static_cast<double>(numInputs) * numOutputs;
+    const double transforms = static_cast<double>(numInputs) + numOutputs;
+    std::vector<SegmentGroup> groups;
+    for (const PartitionSpan& span : plan)
+    {
+        // A group of its own size, shared with an earlier partition of that size when there is one.
+        int best = -1;
+        double cost = transforms * transformCost(span.size) + productCost * pairs;
+        for (std::size_t g = 0; g < groups.size(); ++g)
+        {
+            const SegmentGroup& group = groups[g];
+            if (group.size > span.size || span.size % group.size != 0 || !aligned(group, span.offset))
+                continue;
+            const double pieces = productCost * pairs * (span.size / group.size);
+            if (group.size == span.size || pieces < cost)
+            {
+                best = static_cast<int>(g);
+                cost = group.size == span.size ? 0.0 : pieces;
+            }
+        }
+        if (best < 0)
+        {
+            groups.push_back({span.size, {span.offset}});
+            continue;
+        }
+        SegmentGroup& group = groups[static_cast<std::size_t>(best)];
+        for (int first = span.offset; first < span.offset + span.size; first += group.size)
+            group.offsets.push_back(first);
+    }
+    return groups;
 }
 
 } // namespace kelm::audio

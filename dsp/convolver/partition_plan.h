@@ -31,4 +31,21 @@ bool isValidBlockSize(int blockSize);
 std::vector<PartitionSpan> planPartitions(int blockSize, int responseLength, bool halfPartitions,
                                           int insertPeriod);
 
+// Partitions of one size that share a frequency-domain delay line: the segments' first taps, ascending, each
+// a whole number of sizes behind the first.
+struct SegmentGroup
+{
+    int size = 0;
+    std::vector<int> offsets;
+
+    bool operator==(const SegmentGroup&) const = default;
+};
+
+// How a plan is computed: every partition goes into a group of its own size or is cut into segments of a
+// smaller group's size, whichever an estimate of the work per sample (transforms for a group of its own,
+// products per segment) finds cheaper for a set of numOutputs responses of numInputs channels. Groups are
+// listed in the order of their first offsets; the result depends only on the plan and the counts.
+std::vector<SegmentGroup> groupPartitions(const std::vector<PartitionSpan>& plan, int numInputs,
+                                          int numOutputs);
+
 } // namespace kelm::audio

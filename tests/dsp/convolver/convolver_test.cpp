@@ -4,6 +4,7 @@
 #include <cmath>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "convolution_reference.h"
@@ -333,6 +334,33 @@ TEST(Convolver, ReloadingTheSameShapeKeepsTheHistory)
         ASSERT_GT(times.size(), 100u);
         expectConvolution(changed, h2, x, times, true);
     }
+}
+
+// A longer response of the same counts adds segments behind the kept ones (their delay lines grow); a
+// shorter one drops them. Once the reload has drained, the output is the new set applied to the whole stream.
+TEST(Convolver, ReloadingAnotherLengthContinuesWithTheNewPlan)
+{
+    for (int hostBlock : {512, 100})
+        for (bool matrix : {true, false})
+        {
+            SCOPED_TRACE(::testing::Message() << hostBlock << (matrix ? " matrix" : " parallel"));
+            const int n = hostBlock == 512 ? 512 : 128;
+            const auto shortSet = randomResponses(2, 2, 3000, 71);
+            const auto longSet = randomResponses(2, 2, 11000, 81);
+            const Signal<float> x = kqtest::randomSignal(2, n * 120, 16);
+            for (const auto& [first, second] :
+                 {std::pair{&shortSet, &longSet}, std::pair{&longSet, &shortSet}})
+            {
+                Convolver conv;
+                conv.enableHalfPartitions();
+                conv.setImpulseResponses(*first, hostBlock);
+                const Recording rec = runWithReload(conv, x, n, 30, *second, hostBlock, matrix);
+                std::vector<int> times;
+                for (int t = 30 * n + 2 * (*second)[0].numSamples; t < x.numSamples; t += 97)
+                    times.push_back(t);
+                expectConvolution(rec, *second, x, times, matrix);
+            }
+        }
 }
 
 // Another output count or another block size starts from silence: the output is the convolution of the input
