@@ -303,6 +303,15 @@ extern "C"
     // Their table: 65 entries of (r, r, hi, lo), 32-byte aligned.
     extern const double vp_tab_math_ln_f64[65 * 4];
 
+    // Classes 0 to 4: principal square root of n complex float32 elements (eight per step with an exact
+    // fallback in classes 0-3, four per step with per-lane exact guards in class 4).
+    void vpk_math_sqrt_c32_sse2(const VpComplexF32* src, VpComplexF32* dst, int32_t n);
+    decltype(vpk_math_sqrt_c32_sse2) vpk_math_sqrt_c32_ssse3, vpk_math_sqrt_c32_sse41;
+    // Classes 0 to 4: principal square root of n complex int16 elements, rounded by the MXCSR mode,
+    // saturated.
+    void vpk_math_sqrt_cs16_sse2(const int16_t* src, int16_t* dst, int32_t n);
+    decltype(vpk_math_sqrt_cs16_sse2) vpk_math_sqrt_cs16_ssse3, vpk_math_sqrt_cs16_sse41;
+
     void vpk_math_square_block_f32_avx(const float* src, float* dst, int32_t n, int32_t streaming,
                                        int32_t prefetchDistance);
 }

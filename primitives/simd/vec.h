@@ -405,6 +405,11 @@ inline V4i interleaveLo(V4i a, V4i b)
 {
     return {_mm_unpacklo_epi32(a.v, b.v)};
 }
+// (a2 b2 a3 b3).
+inline V4i interleaveHi(V4i a, V4i b)
+{
+    return {_mm_unpackhi_epi32(a.v, b.v)};
+}
 // (a[A] a[B] a[C] a[D]).
 template <int A, int B, int C, int D> inline V4i permute(V4i a)
 {
@@ -423,6 +428,24 @@ inline V4i widenLow16(V4i a)
 inline V4i widenHigh16(V4i a)
 {
     return {_mm_srai_epi32(_mm_unpackhi_epi16(a.v, a.v), 16)};
+}
+// a0 b0 + a1 b1 of each pair of int16 lanes, in the int32 lane they share; exact except that four
+// -32768 lanes give 0x80000000.
+inline V4i multiplyAddPairs16(V4i a, V4i b)
+{
+    return {_mm_madd_epi16(a.v, b.v)};
+}
+// The low 32 bits of each lane's product (the baseline form multiplies even and odd lanes apart).
+inline V4i mulLow32(V4i a, V4i b)
+{
+#if defined(__SSE4_1__)
+    return {_mm_mullo_epi32(a.v, b.v)};
+#else
+    const __m128i even = _mm_mul_epu32(a.v, b.v);
+    const __m128i odd = _mm_mul_epu32(_mm_srli_epi64(a.v, 32), _mm_srli_epi64(b.v, 32));
+    return {_mm_unpacklo_epi32(_mm_shuffle_epi32(even, _MM_SHUFFLE(0, 0, 2, 0)),
+                               _mm_shuffle_epi32(odd, _MM_SHUFFLE(0, 0, 2, 0)))};
+#endif
 }
 
 // Bit casts and conversions between the float32 and int32 lanes.

@@ -311,6 +311,16 @@ TEST_P(SimdLayer, EveryLaneMatchesScalarArithmetic)
                        : static_cast<int32_t>(std::nearbyint(v));
         };
         intLanes("float64 roundToInts", [&](int32_t, int32_t, int l) { return l < 2 ? roundD(xd[l]) : 0; });
+        intLanes("int interleaveHi",
+                 [&](int32_t, int32_t, int l) { return l % 2 ? bits(y[2 + l / 2]) : bits(x[2 + l / 2]); });
+        intLanes("multiplyAddPairs16",
+                 [](int32_t p, int32_t q, int)
+                 {
+                     const int64_t sum =
+                         int64_t{int16_t(p)} * int16_t(q) + int64_t{int16_t(p >> 16)} * int16_t(q >> 16);
+                     return int32_t(uint32_t(sum));
+                 });
+        intLanes("mulLow32", [](int32_t p, int32_t q, int) { return int32_t(uint32_t(p) * uint32_t(q)); });
         if (cls() == 5)
         {
             lanes(

@@ -100,6 +100,8 @@ extern "C" void VP_CLASS_NAME(vptest_simd_probe)(const float* a, const float* b,
         putD(bitAnd(dx, dz)), putD(bitAndNot(dx, dz)), putD(select(cmpLt(dx, dz), dx, dz));
         putD(toDoubles(xi));
         o.put(asFloats(roundToInts(dx)));
+        o.put(asFloats(interleaveHi(xi, yi))), o.put(asFloats(multiplyAddPairs16(xi, yi)));
+        o.put(asFloats(mulLow32(xi, yi)));
 #if defined(__AVX__)
         const V8f X = V8f::loadu(a), Y = V8f::loadu(b);
         alignas(32) float w[8];
