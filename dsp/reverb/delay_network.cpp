@@ -223,7 +223,12 @@ void Reverberation::runDelayNetwork(const Signal<float>& send, int start, int n,
     const int numChannels = numReverbChannels;
     const bool applyShelf = std::fabs(parameters.lowBoost.load(std::memory_order_relaxed) - 100.0f) > 1.0f;
 
-    // Read N samples of every line (the oldest), scale and filter them.
+    // Read N samples of every line (the oldest), scale and filter them. Without the shelf the low-pass reads
+    // straight from the ring with the gain, except where the ring wraps inside the chunk: those lines are
+    // first copied whole into their work buffer. With the shelf, the scaled lines go through it first.
+    const float* lowPassSources[numLines * maxReverbChannels];
+    float* lowPassOutputs[numLines * maxReverbChannels];
+    float lowPassGains[numLines * maxReverbChannels];
     for (int i = 0; i < numLines; ++i)
     {
         Signal<float>& line = lineSignals[static_cast<size_t>(i)];
@@ -231,21 +236,34 @@ void Reverberation::runDelayNetwork(const Signal<float>& send, int start, int n,
         const float gain = lineGains[static_cast<size_t>(i)];
         for (int ch = 0; ch < numChannels; ++ch)
         {
-            const FeedbackLine& ring = delayLines[static_cast<size_t>(i + numLines * ch)];
+            const int k = i + numLines * ch;
+            const FeedbackLine& ring = delayLines[static_cast<size_t>(k)];
             const int first = std::min(n, ring.length() - ring.position);
-            readScaled(ring.samples.data() + ring.position, gain, line[ch], first);
-            readScaled(ring.samples.data(), gain, line[ch] + first, n - first);
+            lowPassOutputs[k] = line[ch];
+            lowPassSources[k] = line[ch];
+            lowPassGains[k] = gain;
+            if (applyShelf)
+            {
+                readScaled(ring.samples.data() + ring.position, gain, line[ch], first);
+                readScaled(ring.samples.data(), gain, line[ch] + first, n - first);
+            }
+            else if (first < n)
+            {
+                vp_copy_f32(ring.samples.data() + ring.position, line[ch], first);
+                vp_copy_f32(ring.samples.data(), line[ch] + first, n - first);
+            }
+            else
+                lowPassSources[k] = ring.samples.data() + ring.position;
         }
         if (applyShelf)
             shelfFilters[static_cast<size_t>(i)].process(line, line);
     }
     // The low-pass of line i in channel ch is filter i + 16 ch of the lanes (the same values as
     // lowPassFilters[i] would give), four lines at a time.
-    float* lowPassInputs[numLines * maxReverbChannels];
-    for (int ch = 0; ch < numChannels; ++ch)
-        for (int i = 0; i < numLines; ++i)
-            lowPassInputs[i + numLines * ch] = lineSignals[static_cast<size_t>(i)][ch];
-    lowPassLanes.process(lowPassInputs, 0, numLines * numChannels, n);
+    if (applyShelf)
+        lowPassLanes.process(lowPassOutputs, 0, numLines * numChannels, n);
+    else
+        lowPassLanes.process(lowPassSources, lowPassGains, lowPassOutputs, 0, numLines * numChannels, n);
 
     // The mix writes straight into the rings, in place of what was read. A ring wraps at most once in a
     // chunk; between the wrap points of all rings every destination is contiguous.
@@ -272,7 +290,7 @@ void Reverberation::runDelayNetwork(const Signal<float>& send, int start, int n,
             float* dst[numLines];
             for (int i = 0; i < numLines; ++i)
             {
-                lines[i] = lowPassInputs[i + numLines * c] + from;
+                lines[i] = lowPassOutputs[i + numLines * c] + from;
                 FeedbackLine& ring =
                     delayLines[static_cast<size_t>(i + numLines * sourceChannel(i, c, numChannels))];
                 int at = ring.position + from;

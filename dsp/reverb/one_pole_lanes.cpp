@@ -56,16 +56,43 @@ void OnePoleLanes::process(float* const* channels, int first, int count, int n)
     if (n <= 0)
         return;
     for (int group = 0; group + 4 <= count; group += 4)
-        processLanes(channels + group, first + group, n);
+        processLanes<false>(channels + group, nullptr, channels + group, first + group, n);
 }
 
-void OnePoleLanes::processLanes(float* const* channels, int first, int n)
+void OnePoleLanes::process(const float* const* sources, const float* gains, float* const* channels, int first,
+                           int count, int n)
+{
+    if (n <= 0)
+        return;
+    for (int group = 0; group + 4 <= count; group += 4)
+        processLanes<true>(sources + group, gains + group, channels + group, first + group, n);
+}
+
+template <bool scaled>
+void OnePoleLanes::processLanes(const float* const* sources, const float* gains, float* const* channels,
+                                int first, int n)
 {
     float* const c0 = channels[0];
     float* const c1 = channels[1];
     float* const c2 = channels[2];
     float* const c3 = channels[3];
-    const auto gather = [=](int i) { return Float4{c0[i], c1[i], c2[i], c3[i]}; };
+    const float* const s0 = sources[0];
+    const float* const s1 = sources[1];
+    const float* const s2 = sources[2];
+    const float* const s3 = sources[3];
+    Float4 gain = {1.0f, 1.0f, 1.0f, 1.0f};
+    if constexpr (scaled)
+        gain = Float4{gains[0], gains[1], gains[2], gains[3]};
+    // Every input sample is read before the output at its position is written, so a source may be its
+    // channel.
+    const auto input = [=](Float4 v)
+    {
+        if constexpr (scaled)
+            return v * gain;
+        else
+            return v;
+    };
+    const auto gather = [=](int i) { return input(Float4{s0[i], s1[i], s2[i], s3[i]}); };
     const auto scatter = [=](int i, Float4 v)
     {
         c0[i] = v[0];
@@ -112,8 +139,12 @@ void OnePoleLanes::processLanes(float* const* channels, int first, int n)
         int at = start + 1;
         for (int g = 0; g < groups; ++g, at += 4)
         {
-            Float4 x1 = load4(c0 + at), x2 = load4(c1 + at), x3 = load4(c2 + at), x4 = load4(c3 + at);
+            Float4 x1 = load4(s0 + at), x2 = load4(s1 + at), x3 = load4(s2 + at), x4 = load4(s3 + at);
             transpose(x1, x2, x3, x4);
+            x1 = input(x1);
+            x2 = input(x2);
+            x3 = input(x3);
+            x4 = input(x4);
             const Float4 w0 = B1 * x + B0 * x1;
             const Float4 w1 = B1 * x1 + B0 * x2;
             const Float4 w2 = B1 * x2 + B0 * x3;

@@ -28,6 +28,10 @@ class OnePoleLanes
     // Filters n samples of each of the count channels in place; channel c runs filter first + c. count is a
     // multiple of 4.
     void process(float* const* channels, int first, int count, int n);
+    // As process, with channel c's input read from sources[c] and scaled by gains[c] on the way in (the
+    // product source x gain, as a scaling pass before the filter forms it); the outputs go to channels[c].
+    void process(const float* const* sources, const float* gains, float* const* channels, int first,
+                 int count, int n);
 
   private:
     struct Taps
@@ -36,7 +40,9 @@ class OnePoleLanes
         float power[4] = {}; // p, p^2, p^3, p^4 as the look-ahead table forms them
     };
 
-    void processLanes(float* const* channels, int first, int n);
+    template <bool scaled>
+    void processLanes(const float* const* sources, const float* gains, float* const* channels, int first,
+                      int n);
 
     std::array<Taps, maxFilters> taps{};
     std::array<float, maxFilters> memory{};

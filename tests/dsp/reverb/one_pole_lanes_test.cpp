@@ -60,3 +60,43 @@ TEST(OnePoleLanes, EqualToTheFilterBanksBitForBit)
             ASSERT_EQ(std::memcmp(viaBanks[i][0], viaLanes[i][0], sizeof(float) * n), 0) << "filter " << i;
     }
 }
+
+// Reading the input from elsewhere scaled by a gain must equal scaling it first and filtering in place, on
+// every path of a block: the step-only blocks, the first and last samples, the groups and the tail.
+TEST(OnePoleLanes, ScaledSourcesEqualScalingFirst)
+{
+    constexpr int filters = 8;
+    OnePoleLanes inPlace, scaled;
+    for (int i = 0; i < filters; ++i)
+    {
+        const FilterCoefficients c = FilterCoefficients::makeOnePole(0.1 + 0.05 * i);
+        inPlace.setCoefficients(i, c);
+        scaled.setCoefficients(i, c);
+    }
+    const float gains[filters] = {0.25f, -0.7f, 1.0f, 0.123f, 3.5f, 0.0f, -1.0f, 0.999f};
+    int seed = 5;
+    for (const int n : {3, 7, 9, 1029, 512})
+    {
+        SCOPED_TRACE(n);
+        std::vector<Signal<float>> source, expected, actual;
+        const float* sources[filters];
+        float* viaInPlace[filters];
+        float* viaScaled[filters];
+        for (int i = 0; i < filters; ++i)
+        {
+            source.emplace_back(1, n);
+            vp_random_gauss_f32(source.back()[0], n, 0.0f, 1.0f, &seed);
+            expected.emplace_back(1, n);
+            for (int t = 0; t < n; ++t)
+                expected.back()[0][t] = source.back()[0][t] * gains[i];
+            actual.emplace_back(1, n);
+            sources[i] = source.back()[0];
+            viaInPlace[i] = expected.back()[0];
+            viaScaled[i] = actual.back()[0];
+        }
+        inPlace.process(viaInPlace, 0, filters, n);
+        scaled.process(sources, gains, viaScaled, 0, filters, n);
+        for (int i = 0; i < filters; ++i)
+            ASSERT_EQ(std::memcmp(expected[i][0], actual[i][0], sizeof(float) * n), 0) << "filter " << i;
+    }
+}
