@@ -63,13 +63,14 @@ namespace
 {
 
 // Estimated instructions per sample of the class-5 kernels: a real transform of 2 x size points (about 15 per
-// sample of size at 512, a little more for longer ones), and a complex multiply-accumulate per bin (3), the
-// latter weighted up because the response spectra stream from memory while the transforms work in cache.
+// sample of size at 512, a little more for longer ones), and a complex multiply-accumulate per bin (3). The
+// products stream their response spectra from memory, but sets of the reverberation's size stay in the last
+// cache level, where the products measured no slower per instruction than the transforms.
 double transformCost(int size)
 {
     return 15.0 + 0.5 * std::log2(static_cast<double>(size) / 512.0);
 }
-constexpr double productCost = 3.0 * 1.5;
+constexpr double productCost = 3.0;
 
 bool aligned(const SegmentGroup& group, int offset)
 {
