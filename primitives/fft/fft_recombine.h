@@ -22,12 +22,23 @@ enum class Table
 
 namespace
 {
+// Operand order of the sum whose two operands can be NaNs of different payloads in a result (x86 returns
+// the first one's): the compiler's choice, or the order as written.
+struct CompilerOrder
+{
+    template <class Vec> static Vec add(Vec x, Vec y) { return x + y; }
+};
+struct WrittenOrder
+{
+    template <class Vec> static Vec add(Vec x, Vec y) { return addInOrder(x, y); }
+};
+
 template <class Vec> struct Bins
 {
     Vec re, im;
 };
 
-// Class 4: four bins per step.
+// Four-lane classes: four bins per step.
 inline Bins<V4f> loadFront(const float* p, V4f)
 {
     const V4f a = V4f::loadu(p), b = V4f::loadu(p + 4);
@@ -172,7 +183,7 @@ template <class Vec, Table T> void forwardPost(float* data, int32_t m, const flo
     clearUpper();
 }
 
-template <class Vec, Table T>
+template <class Vec, Table T, class Order>
 void inversePre(const float* src, float* dst, int32_t m, const float* table, bool twoLevel)
 {
     constexpr int L = LanesOf<Vec>::value;
@@ -186,7 +197,7 @@ void inversePre(const float* src, float* dst, int32_t m, const float* table, boo
         const Vec a = f.re, b = f.im, c = r.re, d = r.im;
         const Vec ac = a - c, bd = b + d, sum = a + c, dif = b - d;
         const Vec p = ac * t1 - bd * t0;
-        const Vec q = ac * t0 + bd * t1;
+        const Vec q = Order::add(ac * t0, bd * t1);
         storeFront(dst + 2 * (k + 1), {sum + p, q + dif});
         storeMirror(dst + 2 * (m - k - L), {sum - p, q - dif});
     }

@@ -5,6 +5,7 @@
 namespace vpk::VP_CLASS_NS::recombine
 {
 using Vec = V4f;
+using Order = CompilerOrder;
 inline constexpr Table kTable = Table::Blocks;
 inline constexpr int32_t kTwoLevelRealOrder = 19;
 } // namespace vpk::VP_CLASS_NS::recombine

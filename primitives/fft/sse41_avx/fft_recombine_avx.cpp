@@ -5,6 +5,7 @@
 namespace vpk::VP_CLASS_NS::recombine
 {
 using Vec = V8f;
+using Order = CompilerOrder;
 inline constexpr Table kTable = Table::Pairs;
 inline constexpr int32_t kTwoLevelRealOrder = vpk::wide::Class5Plan::kTwoLevelRealOrder;
 } // namespace vpk::VP_CLASS_NS::recombine
