@@ -46,118 +46,105 @@ struct Class3Plan
 
 extern "C"
 {
-    // Class 2 (class 3 is declared alike, by decltype).
-    float* vpk_fft_sine_table_ssse3(int32_t order, float* dst);
-    float* vpk_fft_real_forward_twiddles_ssse3(int32_t m, const float* sine, int32_t sineOrder, float* dst);
-    float* vpk_fft_real_inverse_twiddles_ssse3(int32_t m, const float* sine, int32_t sineOrder, float* dst);
-    void vpk_fft_large_sizes_ssse3(int32_t n, int32_t* tablesBytes, int32_t* initBytes, int32_t* workBytes);
+    // Classes 2 and 3 take the arguments of their class 0-1 counterparts; the step sizes of the large-order
+    // driver also take the recursion depth.
+    decltype(vpk_fft_sine_table_sse2) vpk_fft_sine_table_ssse3, vpk_fft_sine_table_movbe;
+    decltype(vpk_fft_real_forward_twiddles_sse2) vpk_fft_real_forward_twiddles_ssse3,
+        vpk_fft_real_forward_twiddles_movbe;
+    decltype(vpk_fft_real_inverse_twiddles_sse2) vpk_fft_real_inverse_twiddles_ssse3,
+        vpk_fft_real_inverse_twiddles_movbe;
+    decltype(vpk_fft_large_sizes_sse2) vpk_fft_large_sizes_ssse3, vpk_fft_large_sizes_movbe;
     void vpk_fft_large_sizes_step_ssse3(int32_t m, int32_t depth, int32_t* tablesBytes, int32_t* initBytes,
                                         int32_t* workBytes);
-    void* vpk_fft_large_init_ssse3(VpFftSpec* spec, int32_t n, const float* sine, int32_t sineOrder,
-                                   void* area);
-    void* vpk_fft_large_twiddles_ssse3(VpFftSpec* spec, int32_t n, const float* sine, int32_t sineOrder,
-                                       int32_t depth, void* area);
-    VpStatus vpk_fft_real_spec_sizes_f32_ssse3(int32_t order, int32_t flag, uint32_t hint, int32_t* specBytes,
-                                               int32_t* initBytes, int32_t* workBytes);
-    VpStatus vpk_fft_complex_spec_sizes_c32_ssse3(int32_t order, int32_t flag, uint32_t hint,
-                                                  int32_t* specBytes, int32_t* initBytes, int32_t* workBytes);
-    VpStatus vpk_fft_real_spec_init_f32_ssse3(VpFftSpec** out, int32_t order, int32_t flag, uint32_t hint,
-                                              void* block, void* initBuffer);
-    VpStatus vpk_fft_complex_spec_init_c32_ssse3(VpFftSpec** out, int32_t order, int32_t flag, uint32_t hint,
-                                                 void* block, void* initBuffer);
-    void vpk_fft_mixed_radix_forward_c32_ssse3(const VpComplexF32* src, VpComplexF32* dst, int32_t n,
-                                               const float* twiddles, const int32_t* indexTable, void* work);
-    void vpk_fft_mixed_radix_inverse_c32_ssse3(const VpComplexF32* src, VpComplexF32* dst, int32_t n,
-                                               const float* twiddles, const int32_t* indexTable, void* work);
-    void vpk_fft_mixed_radix_forward_permuted_c32_ssse3(VpComplexF32* data, int32_t n, const float* twiddles,
-                                                        void* work, int32_t layout);
-    void vpk_fft_mixed_radix_inverse_permuted_c32_ssse3(VpComplexF32* data, int32_t n, const float* twiddles,
-                                                        void* work, int32_t layout);
-    void vpk_fft_real_forward_post_f32_ssse3(float* data, int32_t n, const float* twiddles);
-    void vpk_fft_real_inverse_pre_f32_ssse3(const float* src, float* dst, int32_t n, const float* twiddles);
-    decltype(vpk_fft_sine_table_ssse3) vpk_fft_sine_table_movbe;
-    decltype(vpk_fft_real_forward_twiddles_ssse3) vpk_fft_real_forward_twiddles_movbe;
-    decltype(vpk_fft_real_inverse_twiddles_ssse3) vpk_fft_real_inverse_twiddles_movbe;
-    decltype(vpk_fft_large_sizes_ssse3) vpk_fft_large_sizes_movbe;
     decltype(vpk_fft_large_sizes_step_ssse3) vpk_fft_large_sizes_step_movbe;
-    decltype(vpk_fft_large_init_ssse3) vpk_fft_large_init_movbe;
-    decltype(vpk_fft_large_twiddles_ssse3) vpk_fft_large_twiddles_movbe;
-    decltype(vpk_fft_real_spec_sizes_f32_ssse3) vpk_fft_real_spec_sizes_f32_movbe;
-    decltype(vpk_fft_complex_spec_sizes_c32_ssse3) vpk_fft_complex_spec_sizes_c32_movbe;
-    decltype(vpk_fft_real_spec_init_f32_ssse3) vpk_fft_real_spec_init_f32_movbe;
-    decltype(vpk_fft_complex_spec_init_c32_ssse3) vpk_fft_complex_spec_init_c32_movbe;
-    decltype(vpk_fft_mixed_radix_forward_c32_ssse3) vpk_fft_mixed_radix_forward_c32_movbe;
-    decltype(vpk_fft_mixed_radix_inverse_c32_ssse3) vpk_fft_mixed_radix_inverse_c32_movbe;
-    decltype(vpk_fft_mixed_radix_forward_permuted_c32_ssse3) vpk_fft_mixed_radix_forward_permuted_c32_movbe;
-    decltype(vpk_fft_mixed_radix_inverse_permuted_c32_ssse3) vpk_fft_mixed_radix_inverse_permuted_c32_movbe;
-    decltype(vpk_fft_real_forward_post_f32_ssse3) vpk_fft_real_forward_post_f32_movbe;
-    decltype(vpk_fft_real_inverse_pre_f32_ssse3) vpk_fft_real_inverse_pre_f32_movbe;
+    decltype(vpk_fft_large_init_sse2) vpk_fft_large_init_ssse3, vpk_fft_large_init_movbe;
+    decltype(vpk_fft_large_twiddles_sse2) vpk_fft_large_twiddles_ssse3, vpk_fft_large_twiddles_movbe;
+    decltype(vpk_fft_real_spec_sizes_f32_sse2) vpk_fft_real_spec_sizes_f32_ssse3,
+        vpk_fft_real_spec_sizes_f32_movbe;
+    decltype(vpk_fft_complex_spec_sizes_c32_sse2) vpk_fft_complex_spec_sizes_c32_ssse3,
+        vpk_fft_complex_spec_sizes_c32_movbe;
+    decltype(vpk_fft_real_spec_init_f32_sse2) vpk_fft_real_spec_init_f32_ssse3,
+        vpk_fft_real_spec_init_f32_movbe;
+    decltype(vpk_fft_complex_spec_init_c32_sse2) vpk_fft_complex_spec_init_c32_ssse3,
+        vpk_fft_complex_spec_init_c32_movbe;
+    decltype(vpk_fft_mixed_radix_forward_c32_sse2) vpk_fft_mixed_radix_forward_c32_ssse3,
+        vpk_fft_mixed_radix_forward_c32_movbe;
+    decltype(vpk_fft_mixed_radix_inverse_c32_sse2) vpk_fft_mixed_radix_inverse_c32_ssse3,
+        vpk_fft_mixed_radix_inverse_c32_movbe;
+    decltype(vpk_fft_mixed_radix_forward_permuted_c32_sse2) vpk_fft_mixed_radix_forward_permuted_c32_ssse3,
+        vpk_fft_mixed_radix_forward_permuted_c32_movbe;
+    decltype(vpk_fft_mixed_radix_inverse_permuted_c32_sse2) vpk_fft_mixed_radix_inverse_permuted_c32_ssse3,
+        vpk_fft_mixed_radix_inverse_permuted_c32_movbe;
+    decltype(vpk_fft_real_forward_post_f32_sse2) vpk_fft_real_forward_post_f32_ssse3,
+        vpk_fft_real_forward_post_f32_movbe;
+    decltype(vpk_fft_real_inverse_pre_f32_sse2) vpk_fft_real_inverse_pre_f32_ssse3,
+        vpk_fft_real_inverse_pre_f32_movbe;
 
     // Unrolled kernels: complex of orders 2 to 5, real of orders 3 to 5 (any float alignment, in place or
     // not).
-    void vpk_fft_complex_forward_order2_c32_ssse3(const float* src, float* dst);
-    void vpk_fft_complex_forward_order2_scaled_c32_ssse3(const float* src, float* dst, float factor);
-    void vpk_fft_complex_inverse_order2_c32_ssse3(const float* src, float* dst);
-    void vpk_fft_complex_inverse_order2_scaled_c32_ssse3(const float* src, float* dst, float factor);
-    void vpk_fft_complex_forward_order3_c32_ssse3(const float* src, float* dst);
-    void vpk_fft_complex_forward_order3_scaled_c32_ssse3(const float* src, float* dst, float factor);
-    void vpk_fft_complex_inverse_order3_c32_ssse3(const float* src, float* dst);
-    void vpk_fft_complex_inverse_order3_scaled_c32_ssse3(const float* src, float* dst, float factor);
-    void vpk_fft_complex_forward_order4_c32_ssse3(const float* src, float* dst);
-    void vpk_fft_complex_forward_order4_scaled_c32_ssse3(const float* src, float* dst, float factor);
-    void vpk_fft_complex_inverse_order4_c32_ssse3(const float* src, float* dst);
-    void vpk_fft_complex_inverse_order4_scaled_c32_ssse3(const float* src, float* dst, float factor);
-    void vpk_fft_complex_forward_order5_c32_ssse3(const float* src, float* dst);
-    void vpk_fft_complex_forward_order5_scaled_c32_ssse3(const float* src, float* dst, float factor);
-    void vpk_fft_complex_inverse_order5_c32_ssse3(const float* src, float* dst);
-    void vpk_fft_complex_inverse_order5_scaled_c32_ssse3(const float* src, float* dst, float factor);
-    void vpk_fft_real_forward_order3_f32_ssse3(const float* src, float* dst);
-    void vpk_fft_real_forward_order3_scaled_f32_ssse3(const float* src, float* dst, float factor);
-    void vpk_fft_real_inverse_order3_f32_ssse3(const float* src, float* dst);
-    void vpk_fft_real_inverse_order3_scaled_f32_ssse3(const float* src, float* dst, float factor);
-    void vpk_fft_real_forward_order4_f32_ssse3(const float* src, float* dst);
-    void vpk_fft_real_forward_order4_scaled_f32_ssse3(const float* src, float* dst, float factor);
-    void vpk_fft_real_inverse_order4_f32_ssse3(const float* src, float* dst);
-    void vpk_fft_real_inverse_order4_scaled_f32_ssse3(const float* src, float* dst, float factor);
-    void vpk_fft_real_forward_order5_f32_ssse3(const float* src, float* dst);
-    void vpk_fft_real_forward_order5_scaled_f32_ssse3(const float* src, float* dst, float factor);
-    void vpk_fft_real_inverse_order5_f32_ssse3(const float* src, float* dst);
-    void vpk_fft_real_inverse_order5_scaled_f32_ssse3(const float* src, float* dst, float factor);
-    decltype(vpk_fft_complex_forward_order2_c32_ssse3) vpk_fft_complex_forward_order2_c32_movbe;
-    decltype(vpk_fft_complex_forward_order2_scaled_c32_ssse3) vpk_fft_complex_forward_order2_scaled_c32_movbe;
-    decltype(vpk_fft_complex_inverse_order2_c32_ssse3) vpk_fft_complex_inverse_order2_c32_movbe;
-    decltype(vpk_fft_complex_inverse_order2_scaled_c32_ssse3) vpk_fft_complex_inverse_order2_scaled_c32_movbe;
-    decltype(vpk_fft_complex_forward_order3_c32_ssse3) vpk_fft_complex_forward_order3_c32_movbe;
-    decltype(vpk_fft_complex_forward_order3_scaled_c32_ssse3) vpk_fft_complex_forward_order3_scaled_c32_movbe;
-    decltype(vpk_fft_complex_inverse_order3_c32_ssse3) vpk_fft_complex_inverse_order3_c32_movbe;
-    decltype(vpk_fft_complex_inverse_order3_scaled_c32_ssse3) vpk_fft_complex_inverse_order3_scaled_c32_movbe;
-    decltype(vpk_fft_complex_forward_order4_c32_ssse3) vpk_fft_complex_forward_order4_c32_movbe;
-    decltype(vpk_fft_complex_forward_order4_scaled_c32_ssse3) vpk_fft_complex_forward_order4_scaled_c32_movbe;
-    decltype(vpk_fft_complex_inverse_order4_c32_ssse3) vpk_fft_complex_inverse_order4_c32_movbe;
-    decltype(vpk_fft_complex_inverse_order4_scaled_c32_ssse3) vpk_fft_complex_inverse_order4_scaled_c32_movbe;
-    decltype(vpk_fft_complex_forward_order5_c32_ssse3) vpk_fft_complex_forward_order5_c32_movbe;
-    decltype(vpk_fft_complex_forward_order5_scaled_c32_ssse3) vpk_fft_complex_forward_order5_scaled_c32_movbe;
-    decltype(vpk_fft_complex_inverse_order5_c32_ssse3) vpk_fft_complex_inverse_order5_c32_movbe;
-    decltype(vpk_fft_complex_inverse_order5_scaled_c32_ssse3) vpk_fft_complex_inverse_order5_scaled_c32_movbe;
-    decltype(vpk_fft_real_forward_order3_f32_ssse3) vpk_fft_real_forward_order3_f32_movbe;
-    decltype(vpk_fft_real_forward_order3_scaled_f32_ssse3) vpk_fft_real_forward_order3_scaled_f32_movbe;
-    decltype(vpk_fft_real_inverse_order3_f32_ssse3) vpk_fft_real_inverse_order3_f32_movbe;
-    decltype(vpk_fft_real_inverse_order3_scaled_f32_ssse3) vpk_fft_real_inverse_order3_scaled_f32_movbe;
-    decltype(vpk_fft_real_forward_order4_f32_ssse3) vpk_fft_real_forward_order4_f32_movbe;
-    decltype(vpk_fft_real_forward_order4_scaled_f32_ssse3) vpk_fft_real_forward_order4_scaled_f32_movbe;
-    decltype(vpk_fft_real_inverse_order4_f32_ssse3) vpk_fft_real_inverse_order4_f32_movbe;
-    decltype(vpk_fft_real_inverse_order4_scaled_f32_ssse3) vpk_fft_real_inverse_order4_scaled_f32_movbe;
-    decltype(vpk_fft_real_forward_order5_f32_ssse3) vpk_fft_real_forward_order5_f32_movbe;
-    decltype(vpk_fft_real_forward_order5_scaled_f32_ssse3) vpk_fft_real_forward_order5_scaled_f32_movbe;
-    decltype(vpk_fft_real_inverse_order5_f32_ssse3) vpk_fft_real_inverse_order5_f32_movbe;
-    decltype(vpk_fft_real_inverse_order5_scaled_f32_ssse3) vpk_fft_real_inverse_order5_scaled_f32_movbe;
-    void vpk_fft_complex_order1_c32_movbe(const float* src, float* dst);
-    void vpk_fft_complex_order1_scaled_c32_movbe(const float* src, float* dst, float factor);
+    decltype(vpk_fft_complex_forward_order2_c32_sse2) vpk_fft_complex_forward_order2_c32_ssse3,
+        vpk_fft_complex_forward_order2_c32_movbe;
+    decltype(vpk_fft_complex_forward_order2_scaled_c32_sse2) vpk_fft_complex_forward_order2_scaled_c32_ssse3,
+        vpk_fft_complex_forward_order2_scaled_c32_movbe;
+    decltype(vpk_fft_complex_inverse_order2_c32_sse2) vpk_fft_complex_inverse_order2_c32_ssse3,
+        vpk_fft_complex_inverse_order2_c32_movbe;
+    decltype(vpk_fft_complex_inverse_order2_scaled_c32_sse2) vpk_fft_complex_inverse_order2_scaled_c32_ssse3,
+        vpk_fft_complex_inverse_order2_scaled_c32_movbe;
+    decltype(vpk_fft_complex_forward_order3_c32_sse2) vpk_fft_complex_forward_order3_c32_ssse3,
+        vpk_fft_complex_forward_order3_c32_movbe;
+    decltype(vpk_fft_complex_forward_order3_scaled_c32_sse2) vpk_fft_complex_forward_order3_scaled_c32_ssse3,
+        vpk_fft_complex_forward_order3_scaled_c32_movbe;
+    decltype(vpk_fft_complex_inverse_order3_c32_sse2) vpk_fft_complex_inverse_order3_c32_ssse3,
+        vpk_fft_complex_inverse_order3_c32_movbe;
+    decltype(vpk_fft_complex_inverse_order3_scaled_c32_sse2) vpk_fft_complex_inverse_order3_scaled_c32_ssse3,
+        vpk_fft_complex_inverse_order3_scaled_c32_movbe;
+    decltype(vpk_fft_complex_forward_order4_c32_sse2) vpk_fft_complex_forward_order4_c32_ssse3,
+        vpk_fft_complex_forward_order4_c32_movbe;
+    decltype(vpk_fft_complex_forward_order4_scaled_c32_sse2) vpk_fft_complex_forward_order4_scaled_c32_ssse3,
+        vpk_fft_complex_forward_order4_scaled_c32_movbe;
+    decltype(vpk_fft_complex_inverse_order4_c32_sse2) vpk_fft_complex_inverse_order4_c32_ssse3,
+        vpk_fft_complex_inverse_order4_c32_movbe;
+    decltype(vpk_fft_complex_inverse_order4_scaled_c32_sse2) vpk_fft_complex_inverse_order4_scaled_c32_ssse3,
+        vpk_fft_complex_inverse_order4_scaled_c32_movbe;
+    decltype(vpk_fft_complex_forward_order5_c32_sse2) vpk_fft_complex_forward_order5_c32_ssse3,
+        vpk_fft_complex_forward_order5_c32_movbe;
+    decltype(vpk_fft_complex_forward_order5_scaled_c32_sse2) vpk_fft_complex_forward_order5_scaled_c32_ssse3,
+        vpk_fft_complex_forward_order5_scaled_c32_movbe;
+    decltype(vpk_fft_complex_inverse_order5_c32_sse2) vpk_fft_complex_inverse_order5_c32_ssse3,
+        vpk_fft_complex_inverse_order5_c32_movbe;
+    decltype(vpk_fft_complex_inverse_order5_scaled_c32_sse2) vpk_fft_complex_inverse_order5_scaled_c32_ssse3,
+        vpk_fft_complex_inverse_order5_scaled_c32_movbe;
+    decltype(vpk_fft_real_forward_order3_f32_sse2) vpk_fft_real_forward_order3_f32_ssse3,
+        vpk_fft_real_forward_order3_f32_movbe;
+    decltype(vpk_fft_real_forward_order3_scaled_f32_sse2) vpk_fft_real_forward_order3_scaled_f32_ssse3,
+        vpk_fft_real_forward_order3_scaled_f32_movbe;
+    decltype(vpk_fft_real_inverse_order3_f32_sse2) vpk_fft_real_inverse_order3_f32_ssse3,
+        vpk_fft_real_inverse_order3_f32_movbe;
+    decltype(vpk_fft_real_inverse_order3_scaled_f32_sse2) vpk_fft_real_inverse_order3_scaled_f32_ssse3,
+        vpk_fft_real_inverse_order3_scaled_f32_movbe;
+    decltype(vpk_fft_real_forward_order4_f32_sse2) vpk_fft_real_forward_order4_f32_ssse3,
+        vpk_fft_real_forward_order4_f32_movbe;
+    decltype(vpk_fft_real_forward_order4_scaled_f32_sse2) vpk_fft_real_forward_order4_scaled_f32_ssse3,
+        vpk_fft_real_forward_order4_scaled_f32_movbe;
+    decltype(vpk_fft_real_inverse_order4_f32_sse2) vpk_fft_real_inverse_order4_f32_ssse3,
+        vpk_fft_real_inverse_order4_f32_movbe;
+    decltype(vpk_fft_real_inverse_order4_scaled_f32_sse2) vpk_fft_real_inverse_order4_scaled_f32_ssse3,
+        vpk_fft_real_inverse_order4_scaled_f32_movbe;
+    decltype(vpk_fft_real_forward_order5_f32_sse2) vpk_fft_real_forward_order5_f32_ssse3,
+        vpk_fft_real_forward_order5_f32_movbe;
+    decltype(vpk_fft_real_forward_order5_scaled_f32_sse2) vpk_fft_real_forward_order5_scaled_f32_ssse3,
+        vpk_fft_real_forward_order5_scaled_f32_movbe;
+    decltype(vpk_fft_real_inverse_order5_f32_sse2) vpk_fft_real_inverse_order5_f32_ssse3,
+        vpk_fft_real_inverse_order5_f32_movbe;
+    decltype(vpk_fft_real_inverse_order5_scaled_f32_sse2) vpk_fft_real_inverse_order5_scaled_f32_ssse3,
+        vpk_fft_real_inverse_order5_scaled_f32_movbe;
+    decltype(vpk_fft_complex_order1_c32_sse2) vpk_fft_complex_order1_c32_movbe;
+    decltype(vpk_fft_complex_order1_scaled_c32_sse2) vpk_fft_complex_order1_scaled_c32_movbe;
 
     // Class 3's copies of the shared index, tile and swap table builders (class 2 uses the _sse2 ones).
-    int32_t* vpk_fft_bitrev_index_table_movbe(int32_t n, int32_t* dst);
-    int32_t* vpk_fft_bitrev_tile_tables_movbe(int32_t n, int32_t tileOrder, int32_t* dst);
-    int32_t* vpk_fft_bitrev_swap_table_movbe(int32_t order, int32_t* dst);
-    float* vpk_fft_mixed_radix_twiddles_movbe(int32_t n, const float* sine, int32_t sineOrder, float* dst);
+    decltype(vpk_fft_bitrev_index_table_sse2) vpk_fft_bitrev_index_table_movbe;
+    decltype(vpk_fft_bitrev_tile_tables_sse2) vpk_fft_bitrev_tile_tables_movbe;
+    decltype(vpk_fft_bitrev_swap_table_sse2) vpk_fft_bitrev_swap_table_movbe;
+    decltype(vpk_fft_mixed_radix_twiddles_sse2) vpk_fft_mixed_radix_twiddles_movbe;
     VpStatus vpk_fft_zero_f32_ssse3(void* dst, int32_t bytes);
 }
