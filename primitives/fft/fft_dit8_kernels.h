@@ -21,11 +21,6 @@ namespace
 // sqrt(1/2) one unit above the nearest float (0x3F3504F4), as the radix-8 butterflies use it.
 constexpr float kDit8SqrtHalf = 0.70710683f;
 
-inline bool dit8Aligned(const void* p)
-{
-    return (reinterpret_cast<uintptr_t>(p) & 15u) == 0;
-}
-
 // Four consecutive interleaved values as one split vector.
 inline C4 loadPairs(const float* p)
 {
@@ -116,7 +111,7 @@ template <bool Inverse>
 void dit8SubInterleaved(const float* src, float* dst, int64_t m, const int* plan, int stages, const float* tw,
                         const int32_t* index, float* work)
 {
-    float* y = (dit8Aligned(dst) && dst != src) ? dst : work;
+    float* y = (isAligned(dst, 16) && dst != src) ? dst : work;
     dit8FirstStage<Inverse>([&](int64_t i) { return loadPairs(src + 2 * i); }, y, m, index);
     dit8LaterStages<Inverse>(y, m, plan, stages, tw);
     if (y != dst)

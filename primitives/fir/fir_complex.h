@@ -90,7 +90,7 @@ inline void direct(const float* records, const float* src, float* dst, int32_t c
     if (count <= 0)
         return;
     int32_t n = 0;
-    const uintptr_t d = reinterpret_cast<uintptr_t>(dst);
+    const uintptr_t d = addressOf(dst);
     if ((d & 15u) == 8u)
     {
         directOne(records, src, dst, taps);

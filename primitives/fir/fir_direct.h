@@ -318,7 +318,7 @@ inline void rowTable(const float* table, const float* src, float* dst, int32_t c
     int32_t extra[8];
     int k = 0;
     int32_t i = 0;
-    const int32_t past = static_cast<int32_t>((reinterpret_cast<uintptr_t>(dst) & 31) / sizeof(float));
+    const int32_t past = static_cast<int32_t>((addressOf(dst) & 31) / sizeof(float));
     if (past != 0)
     {
         const int32_t head = count < 16 - past ? count : 16 - past;

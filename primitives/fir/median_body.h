@@ -162,7 +162,7 @@ template <int B> inline void fixedWindow(float* x, int32_t n)
     constexpr int32_t K = (B - 1) / 2;
     if (n < 3)
         return;
-    const int32_t head = static_cast<int32_t>(((16u - (reinterpret_cast<uintptr_t>(x) & 15u)) & 15u) / 4u);
+    const int32_t head = static_cast<int32_t>(((16u - (addressOf(x) & 15u)) & 15u) / 4u);
     Saved u{};
     u.n = n;
     u.first = x[0];

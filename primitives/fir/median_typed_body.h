@@ -206,7 +206,7 @@ template <int B, int U, typename T> inline void typedWindow(T* x, int32_t n)
     using Vec = typename Ln::Vec;
     if (n < 3)
         return;
-    const uintptr_t addr = reinterpret_cast<uintptr_t>(x);
+    const uintptr_t addr = addressOf(x);
     const bool aligned = addr % sizeof(T) == 0;
     const uintptr_t target = aligned ? 16u : 17u;
     const int32_t head = static_cast<int32_t>(((target - (addr & 15u)) & 15u) / sizeof(T));
