@@ -12,43 +12,32 @@
 
 extern "C"
 {
-    void vpk_fft_large_forward_c32_ssse3(const VpFftSpec* spec, const VpComplexF32* src, VpComplexF32* dst,
-                                         int32_t n, void* work);
-    void vpk_fft_large_inverse_c32_ssse3(const VpFftSpec* spec, const VpComplexF32* src, VpComplexF32* dst,
-                                         int32_t n, void* work);
-    void vpk_fft_large_forward_step_c32_ssse3(const VpFftSpec* spec, VpComplexF32* data, int32_t m,
-                                              int32_t depth, void* work);
-    void vpk_fft_large_inverse_step_c32_ssse3(const VpFftSpec* spec, VpComplexF32* data, int32_t m,
-                                              int32_t depth, void* work);
-    void vpk_fft_gather_columns_c32_ssse3(const VpComplexF32* src, VpComplexF32* dst, int32_t stride,
-                                          int32_t rows, int32_t cols);
-    void vpk_fft_scatter_columns_c32_ssse3(VpComplexF32* dst, const VpComplexF32* src, int32_t stride,
-                                           int32_t rows, int32_t cols, int32_t interleave);
+    // Classes 2 and 3 take the arguments of their class 0-1 counterparts where those exist.
+    decltype(vpk_fft_large_forward_c32_sse2) vpk_fft_large_forward_c32_ssse3, vpk_fft_large_forward_c32_movbe;
+    decltype(vpk_fft_large_inverse_c32_sse2) vpk_fft_large_inverse_c32_ssse3, vpk_fft_large_inverse_c32_movbe;
+    decltype(vpk_fft_large_forward_step_c32_sse2) vpk_fft_large_forward_step_c32_ssse3,
+        vpk_fft_large_forward_step_c32_movbe;
+    decltype(vpk_fft_large_inverse_step_c32_sse2) vpk_fft_large_inverse_step_c32_ssse3,
+        vpk_fft_large_inverse_step_c32_movbe;
+    decltype(vpk_fft_gather_columns_c32_sse2) vpk_fft_gather_columns_c32_ssse3,
+        vpk_fft_gather_columns_c32_movbe;
+    decltype(vpk_fft_scatter_columns_c32_sse2) vpk_fft_scatter_columns_c32_ssse3,
+        vpk_fft_scatter_columns_c32_movbe;
     void vpk_fft_gather_split_c32_ssse3(const float* re, const float* im, float* dst, int32_t stride,
                                         int32_t rows, int32_t cols);
     void vpk_fft_scatter_split_c32_ssse3(float* re, float* im, const float* src, int32_t stride, int32_t rows,
                                          int32_t cols);
-    void vpk_fft_radix8_pass_forward_c32_ssse3(float* data, float* out, int32_t span, int32_t groups,
-                                               const float* twiddles);
-    void vpk_fft_radix4_pass_forward_c32_ssse3(float* data, float* out, int32_t span, int32_t groups,
-                                               const float* twiddles);
-    void vpk_fft_radix8_pass_inverse_c32_ssse3(float* data, float* out, int32_t span, int32_t groups,
-                                               const float* twiddles);
-    void vpk_fft_radix4_pass_inverse_c32_ssse3(float* data, float* out, int32_t span, int32_t groups,
-                                               const float* twiddles);
+    decltype(vpk_fft_radix8_pass_forward_c32_sse2) vpk_fft_radix8_pass_forward_c32_ssse3,
+        vpk_fft_radix8_pass_forward_c32_movbe;
+    decltype(vpk_fft_radix4_pass_forward_c32_sse2) vpk_fft_radix4_pass_forward_c32_ssse3,
+        vpk_fft_radix4_pass_forward_c32_movbe;
+    decltype(vpk_fft_radix8_pass_inverse_c32_sse2) vpk_fft_radix8_pass_inverse_c32_ssse3,
+        vpk_fft_radix8_pass_inverse_c32_movbe;
+    decltype(vpk_fft_radix4_pass_inverse_c32_sse2) vpk_fft_radix4_pass_inverse_c32_ssse3,
+        vpk_fft_radix4_pass_inverse_c32_movbe;
 
-    decltype(vpk_fft_large_forward_c32_ssse3) vpk_fft_large_forward_c32_movbe;
-    decltype(vpk_fft_large_inverse_c32_ssse3) vpk_fft_large_inverse_c32_movbe;
-    decltype(vpk_fft_large_forward_step_c32_ssse3) vpk_fft_large_forward_step_c32_movbe;
-    decltype(vpk_fft_large_inverse_step_c32_ssse3) vpk_fft_large_inverse_step_c32_movbe;
-    decltype(vpk_fft_gather_columns_c32_ssse3) vpk_fft_gather_columns_c32_movbe;
-    decltype(vpk_fft_scatter_columns_c32_ssse3) vpk_fft_scatter_columns_c32_movbe;
     decltype(vpk_fft_gather_split_c32_ssse3) vpk_fft_gather_split_c32_movbe;
     decltype(vpk_fft_scatter_split_c32_ssse3) vpk_fft_scatter_split_c32_movbe;
-    decltype(vpk_fft_radix8_pass_forward_c32_ssse3) vpk_fft_radix8_pass_forward_c32_movbe;
-    decltype(vpk_fft_radix4_pass_forward_c32_ssse3) vpk_fft_radix4_pass_forward_c32_movbe;
-    decltype(vpk_fft_radix8_pass_inverse_c32_ssse3) vpk_fft_radix8_pass_inverse_c32_movbe;
-    decltype(vpk_fft_radix4_pass_inverse_c32_ssse3) vpk_fft_radix4_pass_inverse_c32_movbe;
 
     // Class 2's byte copy for out-of-place input (its streaming copy): VP_ERR_NULL_PTR, VP_ERR_SIZE for a
     // count below 1, else VP_OK.
