@@ -3,8 +3,11 @@
 //
 // Layout: with a valid block size B (a power of two of at least 256) the first partition (0, B) completes a
 // frame from every block; otherwise a direct-form head takes taps 0 .. 127 and blocks of any length are
-// accepted. Behind it, FFT partitions of doubling size (see partition_plan.h) each run uniform overlap-save,
-// so every block's output holds the complete convolution up to and including that block's input.
+// accepted. Behind it, FFT partitions of doubling size (see partition_plan.h) run uniform overlap-save, so
+// every block's output holds the complete convolution up to and including that block's input. Partitions of
+// one size share a frequency-domain delay line, and larger ones may be cut into segments of a smaller line
+// (groupPartitions): each input frame is transformed once per line and each line needs one inverse transform
+// per output.
 //
 // Combining: processMatrix sums every input through its channel of each response into one output per
 // response; processParallel keeps the inputs apart (result o, channel k: input k through channel k of
