@@ -13,3 +13,4 @@ add_library(kq_persistence OBJECT
 target_include_directories(kq_persistence PUBLIC ${CMAKE_SOURCE_DIR})
 target_link_libraries(kq_persistence PUBLIC kq_platform kq_juce_data_headers kelm_dsp)
 target_compile_options(kq_persistence PRIVATE ${KQ_WARNINGS})
+kq_hide_symbols(kq_persistence)
