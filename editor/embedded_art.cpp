@@ -48,7 +48,21 @@ std::unique_ptr<juce::Drawable> createEmbeddedDrawable(EmbeddedSvg which)
     return juce::Drawable::createFromImageData(blob.data, (size_t)blob.size);
 }
 
+juce::Image EmbeddedBitmaps::get(EmbeddedBitmap which)
+{
+    const juce::ScopedLock hold(lock);
+    auto& image = images[static_cast<int>(which)];
+    if (image.isNull())
+    {
+        using namespace kq_resources;
+        image = which == EmbeddedBitmap::steelTexture
+                    ? juce::ImageFileFormat::loadFrom(brushed_steel_jpg, (size_t)brushed_steel_jpgSize)
+                    : juce::ImageFileFormat::loadFrom(header_logo_png, (size_t)header_logo_pngSize);
+    }
+    return image;
+}
+
 juce::Image getHeaderLogoImage()
 {
-    return juce::ImageCache::getFromMemory(kq_resources::header_logo_png, kq_resources::header_logo_pngSize);
+    return juce::SharedResourcePointer<EmbeddedBitmaps>()->get(EmbeddedBitmap::headerLogo);
 }

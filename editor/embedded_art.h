@@ -22,5 +22,27 @@ enum class EmbeddedSvg
 // A new drawable parsed from the embedded SVG text.
 std::unique_ptr<juce::Drawable> createEmbeddedDrawable(EmbeddedSvg which);
 
-// The header's 83 x 32 PNG logo, decoded once through the image cache.
+// The editor's embedded bitmaps.
+enum class EmbeddedBitmap
+{
+    steelTexture, // 350 x 350 JPEG: the brushed-steel theme's tiled background
+    headerLogo,   // 83 x 32 PNG: the header's logo button
+};
+
+// One decoded copy of each embedded bitmap for everything that shows it: whoever draws one holds a
+// juce::SharedResourcePointer<EmbeddedBitmaps>, and the copies go with the last holder, i.e. with the last
+// editor. The editor keeps its bitmaps here and not in juce::ImageCache, whose purge timer outlives the
+// editor and is still running when the framework shuts down at unload.
+class EmbeddedBitmaps
+{
+  public:
+    // Decoded on first use.
+    juce::Image get(EmbeddedBitmap which);
+
+  private:
+    juce::CriticalSection lock;
+    juce::Image images[2];
+};
+
+// The header's logo (decoded again unless an EmbeddedBitmaps holder is alive).
 juce::Image getHeaderLogoImage();

@@ -57,7 +57,7 @@ PlugInEditorHeader::PlugInEditorHeader()
         button->addListener(this);
     }
 
-    const auto logo = getHeaderLogoImage();
+    const auto logo = bitmaps->get(EmbeddedBitmap::headerLogo);
     logoButton->setImages(false, true, true, logo, 1.0f, juce::Colours::transparentBlack, {}, 0.8f,
                           juce::Colours::transparentBlack, {}, 0.6f, juce::Colours::transparentBlack, 0.0f);
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/embedded_art.h"
 #include "editor/icon_button.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -81,6 +82,7 @@ class PlugInEditorHeader : public juce::Component, public juce::Button::Listener
     int titleGap = 0;
     bool copyIconLeft = false;
     juce::PopupMenu mainMenu;
+    juce::SharedResourcePointer<EmbeddedBitmaps> bitmaps; // one decoded logo for every open header
     std::unique_ptr<juce::ImageButton> logoButton;
     std::unique_ptr<IconButton> undoButton;
     std::unique_ptr<IconButton> redoButton;

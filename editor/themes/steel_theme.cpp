@@ -12,10 +12,9 @@ juce::ColourGradient linear(juce::Colour from, float x1, float y1, juce::Colour 
 }
 } // namespace
 
-// The image cache decodes the texture once and shares it between theme objects.
+// Every theme object shows the same decoded texture.
 SteelTheme::SteelTheme()
-    : texture(juce::ImageCache::getFromMemory(kq_resources::brushed_steel_jpg,
-                                              kq_resources::brushed_steel_jpgSize)),
+    : texture(bitmaps->get(EmbeddedBitmap::steelTexture)),
       decoration(juce::Drawable::createFromImageData(kq_resources::header_wave_svg,
                                                      kq_resources::header_wave_svgSize))
 {

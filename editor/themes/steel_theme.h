@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/embedded_art.h"
 #include "editor/themes/base_theme.h"
 
 // Theme 1, "Brushed steel": a tiled brushed-metal texture, a white header with a green wave, and bevelled,
@@ -50,6 +51,7 @@ class SteelTheme : public BaseTheme
     const juce::Drawable* getDecoration() const { return decoration.get(); }
 
   private:
+    juce::SharedResourcePointer<EmbeddedBitmaps> bitmaps; // before texture: the texture comes from it
     juce::Image texture;
     std::unique_ptr<juce::Drawable> decoration;
 };

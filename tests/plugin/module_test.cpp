@@ -302,5 +302,18 @@ TEST_F(ModuleTest, HostValuesThatAreNotNormalised)
     }
 }
 
+// A host asks for the editor's size before it opens a window, so the plug-in builds its editor then. Closing
+// the plug-in after that must leave nothing of the editor running when the framework shuts down with the last
+// instance (debug builds print an assertion for a timer still running then; ctest fails this case on it).
+TEST_F(ModuleTest, EditorBuiltForItsSizeLeavesNothingRunningAtUnload)
+{
+    Vst2::ERect* rect = nullptr;
+    ASSERT_NE(dispatch(*effect, Vst2::effEditGetRect, 0, 0, &rect), 0);
+    ASSERT_NE(rect, nullptr);
+    EXPECT_GT(rect->right - rect->left, 0);
+    EXPECT_GT(rect->bottom - rect->top, 0);
+    plugin.reset();
+}
+
 } // namespace
 } // namespace kelm::hosttest
