@@ -44,7 +44,7 @@ void ConvolutionPartition::setSegments(const std::vector<int>& offsets)
     {
         // The frames kept so far move to the new ring at the same age; older ages start silent.
         AlignedBuffer<VpComplexF32> kept(static_cast<std::size_t>(slots) * numInputs * numBins);
-        std::vector<unsigned char> keptSilent(static_cast<std::size_t>(slots) * numInputs, 1);
+        std::vector<unsigned char> keptState(static_cast<std::size_t>(slots) * numInputs, silentFrame);
         if (spectra.size() != 0)
             for (int age = 1; age < std::min(slots, numSlots); ++age)
             {
@@ -54,11 +54,11 @@ void ConvolutionPartition::setSegments(const std::vector<int>& offsets)
                             reinterpret_cast<float*>(kept.data() +
                                                      static_cast<std::size_t>(to) * numInputs * numBins),
                             2 * numInputs * numBins);
-                std::copy_n(silentFrame.begin() + static_cast<std::ptrdiff_t>(from) * numInputs, numInputs,
-                            keptSilent.begin() + static_cast<std::ptrdiff_t>(to) * numInputs);
+                std::copy_n(frameState.begin() + static_cast<std::ptrdiff_t>(from) * numInputs, numInputs,
+                            keptState.begin() + static_cast<std::ptrdiff_t>(to) * numInputs);
             }
         spectra = std::move(kept);
-        silentFrame = std::move(keptSilent);
+        frameState = std::move(keptState);
         numSlots = slots;
         nextSlot = 0;
     }
@@ -99,12 +99,26 @@ void ConvolutionPartition::setImpulseResponse(int output, int input, const float
                                   2 * numBins);
     }
     if (feeds)
+    {
         inputFeeds[static_cast<std::size_t>(input)] = 1;
+        transformHeldFrames(input);
+    }
+}
+
+void ConvolutionPartition::transformHeldFrames(int input)
+{
+    for (int slot = 0; slot < numSlots; ++slot)
+        if (frameState[static_cast<std::size_t>(slot) * numInputs + input] == heldFrame)
+        {
+            vp_copy_f32(reinterpret_cast<const float*>(slotSpectrum(slot, input)), timeBuffer.data(),
+                        fftSize);
+            transformFrame(slot, input, timeBuffer.data());
+        }
 }
 
 void ConvolutionPartition::clearSpectra()
 {
-    std::fill(silentFrame.begin(), silentFrame.end(), 1);
+    std::fill(frameState.begin(), frameState.end(), silentFrame);
     nextSlot = 0;
 }
 
@@ -147,7 +161,7 @@ void ConvolutionPartition::setHistory(const float* const* history, int length)
         const int to = std::min(start + fftSize, length);
         for (int k = 0; k < numInputs; ++k)
         {
-            if (to <= from || inputFeeds[static_cast<std::size_t>(k)] == 0)
+            if (to <= from)
                 continue;
             vp_zero_f32(timeBuffer.data(), fftSize);
             vp_copy_f32(history[k] + from, timeBuffer.data() + (from - start), to - from);
@@ -202,10 +216,19 @@ void ConvolutionPartition::pushInput(const float* const* input, int start, int c
 
 void ConvolutionPartition::transformFrame(int slot, int input, const float* frame)
 {
-    // An input that feeds no pair, or whose frame is silent, contributes only zero products: it is left out.
-    const bool silent = inputFeeds[static_cast<std::size_t>(input)] == 0 ||
-                        std::all_of(frame, frame + fftSize, [](float x) { return x == 0.0f; });
-    silentFrame[static_cast<std::size_t>(slot) * numInputs + input] = silent ? 1 : 0;
+    unsigned char& state = frameState[static_cast<std::size_t>(slot) * numInputs + input];
+    // An input that feeds no pair contributes only zero products, so its frame is not transformed; but a
+    // reload may give it taps while segments behind the first still reach back to this frame, so the samples
+    // are held in the slot (2S floats fit in S + 1 bins) until then.
+    if (inputFeeds[static_cast<std::size_t>(input)] == 0)
+    {
+        vp_copy_f32(frame, reinterpret_cast<float*>(slotSpectrum(slot, input)), fftSize);
+        state = heldFrame;
+        return;
+    }
+    // A silent frame contributes only zero products: it is left out.
+    const bool silent = std::all_of(frame, frame + fftSize, [](float x) { return x == 0.0f; });
+    state = silent ? silentFrame : transformedFrame;
     if (!silent)
         vp_fft_real_forward_f32(frame, reinterpret_cast<float*>(slotSpectrum(slot, input)), fftSpec,
                                 workBuffer.data());
@@ -238,7 +261,7 @@ template <bool matrix> void ConvolutionPartition::runFrames()
                 for (int k = first; k < last; ++k)
                 {
                     if (silentPair[row + k] != 0 ||
-                        silentFrame[static_cast<std::size_t>(slot) * numInputs + k] != 0)
+                        frameState[static_cast<std::size_t>(slot) * numInputs + k] != transformedFrame)
                         continue;
                     const VpComplexF32* response = irSpectra.data() + (row + k) * numBins;
                     if (any)

@@ -76,6 +76,7 @@ class ConvolutionPartition
     void pushInput(const float* const* input, int start, int count);
     template <bool matrix> void runFrames();
     void transformFrame(int slot, int input, const float* frame);
+    void transformHeldFrames(int input);
     void writeRing(OutputRing& ring, int channel, const float* src);
     void writeRingSilence(OutputRing& ring, int channel);
     void readRing(OutputRing& ring, float* const* dst, int start, int count, bool accumulate);
@@ -117,9 +118,16 @@ class ConvolutionPartition
     std::vector<unsigned char> inputFeeds; // numInputs: some pair of some segment is not silent
 
     // Spectra of the last numSlots frames, per slot numInputs x numBins; nextSlot receives the next frame.
-    // A frame that is all zeros, or whose input feeds no pair, is not transformed and marked silent.
+    // A frame that is all zeros is not transformed and marked silent; the frame of an input that feeds no
+    // pair is held as samples, transformed only if a reload makes the input feed a pair.
+    enum : unsigned char
+    {
+        transformedFrame,
+        silentFrame,
+        heldFrame
+    };
     AlignedBuffer<VpComplexF32> spectra;
-    std::vector<unsigned char> silentFrame; // numSlots x numInputs
+    std::vector<unsigned char> frameState; // numSlots x numInputs
     int numSlots = 1;
     int nextSlot = 0;
 

@@ -466,3 +466,42 @@ TEST(Convolver, SilentPairsAndSilentInputStretchesAreStillConvolved)
             expectConvolution(rec, responses, x, checkTimes(total, 800, 5), matrix);
         }
 }
+
+// An input whose response was silent still has a past: when a reload of the same shape gives it taps, the
+// segments that reach back before the reload must convolve what it really played (or the history installed
+// for it), not silence. One input and one output: the plan's larger partitions are then cut into block-size
+// segments, which reach furthest back.
+TEST(Convolver, AnInputThatStartsToFeedOnAReloadKeepsItsPast)
+{
+    constexpr int length = 6000, n = 256, reloadBlock = 40;
+    const std::vector<Signal<float>> silent = {Signal<float>(1, length, 0.0f)};
+    const auto full = randomResponses(1, 1, length, 97);
+    const Signal<float> x = kqtest::randomSignal(1, n * (reloadBlock + 40), 19);
+    const int reloadTime = reloadBlock * n;
+    for (const bool matrix : {true, false})
+        for (const bool history : {false, true})
+        {
+            SCOPED_TRACE(::testing::Message()
+                         << (matrix ? "matrix" : "parallel") << (history ? " history" : ""));
+            Convolver conv;
+            conv.setImpulseResponses(silent, n);
+            Recording rec;
+            if (history)
+            {
+                conv.setHistory(x.getSamples(0, reloadTime));
+                conv.setImpulseResponses(full, n);
+                const int rest = x.numSamples - reloadTime;
+                rec = run(conv, x.getSamples(reloadTime, rest),
+                          std::vector<int>(static_cast<size_t>(rest / n), n), matrix, 1);
+                for (auto& channel : rec.outputs[0])
+                    channel.insert(channel.begin(), static_cast<size_t>(reloadTime), 0.0f);
+            }
+            else
+                rec = runWithReload(conv, x, n, reloadBlock, full, n, matrix);
+            // Every partition of the plan has delivered what it computed before the reload by its own offset.
+            std::vector<int> times;
+            for (int t = reloadTime + conv.getPartitions().back().offset; t < x.numSamples; t += 5)
+                times.push_back(t);
+            expectConvolution(rec, full, x, times, matrix);
+        }
+}
