@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "core/class_name.h"
 #include "core/dispatch_tables.h"
 #include "fir/fir_alt.h"
 #include "fir/fir_state.h"
@@ -20,6 +21,21 @@ enum class Arrangement
     OneCopy,    // classes 0, 1: one reversed copy
     FourCopies, // classes 2 to 4: four rows, copy j starting j floats into row j
     RowTable    // class 5: one reversed copy, then from float c8 on a table of T+7 rows of 8 lanes
+};
+
+// The direct form of the four-copy classes (a class file's `Direct`): short filters read the replicated
+// taps; long ones the four shifted copies, with aligned loads, each source quad serving four outputs.
+struct FourCopiesDirect
+{
+    static constexpr int32_t kLanes = 4;
+    static constexpr Arrangement kArrangement = Arrangement::FourCopies;
+    static void direct(const VpFirState* st, const float* p, float* dst, int32_t count)
+    {
+        if (st->taps_len <= 31)
+            VP_CLASS_NAME(vpk_fir_direct_f32)(st->taps_replicated, p, dst, count, st->taps_len, 0);
+        else
+            VP_CLASS_NAME(vpk_fir_direct_f32)(st->taps_reversed, p, dst, count, st->taps_len, 1);
+    }
 };
 
 inline int64_t up16(int64_t x)
