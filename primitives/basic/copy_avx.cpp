@@ -167,8 +167,11 @@ extern "C"
     }
 }
 
+namespace vpk::VP_CLASS_NS::copy
+{
 namespace
 {
+// Large copies may stream past the cache; the policy decides from the byte count.
 void copyAvx(const void* src, void* dst, uint64_t bytes)
 {
     if (vpk::stream::avxCopyConsidered(bytes))
@@ -177,6 +180,7 @@ void copyAvx(const void* src, void* dst, uint64_t bytes)
         vpk_vec_copy_bytes_avx(src, dst, bytes);
 }
 } // namespace
+constexpr auto kByteKernel = copyAvx;
+} // namespace vpk::VP_CLASS_NS::copy
 
-#define VPK_COPY_KERNEL copyAvx
 #include "basic/copy_class.inc"

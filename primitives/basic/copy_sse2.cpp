@@ -72,5 +72,9 @@ extern "C" void* vpk_vec_copy_bytes_sse2(const void* src, void* dst, uint64_t by
     return dst;
 }
 
-#define VPK_COPY_KERNEL vpk_vec_copy_bytes_sse2
+namespace vpk::VP_CLASS_NS::copy
+{
+constexpr auto kByteKernel = vpk_vec_copy_bytes_sse2;
+} // namespace vpk::VP_CLASS_NS::copy
+
 #include "basic/copy_class.inc"

@@ -8,5 +8,9 @@ extern "C" void* vpk_vec_copy_bytes_sse41(const void* src, void* dst, uint64_t b
     return dst;
 }
 
-#define VPK_COPY_KERNEL vpk_vec_copy_bytes_sse41
+namespace vpk::VP_CLASS_NS::copy
+{
+constexpr auto kByteKernel = vpk_vec_copy_bytes_sse41;
+} // namespace vpk::VP_CLASS_NS::copy
+
 #include "basic/copy_class.inc"

@@ -78,5 +78,9 @@ extern "C"
     }
 }
 
-#define VPK_COPY_KERNEL vpk_vec_copy_bytes_ssse3
+namespace vpk::VP_CLASS_NS::copy
+{
+constexpr auto kByteKernel = vpk_vec_copy_bytes_ssse3;
+} // namespace vpk::VP_CLASS_NS::copy
+
 #include "basic/copy_class.inc"
