@@ -2,7 +2,8 @@
 // floating-point operation is performed, so neither the modes nor the flags of the thread matter.
 #pragma once
 
-#include "math/kernel_common.h"
+#include "core/class_name.h"
+#include "simd/vec.h"
 
 namespace vpk::VP_CLASS_NS
 {

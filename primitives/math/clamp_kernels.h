@@ -3,7 +3,8 @@
 // form puts the level first instead (a NaN element stays NaN, an equal element keeps its bits).
 #pragma once
 
-#include "math/kernel_common.h"
+#include "core/class_name.h"
+#include "simd/vec.h"
 
 namespace vpk::VP_CLASS_NS
 {

@@ -16,7 +16,8 @@
 #pragma once
 
 #include "vp.h"
-#include "math/kernel_common.h"
+#include "core/class_name.h"
+#include "simd/vec.h"
 
 namespace vpk::VP_CLASS_NS
 {

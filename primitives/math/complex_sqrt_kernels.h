@@ -6,7 +6,8 @@
 // (reciprocal 0) gives zero quotients for the whole group.
 #pragma once
 
-#include "math/kernel_common.h"
+#include "core/class_name.h"
+#include "simd/vec.h"
 
 namespace vpk::VP_CLASS_NS
 {

@@ -1,2 +1,12 @@
 // The convert operations compiled for the avx class group.
+#include <cstdint>
+
+#include "core/class_name.h"
+
+namespace vpk::VP_CLASS_NS::convert
+{
+// float32 -> float64 widening streams its stores past about 4 MiB of data (12 bytes per element).
+constexpr int32_t kWidenStreamFrom = 349525;
+} // namespace vpk::VP_CLASS_NS::convert
+
 #include "math/convert_class.inc"

@@ -3,7 +3,8 @@
 // class 5 the bound (a NaN stays NaN) and uses the exact largest float32 value as B.
 #pragma once
 
-#include "math/kernel_common.h"
+#include "core/class_name.h"
+#include "simd/vec.h"
 
 namespace vpk::VP_CLASS_NS
 {

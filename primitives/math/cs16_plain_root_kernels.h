@@ -6,7 +6,8 @@
 // imaginary part takes the input's sign, and packing saturates to int16.
 #pragma once
 
-#include "math/kernel_common.h"
+#include "core/class_name.h"
+#include "simd/vec.h"
 
 namespace vpk::VP_CLASS_NS
 {

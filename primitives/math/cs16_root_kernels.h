@@ -5,7 +5,8 @@
 // the conversion. Conversions round by the MXCSR mode; packing saturates to int16.
 #pragma once
 
-#include "math/kernel_common.h"
+#include "core/class_name.h"
+#include "simd/vec.h"
 
 namespace vpk::VP_CLASS_NS
 {

@@ -4,7 +4,8 @@
 // default NaN), so no result is ever computed from an out-of-range 2^k.
 #pragma once
 
-#include "math/kernel_common.h"
+#include "core/class_name.h"
+#include "simd/vec.h"
 
 namespace vpk::VP_CLASS_NS
 {

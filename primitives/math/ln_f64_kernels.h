@@ -5,7 +5,8 @@
 // exponent are computed as 1.0 and replaced by their special value.
 #pragma once
 
-#include "math/kernel_common.h"
+#include "core/class_name.h"
+#include "simd/vec.h"
 #include "math/math_kernels.h"
 
 namespace vpk::VP_CLASS_NS

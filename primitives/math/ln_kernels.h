@@ -5,7 +5,8 @@
 // one-division-per-element short path in the last bit.
 #pragma once
 
-#include "math/kernel_common.h"
+#include "core/class_name.h"
+#include "simd/vec.h"
 
 namespace vpk::VP_CLASS_NS
 {

@@ -3,7 +3,8 @@
 // NaN or infinite takes the correctly rounded root for all eight, where the estimate cannot serve.
 #pragma once
 
-#include "math/kernel_common.h"
+#include "core/class_name.h"
+#include "simd/vec.h"
 
 namespace vpk::VP_CLASS_NS
 {

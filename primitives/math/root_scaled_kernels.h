@@ -9,7 +9,8 @@
 #include <limits>
 #include <type_traits>
 
-#include "math/kernel_common.h"
+#include "core/class_name.h"
+#include "simd/vec.h"
 
 namespace vpk::VP_CLASS_NS
 {

@@ -1,7 +1,8 @@
 // x * x on float32, one rounding per element; the loops differ per class only in speed.
 #pragma once
 
-#include "math/kernel_common.h"
+#include "core/class_name.h"
+#include "simd/vec.h"
 
 namespace vpk::VP_CLASS_NS
 {

@@ -6,7 +6,8 @@
 // loaded in full before it is stored: in-place use gives the results of separate arrays.
 #pragma once
 
-#include "math/kernel_common.h"
+#include "core/class_name.h"
+#include "simd/vec.h"
 
 namespace vpk::VP_CLASS_NS
 {

@@ -4,7 +4,8 @@
 // magnitude clamps, whose corrections need more than a lane selection, have their own loops.
 #pragma once
 
-#include "math/kernel_common.h"
+#include "core/class_name.h"
+#include "simd/vec.h"
 
 namespace vpk::VP_CLASS_NS
 {
