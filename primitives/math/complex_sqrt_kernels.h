@@ -16,29 +16,13 @@ namespace
 {
 namespace csqrt
 {
-inline V2d swapLanes(V2d a)
-{
-    return {_mm_shuffle_pd(a.v, a.v, 1)};
-}
-inline V2d andBits(V2d a, V2d b)
-{
-    return {_mm_and_pd(a.v, b.v)};
-}
-inline V2d orBits(V2d a, V2d b)
-{
-    return {_mm_or_pd(a.v, b.v)};
-}
-inline V2d selectD(V2d mask, V2d a, V2d b)
-{
-    return {_mm_or_pd(_mm_and_pd(mask.v, a.v), _mm_andnot_pd(mask.v, b.v))};
-}
 inline V2d signBits()
 {
-    return {splatBitsD(0x8000000000000000ull)};
+    return V2d::splatBits(0x8000000000000000ull);
 }
 inline V2d magnitudeBits()
 {
-    return {splatBitsD(0x7FFFFFFFFFFFFFFFull)};
+    return V2d::splatBits(0x7FFFFFFFFFFFFFFFull);
 }
 
 // Two elements from interleaved storage: their real parts in x, imaginary parts in y.
@@ -48,8 +32,8 @@ struct Pair
 };
 inline Pair loadPair(const double* s)
 {
-    const __m128d z0 = _mm_loadu_pd(s), z1 = _mm_loadu_pd(s + 2);
-    return {{_mm_unpacklo_pd(z0, z1)}, {_mm_unpackhi_pd(z0, z1)}};
+    const V2d z0 = V2d::loadu(s), z1 = V2d::loadu(s + 2);
+    return {interleaveLo(z0, z1), interleaveHi(z0, z1)};
 }
 
 // t = sqrt(sqrt(a^2 + b^2) + |a|) with a = x / 2, b = y / 2 (so t = sqrt((|z| + |x|) / 2)).
@@ -59,15 +43,15 @@ inline V2d rootT(const Pair& p, V2d& b)
     const V2d a = p.x * half;
     b = p.y * half;
     const V2d r = sqrt(a * a + b * b);
-    return sqrt(r + andBits(a, magnitudeBits()));
+    return sqrt(r + bitAnd(a, magnitudeBits()));
 }
 
 // b / t lane by lane, with u = t where t is zero or NaN (no division there).
 inline V2d quotientsAlone(V2d t, V2d b)
 {
-    const V2d zeroOrNan = {_mm_or_pd(_mm_cmpeq_pd(t.v, _mm_setzero_pd()), _mm_cmpunord_pd(t.v, t.v))};
-    const V2d safe = selectD(zeroOrNan, V2d::broadcast(1.0), t);
-    return selectD(zeroOrNan, t, b / safe);
+    const V2d zeroOrNan = bitOr(cmpEq(t, V2d::zero()), cmpUnordered(t, t));
+    const V2d safe = select(zeroOrNan, V2d::broadcast(1.0), t);
+    return select(zeroOrNan, t, b / safe);
 }
 
 // re = t, im = |u| when x is not negative; re = |u|, im = t when it is; then the sign bit of y goes into
@@ -75,15 +59,13 @@ inline V2d quotientsAlone(V2d t, V2d b)
 // from x < 0.
 template <bool BySignBit = true> inline void storePair(double* d, const Pair& p, V2d t, V2d u)
 {
-    const V2d negX = BySignBit
-                         ? V2d{_mm_castsi128_pd(_mm_srai_epi32(
-                               _mm_shuffle_epi32(_mm_castpd_si128(p.x.v), _MM_SHUFFLE(3, 3, 1, 1)), 31))}
-                         : V2d{_mm_cmplt_pd(p.x.v, _mm_setzero_pd())};
-    const V2d absU = andBits(u, magnitudeBits());
-    const V2d re = selectD(negX, absU, t);
-    const V2d im = orBits(selectD(negX, t, absU), andBits(p.y, signBits()));
-    _mm_storeu_pd(d, _mm_unpacklo_pd(re.v, im.v));
-    _mm_storeu_pd(d + 2, _mm_unpackhi_pd(re.v, im.v));
+    const V2d negX = BySignBit ? asDoubles(shiftRightArithmetic<31>(permute<1, 1, 3, 3>(asInts(p.x))))
+                               : cmpLt(p.x, V2d::zero());
+    const V2d absU = bitAnd(u, magnitudeBits());
+    const V2d re = select(negX, absU, t);
+    const V2d im = bitOr(select(negX, t, absU), bitAnd(p.y, signBits()));
+    interleaveLo(re, im).storeu(d);
+    interleaveHi(re, im).storeu(d + 2);
 }
 
 // Four elements, all loaded before any store (so in-place use gives the same results).
@@ -96,6 +78,7 @@ inline void group(const double* s, double* d)
     const V2d prod01 = t01 * swapLanes(t01), prod23 = t23 * swapLanes(t23);
     const V2d all = prod01 * prod23;
     V2d u01, u23;
+    // A quiet compare: a NaN product raises no invalid-operation flag.
     if (_mm_ucomigt_sd(all.v, _mm_setzero_pd()))
     {
         const V2d rec = V2d::broadcast(1.0) / all;
@@ -148,7 +131,7 @@ namespace csqrt
 // replaced by 1 as the divisor so that a zero input gives (0, 0); a lone last element divides on its own.
 inline V2d zeroToOne(V2d t)
 {
-    return selectD({_mm_cmpeq_pd(t.v, _mm_setzero_pd())}, V2d::broadcast(1.0), t);
+    return select(cmpEq(t, V2d::zero()), V2d::broadcast(1.0), t);
 }
 
 inline void pairShared(const double* s, double* d)
@@ -158,7 +141,7 @@ inline void pairShared(const double* s, double* d)
     const V2d t = rootT(p, b);
     const V2d div = zeroToOne(t);
     const V2d rec = V2d::broadcast(1.0) / (div * swapLanes(div));
-    storePair<false>(d, p, t, andBits(b, magnitudeBits()) * (swapLanes(div) * rec));
+    storePair<false>(d, p, t, bitAnd(b, magnitudeBits()) * (swapLanes(div) * rec));
 }
 
 inline void oneAlone(const double* s, double* d)
@@ -171,7 +154,7 @@ inline void oneAlone(const double* s, double* d)
     V2d b;
     const V2d t = rootT(p, b);
     alignas(16) double out[4];
-    storePair<false>(out, p, t, andBits(b, magnitudeBits()) / zeroToOne(t));
+    storePair<false>(out, p, t, bitAnd(b, magnitudeBits()) / zeroToOne(t));
     std::memcpy(d, out, 16);
 }
 

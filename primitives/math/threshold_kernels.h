@@ -14,43 +14,14 @@ namespace
 {
 namespace thr
 {
-// mask ? a : b, bit by bit.
-inline __m128i select(__m128i mask, __m128i a, __m128i b)
-{
-    return _mm_or_si128(_mm_and_si128(mask, a), _mm_andnot_si128(mask, b));
-}
-inline __m128 asF(__m128i v)
-{
-    return _mm_castsi128_ps(v);
-}
-inline __m128d asD(__m128i v)
-{
-    return _mm_castsi128_pd(v);
-}
-inline __m128i asI(__m128 v)
-{
-    return _mm_castps_si128(v);
-}
-inline __m128i asI(__m128d v)
-{
-    return _mm_castpd_si128(v);
-}
-inline __m128i splat16(int32_t v)
-{
-    return _mm_set1_epi16(static_cast<int16_t>(v));
-}
 // Signed 32-bit minimum and maximum by masks (the instructions need SSE4.1; the class copies are identical).
-inline __m128i min32(__m128i a, __m128i b)
+inline V4i min32(V4i a, V4i b)
 {
-    return select(_mm_cmpgt_epi32(a, b), b, a);
+    return select(cmpGt(a, b), b, a);
 }
-inline __m128i max32(__m128i a, __m128i b)
+inline V4i max32(V4i a, V4i b)
 {
-    return select(_mm_cmpgt_epi32(b, a), b, a);
-}
-inline bool sameBits(__m128i a, __m128i b)
-{
-    return _mm_movemask_epi8(_mm_cmpeq_epi8(a, b)) == 0xFFFF;
+    return select(cmpGt(b, a), b, a);
 }
 
 // Runs op over count elements of T: single elements until the destination is 16-byte aligned (none when its
@@ -66,23 +37,23 @@ inline void mapElements(const T* src, T* dst, int32_t n, const Op& op)
     {
         alignas(16) unsigned char buf[16] = {};
         std::memcpy(buf, src + at, static_cast<size_t>(k) * sizeof(T));
-        const __m128i x = _mm_load_si128(reinterpret_cast<const __m128i*>(buf));
-        const __m128i y = op(x);
+        const V4i x = V4i::load(buf);
+        const V4i y = op(x);
         if (StoreChanged && sameBits(x, y))
             return;
-        _mm_store_si128(reinterpret_cast<__m128i*>(buf), y);
+        y.store(buf);
         std::memcpy(dst + at, buf, static_cast<size_t>(k) * sizeof(T));
     };
     const auto vector = [&](int32_t at, bool alignedStore)
     {
-        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + at));
-        const __m128i y = op(x);
+        const V4i x = V4i::loadu(src + at);
+        const V4i y = op(x);
         if (StoreChanged && sameBits(x, y))
             return;
         if (alignedStore)
-            _mm_store_si128(reinterpret_cast<__m128i*>(dst + at), y);
+            y.store(dst + at);
         else
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + at), y);
+            y.storeu(dst + at);
     };
     int32_t i = 0;
     if (addressOf(dst) % sizeof(T) == 0)
@@ -108,90 +79,80 @@ inline void mapElements(const T* src, T* dst, int32_t n, const Op& op)
 // element equal to the level come out as the level's bits. ------------------------------------------
 template <bool Above> struct ClampF64
 {
-    __m128d l;
-    __m128i operator()(__m128i x) const { return asI(Above ? _mm_min_pd(asD(x), l) : _mm_max_pd(asD(x), l)); }
+    V2d l;
+    V4i operator()(V4i x) const { return asInts(Above ? min(asDoubles(x), l) : max(asDoubles(x), l)); }
 };
 template <bool Above> struct ClampI16
 {
-    __m128i l;
-    __m128i operator()(__m128i x) const { return Above ? _mm_min_epi16(x, l) : _mm_max_epi16(x, l); }
+    V4i l;
+    V4i operator()(V4i x) const { return Above ? min16(x, l) : max16(x, l); }
 };
 template <bool Above> struct ClampI32
 {
-    __m128i l;
-    __m128i operator()(__m128i x) const { return Above ? min32(x, l) : max32(x, l); }
+    V4i l;
+    V4i operator()(V4i x) const { return Above ? min32(x, l) : max32(x, l); }
 };
 
 // ---- Replacement by a value on one side: below replaces unless level <= x (so NaN is replaced), above
 // replaces when level < x (NaN passes). Bits are only selected, never computed. -----------------------
 template <bool Above> struct ReplaceF32
 {
-    __m128 l;
-    __m128i v;
-    __m128i operator()(__m128i x) const
+    V4f l;
+    V4i v;
+    V4i operator()(V4i x) const
     {
-        return Above ? select(asI(_mm_cmplt_ps(l, asF(x))), v, x)
-                     : select(asI(_mm_cmple_ps(l, asF(x))), x, v);
+        return Above ? select(asInts(cmpLt(l, asFloats(x))), v, x)
+                     : select(asInts(cmpLe(l, asFloats(x))), x, v);
     }
 };
 template <bool Above> struct ReplaceF64
 {
-    __m128d l;
-    __m128i v;
-    __m128i operator()(__m128i x) const
+    V2d l;
+    V4i v;
+    V4i operator()(V4i x) const
     {
-        return Above ? select(asI(_mm_cmplt_pd(l, asD(x))), v, x)
-                     : select(asI(_mm_cmple_pd(l, asD(x))), x, v);
+        return Above ? select(asInts(cmpLt(l, asDoubles(x))), v, x)
+                     : select(asInts(cmpLe(l, asDoubles(x))), x, v);
     }
 };
 template <bool Above> struct ReplaceI16
 {
-    __m128i l, v;
-    __m128i operator()(__m128i x) const
-    {
-        return select(Above ? _mm_cmpgt_epi16(x, l) : _mm_cmplt_epi16(x, l), v, x);
-    }
+    V4i l, v;
+    V4i operator()(V4i x) const { return select(Above ? cmpGt16(x, l) : cmpLt16(x, l), v, x); }
 };
 
 // ---- Two-sided replacement: below = not (lower <= x), above = upper < x. ---------------------------------
-inline __m128i replaceOutside(__m128i below, __m128i above, __m128i x, __m128i lowValue, __m128i highValue)
+inline V4i replaceOutside(V4i below, V4i above, V4i x, V4i lowValue, V4i highValue)
 {
-    return _mm_or_si128(_mm_or_si128(_mm_and_si128(below, lowValue), _mm_and_si128(above, highValue)),
-                        _mm_andnot_si128(_mm_or_si128(below, above), x));
+    return bitOr(bitOr(bitAnd(below, lowValue), bitAnd(above, highValue)), bitAndNot(bitOr(below, above), x));
 }
 struct OutsideF32
 {
-    __m128 lo, hi;
-    __m128i lv, hv;
-    __m128i operator()(__m128i x) const
+    V4f lo, hi;
+    V4i lv, hv;
+    V4i operator()(V4i x) const
     {
-        return replaceOutside(asI(_mm_cmpnle_ps(lo, asF(x))), asI(_mm_cmplt_ps(hi, asF(x))), x, lv, hv);
+        return replaceOutside(asInts(cmpNotLe(lo, asFloats(x))), asInts(cmpLt(hi, asFloats(x))), x, lv, hv);
     }
 };
 struct OutsideF64
 {
-    __m128d lo, hi;
-    __m128i lv, hv;
-    __m128i operator()(__m128i x) const
+    V2d lo, hi;
+    V4i lv, hv;
+    V4i operator()(V4i x) const
     {
-        return replaceOutside(asI(_mm_cmpnle_pd(lo, asD(x))), asI(_mm_cmplt_pd(hi, asD(x))), x, lv, hv);
+        return replaceOutside(asInts(cmpNotLe(lo, asDoubles(x))), asInts(cmpLt(hi, asDoubles(x))), x, lv, hv);
     }
 };
 struct OutsideI16
 {
-    __m128i lo, hi, lv, hv;
-    __m128i operator()(__m128i x) const
-    {
-        return replaceOutside(_mm_cmplt_epi16(x, lo), _mm_cmpgt_epi16(x, hi), x, lv, hv);
-    }
+    V4i lo, hi, lv, hv;
+    V4i operator()(V4i x) const { return replaceOutside(cmpLt16(x, lo), cmpGt16(x, hi), x, lv, hv); }
 };
 struct OutsideI32
 {
-    __m128i lo, hi, lv, hv;
-    __m128i operator()(__m128i x) const
-    {
-        return replaceOutside(_mm_cmplt_epi32(x, lo), _mm_cmpgt_epi32(x, hi), x, lv, hv);
-    }
+    V4i lo, hi, lv, hv;
+    V4i operator()(V4i x) const { return replaceOutside(cmpLt(x, lo), cmpGt(x, hi), x, lv, hv); }
 };
 
 // ---- Absolute-value thresholds. Above: max(min(x, L), -L), element first. Below: the magnitude raised to
@@ -199,95 +160,94 @@ struct OutsideI32
 // down to -L. ---------------------------------------------------------------------------------------
 struct AbsAboveF32
 {
-    __m128 l, negL;
-    __m128i operator()(__m128i x) const { return asI(_mm_max_ps(_mm_min_ps(asF(x), l), negL)); }
+    V4f l, negL;
+    V4i operator()(V4i x) const { return asInts(max(min(asFloats(x), l), negL)); }
 };
 struct AbsAboveF64
 {
-    __m128d l, negL;
-    __m128i operator()(__m128i x) const { return asI(_mm_max_pd(_mm_min_pd(asD(x), l), negL)); }
+    V2d l, negL;
+    V4i operator()(V4i x) const { return asInts(max(min(asDoubles(x), l), negL)); }
 };
 struct AbsAboveI16
 {
-    __m128i l, negL;
-    __m128i operator()(__m128i x) const { return _mm_max_epi16(_mm_min_epi16(x, l), negL); }
+    V4i l, negL;
+    V4i operator()(V4i x) const { return max16(min16(x, l), negL); }
 };
 struct AbsAboveI32
 {
-    __m128i l, negL;
-    __m128i operator()(__m128i x) const { return max32(min32(x, l), negL); }
+    V4i l, negL;
+    V4i operator()(V4i x) const { return max32(min32(x, l), negL); }
 };
 struct AbsBelowF32
 {
-    __m128 l, sign;
-    __m128i operator()(__m128i x) const
+    V4f l, sign;
+    V4i operator()(V4i x) const
     {
-        const __m128 m = _mm_max_ps(_mm_andnot_ps(sign, asF(x)), l);
-        return asI(_mm_or_ps(m, _mm_and_ps(asF(x), sign)));
+        const V4f m = max(bitAndNot(sign, asFloats(x)), l);
+        return asInts(bitOr(m, bitAnd(asFloats(x), sign)));
     }
 };
 struct AbsBelowF64
 {
-    __m128d l, sign;
-    __m128i operator()(__m128i x) const
+    V2d l, sign;
+    V4i operator()(V4i x) const
     {
-        const __m128d m = _mm_max_pd(_mm_andnot_pd(sign, asD(x)), l);
-        return asI(_mm_or_pd(m, _mm_and_pd(asD(x), sign)));
+        const V2d m = max(bitAndNot(sign, asDoubles(x)), l);
+        return asInts(bitOr(m, bitAnd(asDoubles(x), sign)));
     }
 };
 struct AbsBelowI16
 {
-    __m128i l, negL;
-    __m128i operator()(__m128i x) const
+    V4i l, negL;
+    V4i operator()(V4i x) const
     {
-        const __m128i negative = _mm_cmplt_epi16(x, _mm_setzero_si128());
-        return select(negative, _mm_min_epi16(x, negL), _mm_max_epi16(x, l));
+        const V4i negative = cmpLt16(x, V4i::zero());
+        return select(negative, min16(x, negL), max16(x, l));
     }
 };
 struct AbsBelowI32
 {
-    __m128i l, negL;
-    __m128i operator()(__m128i x) const
+    V4i l, negL;
+    V4i operator()(V4i x) const
     {
-        const __m128i negative = _mm_cmplt_epi32(x, _mm_setzero_si128());
+        const V4i negative = cmpLt(x, V4i::zero());
         return select(negative, min32(x, negL), max32(x, l));
     }
 };
 
 // ---- Complex magnitude replacement: s = re*re + im*im against the squared level; s = t passes. --------
-// Complex int16: s is exact and reaches 2^31 for (-32768, -32768) (pmaddwd gives 0x80000000), so both sides
-// are compared as unsigned 32-bit values by flipping their top bits.
+// Complex int16: s is exact and reaches 2^31 for (-32768, -32768) (the pair product sum gives 0x80000000),
+// so both sides are compared as unsigned 32-bit values by flipping their top bits.
 template <bool Above> struct ReplaceMagnitudeCi16
 {
-    __m128i t, v;
-    __m128i operator()(__m128i x) const
+    V4i t, v;
+    V4i operator()(V4i x) const
     {
-        const __m128i top = _mm_set1_epi32(static_cast<int32_t>(0x80000000u));
-        const __m128i s = _mm_xor_si128(_mm_madd_epi16(x, x), top);
-        return select(Above ? _mm_cmpgt_epi32(s, t) : _mm_cmplt_epi32(s, t), v, x);
+        const V4i s = bitXor(multiplyAddPairs16(x, x), V4i::splatBits(0x80000000u));
+        return select(Above ? cmpGt(s, t) : cmpLt(s, t), v, x);
     }
 };
 // Complex float32: below replaces when s < t (NaN passes), above unless s <= t (NaN is replaced).
 template <bool Above> struct ReplaceMagnitudeC32
 {
-    __m128 t;
-    __m128i v;
-    __m128i operator()(__m128i x) const
+    V4f t;
+    V4i v;
+    V4i operator()(V4i x) const
     {
-        const __m128 sq = _mm_mul_ps(asF(x), asF(x));
-        const __m128 s = _mm_add_ps(sq, _mm_shuffle_ps(sq, sq, _MM_SHUFFLE(2, 3, 0, 1)));
-        return select(asI(Above ? _mm_cmpnle_ps(s, t) : _mm_cmplt_ps(s, t)), v, x);
+        const V4f sq = asFloats(x) * asFloats(x);
+        const V4f s = sq + shuffle<1, 0, 3, 2>(sq, sq);
+        return select(asInts(Above ? cmpNotLe(s, t) : cmpLt(s, t)), v, x);
     }
 };
 template <bool Above> struct ReplaceMagnitudeC64
 {
-    __m128d t;
-    __m128i v;
-    __m128i operator()(__m128i x) const
+    V2d t;
+    V4i v;
+    V4i operator()(V4i x) const
     {
-        const __m128d sq = _mm_mul_pd(asD(x), asD(x));
-        const __m128d s = _mm_add_pd(sq, _mm_shuffle_pd(sq, sq, 1));
-        return select(asI(Above ? _mm_cmpnle_pd(s, t) : _mm_cmplt_pd(s, t)), v, x);
+        const V2d sq = asDoubles(x) * asDoubles(x);
+        const V2d s = sq + swapLanes(sq);
+        return select(asInts(Above ? cmpNotLe(s, t) : cmpLt(s, t)), v, x);
     }
 };
 
@@ -310,16 +270,16 @@ struct ClampMagnitudeCi16
     int16_t level;
     uint32_t l2;
     bool above;
-    __m128i operator()(__m128i x) const
+    V4i operator()(V4i x) const
     {
-        const __m128i top = _mm_set1_epi32(static_cast<int32_t>(0x80000000u));
-        const __m128i s = _mm_xor_si128(_mm_madd_epi16(x, x), top);
-        const __m128i t = _mm_xor_si128(_mm_set1_epi32(static_cast<int32_t>(l2)), top);
-        const int selected = _mm_movemask_ps(asF(above ? _mm_cmpgt_epi32(s, t) : _mm_cmplt_epi32(s, t)));
+        const V4i top = V4i::splatBits(0x80000000u);
+        const V4i s = bitXor(multiplyAddPairs16(x, x), top);
+        const V4i t = bitXor(V4i::splatBits(l2), top);
+        const int selected = moveMask(asFloats(above ? cmpGt(s, t) : cmpLt(s, t)));
         if (selected == 0)
             return x;
         alignas(16) int16_t e[8];
-        _mm_store_si128(reinterpret_cast<__m128i*>(e), x);
+        x.store(e);
         const double bias = above ? 1.25e-11 : 0.9999999999582077;
         for (int lane = 0; lane < 4; ++lane)
         {
@@ -333,12 +293,12 @@ struct ClampMagnitudeCi16
                 re = level;
                 continue;
             }
-            const double f = _mm_cvtsd_f64(
-                _mm_sqrt_sd(_mm_setzero_pd(), _mm_set_sd(static_cast<double>(l2) / static_cast<double>(sq))));
+            const double f =
+                lane0(sqrtLane0(V2d::lane0Only(static_cast<double>(l2) / static_cast<double>(sq))));
             re = scaleCi16Part(re, f, bias);
             im = scaleCi16Part(im, f, bias);
         }
-        return _mm_load_si128(reinterpret_cast<const __m128i*>(e));
+        return V4i::load(e);
     }
 };
 // Complex float64: f = sqrt(L2 / s) multiplies both parts; a zero element raised by the relation below
@@ -347,17 +307,16 @@ struct ClampMagnitudeC64
 {
     double t, level;
     bool above;
-    __m128i operator()(__m128i x) const
+    V4i operator()(V4i x) const
     {
-        const __m128d sq = _mm_mul_pd(asD(x), asD(x));
-        const double s = _mm_cvtsd_f64(_mm_add_sd(sq, _mm_unpackhi_pd(sq, sq)));
+        const V2d sq = asDoubles(x) * asDoubles(x);
+        const double s = lane0(addLane0(sq, interleaveHi(sq, sq)));
         if (!(above ? t < s : s < t))
             return x;
         if (!above && s == 0.0)
-            return asI(_mm_move_sd(asD(x), _mm_set_sd(level)));
-        const __m128d q = _mm_set_sd(t / s);
-        const __m128d f = _mm_sqrt_sd(q, q);
-        return asI(_mm_mul_pd(asD(x), _mm_unpacklo_pd(f, f)));
+            return asInts(replaceLane0(asDoubles(x), V2d::lane0Only(level)));
+        const V2d f = sqrtLane0(V2d::lane0Only(t / s));
+        return asInts(asDoubles(x) * interleaveLo(f, f));
     }
 };
 
@@ -368,73 +327,73 @@ struct ClampMagnitudeC64
 // reciprocal square root estimate y with the level folded in.
 struct MagnitudeClampC32
 {
-    __m128 l2, half, three, full;
+    V4f l2, half, three, full;
 };
 template <bool InPlace>
 inline void clampMagnitudeGroupC32(const float* s, float* d, int32_t k, bool above,
                                    const MagnitudeClampC32& c)
 {
-    __m128 a, b;
+    V4f a, b;
     if (k == 4)
     {
-        a = _mm_loadu_ps(s);
-        b = _mm_loadu_ps(s + 4);
+        a = V4f::loadu(s);
+        b = V4f::loadu(s + 4);
     }
     else if (k == 2)
-        a = b = _mm_loadu_ps(s);
+        a = b = V4f::loadu(s);
     else
-        a = b = _mm_movelh_ps(load2f(s), load2f(s));
-    __m128 re = _mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0));
-    const __m128 im0 = _mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1));
-    const __m128 sq = _mm_add_ps(_mm_mul_ps(re, re), _mm_mul_ps(im0, im0));
-    __m128 mark = above ? _mm_cmplt_ps(c.l2, sq) : _mm_cmpnle_ps(c.l2, sq);
-    if (_mm_movemask_ps(mark) == 0)
+        a = b = lowHalves(V4f{load2f(s)}, V4f{load2f(s)});
+    V4f re = evenLanes(a, b);
+    const V4f im0 = oddLanes(a, b);
+    const V4f sq = re * re + im0 * im0;
+    V4f mark = above ? cmpLt(c.l2, sq) : cmpNotLe(c.l2, sq);
+    if (moveMask(mark) == 0)
     {
         if (!InPlace)
         {
             if (k == 4)
             {
-                _mm_storeu_ps(d, a);
-                _mm_storeu_ps(d + 4, b);
+                a.storeu(d);
+                b.storeu(d + 4);
             }
             else if (k == 2)
-                _mm_storeu_ps(d, a);
+                a.storeu(d);
             else
-                store2f(d, a);
+                store2f(d, a.v);
         }
         return;
     }
     if (!above)
     {
-        const __m128 zero = _mm_cmpeq_ps(sq, _mm_setzero_ps());
-        mark = _mm_andnot_ps(zero, mark);
-        re = _mm_or_ps(_mm_and_ps(zero, _mm_add_ps(re, c.full)), _mm_andnot_ps(zero, re));
+        const V4f zero = cmpEq(sq, V4f::zero());
+        mark = bitAndNot(zero, mark);
+        re = bitOr(bitAnd(zero, re + c.full), bitAndNot(zero, re));
     }
-    const __m128 sv = _mm_or_ps(_mm_and_ps(mark, sq), _mm_andnot_ps(mark, c.l2));
-    const __m128 y = _mm_rsqrt_ps(sv);
-    const __m128 f = _mm_mul_ps(_mm_mul_ps(y, c.half), _mm_sub_ps(c.three, _mm_mul_ps(_mm_mul_ps(sv, y), y)));
-    re = _mm_mul_ps(re, f);
-    const __m128 im = _mm_mul_ps(im0, f);
-    const __m128 lo = _mm_unpacklo_ps(re, im);
+    const V4f sv = bitOr(bitAnd(mark, sq), bitAndNot(mark, c.l2));
+    const V4f y = rsqrt(sv);
+    const V4f f = (y * c.half) * (c.three - (sv * y) * y);
+    re = re * f;
+    const V4f im = im0 * f;
+    const V4f lo = interleaveLo(re, im);
     if (k == 4)
     {
-        _mm_storeu_ps(d, lo);
-        _mm_storeu_ps(d + 4, _mm_unpackhi_ps(re, im));
+        lo.storeu(d);
+        interleaveHi(re, im).storeu(d + 4);
     }
     else if (k == 2)
-        _mm_storeu_ps(d, lo);
+        lo.storeu(d);
     else
-        store2f(d, lo);
+        store2f(d, lo.v);
 }
 template <bool InPlace>
 inline void clampMagnitudeC32(float level, const float* src, float* dst, int32_t n, bool above)
 {
     MagnitudeClampC32 c;
-    c.l2 = _mm_set1_ps(level * level);
+    c.l2 = V4f::broadcast(level * level);
     const float half = level * 0.5f;
-    c.half = _mm_set1_ps(half);
-    c.three = _mm_set1_ps(3.0f);
-    c.full = _mm_set1_ps(half + half);
+    c.half = V4f::broadcast(half);
+    c.three = V4f::broadcast(3.0f);
+    c.full = V4f::broadcast(half + half);
     int32_t i = 0;
     if (addressOf(src) % 16 == 8)
     {

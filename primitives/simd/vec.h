@@ -221,6 +221,10 @@ inline V4f cmpNotLt(V4f a, V4f b)
 {
     return {_mm_cmpnlt_ps(a.v, b.v)};
 }
+inline V4f cmpNotLe(V4f a, V4f b)
+{
+    return {_mm_cmpnle_ps(a.v, b.v)};
+}
 inline int moveMask(V4f a)
 {
     return _mm_movemask_ps(a.v);
@@ -334,9 +338,11 @@ struct V4i
     __m128i v;
 
     static V4i loadu(const void* p) { return {_mm_loadu_si128(static_cast<const __m128i*>(p))}; }
+    static V4i load(const void* p) { return {_mm_load_si128(static_cast<const __m128i*>(p))}; }
     // 8 bytes at any address into the low half; the high half is zero.
     static V4i loadLow64(const void* p) { return {_mm_loadl_epi64(static_cast<const __m128i*>(p))}; }
     static V4i broadcast(int32_t x) { return {_mm_set1_epi32(x)}; }
+    static V4i broadcast16(int16_t x) { return {_mm_set1_epi16(x)}; }
     static V4i splatBits(uint32_t bits) { return {splatBitsI(bits)}; }
     // Both 64-bit halves set to one pattern.
     static V4i splatBits64(uint64_t bits) { return {_mm_set1_epi64x(static_cast<int64_t>(bits))}; }
@@ -447,6 +453,28 @@ inline V4i mulLow32(V4i a, V4i b)
                                _mm_shuffle_epi32(odd, _MM_SHUFFLE(0, 0, 2, 0)))};
 #endif
 }
+// The same register as eight signed int16 lanes: minimum, maximum, compares (all ones where true).
+inline V4i min16(V4i a, V4i b)
+{
+    return {_mm_min_epi16(a.v, b.v)};
+}
+inline V4i max16(V4i a, V4i b)
+{
+    return {_mm_max_epi16(a.v, b.v)};
+}
+inline V4i cmpGt16(V4i a, V4i b)
+{
+    return {_mm_cmpgt_epi16(a.v, b.v)};
+}
+inline V4i cmpLt16(V4i a, V4i b)
+{
+    return {_mm_cmplt_epi16(a.v, b.v)};
+}
+// All 16 bytes equal.
+inline bool sameBits(V4i a, V4i b)
+{
+    return _mm_movemask_epi8(_mm_cmpeq_epi8(a.v, b.v)) == 0xFFFF;
+}
 
 // Bit casts and conversions between the float32 and int32 lanes.
 inline V4i asInts(V4f a)
@@ -479,9 +507,12 @@ struct V2d
     static V2d load(const double* p) { return {_mm_load_pd(p)}; }
     static V2d loadu(const double* p) { return {_mm_loadu_pd(p)}; }
     static V2d broadcast(double x) { return {_mm_set1_pd(x)}; }
+    static V2d zero() { return {_mm_setzero_pd()}; }
     static V2d splatBits(uint64_t bits) { return {splatBitsD(bits)}; }
     // One element at any 4-byte address into lane 0, lane 1 zero.
     static V2d loadLane0(const double* p) { return {load1d(p)}; }
+    // x in lane 0, lane 1 zero.
+    static V2d lane0Only(double x) { return {_mm_set_sd(x)}; }
     void store(double* p) const { _mm_store_pd(p, v); }
     void storeu(double* p) const { _mm_storeu_pd(p, v); }
     void storeLane0(double* p) const { store1d(p, v); }
@@ -538,6 +569,20 @@ inline V2d cmpNotGt(V2d a, V2d b)
 {
     return {_mm_cmpngt_pd(a.v, b.v)};
 }
+// Either lane NaN.
+inline V2d cmpUnordered(V2d a, V2d b)
+{
+    return {_mm_cmpunord_pd(a.v, b.v)};
+}
+inline V2d cmpLe(V2d a, V2d b)
+{
+    return {_mm_cmple_pd(a.v, b.v)};
+}
+// Not a <= b: also true where either lane is NaN.
+inline V2d cmpNotLe(V2d a, V2d b)
+{
+    return {_mm_cmpnle_pd(a.v, b.v)};
+}
 inline int moveMask(V2d a)
 {
     return _mm_movemask_pd(a.v);
@@ -546,6 +591,24 @@ inline int moveMask(V2d a)
 inline V2d sqrtLane0(V2d a)
 {
     return {_mm_sqrt_sd(a.v, a.v)};
+}
+inline V2d addLane0(V2d a, V2d b)
+{
+    return {_mm_add_sd(a.v, b.v)};
+}
+// Lane 0 of b, lane 1 of a.
+inline V2d replaceLane0(V2d a, V2d b)
+{
+    return {_mm_move_sd(a.v, b.v)};
+}
+inline double lane0(V2d a)
+{
+    return _mm_cvtsd_f64(a.v);
+}
+// (a1 a0).
+inline V2d swapLanes(V2d a)
+{
+    return {_mm_shuffle_pd(a.v, a.v, 1)};
 }
 // Bit casts between the float64 lanes and the 32-bit integer lanes of the same register.
 inline V4i asInts(V2d a)

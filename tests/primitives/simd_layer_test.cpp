@@ -321,6 +321,34 @@ TEST_P(SimdLayer, EveryLaneMatchesScalarArithmetic)
                      return int32_t(uint32_t(sum));
                  });
         intLanes("mulLow32", [](int32_t p, int32_t q, int) { return int32_t(uint32_t(p) * uint32_t(q)); });
+        lanes(
+            "cmpNotLe", [&](int l) { return allOnes(!(x[l] <= y[l])); }, true);
+        lanes(
+            "V4i load", [&](int l) { return x[l]; }, true);
+        const auto pack16 = [](int16_t lo, int16_t hi)
+        { return int32_t(uint32_t(uint16_t(lo)) | uint32_t(uint16_t(hi)) << 16); };
+        intLanes("broadcast16", [&](int32_t, int32_t, int) { return pack16(-12345, -12345); });
+        int16_t xs[8], ys[8];
+        std::memcpy(xs, x, 16), std::memcpy(ys, y, 16);
+        const auto int16Lanes = [&](const char* what, auto f)
+        {
+            intLanes(what, [&](int32_t, int32_t, int l)
+                     { return pack16(f(xs[2 * l], ys[2 * l]), f(xs[2 * l + 1], ys[2 * l + 1])); });
+        };
+        int16Lanes("min16", [](int16_t p, int16_t q) { return p < q ? p : q; });
+        int16Lanes("max16", [](int16_t p, int16_t q) { return p > q ? p : q; });
+        int16Lanes("cmpGt16", [](int16_t p, int16_t q) { return int16_t(p > q ? -1 : 0); });
+        int16Lanes("cmpLt16", [](int16_t p, int16_t q) { return int16_t(p < q ? -1 : 0); });
+        scalar("sameBits", 1.0f + 2.0f * (std::memcmp(x, y, 16) == 0));
+        doubleLanes("float64 cmpUnordered", maskD(std::isnan(xd[0]) || std::isnan(yd[0])),
+                    maskD(std::isnan(xd[1]) || std::isnan(yd[1])), true);
+        doubleLanes("float64 cmpLe", maskD(xd[0] <= yd[0]), maskD(xd[1] <= yd[1]), true);
+        doubleLanes("float64 cmpNotLe", maskD(!(xd[0] <= yd[0])), maskD(!(xd[1] <= yd[1])), true);
+        doubleLanes("float64 addLane0", vptest::runtime(xd[0]) + vptest::runtime(yd[0]), xd[1], false);
+        doubleLanes("float64 replaceLane0", yd[0], xd[1], true);
+        doubleLanes("float64 swapLanes", xd[1], xd[0], true);
+        doubleLanes("float64 lane0Only", yd[0], 0.0, true);
+        doubleLanes("float64 zero", maskD(xd[0] == 0.0), maskD(xd[1] == 0.0), true);
         if (cls() == 5)
         {
             lanes(

@@ -102,6 +102,14 @@ extern "C" void VP_CLASS_NAME(vptest_simd_probe)(const float* a, const float* b,
         o.put(asFloats(roundToInts(dx)));
         o.put(asFloats(interleaveHi(xi, yi))), o.put(asFloats(multiplyAddPairs16(xi, yi)));
         o.put(asFloats(mulLow32(xi, yi)));
+        // int16 lanes, the remaining compares and the float64 lane-0 steps.
+        o.put(cmpNotLe(x, y)), o.put(asFloats(V4i::load(a + h))), o.put(asFloats(V4i::broadcast16(-12345)));
+        o.put(asFloats(min16(xi, yi))), o.put(asFloats(max16(xi, yi)));
+        o.put(asFloats(cmpGt16(xi, yi))), o.put(asFloats(cmpLt16(xi, yi)));
+        o.put(static_cast<float>(sameBits(xi, xi) + 2 * sameBits(xi, yi)));
+        putD(cmpUnordered(dx, dz)), putD(cmpLe(dx, dz)), putD(cmpNotLe(dx, dz));
+        putD(addLane0(dx, dz)), putD(replaceLane0(dx, dz)), putD(swapLanes(dx));
+        putD(V2d::lane0Only(lane0(dz))), putD(cmpEq(V2d::zero(), dx));
 #if defined(__AVX__)
         const V8f X = V8f::loadu(a), Y = V8f::loadu(b);
         alignas(32) float w[8];

@@ -1,8 +1,8 @@
 // The vector layer's probe, one copy per processor class (simd_probe.cpp).
 #pragma once
 
-// Floats a probe writes: for each half of the eight input lanes, 105 four-lane results and 7 scalars.
-constexpr int kSimdProbeFloats = 2 * (105 * 4 + 7);
+// Floats a probe writes: for each half of the eight input lanes, 120 four-lane results and 8 scalars.
+constexpr int kSimdProbeFloats = 2 * (120 * 4 + 8);
 
 extern "C"
 {
