@@ -1,2 +1,2 @@
 // Reverse, one class copy.
-#include "basic/reverse_kernels.h"
+#include "basic/reverse_class.inc"
