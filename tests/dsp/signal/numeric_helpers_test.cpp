@@ -123,8 +123,8 @@ TEST(NoiseGenerator, DrawOrderTable)
     }
 }
 
-// With correlation 0 the common draw is only stepped over, not formed: the seed and the channel must still be
-// where two real draws leave them, for odd and even lengths (one pair more is formed than an even length
+// With correlation 0 the common draw is discarded, but it still moves the seed: the seed and the channel must
+// be where two real draws leave them, for odd and even lengths (one pair more is formed than an even length
 // writes) and for seeds whose sequences reject pairs.
 TEST(NoiseGenerator, CorrelationZeroStepsOverTheCommonDrawExactly)
 {
