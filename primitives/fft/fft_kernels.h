@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "core/round_up.h"
 #include "vp.h"
 
 // One block: this header, then the tables it points to.
@@ -33,7 +34,7 @@ namespace
 inline constexpr int32_t kFftHeaderBytes = static_cast<int32_t>(sizeof(VpFftSpec));
 inline constexpr int32_t align32(int32_t x)
 {
-    return (x + 31) & ~31;
+    return roundUp<32>(x);
 }
 // Radix of every stage after the first (radix-4) one of a complex transform of order n >= 4; the twiddle
 // builder and the medium kernels walk the same plan. Returns the number of stages written to radix[].
@@ -49,10 +50,6 @@ inline int fftStagePlan(int n, int* radix)
         done += eight ? 3 : 2;
     }
     return count;
-}
-template <typename T> inline T* nextBoundary(T* p)
-{
-    return reinterpret_cast<T*>((reinterpret_cast<uintptr_t>(p) + 31u) & ~static_cast<uintptr_t>(31));
 }
 } // namespace
 } // namespace vpk

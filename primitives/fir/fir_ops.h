@@ -10,6 +10,7 @@
 
 #include "core/class_name.h"
 #include "core/dispatch_tables.h"
+#include "core/round_up.h"
 #include "fir/fir_alt.h"
 #include "fir/fir_state.h"
 
@@ -38,11 +39,6 @@ struct FourCopiesDirect
     }
 };
 
-inline int64_t up16(int64_t x)
-{
-    return (x + 15) & ~int64_t{15};
-}
-
 // Floats per row of the four shifted copies, and the offset of the class-5 row table (in floats).
 inline int64_t rowLenC4(int64_t taps)
 {
@@ -63,15 +59,15 @@ template <class Ops> inline Areas areaSizes(int64_t taps, int64_t fftLen, int64_
     Areas a{};
     const bool avx = Ops::kArrangement == Arrangement::RowTable;
     if (Ops::kArrangement == Arrangement::OneCopy)
-        a.reversed = up16(4 * taps);
+        a.reversed = roundUp<16, int64_t>(4 * taps);
     else if (Ops::kArrangement == Arrangement::FourCopies)
         a.reversed = 16 * rowLenC4(taps);
     else
         a.reversed = 36 * tableOffsetC8(taps);
-    a.delay = avx ? 32 * taps + 32 : up16(12 * taps + 16);
+    a.delay = avx ? 32 * taps + 32 : roundUp<16, int64_t>(12 * taps + 16);
     a.gap = avx ? 32 : 16;
-    a.replicated = (avx ? 8 : 4) * up16(4 * taps);
-    a.spectrum = fftLen > 0 ? up16(4 * fftLen) : 0;
+    a.replicated = (avx ? 8 : 4) * roundUp<16, int64_t>(4 * taps);
+    a.spectrum = fftLen > 0 ? roundUp<16, int64_t>(4 * fftLen) : 0;
     a.work = fftLen > 0 ? workBytes : 0;
     a.block = a.spectrum;
     a.scratch = avx ? 16896 : 16384;
@@ -80,7 +76,7 @@ template <class Ops> inline Areas areaSizes(int64_t taps, int64_t fftLen, int64_
 
 inline int64_t headerBytes()
 {
-    return (static_cast<int64_t>(sizeof(VpFirState)) + 31) & ~int64_t{31};
+    return roundUp<32>(static_cast<int64_t>(sizeof(VpFirState)));
 }
 
 template <class Ops> inline void arrangeTaps(VpFirState* st, const float* taps, int32_t t)

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+#include "core/round_up.h"
 #include "iir/iir_quad.h"
 #include "iir/iir_state.h"
 
@@ -17,11 +18,6 @@ namespace vpk::VP_CLASS_NS::iir
 // Internal linkage: nothing here becomes a symbol another class's object could resolve to.
 namespace
 {
-inline int64_t roundUp16(int64_t bytes)
-{
-    return (bytes + 15) & ~static_cast<int64_t>(15);
-}
-
 inline int32_t recursionLen(int32_t order)
 {
     return 4 * order + 12;
@@ -38,7 +34,7 @@ template <typename T> inline VpStatus stateSize(int32_t order, int32_t tableLen,
     const int64_t n = order;
     const int64_t buffers = (kind == VP_CTX_IIR_F32 || kind == VP_CTX_IIR_F64) ? 1 : 2;
     const int64_t fixed = sizeof(T) == 4 ? 168 : 128;
-    const int64_t bytes = fixed + roundUp16(e * (2 * n + 1)) + roundUp16(e * (n + 1)) +
+    const int64_t bytes = fixed + roundUp<16, int64_t>(e * (2 * n + 1)) + roundUp<16, int64_t>(e * (n + 1)) +
                           e * (lanes * (n + 1) + tableLen + kIirBlockLen * buffers);
     if (bytes > INT32_MAX)
         return VP_ERR_MEMORY;
@@ -48,7 +44,7 @@ template <typename T> inline VpStatus stateSize(int32_t order, int32_t tableLen,
 
 inline void* alignState(void* block)
 {
-    return reinterpret_cast<void*>((reinterpret_cast<uintptr_t>(block) + 31) & ~static_cast<uintptr_t>(31));
+    return nextBoundary(block);
 }
 
 // Places the header at the block's first 32-byte boundary and points every area at its place behind
@@ -64,8 +60,9 @@ template <typename T> inline VpIirState* layOut(void* block, int32_t order, int3
     state->owns_memory = 0;
     state->section_coeffs = nullptr;
     state->taps = base + kIirHeaderRoom;
-    state->delay_line = static_cast<unsigned char*>(state->taps) + roundUp16(e * (2 * order + 1));
-    state->numerator_splats = static_cast<unsigned char*>(state->delay_line) + roundUp16(e * (order + 1));
+    state->delay_line = static_cast<unsigned char*>(state->taps) + roundUp<16, int64_t>(e * (2 * order + 1));
+    state->numerator_splats =
+        static_cast<unsigned char*>(state->delay_line) + roundUp<16, int64_t>(e * (order + 1));
     state->recursion_table =
         static_cast<unsigned char*>(state->numerator_splats) + e * Quad<T>::kSplatLanes * (order + 1);
     state->work = static_cast<unsigned char*>(state->recursion_table) + e * tableLen;
