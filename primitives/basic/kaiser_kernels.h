@@ -8,7 +8,6 @@
 #error "VP_CLASS_NS must name the processor class this file is compiled for"
 #endif
 
-#include <emmintrin.h>
 #include <stdint.h>
 
 #include "simd/vec.h"
@@ -35,40 +34,34 @@ inline V4f kSelect(V4f mask, V4f a, V4f b)
 }
 
 // 2^n from t = n + 1.5*2^23 (n in t's low 16 bits): the float32 with the bits (n << 23) + 0x3F800000.
-inline __m128i kPow2Bits(__m128 t, __m128 negative)
-{
-    __m128i n = _mm_srai_epi32(_mm_slli_epi32(_mm_castps_si128(t), 16), 16);
-    const __m128i neg = _mm_castps_si128(negative);
-    n = _mm_sub_epi32(_mm_xor_si128(n, neg), neg);
-    return _mm_add_epi32(_mm_slli_epi32(n, 23), _mm_set1_epi32(0x3F800000));
-}
 inline V4f kPow2(V4f t, V4f negative)
 {
-    return {_mm_castsi128_ps(kPow2Bits(t.v, negative.v))};
+    V4i n = shiftRightArithmetic<16>(shiftLeft<16>(asInts(t)));
+    const V4i neg = asInts(negative);
+    n = bitXor(n, neg) - neg;
+    return asFloats(shiftLeft<23>(n) + V4i::broadcast(0x3F800000));
 }
 
 #ifdef __AVX__
 inline V8f kLess(V8f a, V8f b)
 {
-    return {_mm256_cmp_ps(a.v, b.v, _CMP_LT_OQ)};
+    return cmpLtQuiet(a, b);
 }
 inline V8f kEqual(V8f a, V8f b)
 {
-    return {_mm256_cmp_ps(a.v, b.v, _CMP_EQ_OQ)};
+    return cmpEq(a, b);
 }
 inline V8f kLessEq(V8f a, V8f b)
 {
-    return {_mm256_cmp_ps(a.v, b.v, _CMP_LE_OQ)};
+    return cmpLeQuiet(a, b);
 }
 inline V8f kSelect(V8f mask, V8f a, V8f b)
 {
-    return {_mm256_blendv_ps(b.v, a.v, mask.v)};
+    return select(mask, a, b);
 }
 inline V8f kPow2(V8f t, V8f negative)
 {
-    const __m128i lo = kPow2Bits(_mm256_castps256_ps128(t.v), _mm256_castps256_ps128(negative.v));
-    const __m128i hi = kPow2Bits(_mm256_extractf128_ps(t.v, 1), _mm256_extractf128_ps(negative.v, 1));
-    return {_mm256_insertf128_ps(_mm256_castps128_ps256(_mm_castsi128_ps(lo)), _mm_castsi128_ps(hi), 1)};
+    return fromHalves(kPow2(lowHalf(t), lowHalf(negative)), kPow2(highHalf(t), highHalf(negative)));
 }
 #endif
 
@@ -135,7 +128,7 @@ inline void kaiserFourLanes(const float* srcFront, const float* srcBack, float* 
 {
     const V4f nm1 = V4f::broadcast(static_cast<float>(n) - 1.0f);
     const V4f va = V4f::broadcast(alpha), vg = V4f::broadcast(g), four = V4f::broadcast(4.0f);
-    V4f k{_mm_set_ps(3.0f, 2.0f, 1.0f, 0.0f)};
+    V4f k = lanesOf(0.0f, 1.0f, 2.0f, 3.0f);
     int32_t counter = n & ~3;
     int32_t j = 0;
     do

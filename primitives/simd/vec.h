@@ -675,6 +675,12 @@ inline V2d interleaveHi(V2d a, V2d b)
     return {_mm_unpackhi_pd(a.v, b.v)};
 }
 
+// (l0 l1 l2 l3), lane 0 first.
+inline V4f lanesOf(float l0, float l1, float l2, float l3)
+{
+    return {_mm_set_ps(l3, l2, l1, l0)};
+}
+
 #if defined(__AVX__)
 // ---- 8 x float32 and 8 x int32 (class 5) ----------------------------------------------------------------
 // 8 x int32 carries bit patterns only: class 5 has no 256-bit integer arithmetic.
@@ -819,6 +825,26 @@ inline V4d toDoubles4(V4f a)
 inline V4f toFloats(V4d a)
 {
     return {_mm256_cvtpd_ps(a.v)};
+}
+
+// Quiet compares (no invalid flag for a quiet NaN operand), all ones where true.
+inline V8f cmpLtQuiet(V8f a, V8f b)
+{
+    return {_mm256_cmp_ps(a.v, b.v, _CMP_LT_OQ)};
+}
+inline V8f cmpLeQuiet(V8f a, V8f b)
+{
+    return {_mm256_cmp_ps(a.v, b.v, _CMP_LE_OQ)};
+}
+// Lanes of a where mask is set, else lanes of b.
+inline V8f select(V8f mask, V8f a, V8f b)
+{
+    return {_mm256_blendv_ps(b.v, a.v, mask.v)};
+}
+// (lo, hi) as one 8-lane value.
+inline V8f fromHalves(V4f lo, V4f hi)
+{
+    return {_mm256_insertf128_ps(_mm256_castps128_ps256(lo.v), hi.v, 1)};
 }
 
 // Clears the upper halves of the 256-bit registers; class-5 kernels call it before returning.

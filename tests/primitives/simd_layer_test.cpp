@@ -349,6 +349,9 @@ TEST_P(SimdLayer, EveryLaneMatchesScalarArithmetic)
         doubleLanes("float64 swapLanes", xd[1], xd[0], true);
         doubleLanes("float64 lane0Only", yd[0], 0.0, true);
         doubleLanes("float64 zero", maskD(xd[0] == 0.0), maskD(xd[1] == 0.0), true);
+        const float picked[4] = {y[2], x[0], y[1], x[3]};
+        lanes(
+            "lanesOf", [&](int l) { return picked[l]; }, true);
         if (cls() == 5)
         {
             lanes(
@@ -392,10 +395,18 @@ TEST_P(SimdLayer, EveryLaneMatchesScalarArithmetic)
             const double pattern[4] = {ofBitsD(0x0123456789ABCDEFull), ofBitsD(0x0123456789ABCDEFull),
                                        ofBitsD(0x0123456789ABCDEFull), ofBitsD(0x0123456789ABCDEFull)};
             quad("4 x float64 splatBits", pattern, true);
+            lanes(
+                "8-lane cmpLtQuiet", [&](int l) { return allOnes(x[l] < y[l]); }, true);
+            lanes(
+                "8-lane cmpLeQuiet", [&](int l) { return allOnes(x[l] <= y[l]); }, true);
+            lanes(
+                "8-lane select", [&](int l) { return x[l] < y[l] ? y[l] : x[l]; }, true);
+            lanes(
+                "8-lane fromHalves", [&](int l) { return h == 0 ? b[l] : a[l]; }, true);
         }
         else
         {
-            for (int k = 0; k < 16; ++k)
+            for (int k = 0; k < 20; ++k)
                 lanes(
                     "unused", [](int) { return 0.0f; }, true);
         }

@@ -110,6 +110,7 @@ extern "C" void VP_CLASS_NAME(vptest_simd_probe)(const float* a, const float* b,
         putD(cmpUnordered(dx, dz)), putD(cmpLe(dx, dz)), putD(cmpNotLe(dx, dz));
         putD(addLane0(dx, dz)), putD(replaceLane0(dx, dz)), putD(swapLanes(dx));
         putD(V2d::lane0Only(lane0(dz))), putD(cmpEq(V2d::zero(), dx));
+        o.put(lanesOf(b[h + 2], a[h], b[h + 1], a[h + 3]));
 #if defined(__AVX__)
         const V8f X = V8f::loadu(a), Y = V8f::loadu(b);
         alignas(32) float w[8];
@@ -134,9 +135,13 @@ extern "C" void VP_CLASS_NAME(vptest_simd_probe)(const float* a, const float* b,
         max(AD, BD).storeu(wd), std::memcpy(w, wd, 32), o.put(V4f::load(w + h));
         o.put(toFloats(AD));
         V4d::splatBits(0x0123456789ABCDEFull).storeu(wd), std::memcpy(w, wd, 32), o.put(V4f::load(w + h));
+        cmpLtQuiet(X, Y).store(w), o.put(V4f::load(w + h));
+        cmpLeQuiet(X, Y).store(w), o.put(V4f::load(w + h));
+        select(cmpLtQuiet(X, Y), Y, X).store(w), o.put(V4f::load(w + h));
+        fromHalves(lowHalf(Y), lowHalf(X)).store(w), o.put(V4f::load(w + h));
         clearUpper();
 #else
-        for (int k = 0; k < 16; ++k)
+        for (int k = 0; k < 20; ++k)
             o.put(V4f::zero());
 #endif
     }
