@@ -8,8 +8,6 @@
 #error "VP_CLASS_NS must name the processor class this file is compiled for"
 #endif
 
-#include <emmintrin.h>
-
 #include <cstdint>
 
 #include "basic/stats_simd.h"
@@ -54,53 +52,53 @@ inline double maxF64(const double* p, int32_t n)
     }
     r = (addressOf(p) & 15) == 0 ? maxF64Body<true>(p, n, r) : maxF64Body<false>(p, n, r);
     // Lane 1 is the running value, lane 0 the newcomer.
-    const double l0 = _mm_cvtsd_f64(r.v), l1 = _mm_cvtsd_f64(_mm_unpackhi_pd(r.v, r.v));
+    const double l0 = lane0(r), l1 = lane0(interleaveHi(r, r));
     return l1 > l0 ? l1 : l0;
 }
 
-inline __m128i load8(const int16_t* p)
+inline V4i load8(const int16_t* p)
 {
-    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    return V4i::loadu(p);
 }
 
-template <bool Aligned> inline __m128i load8At(const int16_t* p)
+template <bool Aligned> inline V4i load8At(const int16_t* p)
 {
-    return Aligned ? _mm_load_si128(reinterpret_cast<const __m128i*>(p)) : load8(p);
+    return Aligned ? V4i::load(p) : load8(p);
 }
 
-inline int16_t maxLanes(__m128i v)
+inline int16_t maxLanes(V4i v)
 {
-    v = _mm_max_epi16(v, _mm_shuffle_epi32(v, _MM_SHUFFLE(1, 0, 3, 2)));
-    v = _mm_max_epi16(v, _mm_shuffle_epi32(v, _MM_SHUFFLE(2, 3, 0, 1)));
-    v = _mm_max_epi16(v, _mm_shufflelo_epi16(v, _MM_SHUFFLE(2, 3, 0, 1)));
-    return static_cast<int16_t>(_mm_cvtsi128_si32(v));
+    v = max16(v, permute<2, 3, 0, 1>(v));
+    v = max16(v, permute<1, 0, 3, 2>(v));
+    v = max16(v, permuteLow16<1, 0, 3, 2>(v));
+    return static_cast<int16_t>(lane0(v));
 }
 
 // From p on (n at least 8 elements left, counting from the start `begin`): running vectors over groups of
 // 32, then 16 and 8; the last 8 elements of the array are read again, overlapping.
-template <bool Aligned> inline __m128i maxS16Body(const int16_t* p, int32_t n, __m128i r, const int16_t* end)
+template <bool Aligned> inline V4i maxS16Body(const int16_t* p, int32_t n, V4i r, const int16_t* end)
 {
     if (n >= 32)
     {
-        __m128i m0 = r, m1 = r, m2 = r, m3 = r;
+        V4i m0 = r, m1 = r, m2 = r, m3 = r;
         for (; n >= 32; n -= 32, p += 32)
         {
-            m0 = _mm_max_epi16(m0, load8At<Aligned>(p));
-            m1 = _mm_max_epi16(m1, load8At<Aligned>(p + 8));
-            m2 = _mm_max_epi16(m2, load8At<Aligned>(p + 16));
-            m3 = _mm_max_epi16(m3, load8At<Aligned>(p + 24));
+            m0 = max16(m0, load8At<Aligned>(p));
+            m1 = max16(m1, load8At<Aligned>(p + 8));
+            m2 = max16(m2, load8At<Aligned>(p + 16));
+            m3 = max16(m3, load8At<Aligned>(p + 24));
         }
-        r = _mm_max_epi16(_mm_max_epi16(m0, m1), _mm_max_epi16(m2, m3));
+        r = max16(max16(m0, m1), max16(m2, m3));
     }
     if (n >= 16)
     {
-        r = _mm_max_epi16(r, _mm_max_epi16(load8At<Aligned>(p), load8At<Aligned>(p + 8)));
+        r = max16(r, max16(load8At<Aligned>(p), load8At<Aligned>(p + 8)));
         p += 16;
         n -= 16;
     }
     if (n >= 8)
-        r = _mm_max_epi16(r, load8At<Aligned>(p));
-    return _mm_max_epi16(r, load8(end - 8));
+        r = max16(r, load8At<Aligned>(p));
+    return max16(r, load8(end - 8));
 }
 
 inline int16_t maxS16(const int16_t* p, int32_t n)
@@ -108,7 +106,7 @@ inline int16_t maxS16(const int16_t* p, int32_t n)
     const int16_t* end = p + n;
     if (n >= 8)
     {
-        const __m128i r = load8(p);
+        const V4i r = load8(p);
         if ((addressOf(p) & 1) != 0)
             return maxLanes(maxS16Body<false>(p + 8, n - 8, r, end));
         // The first 8 elements cover those before the next 16-byte boundary.
@@ -117,17 +115,14 @@ inline int16_t maxS16(const int16_t* p, int32_t n)
     }
     if (n >= 4)
     {
-        const __m128i first = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
-        const __m128i last = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(end - 4));
-        const __m128i m = _mm_max_epi16(first, last);
-        return maxLanes(_mm_unpacklo_epi64(m, m));
+        const V4i m = max16(V4i::loadLow64(p), V4i::loadLow64(end - 4));
+        return maxLanes(interleaveLo64(m, m));
     }
     if (n >= 2)
     {
-        const __m128i m =
-            _mm_max_epi16(_mm_cvtsi32_si128(loadAny(reinterpret_cast<const int32_t*>(p))),
-                          _mm_cvtsi32_si128(loadAny(reinterpret_cast<const int32_t*>(end - 2))));
-        return maxLanes(_mm_shuffle_epi32(m, 0));
+        const V4i m = max16(V4i::lane0Only(loadAny(reinterpret_cast<const int32_t*>(p))),
+                            V4i::lane0Only(loadAny(reinterpret_cast<const int32_t*>(end - 2))));
+        return maxLanes(permute<0, 0, 0, 0>(m));
     }
     return loadAny(p);
 }

@@ -7,12 +7,11 @@
 #error "VP_CLASS_NS must name the processor class this file is compiled for"
 #endif
 
-#include <emmintrin.h>
-
 #include <cstdint>
 #include <cstring>
 
 #include "basic/resample_kernels.h"
+#include "simd/vec.h"
 
 namespace vpk::VP_CLASS_NS
 {
@@ -55,17 +54,17 @@ template <int Size> inline void clearElements(void* y, int64_t n)
         y = at<Size>(y, 1);
     }
     constexpr int64_t perStep = 64 / Size;
-    const __m128i z = _mm_setzero_si128();
+    const V4i z = V4i::zero();
     const bool aligned = (addressOf(y) & 15) == 0;
     for (; n >= perStep; n -= perStep, y = at<Size>(y, perStep))
     {
-        __m128i* q = static_cast<__m128i*>(y);
-        for (int k = 0; k < 4; ++k)
+        unsigned char* q = static_cast<unsigned char*>(y);
+        for (int k = 0; k < 64; k += 16)
         {
             if (aligned)
-                _mm_store_si128(q + k, z);
+                z.store(q + k);
             else
-                _mm_storeu_si128(q + k, z);
+                z.storeu(q + k);
         }
     }
     for (; n > 0; --n, y = at<Size>(y, 1))
@@ -100,8 +99,7 @@ inline void upsampleGroups(const void* x, int64_t n, void* y, int64_t strideByte
             moveAt<Size>(six + phaseBytes, at<Size>(x, i));
             moveAt<Size>(six + strideBytes + phaseBytes, at<Size>(x, i + 1));
             for (int k = 0; k < 6 * Size; k += 16)
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k),
-                                 _mm_load_si128(reinterpret_cast<const __m128i*>(six + k)));
+                V4i::load(six + k).storeu(out + k);
         }
     }
     for (; i < n; ++i, out += strideBytes)
@@ -112,22 +110,22 @@ inline void upsampleGroups(const void* x, int64_t n, void* y, int64_t strideByte
 }
 
 // Factor 2: every input followed (phase 0) or preceded (phase 1) by a zero, by unpacking with a zero vector.
-template <int Size> inline __m128i unpackLo(__m128i a, __m128i b)
+template <int Size> inline V4i unpackLo(V4i a, V4i b)
 {
     if constexpr (Size == 2)
-        return _mm_unpacklo_epi16(a, b);
+        return interleaveLo16(a, b);
     else if constexpr (Size == 8)
-        return _mm_unpacklo_epi64(a, b);
+        return interleaveLo64(a, b);
     else
         return a;
 }
 
-template <int Size> inline __m128i unpackHi(__m128i a, __m128i b)
+template <int Size> inline V4i unpackHi(V4i a, V4i b)
 {
     if constexpr (Size == 2)
-        return _mm_unpackhi_epi16(a, b);
+        return interleaveHi16(a, b);
     else if constexpr (Size == 8)
-        return _mm_unpackhi_epi64(a, b);
+        return interleaveHi64(a, b);
     else
         return b;
 }
@@ -135,16 +133,16 @@ template <int Size> inline __m128i unpackHi(__m128i a, __m128i b)
 template <int Size> inline void upsample2(const void* x, int64_t n, void* y, int32_t phase)
 {
     constexpr int64_t perVector = 16 / Size;
-    const __m128i z = _mm_setzero_si128();
+    const V4i z = V4i::zero();
     const unsigned char* in = static_cast<const unsigned char*>(x);
     unsigned char* out = static_cast<unsigned char*>(y);
     for (; n >= perVector; n -= perVector, in += 16, out += 32)
     {
-        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
-        const __m128i lo = phase == 0 ? unpackLo<Size>(a, z) : unpackLo<Size>(z, a);
-        const __m128i hi = phase == 0 ? unpackHi<Size>(a, z) : unpackHi<Size>(z, a);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), lo);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16), hi);
+        const V4i a = V4i::loadu(in);
+        const V4i lo = phase == 0 ? unpackLo<Size>(a, z) : unpackLo<Size>(z, a);
+        const V4i hi = phase == 0 ? unpackHi<Size>(a, z) : unpackHi<Size>(z, a);
+        lo.storeu(out);
+        hi.storeu(out + 16);
     }
     for (; n > 0; --n, in += Size, out += 2 * Size)
     {
@@ -172,17 +170,17 @@ template <int Size> inline void downsampleGather(const void* x, void* y, int64_t
 
 // Factor 2: the even elements of pairs of vectors from the phase on, while whole vectors remain in the
 // source.
-template <int Size> inline __m128i evens(__m128i a, __m128i b)
+template <int Size> inline V4i evens(V4i a, V4i b)
 {
     if constexpr (Size == 2)
     {
         // Sign-extended 16-bit values fit the saturating pack exactly.
-        a = _mm_srai_epi32(_mm_slli_epi32(a, 16), 16);
-        b = _mm_srai_epi32(_mm_slli_epi32(b, 16), 16);
-        return _mm_packs_epi32(a, b);
+        a = shiftRightArithmetic<16>(shiftLeft<16>(a));
+        b = shiftRightArithmetic<16>(shiftLeft<16>(b));
+        return packSaturate16(a, b);
     }
     else
-        return _mm_unpacklo_epi64(a, b);
+        return interleaveLo64(a, b);
 }
 
 template <int Size> inline void downsample2(const void* x, int64_t n, void* y, int64_t p, int64_t count)
@@ -196,9 +194,7 @@ template <int Size> inline void downsample2(const void* x, int64_t n, void* y, i
         for (; count >= perVector && inputsLeft >= 2 * perVector;
              count -= perVector, inputsLeft -= 2 * perVector, in += 32, out += 16)
         {
-            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
-            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 16));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(out), evens<Size>(a, b));
+            evens<Size>(V4i::loadu(in), V4i::loadu(in + 16)).storeu(out);
         }
     }
     for (; count > 0; --count, out += Size, in += 2 * Size)

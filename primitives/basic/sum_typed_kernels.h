@@ -28,12 +28,12 @@ template <bool Aligned> inline V2d load2(const double* p)
 
 inline double lo(V2d v)
 {
-    return _mm_cvtsd_f64(v.v);
+    return lane0(v);
 }
 
 inline double hi(V2d v)
 {
-    return _mm_cvtsd_f64(_mm_unpackhi_pd(v.v, v.v));
+    return lane0(interleaveHi(v, v));
 }
 
 // Float64 values: a leading element 8 past a 16-byte boundary goes alone into lane 0; then pairs P0..P3
@@ -82,10 +82,10 @@ inline int64_t sumEvery(const int16_t* p, int64_t n, int64_t step)
     return total;
 }
 
-inline int64_t laneTotal(__m128i v)
+inline int64_t laneTotal(V4i v)
 {
     alignas(16) int32_t t[4];
-    _mm_store_si128(reinterpret_cast<__m128i*>(t), v);
+    v.store(t);
     return static_cast<int64_t>(t[0]) + t[1] + t[2] + t[3];
 }
 
@@ -95,22 +95,21 @@ inline int64_t laneTotal(__m128i v)
 // accumulator. Odd addresses never reach a boundary and use unaligned loads throughout.
 template <int Parts, bool Aligned> inline void sumS16Blocks(const int16_t* p, int64_t n, int first, double* d)
 {
-    __m128i weight[Parts];
+    V4i weight[Parts];
     for (int q = 0; q < Parts; ++q)
-        weight[q] = Parts == 1 ? _mm_set1_epi16(1) : q == 0 ? _mm_set1_epi32(1) : _mm_set1_epi32(0x10000);
+        weight[q] = Parts == 1 ? V4i::broadcast16(1) : q == 0 ? V4i::broadcast(1) : V4i::broadcast(0x10000);
     while (n > 0)
     {
         const int64_t m = n < kIntBlock ? n : kIntBlock;
-        __m128i acc[Parts];
+        V4i acc[Parts];
         for (int q = 0; q < Parts; ++q)
-            acc[q] = _mm_setzero_si128();
+            acc[q] = V4i::zero();
         const int16_t* s = p;
         for (int64_t g = m / 8; g > 0; --g, s += 8)
         {
-            const __m128i* v = reinterpret_cast<const __m128i*>(s);
-            const __m128i x = Aligned ? _mm_load_si128(v) : _mm_loadu_si128(v);
+            const V4i x = Aligned ? V4i::load(s) : V4i::loadu(s);
             for (int q = 0; q < Parts; ++q)
-                acc[q] = _mm_add_epi32(acc[q], _mm_madd_epi16(x, weight[q]));
+                acc[q] = acc[q] + multiplyAddPairs16(x, weight[q]);
         }
         for (int q = 0; q < Parts; ++q)
         {

@@ -78,12 +78,12 @@ template <bool SumTimesDifference, typename T> inline void squareOneComplex(cons
 // Two elements in two registers (re, im) each, with real and imaginary parts gathered lane-wise.
 template <bool SumTimesDifference> inline void squarePairC64(const double* s, double* d)
 {
-    const __m128d z0 = _mm_loadu_pd(s), z1 = _mm_loadu_pd(s + 2);
-    const V2d re = {_mm_unpacklo_pd(z0, z1)}, im = {_mm_unpackhi_pd(z0, z1)};
+    const V2d z0 = V2d::loadu(s), z1 = V2d::loadu(s + 2);
+    const V2d re = interleaveLo(z0, z1), im = interleaveHi(z0, z1);
     const V2d real = SumTimesDifference ? (re + im) * (re - im) : re * re - im * im;
     const V2d imag = re * im + re * im;
-    _mm_storeu_pd(d, _mm_unpacklo_pd(real.v, imag.v));
-    _mm_storeu_pd(d + 2, _mm_unpackhi_pd(real.v, imag.v));
+    interleaveLo(real, imag).storeu(d);
+    interleaveHi(real, imag).storeu(d + 2);
 }
 
 // Blocks of four elements (prefetched 512 bytes past their end from PrefetchFrom elements on), tails 2, 1.

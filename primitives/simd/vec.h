@@ -347,6 +347,8 @@ struct V4i
     // Both 64-bit halves set to one pattern.
     static V4i splatBits64(uint64_t bits) { return {_mm_set1_epi64x(static_cast<int64_t>(bits))}; }
     static V4i zero() { return {_mm_setzero_si128()}; }
+    // x in lane 0, the other lanes zero.
+    static V4i lane0Only(int32_t x) { return {_mm_cvtsi32_si128(x)}; }
     void store(void* p) const { _mm_store_si128(static_cast<__m128i*>(p), v); }
     void storeu(void* p) const { _mm_storeu_si128(static_cast<__m128i*>(p), v); }
     // The low 8 bytes to any address.
@@ -469,6 +471,33 @@ inline V4i cmpGt16(V4i a, V4i b)
 inline V4i cmpLt16(V4i a, V4i b)
 {
     return {_mm_cmplt_epi16(a.v, b.v)};
+}
+inline int32_t lane0(V4i a)
+{
+    return _mm_cvtsi128_si32(a.v);
+}
+// 64-bit halves: (a.lo b.lo), (a.hi b.hi).
+inline V4i interleaveLo64(V4i a, V4i b)
+{
+    return {_mm_unpacklo_epi64(a.v, b.v)};
+}
+inline V4i interleaveHi64(V4i a, V4i b)
+{
+    return {_mm_unpackhi_epi64(a.v, b.v)};
+}
+// int16 lanes alternately from a and b: lanes 0..3 of each, lanes 4..7 of each.
+inline V4i interleaveLo16(V4i a, V4i b)
+{
+    return {_mm_unpacklo_epi16(a.v, b.v)};
+}
+inline V4i interleaveHi16(V4i a, V4i b)
+{
+    return {_mm_unpackhi_epi16(a.v, b.v)};
+}
+// int16 lanes 0..3 become (a[A] a[B] a[C] a[D]); lanes 4..7 kept.
+template <int A, int B, int C, int D> inline V4i permuteLow16(V4i a)
+{
+    return {_mm_shufflelo_epi16(a.v, _MM_SHUFFLE(D, C, B, A))};
 }
 // All 16 bytes equal.
 inline bool sameBits(V4i a, V4i b)

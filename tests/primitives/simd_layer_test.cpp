@@ -352,6 +352,14 @@ TEST_P(SimdLayer, EveryLaneMatchesScalarArithmetic)
         const float picked[4] = {y[2], x[0], y[1], x[3]};
         lanes(
             "lanesOf", [&](int l) { return picked[l]; }, true);
+        intLanes("interleaveLo64", [&](int32_t, int32_t, int l) { return bits(l < 2 ? x[l] : y[l - 2]); });
+        intLanes("interleaveHi64", [&](int32_t, int32_t, int l) { return bits(l < 2 ? x[2 + l] : y[l]); });
+        const int16_t lowOrder[8] = {xs[3], xs[0], xs[2], xs[1], xs[4], xs[5], xs[6], xs[7]};
+        intLanes("permuteLow16",
+                 [&](int32_t, int32_t, int l) { return pack16(lowOrder[2 * l], lowOrder[2 * l + 1]); });
+        intLanes("lane0 / lane0Only", [&](int32_t, int32_t, int l) { return l == 0 ? bits(y[0]) : 0; });
+        intLanes("interleaveLo16", [&](int32_t, int32_t, int l) { return pack16(xs[l], ys[l]); });
+        intLanes("interleaveHi16", [&](int32_t, int32_t, int l) { return pack16(xs[4 + l], ys[4 + l]); });
         if (cls() == 5)
         {
             lanes(

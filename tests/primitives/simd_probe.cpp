@@ -111,6 +111,10 @@ extern "C" void VP_CLASS_NAME(vptest_simd_probe)(const float* a, const float* b,
         putD(addLane0(dx, dz)), putD(replaceLane0(dx, dz)), putD(swapLanes(dx));
         putD(V2d::lane0Only(lane0(dz))), putD(cmpEq(V2d::zero(), dx));
         o.put(lanesOf(b[h + 2], a[h], b[h + 1], a[h + 3]));
+        // 64-bit halves, the low int16 lanes, int32 lane 0.
+        o.put(asFloats(interleaveLo64(xi, yi))), o.put(asFloats(interleaveHi64(xi, yi)));
+        o.put(asFloats(permuteLow16<3, 0, 2, 1>(xi))), o.put(asFloats(V4i::lane0Only(lane0(yi))));
+        o.put(asFloats(interleaveLo16(xi, yi))), o.put(asFloats(interleaveHi16(xi, yi)));
 #if defined(__AVX__)
         const V8f X = V8f::loadu(a), Y = V8f::loadu(b);
         alignas(32) float w[8];

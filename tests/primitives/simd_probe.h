@@ -2,7 +2,7 @@
 #pragma once
 
 // Floats a probe writes: for each half of the eight input lanes, 120 four-lane results and 8 scalars.
-constexpr int kSimdProbeFloats = 2 * (125 * 4 + 8);
+constexpr int kSimdProbeFloats = 2 * (131 * 4 + 8);
 
 extern "C"
 {
