@@ -10,7 +10,6 @@
 #error "class-5 kernels need AVX"
 #endif
 
-#include <immintrin.h>
 #include <stdint.h>
 
 #include "basic/kaiser_kernels.h"
@@ -20,32 +19,16 @@ namespace vpk::VP_CLASS_NS
 {
 namespace
 {
-inline V8f reverse8(V8f a)
-{
-    const __m256 inLane = _mm256_permute_ps(a.v, _MM_SHUFFLE(0, 1, 2, 3));
-    return {_mm256_permute2f128_ps(inLane, inLane, 0x01)};
-}
-
-inline uintptr_t winAddr(const void* p)
-{
-    return reinterpret_cast<uintptr_t>(p);
-}
-
-inline float lane0(V8f a)
-{
-    return _mm_cvtss_f32(_mm256_castps256_ps128(a.v));
-}
-
 // Lanes s * (first, first+1, ...), each a float32 product.
 inline V4f bartlettLanes4(float s, float first)
 {
-    return {_mm_set_ps((first + 3.0f) * s, (first + 2.0f) * s, (first + 1.0f) * s, first * s)};
+    return lanesOf(first * s, (first + 1.0f) * s, (first + 2.0f) * s, (first + 3.0f) * s);
 }
 
 inline V8f bartlettLanes8(float s, float first)
 {
-    return {_mm256_set_ps((first + 7.0f) * s, (first + 6.0f) * s, (first + 5.0f) * s, (first + 4.0f) * s,
-                          (first + 3.0f) * s, (first + 2.0f) * s, (first + 1.0f) * s, first * s)};
+    return lanesOf(first * s, (first + 1.0f) * s, (first + 2.0f) * s, (first + 3.0f) * s, (first + 4.0f) * s,
+                   (first + 5.0f) * s, (first + 6.0f) * s, (first + 7.0f) * s);
 }
 
 // One element per end at a time for k up to last; returns the next weight.
@@ -73,7 +56,7 @@ float bartlettBlocks(float* p, float* back, int32_t& k, int32_t m, float s, V la
         if constexpr (Lanes == 4)
             (r * reverse(lanes)).storeu(back - k - 3);
         else
-            (r * reverse8(lanes)).storeu(back - k - 7);
+            (r * reverse(lanes)).storeu(back - k - 7);
         lanes = lanes + step;
     }
     return lane0(lanes);
@@ -98,7 +81,7 @@ inline float bartlettLongEnd(float* base, int dir, int32_t lead, int32_t m, floa
         if (dir > 0)
             (V8f::loadu(base + at) * lanes).storeu(base + at);
         else
-            (V8f::loadu(base - at - 7) * reverse8(lanes)).storeu(base - at - 7);
+            (V8f::loadu(base - at - 7) * reverse(lanes)).storeu(base - at - 7);
     };
     for (; k + 15 <= m - 1; k += 16)
     {
@@ -146,9 +129,9 @@ inline void bartlettAvx(float* p, int32_t n)
                             bartlettBlocks<V8f, 8>(p, back, k, m, s, bartlettLanes8(s, 1.0f)), s);
     else
     {
-        const int32_t front = static_cast<int32_t>(((32 - (winAddr(p + 1) & 31)) & 31) / 4);
+        const int32_t front = static_cast<int32_t>(((32 - (addressOf(p + 1) & 31)) & 31) / 4);
         bartlettLongEnd(p, 1, front == 0 ? 8 : front, m, s);
-        w = bartlettLongEnd(back, -1, static_cast<int32_t>((winAddr(back) & 31) / 4), m, s);
+        w = bartlettLongEnd(back, -1, static_cast<int32_t>((addressOf(back) & 31) / 4), m, s);
     }
     if ((n & 1) == 0)
     {
@@ -162,7 +145,7 @@ inline void kaiserAvx(const float* srcFront, const float* srcBack, float* dstFro
 {
     const V8f nm1 = V8f::broadcast(static_cast<float>(n) - 1.0f);
     const V8f va = V8f::broadcast(alpha), vg = V8f::broadcast(g), eight = V8f::broadcast(8.0f);
-    V8f k{_mm256_set_ps(7.0f, 6.0f, 5.0f, 4.0f, 3.0f, 2.0f, 1.0f, 0.0f)};
+    V8f k = lanesOf(0.0f, 1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f, 7.0f);
     const int32_t passes = (n & ~15) / 16;
     for (int32_t j = 0; j < passes; ++j)
     {
@@ -170,7 +153,7 @@ inline void kaiserAvx(const float* srcFront, const float* srcBack, float* dstFro
         k = k + eight;
         const V8f f = V8f::loadu(srcFront + 8 * j), r = V8f::loadu(srcBack - 8 * j - 7);
         (f * weights).storeu(dstFront + 8 * j);
-        (r * reverse8(weights)).storeu(dstBack - 8 * j - 7);
+        (r * reverse(weights)).storeu(dstBack - 8 * j - 7);
     }
     const int32_t rest = (n & 15) / 2, k0 = 8 * passes;
     if (rest > 0)

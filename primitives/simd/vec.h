@@ -117,6 +117,8 @@ struct V4f
     static V4f broadcast(float x) { return {_mm_set1_ps(x)}; }
     static V4f splatBits(uint32_t bits) { return {splatBitsF(bits)}; }
     static V4f zero() { return {_mm_setzero_ps()}; }
+    // x in lane 0, the other lanes +0.
+    static V4f lane0Only(float x) { return {_mm_set_ss(x)}; }
     void store(float* p) const { _mm_store_ps(p, v); }
     void storeu(float* p) const { _mm_storeu_ps(p, v); }
     void storeLane0(float* p) const { _mm_store_ss(p, v); }
@@ -179,6 +181,11 @@ inline V4f maxLane0(V4f a, V4f b)
 inline V4f sqrtLane0(V4f a)
 {
     return {_mm_sqrt_ss(a.v)};
+}
+// Lane 0 of b, lanes 1 to 3 of a.
+inline V4f replaceLane0(V4f a, V4f b)
+{
+    return {_mm_move_ss(a.v, b.v)};
 }
 inline V4f bitAnd(V4f a, V4f b)
 {
@@ -349,6 +356,8 @@ struct V4i
     static V4i zero() { return {_mm_setzero_si128()}; }
     // x in lane 0, the other lanes zero.
     static V4i lane0Only(int32_t x) { return {_mm_cvtsi32_si128(x)}; }
+    // The 64-bit pattern x in the low half, the high half zero.
+    static V4i lane0Only64(int64_t x) { return {_mm_cvtsi64_si128(x)}; }
     void store(void* p) const { _mm_store_si128(static_cast<__m128i*>(p), v); }
     void storeu(void* p) const { _mm_storeu_si128(static_cast<__m128i*>(p), v); }
     // The low 8 bytes to any address.
@@ -625,6 +634,10 @@ inline V2d addLane0(V2d a, V2d b)
 {
     return {_mm_add_sd(a.v, b.v)};
 }
+inline V2d mulLane0(V2d a, V2d b)
+{
+    return {_mm_mul_sd(a.v, b.v)};
+}
 // Lane 0 of b, lane 1 of a.
 inline V2d replaceLane0(V2d a, V2d b)
 {
@@ -681,6 +694,11 @@ inline V4i roundToInts(V2d a)
 {
     return {_mm_cvtpd_epi32(a.v)};
 }
+// Lane 0 to int32, rounded by the MXCSR mode; out of range or NaN gives INT32_MIN.
+inline int32_t roundLane0ToInt(V2d a)
+{
+    return _mm_cvtsd_si32(a.v);
+}
 // int32 lanes 0 and 1 to float64 (exact).
 inline V2d toDoubles(V4i a)
 {
@@ -708,6 +726,11 @@ inline V2d interleaveHi(V2d a, V2d b)
 inline V4f lanesOf(float l0, float l1, float l2, float l3)
 {
     return {_mm_set_ps(l3, l2, l1, l0)};
+}
+// (l0 l1), lane 0 first.
+inline V2d lanesOf(double l0, double l1)
+{
+    return {_mm_set_pd(l1, l0)};
 }
 
 #if defined(__AVX__)
@@ -874,6 +897,21 @@ inline V8f select(V8f mask, V8f a, V8f b)
 inline V8f fromHalves(V4f lo, V4f hi)
 {
     return {_mm256_insertf128_ps(_mm256_castps128_ps256(lo.v), hi.v, 1)};
+}
+// (a7 a6 ... a0): lanes reversed within each half, then the halves swapped.
+inline V8f reverse(V8f a)
+{
+    const __m256 inHalf = _mm256_permute_ps(a.v, _MM_SHUFFLE(0, 1, 2, 3));
+    return {_mm256_permute2f128_ps(inHalf, inHalf, 0x01)};
+}
+inline float lane0(V8f a)
+{
+    return _mm_cvtss_f32(_mm256_castps256_ps128(a.v));
+}
+// (l0 l1 ... l7), lane 0 first.
+inline V8f lanesOf(float l0, float l1, float l2, float l3, float l4, float l5, float l6, float l7)
+{
+    return {_mm256_set_ps(l7, l6, l5, l4, l3, l2, l1, l0)};
 }
 
 // Clears the upper halves of the 256-bit registers; class-5 kernels call it before returning.

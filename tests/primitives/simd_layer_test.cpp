@@ -360,6 +360,26 @@ TEST_P(SimdLayer, EveryLaneMatchesScalarArithmetic)
         intLanes("lane0 / lane0Only", [&](int32_t, int32_t, int l) { return l == 0 ? bits(y[0]) : 0; });
         intLanes("interleaveLo16", [&](int32_t, int32_t, int l) { return pack16(xs[l], ys[l]); });
         intLanes("interleaveHi16", [&](int32_t, int32_t, int l) { return pack16(xs[4 + l], ys[4 + l]); });
+        lanes(
+            "V4f lane0Only", [&](int l) { return l == 0 ? y[1] : 0.0f; }, true);
+        lanes(
+            "replaceLane0", [&](int l) { return l == 0 ? y[0] : x[l]; }, true);
+        intLanes("lane0Only64",
+                 [&](int32_t, int32_t, int l) { return l == 0   ? bits(y[0])
+                                                       : l == 1 ? bits(x[0])
+                                                                : 0; });
+        doubleLanes("float64 mulLane0", vptest::runtime(xd[0]) * vptest::runtime(yd[0]), xd[1], false);
+        const auto roundF = [](float v)
+        {
+            return std::isnan(v) || v >= 2147483647.5f || v < -2147483648.5f
+                       ? INT32_MIN
+                       : static_cast<int32_t>(std::nearbyint(v));
+        };
+        intLanes("roundLane0ToInt",
+                 [&](int32_t, int32_t, int l) { return l == 0   ? roundF(x[0])
+                                                       : l == 1 ? roundF(y[0])
+                                                                : 0; });
+        doubleLanes("float64 lanesOf", yd[0], xd[0], true);
         if (cls() == 5)
         {
             lanes(
@@ -411,10 +431,17 @@ TEST_P(SimdLayer, EveryLaneMatchesScalarArithmetic)
                 "8-lane select", [&](int l) { return x[l] < y[l] ? y[l] : x[l]; }, true);
             lanes(
                 "8-lane fromHalves", [&](int l) { return h == 0 ? b[l] : a[l]; }, true);
+            lanes(
+                "8-lane reverse", [&](int l) { return a[7 - h - l]; }, true);
+            lanes(
+                "8-lane lane0", [&](int l) { return l == 0 ? b[0] : 0.0f; }, true);
+            const float eight[8] = {b[7], a[0], b[1], a[3], a[4], b[5], a[6], b[2]};
+            lanes(
+                "8-lane lanesOf", [&](int l) { return eight[h + l]; }, true);
         }
         else
         {
-            for (int k = 0; k < 20; ++k)
+            for (int k = 0; k < 23; ++k)
                 lanes(
                     "unused", [](int) { return 0.0f; }, true);
         }

@@ -115,6 +115,13 @@ extern "C" void VP_CLASS_NAME(vptest_simd_probe)(const float* a, const float* b,
         o.put(asFloats(interleaveLo64(xi, yi))), o.put(asFloats(interleaveHi64(xi, yi)));
         o.put(asFloats(permuteLow16<3, 0, 2, 1>(xi))), o.put(asFloats(V4i::lane0Only(lane0(yi))));
         o.put(asFloats(interleaveLo16(xi, yi))), o.put(asFloats(interleaveHi16(xi, yi)));
+        // float32 and float64 lane 0 alone, the 64-bit lane-0 pattern, two float64 lanes.
+        o.put(V4f::lane0Only(b[h + 1])), o.put(replaceLane0(x, y));
+        o.put(asFloats(V4i::lane0Only64(static_cast<int64_t>(uint64_t{bitsOf(a[h])} << 32 | bitsOf(b[h])))));
+        putD(mulLane0(dx, dz));
+        o.put(asFloats(interleaveLo(V4i::lane0Only(roundLane0ToInt(toDoubles(x))),
+                                    V4i::lane0Only(roundLane0ToInt(toDoubles(y))))));
+        putD(lanesOf(lane0(dz), lane0(dx)));
 #if defined(__AVX__)
         const V8f X = V8f::loadu(a), Y = V8f::loadu(b);
         alignas(32) float w[8];
@@ -143,9 +150,12 @@ extern "C" void VP_CLASS_NAME(vptest_simd_probe)(const float* a, const float* b,
         cmpLeQuiet(X, Y).store(w), o.put(V4f::load(w + h));
         select(cmpLtQuiet(X, Y), Y, X).store(w), o.put(V4f::load(w + h));
         fromHalves(lowHalf(Y), lowHalf(X)).store(w), o.put(V4f::load(w + h));
+        reverse(X).store(w), o.put(V4f::load(w + h));
+        o.put(V4f::lane0Only(lane0(Y)));
+        lanesOf(b[7], a[0], b[1], a[3], a[4], b[5], a[6], b[2]).store(w), o.put(V4f::load(w + h));
         clearUpper();
 #else
-        for (int k = 0; k < 20; ++k)
+        for (int k = 0; k < 23; ++k)
             o.put(V4f::zero());
 #endif
     }
