@@ -6,9 +6,9 @@
 #error "VP_CLASS_NS must name the processor class this file is compiled for"
 #endif
 
-#include <emmintrin.h>
 #include <stdint.h>
 
+#include "simd/vec.h"
 #include "vp.h"
 
 namespace vpk::VP_CLASS_NS
@@ -37,7 +37,7 @@ inline double kaiserI0(double x, ExpF64 expF64)
                   u * (-0.00157565 +
                        u * (0.00916281 +
                             u * (-0.02057706 + u * (0.02635537 + u * (-0.01647633 + u * 0.00392377)))))));
-    const double root = _mm_cvtsd_f64(_mm_sqrt_sd(_mm_setzero_pd(), _mm_set_sd(x)));
+    const double root = lane0(sqrtLane0(V2d::lane0Only(x)));
     return (e / root) * p;
 }
 

@@ -47,7 +47,7 @@ inline float maxOf(const float* p, int32_t n)
             r0 = maxRule(r0, *p);
         if (n == 0)
             return r0;
-        r = {_mm_move_ss(r.v, _mm_set_ss(r0))};
+        r = replaceLane0(r, V4f::lane0Only(r0));
     }
     if ((addressOf(p) & 31) == 16)
     {

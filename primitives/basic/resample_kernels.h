@@ -103,8 +103,7 @@ inline void downsampleGather(const float* x, float* y, int64_t count, int64_t f,
     {
         for (int g = 0; g < 4; ++g, in += 4 * f)
         {
-            const V4f v = {
-                _mm_setr_ps(loadAny(in), loadAny(in + f), loadAny(in + 2 * f), loadAny(in + 3 * f))};
+            const V4f v = lanesOf(loadAny(in), loadAny(in + f), loadAny(in + 2 * f), loadAny(in + 3 * f));
             if (aligned)
                 v.store(y + 4 * g);
             else
@@ -122,10 +121,10 @@ inline void downsample2(const float* x, int64_t n, float* y, int64_t p, int64_t 
     // Eight outputs take sixteen inputs; the last step must not read past the source.
     for (; count >= 8 && inputsLeft >= 16; count -= 8, inputsLeft -= 16, in += 16, y += 8)
     {
-        const __m128 a = _mm_loadu_ps(in), b = _mm_loadu_ps(in + 4);
-        const __m128 c = _mm_loadu_ps(in + 8), d = _mm_loadu_ps(in + 12);
-        _mm_storeu_ps(y, _mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0)));
-        _mm_storeu_ps(y + 4, _mm_shuffle_ps(c, d, _MM_SHUFFLE(2, 0, 2, 0)));
+        const V4f a = V4f::loadu(in), b = V4f::loadu(in + 4);
+        const V4f c = V4f::loadu(in + 8), d = V4f::loadu(in + 12);
+        evenLanes(a, b).storeu(y);
+        evenLanes(c, d).storeu(y + 4);
     }
     for (; count > 0; --count, ++y, in += 2)
         storeAny(y, loadAny(in));

@@ -16,20 +16,20 @@ namespace vpk::VP_CLASS_NS
 // One element into lane 0, the other lanes +0.
 inline V4f ldLane0(const float* p)
 {
-    return {_mm_set_ss(loadAny(p))};
+    return V4f::lane0Only(loadAny(p));
 }
 // Two elements into lanes 0 and 1, the other lanes +0.
 inline V4f ldPair(const float* p)
 {
-    return {_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)))};
+    return asFloats(V4i::loadLow64(p));
 }
 inline void stPair(float* p, V4f v)
 {
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(p), _mm_castps_si128(v.v));
+    asInts(v).storeLow64(p);
 }
 inline void stLane0(float* p, V4f v)
 {
-    storeAny(p, _mm_cvtss_f32(v.v));
+    storeAny(p, lane0(v));
 }
 
 inline float lane(V4f v, int i)

@@ -7,8 +7,6 @@
 #error "VP_CLASS_NS must name the processor class this file is compiled for"
 #endif
 
-#include <emmintrin.h>
-
 #include <cstdint>
 
 #include "basic/stats_simd.h"
@@ -148,12 +146,12 @@ inline int32_t scaleToInt32(double sum, int32_t scale)
 {
     int64_t e = 1023 - static_cast<int64_t>(scale);
     e = e < 0 ? 0 : e > 2047 ? 2047 : e;
-    const __m128d factor = _mm_castsi128_pd(_mm_cvtsi64_si128(e << 52));
-    __m128d v = _mm_mul_sd(_mm_set_sd(sum), factor);
+    const V2d factor = asDoubles(V4i::lane0Only64(e << 52));
+    V2d v = mulLane0(V2d::lane0Only(sum), factor);
     // The running value first: a NaN product becomes the lower bound.
-    v = _mm_max_sd(v, _mm_set_sd(-2147483648.0));
-    v = _mm_min_sd(v, _mm_set_sd(2147483647.0));
-    return _mm_cvtsd_si32(v);
+    v = maxLane0(v, V2d::lane0Only(-2147483648.0));
+    v = minLane0(v, V2d::lane0Only(2147483647.0));
+    return roundLane0ToInt(v);
 }
 
 // Complex float32 under the block scheme: 2 n float32 values, the head's elements alternately into the

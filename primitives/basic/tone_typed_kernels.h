@@ -8,8 +8,6 @@
 #error "VP_CLASS_NS must name the processor class this file is compiled for"
 #endif
 
-#include <emmintrin.h>
-
 #include <cstdint>
 #include <cstring>
 
@@ -21,13 +19,13 @@ namespace tone_typed
 {
 // Eight float32 values to int16: clamped to the int16 range first, so that a value too large for int32
 // still saturates to the bound of its sign, then rounded by the MXCSR (NaN gives -32768).
-inline __m128i toInt16(V4f lo, V4f hi)
+inline V4i toInt16(V4f lo, V4f hi)
 {
     const V4f low = V4f::broadcast(-32768.0f), high = V4f::broadcast(32767.0f);
     // The value first: a NaN gives the lower bound.
     lo = min(max(lo, low), high);
     hi = min(max(hi, low), high);
-    return _mm_packs_epi32(_mm_cvtps_epi32(lo.v), _mm_cvtps_epi32(hi.v));
+    return packSaturate16(roundToInts(lo), roundToInts(hi));
 }
 
 // y[n] = b y[n-8] - y[n-16] in float32 continued from 16 seeds; outputs y[16] on, rounded to int16.
@@ -40,13 +38,13 @@ inline void toneS16(const float* seeds, int16_t* dst, int32_t n, float b)
     {
         const V4f y0 = vb * new0 - old0;
         const V4f y1 = vb * new1 - old1;
-        const __m128i out = toInt16(y0, y1);
+        const V4i out = toInt16(y0, y1);
         if (n >= 8)
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), out);
+            out.storeu(dst);
         else
         {
             alignas(16) int16_t t[8];
-            _mm_store_si128(reinterpret_cast<__m128i*>(t), out);
+            out.store(t);
             std::memcpy(dst, t, static_cast<size_t>(n) * sizeof(int16_t));
             break;
         }

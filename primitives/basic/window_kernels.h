@@ -7,7 +7,6 @@
 #error "VP_CLASS_NS must name the processor class this file is compiled for"
 #endif
 
-#include <emmintrin.h>
 #include <stdint.h>
 
 #include "simd/vec.h"
@@ -17,11 +16,11 @@ namespace vpk::VP_CLASS_NS
 namespace
 {
 // Weights B - C (float64) of the current pair, rounded to float32: the two lanes of the result.
-inline void cosPairWeights(__m128d pair, __m128d vb, float& w0, float& w1)
+inline void cosPairWeights(V2d pair, V2d vb, float& w0, float& w1)
 {
-    const __m128 w = _mm_cvtpd_ps(_mm_sub_pd(vb, pair));
-    w0 = _mm_cvtss_f32(w);
-    w1 = _mm_cvtss_f32(_mm_shuffle_ps(w, w, _MM_SHUFFLE(1, 1, 1, 1)));
+    const V4f w = toFloats(vb - pair);
+    w0 = lane0(w);
+    w1 = lane0(shuffle<1, 1, 1, 1>(w, w));
 }
 
 // B - A cos(k theta): C(k) = A cos(k theta) runs as pairs (C2j, C2j+1), each the z-multiple of the pair
@@ -33,8 +32,8 @@ inline void raisedCosine(const float* srcFront, const float* srcBack, float* dst
     const double c1 = b * c0 - a;
     const double c2 = b * c1 - c0;
     const double c3 = b * c2 - c1;
-    const __m128d vb = _mm_set1_pd(B), vz = _mm_set1_pd(z);
-    __m128d pair = _mm_set_pd(c1, c0), next = _mm_set_pd(c3, c2);
+    const V2d vb = V2d::broadcast(B), vz = V2d::broadcast(z);
+    V2d pair = lanesOf(c0, c1), next = lanesOf(c2, c3);
     const int32_t half = n / 2;
     int32_t k = 0;
     for (; half - k >= 2; k += 2)
@@ -46,7 +45,7 @@ inline void raisedCosine(const float* srcFront, const float* srcBack, float* dst
         dstFront[k + 1] = f1 * w1;
         dstBack[-k] = b0 * w0;
         dstBack[-k - 1] = b1 * w1;
-        const __m128d after = _mm_sub_pd(_mm_mul_pd(vz, next), pair);
+        const V2d after = vz * next - pair;
         pair = next;
         next = after;
     }
@@ -77,9 +76,7 @@ struct HalfCosine
     V4f takeFour()
     {
         const double c0 = take(), c1 = take(), c2 = take(), c3 = take();
-        const __m128 lo = _mm_cvtpd_ps(_mm_set_pd(c1, c0));
-        const __m128 hi = _mm_cvtpd_ps(_mm_set_pd(c3, c2));
-        return {_mm_movelh_ps(lo, hi)};
+        return lowHalves(toFloats(lanesOf(c0, c1)), toFloats(lanesOf(c2, c3)));
     }
 };
 
@@ -119,7 +116,7 @@ inline void blackman(float* front, float* back, float alpha, int32_t half, doubl
 // Triangle 2k/(N-1): float32 lanes (0, s, 2s, 3s) each grown by 4s per block, then single steps of s.
 inline void bartlett(float* front, float* back, int32_t half, float s)
 {
-    V4f lanes{_mm_set_ps(3.0f * s, 2.0f * s, 1.0f * s, 0.0f * s)};
+    V4f lanes = lanesOf(0.0f * s, 1.0f * s, 2.0f * s, 3.0f * s);
     const V4f step = V4f::broadcast(4.0f * s);
     int32_t k = 0;
     for (; half - k >= 4; k += 4)
