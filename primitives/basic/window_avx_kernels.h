@@ -53,10 +53,7 @@ float bartlettBlocks(float* p, float* back, int32_t& k, int32_t m, float s, V la
     {
         const V f = V::loadu(p + k), r = V::loadu(back - k - (Lanes - 1));
         (f * lanes).storeu(p + k);
-        if constexpr (Lanes == 4)
-            (r * reverse(lanes)).storeu(back - k - 3);
-        else
-            (r * reverse(lanes)).storeu(back - k - 7);
+        (r * reverse(lanes)).storeu(back - k - (Lanes - 1));
         lanes = lanes + step;
     }
     return lane0(lanes);
