@@ -79,7 +79,7 @@ inline void group(const double* s, double* d)
     const V2d all = prod01 * prod23;
     V2d u01, u23;
     // A quiet compare: a NaN product raises no invalid-operation flag.
-    if (_mm_ucomigt_sd(all.v, _mm_setzero_pd()))
+    if (_mm_ucomigt_sd(all.v, V2d::zero().v))
     {
         const V2d rec = V2d::broadcast(1.0) / all;
         const V2d q01 = prod23 * rec, q23 = prod01 * rec;
