@@ -187,6 +187,12 @@ inline V4f replaceLane0(V4f a, V4f b)
 {
     return {_mm_move_ss(a.v, b.v)};
 }
+// The processor's reciprocal-square-root estimate of lane 0 (about 12 bits; the value differs between
+// processor makers), the other lanes from a.
+inline V4f rsqrtLane0(V4f a)
+{
+    return {_mm_rsqrt_ss(a.v)};
+}
 inline V4f bitAnd(V4f a, V4f b)
 {
     return {_mm_and_ps(a.v, b.v)};
@@ -847,6 +853,33 @@ inline V4f lowHalf(V8f a)
 inline V4f highHalf(V8f a)
 {
     return {_mm256_extractf128_ps(a.v, 1)};
+}
+// Lane moves within each 128-bit half, as the four-lane forms do on each half: (a0 b0 a1 b1 | a4 b4 a5 b5),
+// (a2 b2 a3 b3 | a6 b6 a7 b7), (a[A] a[B] b[C] b[D] | the same of lanes 4-7), even and odd lanes.
+inline V8f interleaveLo(V8f a, V8f b)
+{
+    return {_mm256_unpacklo_ps(a.v, b.v)};
+}
+inline V8f interleaveHi(V8f a, V8f b)
+{
+    return {_mm256_unpackhi_ps(a.v, b.v)};
+}
+template <int A, int B, int C, int D> inline V8f shuffle(V8f a, V8f b)
+{
+    return {_mm256_shuffle_ps(a.v, b.v, _MM_SHUFFLE(D, C, B, A))};
+}
+inline V8f evenLanes(V8f a, V8f b)
+{
+    return shuffle<0, 2, 0, 2>(a, b);
+}
+inline V8f oddLanes(V8f a, V8f b)
+{
+    return shuffle<1, 3, 1, 3>(a, b);
+}
+// (a4 .. a7 a0 .. a3): the 128-bit halves exchanged.
+inline V8f swapHalves(V8f a)
+{
+    return {_mm256_permute2f128_ps(a.v, a.v, 0x01)};
 }
 
 // ---- 4 x float64 (class 5) ----------------------------------------------------------------------------

@@ -380,6 +380,12 @@ TEST_P(SimdLayer, EveryLaneMatchesScalarArithmetic)
                                                        : l == 1 ? roundF(y[0])
                                                                 : 0; });
         doubleLanes("float64 lanesOf", yd[0], xd[0], true);
+        // The estimate's bits differ between processor makers: lane 0 within its error bound, the rest kept.
+        const float estimate = *o, root = 1.0f / std::sqrt(x[0]); // x[0] is positive in both halves
+        if (!(std::fabs(estimate - root) <= root * 0x1.8p-12f))
+            ADD_FAILURE() << "rsqrtLane0: got " << estimate << ", want about " << root;
+        lanes(
+            "rsqrtLane0", [&](int l) { return l == 0 ? estimate : x[l]; }, true);
         if (cls() == 5)
         {
             lanes(
@@ -442,6 +448,28 @@ TEST_P(SimdLayer, EveryLaneMatchesScalarArithmetic)
         else
         {
             for (int k = 0; k < 23; ++k)
+                lanes(
+                    "unused", [](int) { return 0.0f; }, true);
+        }
+        if (cls() == 5)
+        {
+            lanes(
+                "8-lane interleaveLo", [&](int l) { return l % 2 ? y[l / 2] : x[l / 2]; }, true);
+            lanes(
+                "8-lane interleaveHi", [&](int l) { return l % 2 ? y[2 + l / 2] : x[2 + l / 2]; }, true);
+            const float shuffled[4] = {x[3], x[0], y[2], y[1]};
+            lanes(
+                "8-lane shuffle", [&](int l) { return shuffled[l]; }, true);
+            lanes(
+                "8-lane evenLanes", [&](int l) { return l < 2 ? x[2 * l] : y[2 * (l - 2)]; }, true);
+            lanes(
+                "8-lane oddLanes", [&](int l) { return l < 2 ? x[2 * l + 1] : y[2 * (l - 2) + 1]; }, true);
+            lanes(
+                "8-lane swapHalves", [&](int l) { return a[(4 - h) + l]; }, true);
+        }
+        else
+        {
+            for (int k = 0; k < 6; ++k)
                 lanes(
                     "unused", [](int) { return 0.0f; }, true);
         }

@@ -122,6 +122,8 @@ extern "C" void VP_CLASS_NAME(vptest_simd_probe)(const float* a, const float* b,
         o.put(asFloats(interleaveLo(V4i::lane0Only(roundLane0ToInt(toDoubles(x))),
                                     V4i::lane0Only(roundLane0ToInt(toDoubles(y))))));
         putD(lanesOf(lane0(dz), lane0(dx)));
+        // float32 lane-0 estimate.
+        o.put(rsqrtLane0(x));
 #if defined(__AVX__)
         const V8f X = V8f::loadu(a), Y = V8f::loadu(b);
         alignas(32) float w[8];
@@ -156,6 +158,19 @@ extern "C" void VP_CLASS_NAME(vptest_simd_probe)(const float* a, const float* b,
         clearUpper();
 #else
         for (int k = 0; k < 23; ++k)
+            o.put(V4f::zero());
+#endif
+#if defined(__AVX__)
+        // 8-lane moves within the 128-bit halves and across them.
+        interleaveLo(X, Y).store(w), o.put(V4f::load(w + h));
+        interleaveHi(X, Y).store(w), o.put(V4f::load(w + h));
+        shuffle<3, 0, 2, 1>(X, Y).store(w), o.put(V4f::load(w + h));
+        evenLanes(X, Y).store(w), o.put(V4f::load(w + h));
+        oddLanes(X, Y).store(w), o.put(V4f::load(w + h));
+        swapHalves(X).store(w), o.put(V4f::load(w + h));
+        clearUpper();
+#else
+        for (int k = 0; k < 6; ++k)
             o.put(V4f::zero());
 #endif
     }
