@@ -25,8 +25,7 @@ constexpr float kDit8SqrtHalf = 0.70710683f;
 inline C4 loadPairs(const float* p)
 {
     const V4f a = V4f::loadu(p), b = V4f::loadu(p + 4);
-    return {{_mm_shuffle_ps(a.v, b.v, _MM_SHUFFLE(2, 0, 2, 0))},
-            {_mm_shuffle_ps(a.v, b.v, _MM_SHUFFLE(3, 1, 3, 1))}};
+    return {evenLanes(a, b), oddLanes(a, b)};
 }
 
 // First stage of four regions: step j gathers the four values at b_j = 4·index[j] (b_0 = 0) in each quarter

@@ -42,21 +42,19 @@ template <class Vec> struct Bins
 inline Bins<V4f> loadFront(const float* p, V4f)
 {
     const V4f a = V4f::loadu(p), b = V4f::loadu(p + 4);
-    return {{_mm_shuffle_ps(a.v, b.v, _MM_SHUFFLE(0, 2, 0, 2))},
-            {_mm_shuffle_ps(a.v, b.v, _MM_SHUFFLE(1, 3, 1, 3))}};
+    return {shuffle<2, 0, 2, 0>(a, b), shuffle<3, 1, 3, 1>(a, b)};
 }
 inline void storeFront(float* p, Bins<V4f> x)
 {
     const V4f lo = interleaveLo(x.re, x.im), hi = interleaveHi(x.re, x.im);
-    V4f{_mm_shuffle_ps(lo.v, lo.v, _MM_SHUFFLE(1, 0, 3, 2))}.storeu(p);
-    V4f{_mm_shuffle_ps(hi.v, hi.v, _MM_SHUFFLE(1, 0, 3, 2))}.storeu(p + 4);
+    shuffle<2, 3, 0, 1>(lo, lo).storeu(p);
+    shuffle<2, 3, 0, 1>(hi, hi).storeu(p + 4);
 }
 // Mirrors M-k-1 .. M-k-4 in lane order M-k-2, M-k-1, M-k-4, M-k-3; p points at bin M-k-4.
 inline Bins<V4f> loadMirror(const float* p, V4f)
 {
     const V4f a = V4f::loadu(p + 4), b = V4f::loadu(p);
-    return {{_mm_shuffle_ps(a.v, b.v, _MM_SHUFFLE(2, 0, 2, 0))},
-            {_mm_shuffle_ps(a.v, b.v, _MM_SHUFFLE(3, 1, 3, 1))}};
+    return {evenLanes(a, b), oddLanes(a, b)};
 }
 inline void storeMirror(float* p, Bins<V4f> x)
 {
@@ -67,8 +65,8 @@ inline void storeMirror(float* p, Bins<V4f> x)
 inline void loadTable(const float* p, V4f& re, V4f& im)
 {
     const V4f a = V4f::loadu(p), b = V4f::loadu(p + 4);
-    re = {_mm_shuffle_ps(a.v, b.v, _MM_SHUFFLE(2, 0, 2, 0))};
-    im = {_mm_shuffle_ps(a.v, b.v, _MM_SHUFFLE(3, 1, 3, 1))};
+    re = evenLanes(a, b);
+    im = oddLanes(a, b);
 }
 
 #if defined(__AVX__)
@@ -76,36 +74,33 @@ inline void loadTable(const float* p, V4f& re, V4f& im)
 // shuffles), matched by the same shuffle of the table.
 inline Bins<V8f> loadFront(const float* p, V8f)
 {
-    const __m256 a = _mm256_loadu_ps(p), b = _mm256_loadu_ps(p + 8);
-    return {{_mm256_shuffle_ps(a, b, _MM_SHUFFLE(0, 2, 0, 2))},
-            {_mm256_shuffle_ps(a, b, _MM_SHUFFLE(1, 3, 1, 3))}};
+    const V8f a = V8f::loadu(p), b = V8f::loadu(p + 8);
+    return {shuffle<2, 0, 2, 0>(a, b), shuffle<3, 1, 3, 1>(a, b)};
 }
 inline void storeFront(float* p, Bins<V8f> x)
 {
-    const __m256 lo = _mm256_unpacklo_ps(x.re.v, x.im.v), hi = _mm256_unpackhi_ps(x.re.v, x.im.v);
-    _mm256_storeu_ps(p, _mm256_shuffle_ps(lo, lo, _MM_SHUFFLE(1, 0, 3, 2)));
-    _mm256_storeu_ps(p + 8, _mm256_shuffle_ps(hi, hi, _MM_SHUFFLE(1, 0, 3, 2)));
+    const V8f lo = interleaveLo(x.re, x.im), hi = interleaveHi(x.re, x.im);
+    shuffle<2, 3, 0, 1>(lo, lo).storeu(p);
+    shuffle<2, 3, 0, 1>(hi, hi).storeu(p + 8);
 }
 // Mirrors M-k-1 .. M-k-8 in lane order M-k-2, M-k-1, M-k-6, M-k-5 | M-k-4, M-k-3, M-k-8, M-k-7; p points
 // at bin M-k-8.
 inline Bins<V8f> loadMirror(const float* p, V8f)
 {
-    const __m256 c = _mm256_loadu_ps(p), d = _mm256_loadu_ps(p + 8);
-    const __m256 cs = _mm256_permute2f128_ps(c, c, 0x01), ds = _mm256_permute2f128_ps(d, d, 0x01);
-    return {{_mm256_shuffle_ps(ds, cs, _MM_SHUFFLE(2, 0, 2, 0))},
-            {_mm256_shuffle_ps(ds, cs, _MM_SHUFFLE(3, 1, 3, 1))}};
+    const V8f cs = swapHalves(V8f::loadu(p)), ds = swapHalves(V8f::loadu(p + 8));
+    return {evenLanes(ds, cs), oddLanes(ds, cs)};
 }
 inline void storeMirror(float* p, Bins<V8f> x)
 {
-    const __m256 lo = _mm256_unpacklo_ps(x.re.v, x.im.v), hi = _mm256_unpackhi_ps(x.re.v, x.im.v);
-    _mm256_storeu_ps(p, _mm256_permute2f128_ps(hi, hi, 0x01));
-    _mm256_storeu_ps(p + 8, _mm256_permute2f128_ps(lo, lo, 0x01));
+    const V8f lo = interleaveLo(x.re, x.im), hi = interleaveHi(x.re, x.im);
+    swapHalves(hi).storeu(p);
+    swapHalves(lo).storeu(p + 8);
 }
 inline void loadTable(const float* p, V8f& re, V8f& im)
 {
-    const __m256 a = _mm256_loadu_ps(p), b = _mm256_loadu_ps(p + 8);
-    re = {_mm256_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0))};
-    im = {_mm256_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1))};
+    const V8f a = V8f::loadu(p), b = V8f::loadu(p + 8);
+    re = evenLanes(a, b);
+    im = oddLanes(a, b);
 }
 #endif
 

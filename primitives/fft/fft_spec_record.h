@@ -3,9 +3,8 @@
 // of the init buffer). The tables after the header are each class's own.
 #pragma once
 
-#include <xmmintrin.h>
-
 #include "fft/fft_kernels.h"
+#include "simd/vec.h"
 
 namespace vpk::spec
 {
@@ -28,7 +27,7 @@ inline int32_t sineBytes(int32_t order)
 inline float sqrtScale(int32_t n)
 {
     const float x = static_cast<float>(n);
-    const float y = _mm_cvtss_f32(_mm_rsqrt_ss(_mm_set_ss(x)));
+    const float y = lane0(rsqrtLane0(VP_CLASS_NS::V4f::lane0Only(x)));
     return (y * ((x * y) * y - 3.0f)) * -0.5f;
 }
 

@@ -3,10 +3,10 @@
 // every alignment of the caller's array is handled by the same code.
 #pragma once
 
-#include <emmintrin.h>
-
 #include <cstdint>
 #include <cstring>
+
+#include "simd/vec.h"
 
 namespace vpk::VP_CLASS_NS
 {
@@ -59,7 +59,7 @@ template <int W> struct BlockSet
 // vectors, and the transposition is done by unpacking pairs of runs.
 struct PairSet
 {
-    __m128d lo[4], hi[4]; // run q: elements 0-1 and 2-3
+    V2d lo[4], hi[4]; // run q: elements 0-1 and 2-3
 };
 
 inline PairSet loadPairs(const unsigned char* x, int32_t quarter, int32_t j)
@@ -68,8 +68,8 @@ inline PairSet loadPairs(const unsigned char* x, int32_t quarter, int32_t j)
     for (int32_t q = 0; q < 4; ++q)
     {
         const auto* p = reinterpret_cast<const double*>(x + 8 * (static_cast<int64_t>(q) * quarter + 4 * j));
-        b.lo[q] = _mm_loadu_pd(p);
-        b.hi[q] = _mm_loadu_pd(p + 2);
+        b.lo[q] = V2d::loadu(p);
+        b.hi[q] = V2d::loadu(p + 2);
     }
     return b;
 }
@@ -80,14 +80,14 @@ inline void storePairsTransposed(unsigned char* x, int32_t quarter, int32_t j, c
     auto* base = reinterpret_cast<double*>(x + 8 * 4 * static_cast<int64_t>(j));
     const int64_t runs[4] = {0, 2 * static_cast<int64_t>(quarter), quarter,
                              3 * static_cast<int64_t>(quarter)};
-    _mm_storeu_pd(base + runs[0], _mm_unpacklo_pd(b.lo[0], b.lo[2]));
-    _mm_storeu_pd(base + runs[0] + 2, _mm_unpacklo_pd(b.lo[1], b.lo[3]));
-    _mm_storeu_pd(base + runs[1], _mm_unpackhi_pd(b.lo[0], b.lo[2]));
-    _mm_storeu_pd(base + runs[1] + 2, _mm_unpackhi_pd(b.lo[1], b.lo[3]));
-    _mm_storeu_pd(base + runs[2], _mm_unpacklo_pd(b.hi[0], b.hi[2]));
-    _mm_storeu_pd(base + runs[2] + 2, _mm_unpacklo_pd(b.hi[1], b.hi[3]));
-    _mm_storeu_pd(base + runs[3], _mm_unpackhi_pd(b.hi[0], b.hi[2]));
-    _mm_storeu_pd(base + runs[3] + 2, _mm_unpackhi_pd(b.hi[1], b.hi[3]));
+    interleaveLo(b.lo[0], b.lo[2]).storeu(base + runs[0]);
+    interleaveLo(b.lo[1], b.lo[3]).storeu(base + runs[0] + 2);
+    interleaveHi(b.lo[0], b.lo[2]).storeu(base + runs[1]);
+    interleaveHi(b.lo[1], b.lo[3]).storeu(base + runs[1] + 2);
+    interleaveLo(b.hi[0], b.hi[2]).storeu(base + runs[2]);
+    interleaveLo(b.hi[1], b.hi[3]).storeu(base + runs[2] + 2);
+    interleaveHi(b.hi[0], b.hi[2]).storeu(base + runs[3]);
+    interleaveHi(b.hi[1], b.hi[3]).storeu(base + runs[3] + 2);
 }
 
 template <int W> inline BlockSet<W> loadBlocks(const unsigned char* x, int32_t quarter, int32_t j)
@@ -195,18 +195,18 @@ template <int W> void swapInplace(void* data, int32_t n, const int32_t* table)
         auto at = [&](int32_t i) { return reinterpret_cast<double*>(x + 8 * static_cast<int64_t>(i)); };
         auto pair = [&](int32_t k, int32_t r)
         {
-            const __m128d a = _mm_loadu_pd(at(2 * k)), b = _mm_loadu_pd(at(half + 2 * k));
-            const __m128d c = _mm_loadu_pd(at(2 * r)), d = _mm_loadu_pd(at(half + 2 * r));
-            _mm_storeu_pd(at(2 * k), _mm_unpacklo_pd(c, d));
-            _mm_storeu_pd(at(half + 2 * k), _mm_unpackhi_pd(c, d));
-            _mm_storeu_pd(at(2 * r), _mm_unpacklo_pd(a, b));
-            _mm_storeu_pd(at(half + 2 * r), _mm_unpackhi_pd(a, b));
+            const V2d a = V2d::loadu(at(2 * k)), b = V2d::loadu(at(half + 2 * k));
+            const V2d c = V2d::loadu(at(2 * r)), d = V2d::loadu(at(half + 2 * r));
+            interleaveLo(c, d).storeu(at(2 * k));
+            interleaveHi(c, d).storeu(at(half + 2 * k));
+            interleaveLo(a, b).storeu(at(2 * r));
+            interleaveHi(a, b).storeu(at(half + 2 * r));
         };
         auto self = [&](int32_t k)
         {
-            const __m128d a = _mm_loadu_pd(at(2 * k)), b = _mm_loadu_pd(at(half + 2 * k));
-            _mm_storeu_pd(at(2 * k), _mm_unpacklo_pd(a, b));
-            _mm_storeu_pd(at(half + 2 * k), _mm_unpackhi_pd(a, b));
+            const V2d a = V2d::loadu(at(2 * k)), b = V2d::loadu(at(half + 2 * k));
+            interleaveLo(a, b).storeu(at(2 * k));
+            interleaveHi(a, b).storeu(at(half + 2 * k));
         };
         for (; *t != 0; t += 2)
             pair(t[0] / 4, t[1] / 4);
