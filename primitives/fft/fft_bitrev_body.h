@@ -1,6 +1,6 @@
-// Bodies of the class 2 and class 3 bit-reversal permutations, written once over the element width.
-// Elements are moved as byte patterns through memcpy (eight-byte ones two at a time in 16-byte vectors), so
-// every alignment of the caller's array is handled by the same code.
+// Bodies of the bit-reversal permutations of classes 0-3, written once over the element width. Elements
+// are moved as byte patterns through memcpy (eight-byte ones two at a time in 16-byte vectors), so every
+// alignment of the caller's array is handled by the same code.
 #pragma once
 
 #include <cstdint>
