@@ -51,25 +51,23 @@ template <typename T, typename S> inline Quad<T> loadQuad(const S* p)
     else if constexpr (std::is_same_v<T, float>)
     {
         static_assert(std::is_same_v<S, int16_t>, "float32 filters take float32 or int16 samples");
-        const __m128i h = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
-        return {_mm_cvtepi32_ps(_mm_srai_epi32(_mm_unpacklo_epi16(h, h), 16))}; // sign-extended
+        return {toFloats(widenLow16(V4i::loadLow64(p)))}; // sign-extended
     }
     else if constexpr (std::is_same_v<S, float>)
     {
-        const __m128 f = _mm_loadu_ps(p);
-        return {_mm_cvtps_pd(f), _mm_cvtps_pd(_mm_movehl_ps(f, f))};
+        const V4f f = V4f::loadu(p);
+        return {toDoubles(f), toDoubles(highHalfDown(f))};
     }
     else if constexpr (std::is_same_v<S, int32_t>)
     {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        return {_mm_cvtepi32_pd(v), _mm_cvtepi32_pd(_mm_srli_si128(v, 8))};
+        const V4i v = V4i::loadu(p);
+        return {toDoubles(v), toDoubles(shiftRightBytes<8>(v))};
     }
     else
     {
         static_assert(std::is_same_v<S, int16_t>, "samples are float32, float64, int32 or int16");
-        const __m128i h = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
-        const __m128i v = _mm_srai_epi32(_mm_unpacklo_epi16(h, h), 16); // sign-extended
-        return {_mm_cvtepi32_pd(v), _mm_cvtepi32_pd(_mm_srli_si128(v, 8))};
+        const V4i v = widenLow16(V4i::loadLow64(p)); // sign-extended
+        return {toDoubles(v), toDoubles(shiftRightBytes<8>(v))};
     }
 }
 

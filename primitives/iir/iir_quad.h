@@ -18,75 +18,75 @@ template <typename T> struct Quad;
 
 template <> struct Quad<float>
 {
-    __m128 v;
+    V4f v;
 
     static constexpr int kSplatLanes = 4;
-    static Quad load(const float* p) { return {_mm_load_ps(p)}; }
-    static Quad loadu(const float* p) { return {_mm_loadu_ps(p)}; }
-    static Quad splat(float x) { return {_mm_set1_ps(x)}; }
+    static Quad load(const float* p) { return {V4f::load(p)}; }
+    static Quad loadu(const float* p) { return {V4f::loadu(p)}; }
+    static Quad splat(float x) { return {V4f::broadcast(x)}; }
     // One vector of the state's numerator splats (already broadcast, 16-byte aligned).
-    static Quad splatVector(const float* p) { return {_mm_load_ps(p)}; }
-    static Quad zero() { return {_mm_setzero_ps()}; }
+    static Quad splatVector(const float* p) { return {V4f::load(p)}; }
+    static Quad zero() { return {V4f::zero()}; }
     // (+0, +0, +0, x): the last numerator value of a group weighs only in the group's fourth output.
     static Quad lane3Only(float x)
     {
-        const __m128 mask = _mm_castsi128_ps(_mm_set_epi32(-1, 0, 0, 0));
-        return {_mm_and_ps(mask, _mm_set1_ps(x))};
+        const V4f mask = lanesOf(0.0f, 0.0f, 0.0f, floatOf(0xFFFFFFFFu));
+        return {bitAnd(mask, V4f::broadcast(x))};
     }
-    void store(float* p) const { _mm_store_ps(p, v); }
-    void storeu(float* p) const { _mm_storeu_ps(p, v); }
-    template <int L> Quad broadcastLane() const { return {_mm_shuffle_ps(v, v, _MM_SHUFFLE(L, L, L, L))}; }
+    void store(float* p) const { v.store(p); }
+    void storeu(float* p) const { v.storeu(p); }
+    template <int L> Quad broadcastLane() const { return {shuffle<L, L, L, L>(v, v)}; }
 };
 
 inline Quad<float> operator+(Quad<float> a, Quad<float> b)
 {
-    return {_mm_add_ps(a.v, b.v)};
+    return {a.v + b.v};
 }
 inline Quad<float> operator*(Quad<float> a, Quad<float> b)
 {
-    return {_mm_mul_ps(a.v, b.v)};
+    return {a.v * b.v};
 }
 
 template <> struct Quad<double>
 {
-    __m128d lo, hi;
+    V2d lo, hi;
 
     static constexpr int kSplatLanes = 2;
-    static Quad load(const double* p) { return {_mm_load_pd(p), _mm_load_pd(p + 2)}; }
-    static Quad loadu(const double* p) { return {_mm_loadu_pd(p), _mm_loadu_pd(p + 2)}; }
-    static Quad splat(double x) { return {_mm_set1_pd(x), _mm_set1_pd(x)}; }
+    static Quad load(const double* p) { return {V2d::load(p), V2d::load(p + 2)}; }
+    static Quad loadu(const double* p) { return {V2d::loadu(p), V2d::loadu(p + 2)}; }
+    static Quad splat(double x) { return {V2d::broadcast(x), V2d::broadcast(x)}; }
     static Quad splatVector(const double* p)
     {
-        const __m128d s = _mm_load_pd(p);
+        const V2d s = V2d::load(p);
         return {s, s};
     }
-    static Quad zero() { return {_mm_setzero_pd(), _mm_setzero_pd()}; }
-    static Quad lane3Only(double x) { return {_mm_setzero_pd(), _mm_set_pd(x, 0.0)}; }
+    static Quad zero() { return {V2d::zero(), V2d::zero()}; }
+    static Quad lane3Only(double x) { return {V2d::zero(), lanesOf(0.0, x)}; }
     void store(double* p) const
     {
-        _mm_store_pd(p, lo);
-        _mm_store_pd(p + 2, hi);
+        lo.store(p);
+        hi.store(p + 2);
     }
     void storeu(double* p) const
     {
-        _mm_storeu_pd(p, lo);
-        _mm_storeu_pd(p + 2, hi);
+        lo.storeu(p);
+        hi.storeu(p + 2);
     }
     template <int L> Quad broadcastLane() const
     {
-        const __m128d h = L < 2 ? lo : hi;
-        const __m128d b = (L & 1) ? _mm_unpackhi_pd(h, h) : _mm_unpacklo_pd(h, h);
+        const V2d h = L < 2 ? lo : hi;
+        const V2d b = (L & 1) ? interleaveHi(h, h) : interleaveLo(h, h);
         return {b, b};
     }
 };
 
 inline Quad<double> operator+(Quad<double> a, Quad<double> b)
 {
-    return {_mm_add_pd(a.lo, b.lo), _mm_add_pd(a.hi, b.hi)};
+    return {a.lo + b.lo, a.hi + b.hi};
 }
 inline Quad<double> operator*(Quad<double> a, Quad<double> b)
 {
-    return {_mm_mul_pd(a.lo, b.lo), _mm_mul_pd(a.hi, b.hi)};
+    return {a.lo * b.lo, a.hi * b.hi};
 }
 } // namespace
 } // namespace vpk::VP_CLASS_NS::iir

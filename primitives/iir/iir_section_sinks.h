@@ -27,8 +27,8 @@ template <typename S> struct SinkF64
     SinkF64(S* d, int32_t s) : out(s), dst(d) {}
     void group(int32_t t, const Quad<double>& q) const
     {
-        out.two(dst + t, q.lo);
-        out.two(dst + t + 2, q.hi);
+        out.two(dst + t, q.lo.v);
+        out.two(dst + t + 2, q.hi.v);
     }
     void one(int32_t t, double v) const { out.one(dst + t, v); }
 };
@@ -39,22 +39,22 @@ template <typename S> struct SinkF64
 template <bool kAllGroups> struct SinkI16
 {
     static constexpr bool kEveryGroupToHistory = kAllGroups;
-    __m128 m;
+    V4f m;
     int16_t* dst;
     float* history;
     int32_t lastGroup;
     SinkI16(int16_t* d, int32_t s, float* h, int32_t last)
-        : m(_mm_set1_ps(scaleMultiplierF32(s))), dst(d), history(h), lastGroup(last)
+        : m(V4f::broadcast(scaleMultiplierF32(s))), dst(d), history(h), lastGroup(last)
     {
     }
     void group(int32_t t, const Quad<float>& q) const
     {
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(dst + t), roundSaturateI16x4(q.v, m));
+        V4i{roundSaturateI16x4(q.v.v, m.v)}.storeLow64(dst + t);
         if constexpr (!kAllGroups)
             if (t == lastGroup)
                 q.storeu(history + t);
     }
-    void one(int32_t t, float v) const { storeAny(dst + t, roundSaturateI16(v, _mm_cvtss_f32(m))); }
+    void one(int32_t t, float v) const { storeAny(dst + t, roundSaturateI16(v, lane0(m))); }
 };
 } // namespace
 } // namespace vpk::VP_CLASS_NS::iir

@@ -519,6 +519,11 @@ inline bool sameBits(V4i a, V4i b)
 {
     return _mm_movemask_epi8(_mm_cmpeq_epi8(a.v, b.v)) == 0xFFFF;
 }
+// The whole register moved down by N bytes, zeros shifted in (N = 8: the high 64-bit half into the low).
+template <int N> inline V4i shiftRightBytes(V4i a)
+{
+    return {_mm_srli_si128(a.v, N)};
+}
 
 // Bit casts and conversions between the float32 and int32 lanes.
 inline V4i asInts(V4f a)
@@ -759,6 +764,8 @@ struct V8f
     // The lanes whose mask lane has its top bit set; the others read nothing and are zero.
     static V8f maskLoad(const float* p, V8i mask) { return {_mm256_maskload_ps(p, mask.v)}; }
     static V8f broadcast(float x) { return {_mm256_set1_ps(x)}; }
+    // The element at p (any 4-byte address) in every lane.
+    static V8f loadBroadcast(const float* p) { return {_mm256_broadcast_ss(p)}; }
     static V8f zero() { return {_mm256_setzero_ps()}; }
     void store(float* p) const { _mm256_store_ps(p, v); }
     void storeu(float* p) const { _mm256_storeu_ps(p, v); }

@@ -386,6 +386,7 @@ TEST_P(SimdLayer, EveryLaneMatchesScalarArithmetic)
             ADD_FAILURE() << "rsqrtLane0: got " << estimate << ", want about " << root;
         lanes(
             "rsqrtLane0", [&](int l) { return l == 0 ? estimate : x[l]; }, true);
+        intLanes("shiftRightBytes<8>", [&](int32_t, int32_t, int l) { return l < 2 ? bits(x[2 + l]) : 0; });
         if (cls() == 5)
         {
             lanes(
@@ -444,10 +445,12 @@ TEST_P(SimdLayer, EveryLaneMatchesScalarArithmetic)
             const float eight[8] = {b[7], a[0], b[1], a[3], a[4], b[5], a[6], b[2]};
             lanes(
                 "8-lane lanesOf", [&](int l) { return eight[h + l]; }, true);
+            lanes(
+                "8-lane loadBroadcast", [&](int) { return y[1]; }, true);
         }
         else
         {
-            for (int k = 0; k < 23; ++k)
+            for (int k = 0; k < 24; ++k)
                 lanes(
                     "unused", [](int) { return 0.0f; }, true);
         }

@@ -124,6 +124,8 @@ extern "C" void VP_CLASS_NAME(vptest_simd_probe)(const float* a, const float* b,
         putD(lanesOf(lane0(dz), lane0(dx)));
         // float32 lane-0 estimate.
         o.put(rsqrtLane0(x));
+        // Whole-register byte shift.
+        o.put(asFloats(shiftRightBytes<8>(xi)));
 #if defined(__AVX__)
         const V8f X = V8f::loadu(a), Y = V8f::loadu(b);
         alignas(32) float w[8];
@@ -155,9 +157,10 @@ extern "C" void VP_CLASS_NAME(vptest_simd_probe)(const float* a, const float* b,
         reverse(X).store(w), o.put(V4f::load(w + h));
         o.put(V4f::lane0Only(lane0(Y)));
         lanesOf(b[7], a[0], b[1], a[3], a[4], b[5], a[6], b[2]).store(w), o.put(V4f::load(w + h));
+        V8f::loadBroadcast(b + h + 1).store(w), o.put(V4f::load(w + h));
         clearUpper();
 #else
-        for (int k = 0; k < 23; ++k)
+        for (int k = 0; k < 24; ++k)
             o.put(V4f::zero());
 #endif
 #if defined(__AVX__)
