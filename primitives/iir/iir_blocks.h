@@ -401,21 +401,23 @@ inline void order2Block(const float* x, float* y, int32_t count, const VpIirStat
     int32_t i = 0;
     if (count >= 8)
     {
-        __m256 row[12];
+        V8f row[12];
         for (int32_t r = 0; r < 12; ++r)
-            row[r] = _mm256_load_ps(table + 8 * r);
+            row[r] = V8f::load(table + 8 * r);
         for (; i + 8 <= count; i += 8)
         {
             const float* xi = x + i;
-            auto X = [&](int32_t r) { return _mm256_mul_ps(_mm256_broadcast_ss(xi + r), row[r]); };
-            const __m256 p2 = _mm256_mul_ps(_mm256_broadcast_ss(y + i - 2), row[10]);
-            const __m256 p1 = _mm256_mul_ps(_mm256_broadcast_ss(y + i - 1), row[11]);
-            const __m256 s0 = _mm256_add_ps(_mm256_add_ps(X(0), X(1)), _mm256_add_ps(X(2), X(3)));
-            const __m256 s1 = _mm256_add_ps(_mm256_add_ps(X(4), X(5)), _mm256_add_ps(X(6), X(7)));
-            const __m256 s2 = _mm256_add_ps(_mm256_add_ps(p2, p1), _mm256_add_ps(X(8), X(9)));
-            _mm256_storeu_ps(y + i, _mm256_add_ps(_mm256_add_ps(s0, s1), s2));
+            auto X = [&](int32_t r) { return V8f::loadBroadcast(xi + r) * row[r]; };
+            const V8f p2 = V8f::loadBroadcast(y + i - 2) * row[10];
+            const V8f p1 = V8f::loadBroadcast(y + i - 1) * row[11];
+            // Every sum's first operand is fixed: the processor returns the first operand's NaN, and the
+            // payload a NaN input leaves in the output must not depend on how the compiler orders the adds.
+            const V8f s0 = addInOrder(addInOrder(X(1), X(0)), addInOrder(X(3), X(2)));
+            const V8f s1 = addInOrder(addInOrder(X(5), X(4)), addInOrder(X(7), X(6)));
+            const V8f s2 = addInOrder(addInOrder(X(9), X(8)), addInOrder(p1, p2));
+            addInOrder(addInOrder(s1, s0), s2).storeu(y + i);
         }
-        _mm256_zeroupper();
+        clearUpper();
     }
     const float* taps = static_cast<const float*>(state->taps);
     const float b0 = taps[0], b1 = taps[1], b2 = taps[2], a1 = taps[3], a2 = taps[4];
