@@ -293,6 +293,16 @@ inline void transpose(V4f& a, V4f& b, V4f& c, V4f& d)
 {
     _MM_TRANSPOSE4_PS(a.v, b.v, c.v, d.v);
 }
+// (a[A] a[B] a[C] a[D]).
+template <int A, int B, int C, int D> inline V4f permute(V4f a)
+{
+    return shuffle<A, B, C, D>(a, a);
+}
+// (a2 a3 b2 b3): the high halves joined.
+inline V4f highHalves(V4f a, V4f b)
+{
+    return {_mm_movehl_ps(b.v, a.v)};
+}
 
 // ---- Operand order kept ----------------------------------------------------------------------------
 // The compiler treats addition and multiplication as commutative and may swap their operands, while the
@@ -514,6 +524,29 @@ template <int A, int B, int C, int D> inline V4i permuteLow16(V4i a)
 {
     return {_mm_shufflelo_epi16(a.v, _MM_SHUFFLE(D, C, B, A))};
 }
+// The whole register moved up by N bytes, zeros shifted in (the counterpart of shiftRightBytes below).
+template <int N> inline V4i shiftLeftBytes(V4i a)
+{
+    return {_mm_slli_si128(a.v, N)};
+}
+// Bytes N..15 of lo followed by bytes 0..N-1 of hi (0 < N < 16); one instruction from class 2 on.
+template <int N> inline V4i alignBytes(V4i lo, V4i hi)
+{
+#if defined(__SSSE3__)
+    return {_mm_alignr_epi8(hi.v, lo.v, N)};
+#else
+    return {_mm_or_si128(_mm_srli_si128(lo.v, N), _mm_slli_si128(hi.v, 16 - N))};
+#endif
+}
+// The same register as sixteen uint8 lanes: minimum and maximum.
+inline V4i minU8(V4i a, V4i b)
+{
+    return {_mm_min_epu8(a.v, b.v)};
+}
+inline V4i maxU8(V4i a, V4i b)
+{
+    return {_mm_max_epu8(a.v, b.v)};
+}
 // All 16 bytes equal.
 inline bool sameBits(V4i a, V4i b)
 {
@@ -546,6 +579,24 @@ inline V4i roundToInts(V4f a)
 inline V4i truncateToInts(V4f a)
 {
     return {_mm_cvttps_epi32(a.v)};
+}
+// Lanes S..3 of lo followed by lanes 0..S-1 of hi (0 <= S <= 4): a window slid by S lanes.
+template <int S> inline V4f alignLanes(V4f lo, V4f hi)
+{
+    static_assert(S >= 0 && S <= 4);
+    if constexpr (S == 0)
+        return lo;
+    else if constexpr (S == 4)
+        return hi;
+    else
+    {
+        const __m128i l = _mm_castps_si128(lo.v), h = _mm_castps_si128(hi.v);
+#if defined(__SSSE3__)
+        return {_mm_castsi128_ps(_mm_alignr_epi8(h, l, 4 * S))};
+#else
+        return {_mm_castsi128_ps(_mm_or_si128(_mm_srli_si128(l, 4 * S), _mm_slli_si128(h, 16 - 4 * S)))};
+#endif
+    }
 }
 
 // ---- 2 x float64 --------------------------------------------------------------------------------------
@@ -952,6 +1003,25 @@ inline float lane0(V8f a)
 inline V8f lanesOf(float l0, float l1, float l2, float l3, float l4, float l5, float l6, float l7)
 {
     return {_mm256_set_ps(l7, l6, l5, l4, l3, l2, l1, l0)};
+}
+// Each pair's even lane (or odd lane) in both of its places: (a0 a0 a2 a2 ...), (a1 a1 a3 a3 ...).
+inline V8f duplicateEven(V8f a)
+{
+    return {_mm256_moveldup_ps(a.v)};
+}
+inline V8f duplicateOdd(V8f a)
+{
+    return {_mm256_movehdup_ps(a.v)};
+}
+// (a[A] a[B] a[C] a[D]) within each 128-bit half.
+template <int A, int B, int C, int D> inline V8f permute(V8f a)
+{
+    return {_mm256_permute_ps(a.v, _MM_SHUFFLE(D, C, B, A))};
+}
+// a - b in the even lanes, a + b in the odd lanes (a stays the first operand).
+inline V8f subtractEvenAddOdd(V8f a, V8f b)
+{
+    return {_mm256_addsub_ps(a.v, b.v)};
 }
 
 // Clears the upper halves of the 256-bit registers; class-5 kernels call it before returning.

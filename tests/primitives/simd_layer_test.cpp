@@ -387,6 +387,31 @@ TEST_P(SimdLayer, EveryLaneMatchesScalarArithmetic)
         lanes(
             "rsqrtLane0", [&](int l) { return l == 0 ? estimate : x[l]; }, true);
         intLanes("shiftRightBytes<8>", [&](int32_t, int32_t, int l) { return l < 2 ? bits(x[2 + l]) : 0; });
+        const int order3021[4] = {3, 0, 2, 1};
+        lanes(
+            "V4f permute", [&](int l) { return x[order3021[l]]; }, true);
+        lanes(
+            "highHalves", [&](int l) { return l < 2 ? x[2 + l] : y[l]; }, true);
+        uint8_t xb[16], yb[16];
+        std::memcpy(xb, x, 16), std::memcpy(yb, y, 16);
+        const auto byteLanes = [&](const char* what, auto f)
+        {
+            intLanes(what,
+                     [&](int32_t, int32_t, int l)
+                     {
+                         uint32_t v = 0;
+                         for (int k = 3; k >= 0; --k)
+                             v = v << 8 | f(4 * l + k);
+                         return int32_t(v);
+                     });
+        };
+        byteLanes("shiftRightBytes", [&](int i) { return i + 6 < 16 ? xb[i + 6] : 0; });
+        byteLanes("shiftLeftBytes", [&](int i) { return i >= 6 ? xb[i - 6] : 0; });
+        lanes(
+            "alignLanes", [&](int l) { return l == 0 ? x[3] : y[l - 1]; }, true);
+        byteLanes("alignBytes", [&](int i) { return i + 6 < 16 ? xb[i + 6] : yb[i - 10]; });
+        byteLanes("minU8", [&](int i) { return xb[i] < yb[i] ? xb[i] : yb[i]; });
+        byteLanes("maxU8", [&](int i) { return xb[i] > yb[i] ? xb[i] : yb[i]; });
         if (cls() == 5)
         {
             lanes(
@@ -447,10 +472,20 @@ TEST_P(SimdLayer, EveryLaneMatchesScalarArithmetic)
                 "8-lane lanesOf", [&](int l) { return eight[h + l]; }, true);
             lanes(
                 "8-lane loadBroadcast", [&](int) { return y[1]; }, true);
+            lanes(
+                "8-lane duplicateEven", [&](int l) { return x[l & ~1]; }, true);
+            lanes(
+                "8-lane duplicateOdd", [&](int l) { return x[l | 1]; }, true);
+            lanes(
+                "8-lane permute", [&](int l) { return x[order3021[l]]; }, true);
+            const auto sub = [](float p, float q) { return p - q; };
+            lanes(
+                "8-lane subtractEvenAddOdd",
+                [&](int l) { return l % 2 ? ordered(x[l], y[l], add) : ordered(x[l], y[l], sub); }, true);
         }
         else
         {
-            for (int k = 0; k < 24; ++k)
+            for (int k = 0; k < 28; ++k)
                 lanes(
                     "unused", [](int) { return 0.0f; }, true);
         }

@@ -126,6 +126,11 @@ extern "C" void VP_CLASS_NAME(vptest_simd_probe)(const float* a, const float* b,
         o.put(rsqrtLane0(x));
         // Whole-register byte shift.
         o.put(asFloats(shiftRightBytes<8>(xi)));
+        // One vector's lane moves, whole-register byte shifts, uint8 lanes.
+        o.put(permute<3, 0, 2, 1>(x)), o.put(highHalves(x, y));
+        o.put(asFloats(shiftRightBytes<6>(xi))), o.put(asFloats(shiftLeftBytes<6>(xi)));
+        o.put(alignLanes<3>(x, y)), o.put(asFloats(alignBytes<6>(xi, yi))), o.put(asFloats(minU8(xi, yi))),
+            o.put(asFloats(maxU8(xi, yi)));
 #if defined(__AVX__)
         const V8f X = V8f::loadu(a), Y = V8f::loadu(b);
         alignas(32) float w[8];
@@ -158,9 +163,13 @@ extern "C" void VP_CLASS_NAME(vptest_simd_probe)(const float* a, const float* b,
         o.put(V4f::lane0Only(lane0(Y)));
         lanesOf(b[7], a[0], b[1], a[3], a[4], b[5], a[6], b[2]).store(w), o.put(V4f::load(w + h));
         V8f::loadBroadcast(b + h + 1).store(w), o.put(V4f::load(w + h));
+        duplicateEven(X).store(w), o.put(V4f::load(w + h));
+        duplicateOdd(X).store(w), o.put(V4f::load(w + h));
+        permute<3, 0, 2, 1>(X).store(w), o.put(V4f::load(w + h));
+        subtractEvenAddOdd(X, Y).store(w), o.put(V4f::load(w + h));
         clearUpper();
 #else
-        for (int k = 0; k < 24; ++k)
+        for (int k = 0; k < 28; ++k)
             o.put(V4f::zero());
 #endif
 #if defined(__AVX__)
