@@ -14,12 +14,6 @@
 
 namespace vpk::VP_CLASS_NS::fir::cplx
 {
-// (x0.im, x0.re, x1.im, x1.re) from (x0.re, x0.im, x1.re, x1.im).
-inline V4f swapPairs(V4f x)
-{
-    return {_mm_shuffle_ps(x.v, x.v, _MM_SHUFFLE(2, 3, 0, 1))};
-}
-
 // One output alone, in the lane order of the vector form: (re, im) of the sum over the taps, oldest sample
 // (last record) first. `window` points at the first sample of the output's window.
 inline void directOne(const float* records, const float* window, float* out, int32_t taps)
@@ -54,7 +48,8 @@ inline int32_t directPasses(const float* records, const float* src, float* dst, 
             for (int v = 0; v < V; ++v)
             {
                 const V4f x = V4f::loadu(window + 2 * i + 4 * v);
-                acc[v] = acc[v] + (re * x + im * swapPairs(x));
+                const V4f swapped = permute<1, 0, 3, 2>(x); // (x0.im, x0.re, x1.im, x1.re)
+                acc[v] = acc[v] + (re * x + im * swapped);
             }
         }
         for (int v = 0; v < V; ++v)

@@ -208,7 +208,7 @@ inline V4f reduceLanes(V4f a0, V4f a1, V4f a2, V4f a3)
 {
     const V4f u = interleaveLo(a0, a1) + interleaveHi(a0, a1); // a0.l02 a1.l02 a0.l13 a1.l13
     const V4f w = interleaveLo(a2, a3) + interleaveHi(a2, a3); // a2.l02 a3.l02 a2.l13 a3.l13
-    return V4f{_mm_movelh_ps(u.v, w.v)} + V4f{_mm_movehl_ps(w.v, u.v)};
+    return lowHalves(u, w) + highHalves(u, w);
 }
 
 // N blocks of four outputs (aligned src, blocks 4 samples apart).

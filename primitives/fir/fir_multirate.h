@@ -22,10 +22,10 @@ inline V4f loadFirst(const float* p, int32_t r)
 {
     if (r == 1)
         return V4f::loadLane0(p);
-    const __m128 two = load2f(p);
+    const V4f two{load2f(p)};
     if (r == 2)
-        return {two};
-    return {_mm_movelh_ps(two, _mm_load_ss(p + 2))};
+        return two;
+    return lowHalves(two, V4f::loadLane0(p + 2));
 }
 
 // The four partial sums (by tap position modulo 4) of a dot product, joined.
@@ -90,13 +90,13 @@ inline int32_t blockMode2(const float* taps, const float* x, float* dst, int32_t
     {
         V4f tv[3];
         for (int32_t k = 0; k < tapsLen; ++k)
-            tv[k] = {_mm_setr_ps(taps[k], taps[tapsLen + k], taps[2 * tapsLen + k], taps[3 * tapsLen + k])};
+            tv[k] = lanesOf(taps[k], taps[tapsLen + k], taps[2 * tapsLen + k], taps[3 * tapsLen + k]);
         for (int32_t o = 0; o + 4 <= count; o += 4)
         {
             const float* w = x + offset + o * s;
             V4f acc = V4f::zero();
             for (int32_t k = 0; k < tapsLen; ++k)
-                acc = acc + tv[k] * V4f{_mm_setr_ps(w[k], w[s + k], w[2 * s + k], w[3 * s + k])};
+                acc = acc + tv[k] * lanesOf(w[k], w[s + k], w[2 * s + k], w[3 * s + k]);
             acc.storeu(dst + o);
         }
         return offset + count * step;
@@ -144,8 +144,8 @@ inline int32_t blockMode3(const float* taps, const float* x, float* dst, int32_t
             const float* w3 = x + base + table[j + 3];
             V4f acc = V4f::zero();
             for (int32_t k = 0; k < tapsLen; ++k)
-                acc = acc + V4f{_mm_setr_ps(f[k], f[t + k], f[2 * t + k], f[3 * t + k])} *
-                                V4f{_mm_setr_ps(w0[k], w1[k], w2[k], w3[k])};
+                acc = acc + lanesOf(f[k], f[t + k], f[2 * t + k], f[3 * t + k]) *
+                                lanesOf(w0[k], w1[k], w2[k], w3[k]);
             acc.storeu(dst + o);
             j += 4;
             if (j == period)

@@ -29,20 +29,20 @@ inline void mulPair(const float* a, const float* b, float* out)
 // Two pairs: (a.re * b) combined with (a.im * b swapped), the even lane subtracted, the odd lane added.
 inline V4f mulPairs(V4f a, V4f b)
 {
-    const V4f re = V4f{_mm_shuffle_ps(a.v, a.v, _MM_SHUFFLE(2, 2, 0, 0))};
-    const V4f im = V4f{_mm_shuffle_ps(a.v, a.v, _MM_SHUFFLE(3, 3, 1, 1))};
-    const V4f swapped = V4f{_mm_shuffle_ps(b.v, b.v, _MM_SHUFFLE(2, 3, 0, 1))};
-    const V4f negateEven = V4f{_mm_castsi128_ps(_mm_set_epi32(0, INT32_MIN, 0, INT32_MIN))};
+    const V4f re = permute<0, 0, 2, 2>(a);
+    const V4f im = permute<1, 1, 3, 3>(a);
+    const V4f swapped = permute<1, 0, 3, 2>(b);
+    const V4f negateEven = asFloats(V4i::splatBits64(0x80000000u)); // sign bits of lanes 0 and 2
     return re * b + bitXor(im * swapped, negateEven);
 }
 
 #if defined(__AVX__)
 inline V8f mulPairs(V8f a, V8f b)
 {
-    const V8f re = V8f{_mm256_moveldup_ps(a.v)};
-    const V8f im = V8f{_mm256_movehdup_ps(a.v)};
-    const V8f swapped = V8f{_mm256_permute_ps(b.v, _MM_SHUFFLE(2, 3, 0, 1))};
-    return V8f{_mm256_addsub_ps((re * b).v, (im * swapped).v)};
+    const V8f re = duplicateEven(a);
+    const V8f im = duplicateOdd(a);
+    const V8f swapped = permute<1, 0, 3, 2>(b);
+    return subtractEvenAddOdd(re * b, im * swapped);
 }
 #endif
 

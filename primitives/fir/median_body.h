@@ -88,24 +88,6 @@ template <int B, typename T> inline T network(const T* w)
         return net9(w);
 }
 
-// Lanes s..3 of lo followed by lanes 0..s-1 of hi: the window shifted by s samples.
-template <int S> inline V4f align(V4f lo, V4f hi)
-{
-    if constexpr (S == 0)
-        return lo;
-    else if constexpr (S == 4)
-        return hi;
-    else
-    {
-        const __m128i l = _mm_castps_si128(lo.v), h = _mm_castps_si128(hi.v);
-#if defined(__SSSE3__)
-        return {_mm_castsi128_ps(_mm_alignr_epi8(h, l, 4 * S))};
-#else
-        return {_mm_castsi128_ps(_mm_or_si128(_mm_srli_si128(l, 4 * S), _mm_slli_si128(h, 16 - 4 * S)))};
-#endif
-    }
-}
-
 // Unfiltered samples base .. base+count-1 kept aside while the array is overwritten; indices outside the
 // array read the nearest end sample.
 struct Saved
@@ -140,9 +122,9 @@ template <int B> inline void scalarOutputs(float* x, const Saved& u, int32_t lo,
 template <int Off> inline V4f shifted(V4f prev, V4f cur, V4f next)
 {
     if constexpr (Off < 0)
-        return align<Off + 4>(prev, cur);
+        return alignLanes<Off + 4>(prev, cur);
     else
-        return align<Off>(cur, next);
+        return alignLanes<Off>(cur, next);
 }
 
 template <int B, int... D>

@@ -21,25 +21,19 @@ template <typename T> struct One
     friend One max(One a, One b) { return a.v > b.v ? a : b; }
 };
 
-struct F64x2
-{
-    __m128d v;
-    friend F64x2 min(F64x2 a, F64x2 b) { return {_mm_min_pd(a.v, b.v)}; }
-    friend F64x2 max(F64x2 a, F64x2 b) { return {_mm_max_pd(a.v, b.v)}; }
-};
-
+// The integer lanes of one V4i: the network's min and max on int16 or uint8 lanes.
 struct I16x8
 {
-    __m128i v;
-    friend I16x8 min(I16x8 a, I16x8 b) { return {_mm_min_epi16(a.v, b.v)}; }
-    friend I16x8 max(I16x8 a, I16x8 b) { return {_mm_max_epi16(a.v, b.v)}; }
+    V4i v;
+    friend I16x8 min(I16x8 a, I16x8 b) { return {min16(a.v, b.v)}; }
+    friend I16x8 max(I16x8 a, I16x8 b) { return {max16(a.v, b.v)}; }
 };
 
 struct U8x16
 {
-    __m128i v;
-    friend U8x16 min(U8x16 a, U8x16 b) { return {_mm_min_epu8(a.v, b.v)}; }
-    friend U8x16 max(U8x16 a, U8x16 b) { return {_mm_max_epu8(a.v, b.v)}; }
+    V4i v;
+    friend U8x16 min(U8x16 a, U8x16 b) { return {minU8(a.v, b.v)}; }
+    friend U8x16 max(U8x16 a, U8x16 b) { return {maxU8(a.v, b.v)}; }
 };
 
 // Loads, stores and the integer view of one 16-byte vector of each sample type.
@@ -47,24 +41,24 @@ template <typename T> struct Lanes;
 
 template <> struct Lanes<double>
 {
-    using Vec = F64x2;
-    static Vec load(const double* p) { return {_mm_load_pd(p)}; }
-    static Vec loadu(const double* p) { return {_mm_loadu_pd(p)}; }
-    static void store(double* p, Vec a) { _mm_store_pd(p, a.v); }
-    static void storeu(double* p, Vec a) { _mm_storeu_pd(p, a.v); }
-    static __m128i bits(Vec a) { return _mm_castpd_si128(a.v); }
-    static Vec fromBits(__m128i a) { return {_mm_castsi128_pd(a)}; }
+    using Vec = V2d;
+    static Vec load(const double* p) { return V2d::load(p); }
+    static Vec loadu(const double* p) { return V2d::loadu(p); }
+    static void store(double* p, Vec a) { a.store(p); }
+    static void storeu(double* p, Vec a) { a.storeu(p); }
+    static V4i bits(Vec a) { return asInts(a); }
+    static Vec fromBits(V4i a) { return asDoubles(a); }
 };
 
 template <typename T, typename V> struct IntegerLanes
 {
     using Vec = V;
-    static Vec load(const T* p) { return {_mm_load_si128(reinterpret_cast<const __m128i*>(p))}; }
-    static Vec loadu(const T* p) { return {_mm_loadu_si128(reinterpret_cast<const __m128i*>(p))}; }
-    static void store(T* p, Vec a) { _mm_store_si128(reinterpret_cast<__m128i*>(p), a.v); }
-    static void storeu(T* p, Vec a) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), a.v); }
-    static __m128i bits(Vec a) { return a.v; }
-    static Vec fromBits(__m128i a) { return {a}; }
+    static Vec load(const T* p) { return {V4i::load(p)}; }
+    static Vec loadu(const T* p) { return {V4i::loadu(p)}; }
+    static void store(T* p, Vec a) { a.v.store(p); }
+    static void storeu(T* p, Vec a) { a.v.storeu(p); }
+    static V4i bits(Vec a) { return a.v; }
+    static Vec fromBits(V4i a) { return {a}; }
 };
 template <> struct Lanes<int16_t> : IntegerLanes<int16_t, I16x8>
 {
@@ -97,8 +91,8 @@ inline typename Lanes<T>::Vec alignLanes(typename Lanes<T>::Vec lo, typename Lan
     {
         static_assert(S > 0 && S < L);
         constexpr int bytes = S * static_cast<int>(sizeof(T));
-        const __m128i l = Lanes<T>::bits(lo), h = Lanes<T>::bits(hi);
-        return Lanes<T>::fromBits(_mm_or_si128(_mm_srli_si128(l, bytes), _mm_slli_si128(h, 16 - bytes)));
+        const V4i l = Lanes<T>::bits(lo), h = Lanes<T>::bits(hi);
+        return Lanes<T>::fromBits(bitOr(shiftRightBytes<bytes>(l), shiftLeftBytes<16 - bytes>(h)));
     }
 }
 
