@@ -817,6 +817,11 @@ struct V8f
     static V8f broadcast(float x) { return {_mm256_set1_ps(x)}; }
     // The element at p (any 4-byte address) in every lane.
     static V8f loadBroadcast(const float* p) { return {_mm256_broadcast_ss(p)}; }
+    // The four floats at p (16-byte aligned) in both 128-bit halves.
+    static V8f broadcast4(const float* p)
+    {
+        return {_mm256_broadcast_ps(reinterpret_cast<const __m128*>(p))};
+    }
     static V8f zero() { return {_mm256_setzero_ps()}; }
     void store(float* p) const { _mm256_store_ps(p, v); }
     void storeu(float* p) const { _mm256_storeu_ps(p, v); }
@@ -1022,6 +1027,16 @@ template <int A, int B, int C, int D> inline V8f permute(V8f a)
 inline V8f subtractEvenAddOdd(V8f a, V8f b)
 {
     return {_mm256_addsub_ps(a.v, b.v)};
+}
+
+// 128-bit halves joined: (a.lo, b.lo) and (a.hi, b.hi).
+inline V8f lowHalves(V8f a, V8f b)
+{
+    return {_mm256_permute2f128_ps(a.v, b.v, 0x20)};
+}
+inline V8f highHalves(V8f a, V8f b)
+{
+    return {_mm256_permute2f128_ps(a.v, b.v, 0x31)};
 }
 
 // Clears the upper halves of the 256-bit registers; class-5 kernels call it before returning.

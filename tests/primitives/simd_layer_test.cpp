@@ -504,10 +504,16 @@ TEST_P(SimdLayer, EveryLaneMatchesScalarArithmetic)
                 "8-lane oddLanes", [&](int l) { return l < 2 ? x[2 * l + 1] : y[2 * (l - 2) + 1]; }, true);
             lanes(
                 "8-lane swapHalves", [&](int l) { return a[(4 - h) + l]; }, true);
+            lanes(
+                "8-lane lowHalves", [&](int l) { return h == 0 ? a[l] : b[l]; }, true);
+            lanes(
+                "8-lane highHalves", [&](int l) { return h == 0 ? a[4 + l] : b[4 + l]; }, true);
+            lanes(
+                "8-lane broadcast4", [&](int l) { return b[4 + l]; }, true);
         }
         else
         {
-            for (int k = 0; k < 6; ++k)
+            for (int k = 0; k < 9; ++k)
                 lanes(
                     "unused", [](int) { return 0.0f; }, true);
         }

@@ -180,9 +180,12 @@ extern "C" void VP_CLASS_NAME(vptest_simd_probe)(const float* a, const float* b,
         evenLanes(X, Y).store(w), o.put(V4f::load(w + h));
         oddLanes(X, Y).store(w), o.put(V4f::load(w + h));
         swapHalves(X).store(w), o.put(V4f::load(w + h));
+        lowHalves(X, Y).store(w), o.put(V4f::load(w + h));
+        highHalves(X, Y).store(w), o.put(V4f::load(w + h));
+        V8f::broadcast4(b + 4).store(w), o.put(V4f::load(w + h));
         clearUpper();
 #else
-        for (int k = 0; k < 6; ++k)
+        for (int k = 0; k < 9; ++k)
             o.put(V4f::zero());
 #endif
     }
