@@ -17,16 +17,16 @@ constexpr int64_t kBlock = 2048;
 // Transposes the two 4 x 4 blocks of rows r[0..3] and of rows r[4..7] inside each 128-bit half: afterwards
 // r[l] (l < 4) holds column l of rows 0..3 in its low half and column l + 4 in its high half, r[l + 4] the
 // same of rows 4..7.
-[[gnu::always_inline]] inline void transposeHalves(__m256* r)
+[[gnu::always_inline]] inline void transposeHalves(V8f* r)
 {
-    const __m256 t0 = _mm256_unpacklo_ps(r[0], r[1]), t1 = _mm256_unpackhi_ps(r[0], r[1]);
-    const __m256 t2 = _mm256_unpacklo_ps(r[2], r[3]), t3 = _mm256_unpackhi_ps(r[2], r[3]);
-    const __m256 t4 = _mm256_unpacklo_ps(r[4], r[5]), t5 = _mm256_unpackhi_ps(r[4], r[5]);
-    const __m256 t6 = _mm256_unpacklo_ps(r[6], r[7]), t7 = _mm256_unpackhi_ps(r[6], r[7]);
-    const __m256 s0 = _mm256_shuffle_ps(t0, t2, 0x44), s1 = _mm256_shuffle_ps(t0, t2, 0xEE);
-    const __m256 s2 = _mm256_shuffle_ps(t1, t3, 0x44), s3 = _mm256_shuffle_ps(t1, t3, 0xEE);
-    const __m256 s4 = _mm256_shuffle_ps(t4, t6, 0x44), s5 = _mm256_shuffle_ps(t4, t6, 0xEE);
-    const __m256 s6 = _mm256_shuffle_ps(t5, t7, 0x44), s7 = _mm256_shuffle_ps(t5, t7, 0xEE);
+    const V8f t0 = interleaveLo(r[0], r[1]), t1 = interleaveHi(r[0], r[1]);
+    const V8f t2 = interleaveLo(r[2], r[3]), t3 = interleaveHi(r[2], r[3]);
+    const V8f t4 = interleaveLo(r[4], r[5]), t5 = interleaveHi(r[4], r[5]);
+    const V8f t6 = interleaveLo(r[6], r[7]), t7 = interleaveHi(r[6], r[7]);
+    const V8f s0 = shuffle<0, 1, 0, 1>(t0, t2), s1 = shuffle<2, 3, 2, 3>(t0, t2);
+    const V8f s2 = shuffle<0, 1, 0, 1>(t1, t3), s3 = shuffle<2, 3, 2, 3>(t1, t3);
+    const V8f s4 = shuffle<0, 1, 0, 1>(t4, t6), s5 = shuffle<2, 3, 2, 3>(t4, t6);
+    const V8f s6 = shuffle<0, 1, 0, 1>(t5, t7), s7 = shuffle<2, 3, 2, 3>(t5, t7);
     r[0] = s0;
     r[1] = s1;
     r[2] = s2;
@@ -38,14 +38,14 @@ constexpr int64_t kBlock = 2048;
 }
 
 // Transposes the 8 x 8 matrix whose rows are r[0..7].
-[[gnu::always_inline]] inline void transpose8(__m256* r)
+[[gnu::always_inline]] inline void transpose8(V8f* r)
 {
     transposeHalves(r);
-    const __m256 s[8] = {r[0], r[1], r[2], r[3], r[4], r[5], r[6], r[7]};
+    const V8f s[8] = {r[0], r[1], r[2], r[3], r[4], r[5], r[6], r[7]};
     for (int l = 0; l < 4; ++l)
     {
-        r[l] = _mm256_permute2f128_ps(s[l], s[l + 4], 0x20);
-        r[l + 4] = _mm256_permute2f128_ps(s[l], s[l + 4], 0x31);
+        r[l] = lowHalves(s[l], s[l + 4]);
+        r[l + 4] = highHalves(s[l], s[l + 4]);
     }
 }
 
@@ -59,23 +59,23 @@ template <bool Inverse, bool Halves>
 {
     C8 y0, y1, y2, y3;
     dft4<Inverse>(u0, u1, u2, u3, y0, y1, y2, y3);
-    __m256 r[8] = {y0.r.v, y1.r.v, y2.r.v, y3.r.v, y0.i.v, y1.i.v, y2.i.v, y3.i.v};
+    V8f r[8] = {y0.r, y1.r, y2.r, y3.r, y0.i, y1.i, y2.i, y3.i};
     if constexpr (Halves)
     {
         transposeHalves(r);
         for (int l = 0; l < 4; ++l)
         {
-            _mm_store_ps(y + offset[l], _mm256_castps256_ps128(r[l]));
-            _mm_store_ps(y + offset[l] + 4, _mm256_castps256_ps128(r[l + 4]));
-            _mm_store_ps(y + offset[l + 4], _mm256_extractf128_ps(r[l], 1));
-            _mm_store_ps(y + offset[l + 4] + 4, _mm256_extractf128_ps(r[l + 4], 1));
+            lowHalf(r[l]).store(y + offset[l]);
+            lowHalf(r[l + 4]).store(y + offset[l] + 4);
+            highHalf(r[l]).store(y + offset[l + 4]);
+            highHalf(r[l + 4]).store(y + offset[l + 4] + 4);
         }
     }
     else
     {
         transpose8(r);
         for (int l = 0; l < 8; ++l)
-            _mm256_store_ps(y + offset[l], r[l]);
+            r[l].store(y + offset[l]);
     }
 }
 
@@ -98,9 +98,8 @@ void firstStageFusedOver(const float* src, float* y, int64_t n, const int32_t* i
             for (int q = 0; q < 4; ++q)
             {
                 const float* s = p + 2 * (2 * q + t) * eighth;
-                const __m256 a = _mm256_loadu_ps(s), b = _mm256_loadu_ps(s + 8);
-                u[q] = {{_mm256_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0))},
-                        {_mm256_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1))}};
+                const V8f a = V8f::loadu(s), b = V8f::loadu(s + 8);
+                u[q] = {evenLanes(a, b), oddLanes(a, b)};
             }
             int64_t offset[8];
             for (int l = 0; l < 8; ++l)
@@ -127,15 +126,14 @@ template <bool Inverse> void firstStagePermuted(const float* data, float* y, int
         const float* p = data + 8 * m;
         _mm_prefetch(reinterpret_cast<const char*>(p + 128), _MM_HINT_T0);
         _mm_prefetch(reinterpret_cast<const char*>(p + 144), _MM_HINT_T0);
-        __m256 r[8];
+        V8f r[8];
         for (int k = 0; k < 8; ++k)
-            r[k] = _mm256_loadu_ps(p + 8 * k);
+            r[k] = V8f::loadu(p + 8 * k);
         transpose8(r); // r[f]: float f of each of the eight groups
         int64_t offset[8];
         for (int k = 0; k < 8; ++k)
             offset[k] = 8 * (m + k);
-        firstStore<Inverse, false>({{r[0]}, {r[1]}}, {{r[4]}, {r[5]}}, {{r[2]}, {r[3]}}, {{r[6]}, {r[7]}}, y,
-                                   offset);
+        firstStore<Inverse, false>({r[0], r[1]}, {r[4], r[5]}, {r[2], r[3]}, {r[6], r[7]}, y, offset);
     }
 }
 
@@ -144,15 +142,15 @@ template <bool Inverse> void firstStagePermuted(const float* data, float* y, int
 // eight-wide one.
 template <bool Inverse> void secondStage(float* y, int64_t begin, int64_t end, const float* tw)
 {
-    auto half = [&](int k) { return V8f{_mm256_broadcast_ps(reinterpret_cast<const __m128*>(tw + 4 * k))}; };
+    auto half = [&](int k) { return V8f::broadcast4(tw + 4 * k); };
     const V8f w1r = half(0), w1i = half(1), w2r = half(2), w2i = half(3), w3r = half(4), w3i = half(5);
     for (int64_t g = begin; g < end; g += 32)
     {
         float* p = y + 2 * g;
         auto block = [&](int c)
         {
-            const __m256 a = _mm256_load_ps(p + 8 * c), b = _mm256_load_ps(p + 32 + 8 * c);
-            return C8{{_mm256_permute2f128_ps(a, b, 0x20)}, {_mm256_permute2f128_ps(a, b, 0x31)}};
+            const V8f a = V8f::load(p + 8 * c), b = V8f::load(p + 32 + 8 * c);
+            return C8{lowHalves(a, b), highHalves(a, b)};
         };
         const C8 u0 = block(0);
         const C8 u1 = twiddle<Inverse>(block(2), w1r, w1i);
@@ -160,14 +158,14 @@ template <bool Inverse> void secondStage(float* y, int64_t begin, int64_t end, c
         const C8 u3 = twiddle<Inverse>(block(3), w3r, w3i);
         C8 y0, y1, y2, y3;
         dft4<Inverse>(u0, u1, u2, u3, y0, y1, y2, y3);
-        _mm256_store_ps(p, _mm256_permute2f128_ps(y0.r.v, y1.r.v, 0x20));
-        _mm256_store_ps(p + 8, _mm256_permute2f128_ps(y0.i.v, y1.i.v, 0x20));
-        _mm256_store_ps(p + 16, _mm256_permute2f128_ps(y2.r.v, y3.r.v, 0x20));
-        _mm256_store_ps(p + 24, _mm256_permute2f128_ps(y2.i.v, y3.i.v, 0x20));
-        _mm256_store_ps(p + 32, _mm256_permute2f128_ps(y0.r.v, y1.r.v, 0x31));
-        _mm256_store_ps(p + 40, _mm256_permute2f128_ps(y0.i.v, y1.i.v, 0x31));
-        _mm256_store_ps(p + 48, _mm256_permute2f128_ps(y2.r.v, y3.r.v, 0x31));
-        _mm256_store_ps(p + 56, _mm256_permute2f128_ps(y2.i.v, y3.i.v, 0x31));
+        lowHalves(y0.r, y1.r).store(p);
+        lowHalves(y0.i, y1.i).store(p + 8);
+        lowHalves(y2.r, y3.r).store(p + 16);
+        lowHalves(y2.i, y3.i).store(p + 24);
+        highHalves(y0.r, y1.r).store(p + 32);
+        highHalves(y0.i, y1.i).store(p + 40);
+        highHalves(y2.r, y3.r).store(p + 48);
+        highHalves(y2.i, y3.i).store(p + 56);
     }
 }
 

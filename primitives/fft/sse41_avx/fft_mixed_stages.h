@@ -143,10 +143,10 @@ inline void storeInterleaved(float* p, V4f re, V4f im)
 #if defined(__AVX__)
 inline void storeInterleaved(float* p, V8f re, V8f im)
 {
-    const __m256 lo = _mm256_unpacklo_ps(re.v, im.v); // pairs 0, 1 | 4, 5
-    const __m256 hi = _mm256_unpackhi_ps(re.v, im.v); // pairs 2, 3 | 6, 7
-    _mm256_storeu_ps(p, _mm256_permute2f128_ps(lo, hi, 0x20));
-    _mm256_storeu_ps(p + 8, _mm256_permute2f128_ps(lo, hi, 0x31));
+    const V8f lo = interleaveLo(re, im); // pairs 0, 1 | 4, 5
+    const V8f hi = interleaveHi(re, im); // pairs 2, 3 | 6, 7
+    lowHalves(lo, hi).storeu(p);
+    highHalves(lo, hi).storeu(p + 8);
 }
 #endif
 

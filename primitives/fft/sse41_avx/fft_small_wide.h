@@ -361,7 +361,7 @@ template <int N, Dir D, ScaleAt S> inline void transformSplit(const float* src, 
         z[1][g] = add(am, bm);
         z[3][g] = sub(am, bm);
     }
-    const V4 keepLane0 = asFloats(V4i{_mm_set_epi32(0, 0, 0, -1)});
+    const V4 keepLane0 = asFloats(V4i::lane0Only(-1));
     for (int q = 1; q < 4; ++q)
         for (int g = 0; g < G; ++g)
         {
@@ -428,7 +428,7 @@ template <Dir D, ScaleAt S> inline void transformSplit64(const float* src, float
 {
     using namespace vpk::VP_CLASS_NS;
     static_assert(S != ScaleAt::Middle, "the 64-point transform has no four-point middle to scale");
-    const V4 keepLane0 = asFloats(V4i{_mm_set_epi32(0, 0, 0, -1)});
+    const V4 keepLane0 = asFloats(V4i::lane0Only(-1));
     CxV z[8][2]; // z[q][g]: lanes n = 4g .. 4g+3
     for (int g = 0; g < 2; ++g)
     {
