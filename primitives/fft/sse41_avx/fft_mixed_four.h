@@ -38,12 +38,19 @@ template <bool Inverse>
     y3.i.store(y + 8 * group[3] + 4);
 }
 
+// (real parts, imaginary parts) of the four interleaved values in a, b. This and loadDeinterleaved are
+// always inlined like firstStore: the first stages then compile to the one form whose operand order decides
+// which NaN payload wins where two meet.
+[[gnu::always_inline]] inline C deinterleave(V4f a, V4f b)
+{
+    return {evenLanes(a, b), oddLanes(a, b)};
+}
+
 // Four interleaved values at any float address as (4 real parts, 4 imaginary parts).
-inline C loadDeinterleaved(const float* p)
+[[gnu::always_inline]] inline C loadDeinterleaved(const float* p)
 {
     const V4f a = V4f::loadu(p), b = V4f::loadu(p + 4);
-    return {{_mm_shuffle_ps(a.v, b.v, _MM_SHUFFLE(2, 0, 2, 0))},
-            {_mm_shuffle_ps(a.v, b.v, _MM_SHUFFLE(3, 1, 3, 1))}};
+    return deinterleave(a, b);
 }
 
 // First stage with the bit reversal folded in. Group m (positions 4m..4m+3) is the 4-point DFT of
@@ -62,8 +69,7 @@ template <bool Inverse> void firstStageNarrow(const float* src, float* y, int64_
             // Lanes: (c = 2q, b), (2q, b + 1), (2q + 1, b), (2q + 1, b + 1).
             const V4f a = V4f::loadu(p + 2 * (2 * q) * eighth);
             const V4f b = V4f::loadu(p + 2 * (2 * q + 1) * eighth);
-            u[q] = {{_mm_shuffle_ps(a.v, b.v, _MM_SHUFFLE(2, 0, 2, 0))},
-                    {_mm_shuffle_ps(a.v, b.v, _MM_SHUFFLE(3, 1, 3, 1))}};
+            u[q] = deinterleave(a, b);
         }
         const int64_t group[4] = {2 * j, 2 * j + eighth, 2 * j + 1, 2 * j + 1 + eighth};
         firstStore<Inverse>(u[0], u[1], u[2], u[3], y, group);
