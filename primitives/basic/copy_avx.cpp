@@ -1,7 +1,5 @@
 // Byte copy of class 5: 32-byte vectors, a backward loop of 16-byte copies from 16 KiB on, and streaming
 // stores when the copy is larger than the largest cache.
-#include <immintrin.h>
-
 #include "basic/copy_pieces.h"
 #include "basic/stream_policy.h"
 
@@ -9,29 +7,9 @@ namespace vpk::VP_CLASS_NS
 {
 namespace
 {
-__m256i loadu32(const Byte* p)
-{
-    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-}
-__m256i loada32(const Byte* p)
-{
-    return _mm256_load_si256(reinterpret_cast<const __m256i*>(p));
-}
-void storeu32(Byte* p, __m256i v)
-{
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v);
-}
-void storea32(Byte* p, __m256i v)
-{
-    _mm256_store_si256(reinterpret_cast<__m256i*>(p), v);
-}
-void stream32(Byte* p, __m256i v)
-{
-    _mm256_stream_si256(reinterpret_cast<__m256i*>(p), v);
-}
 void unaligned32Piece(const Byte* s, Byte* d)
 {
-    storeu32(d, loadu32(s));
+    V8i::loadu(s).storeu(d);
 }
 void unaligned16Piece(const Byte* s, Byte* d)
 {
@@ -43,14 +21,14 @@ void copyLadder(const Byte* s, Byte* d, uint64_t n)
 {
     if (n & 128)
     {
-        const __m256i a = loadu32(s), b = loadu32(s + 32), c = loadu32(s + 64), e = loadu32(s + 96);
-        storeu32(d, a), storeu32(d + 32, b), storeu32(d + 64, c), storeu32(d + 96, e);
+        const V8i a = V8i::loadu(s), b = V8i::loadu(s + 32), c = V8i::loadu(s + 64), e = V8i::loadu(s + 96);
+        a.storeu(d), b.storeu(d + 32), c.storeu(d + 64), e.storeu(d + 96);
         s += 128, d += 128;
     }
     if (n & 64)
     {
-        const __m256i a = loadu32(s), b = loadu32(s + 32);
-        storeu32(d, a), storeu32(d + 32, b);
+        const V8i a = V8i::loadu(s), b = V8i::loadu(s + 32);
+        a.storeu(d), b.storeu(d + 32);
         s += 64, d += 64;
     }
     forwardBits<unaligned32Piece, unaligned16Piece>(s, d, n);
@@ -61,16 +39,16 @@ template <bool AlignedSource> void copyBackward(const Byte* s, Byte* d, uint64_t
 {
     if (n % 64 != 0)
     {
-        const __m256i a = loadu32(s + n - 64), b = loadu32(s + n - 32);
-        storeu32(d + n - 64, a), storeu32(d + n - 32, b);
+        const V8i a = V8i::loadu(s + n - 64), b = V8i::loadu(s + n - 32);
+        a.storeu(d + n - 64), b.storeu(d + n - 32);
     }
     for (uint64_t k = n & ~uint64_t{63}; k != 0; k -= 64)
     {
         const Byte* p = s + k - 64;
-        const __m128i a = AlignedSource ? loada16(p) : loadu16(p);
-        const __m128i b = AlignedSource ? loada16(p + 16) : loadu16(p + 16);
-        const __m128i c = AlignedSource ? loada16(p + 32) : loadu16(p + 32);
-        const __m128i e = AlignedSource ? loada16(p + 48) : loadu16(p + 48);
+        const V4i a = AlignedSource ? loada16(p) : loadu16(p);
+        const V4i b = AlignedSource ? loada16(p + 16) : loadu16(p + 16);
+        const V4i c = AlignedSource ? loada16(p + 32) : loadu16(p + 32);
+        const V4i e = AlignedSource ? loada16(p + 48) : loadu16(p + 48);
         Byte* q = d + k - 64;
         storea16(q + 48, e), storea16(q + 32, c), storea16(q + 16, b), storea16(q, a);
     }
@@ -85,7 +63,7 @@ void copyBytes(const Byte* s, Byte* d, uint64_t n)
     }
     if ((addressOf(d) & 31) != 0)
     {
-        storeu32(d, loadu32(s));
+        V8i::loadu(s).storeu(d);
         const uint64_t h = 32 - (addressOf(d) & 31);
         s += h, d += h, n -= h;
     }
@@ -98,7 +76,7 @@ void copyBytes(const Byte* s, Byte* d, uint64_t n)
         }
         for (; n >= 256; n -= 256, s += 256, d += 256)
             for (int k = 7; k >= 0; --k)
-                storea32(d + 32 * k, loada32(s + 32 * k));
+                V8i::load(s + 32 * k).store(d + 32 * k);
     }
     else if (n >= 0x4000)
     {
@@ -109,7 +87,7 @@ void copyBytes(const Byte* s, Byte* d, uint64_t n)
     {
         for (; n >= 256; n -= 256, s += 256, d += 256)
             for (int k = 0; k < 256; k += 32)
-                storea32(d + k, loadu32(s + k));
+                V8i::loadu(s + k).store(d + k);
     }
     else
     {
@@ -123,17 +101,17 @@ void copyStreaming(const Byte* s, Byte* d, uint64_t n)
     const uint64_t h = (64 - (addressOf(d) & 63)) & 63;
     if (h != 0)
     {
-        const __m256i a = loadu32(s), b = loadu32(s + 32);
-        storeu32(d, a), storeu32(d + 32, b);
+        const V8i a = V8i::loadu(s), b = V8i::loadu(s + 32);
+        a.storeu(d), b.storeu(d + 32);
         s += h, d += h, n -= h;
     }
     for (; n >= 64; n -= 64, s += 64, d += 64)
     {
-        const __m256i a = loadu32(s), b = loadu32(s + 32);
-        stream32(d, a), stream32(d + 32, b);
+        const V8i a = V8i::loadu(s), b = V8i::loadu(s + 32);
+        a.stream(d), b.stream(d + 32);
     }
     if (n & 32)
-        stream32(d, loadu32(s)), s += 32, d += 32;
+        V8i::loadu(s).stream(d), s += 32, d += 32;
     if (n & 16)
         stream16(d, loadu16(s)), s += 16, d += 16;
     copyLadder(s, d, n & 15);
@@ -148,7 +126,7 @@ extern "C"
     {
         using namespace vpk::VP_CLASS_NS;
         copyBytes(static_cast<const Byte*>(src), static_cast<Byte*>(dst), bytes);
-        _mm256_zeroupper();
+        clearUpper();
         return dst;
     }
 
@@ -162,7 +140,7 @@ extern "C"
         if (!vpk::stream::chosen(vpk::stream::avxCopyStreams(bytes, cache, size)))
             return vpk_vec_copy_bytes_avx(src, dst, bytes);
         copyStreaming(static_cast<const Byte*>(src), static_cast<Byte*>(dst), bytes);
-        _mm256_zeroupper();
+        clearUpper();
         return dst;
     }
 }

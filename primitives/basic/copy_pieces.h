@@ -85,11 +85,11 @@ inline void alignDestinationByPieces(const Byte*& s, Byte*& d, uint64_t& n)
 
 // 64-byte blocks to an aligned destination while 64 bytes remain, each block loaded whole before it is
 // stored; Load reads the source (aligned or not). Leaves s, d and n at the rest.
-template <__m128i (*Load)(const Byte*)> inline void forwardBlocks64(const Byte*& s, Byte*& d, uint64_t& n)
+template <V4i (*Load)(const Byte*)> inline void forwardBlocks64(const Byte*& s, Byte*& d, uint64_t& n)
 {
     for (; n >= 64; n -= 64, s += 64, d += 64)
     {
-        const __m128i a = Load(s), b = Load(s + 16), c = Load(s + 32), e = Load(s + 48);
+        const V4i a = Load(s), b = Load(s + 16), c = Load(s + 32), e = Load(s + 48);
         storea16(d, a), storea16(d + 16, b), storea16(d + 32, c), storea16(d + 48, e);
     }
 }
@@ -100,7 +100,7 @@ inline void backwardBlocks64(const Byte* se, Byte* de, const Byte* d)
     while (de != d)
     {
         se -= 64, de -= 64;
-        const __m128i a = loada16(se), b = loada16(se + 16), c = loada16(se + 32), e = loada16(se + 48);
+        const V4i a = loada16(se), b = loada16(se + 16), c = loada16(se + 32), e = loada16(se + 48);
         storea16(de + 48, e), storea16(de + 32, c), storea16(de + 16, b), storea16(de, a);
     }
 }

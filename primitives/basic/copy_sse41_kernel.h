@@ -19,7 +19,7 @@ inline void small(const Byte* s, Byte* d, uint64_t n)
 {
     if (n & 32)
     {
-        const __m128i a = loadu16(s), b = loadu16(s + 16);
+        const V4i a = loadu16(s), b = loadu16(s + 16);
         storeu16(d, a), storeu16(d + 16, b);
         s += 32, d += 32;
     }
@@ -59,12 +59,12 @@ template <int K> void shifted(const Byte* s, Byte* d, uint64_t n)
     const Byte* a = s - K;
     for (; n >= 64 + 16; n -= 64, a += 64, d += 64)
     {
-        const __m128i x0 = loada16(a), x1 = loada16(a + 16), x2 = loada16(a + 32), x3 = loada16(a + 48),
+        const V4i x0 = loada16(a), x1 = loada16(a + 16), x2 = loada16(a + 32), x3 = loada16(a + 48),
                       x4 = loada16(a + 64);
-        storea16(d, _mm_alignr_epi8(x1, x0, K));
-        storea16(d + 16, _mm_alignr_epi8(x2, x1, K));
-        storea16(d + 32, _mm_alignr_epi8(x3, x2, K));
-        storea16(d + 48, _mm_alignr_epi8(x4, x3, K));
+        storea16(d, V4i{_mm_alignr_epi8(x1.v, x0.v, K)});
+        storea16(d + 16, V4i{_mm_alignr_epi8(x2.v, x1.v, K)});
+        storea16(d + 32, V4i{_mm_alignr_epi8(x3.v, x2.v, K)});
+        storea16(d + 48, V4i{_mm_alignr_epi8(x4.v, x3.v, K)});
     }
     unalignedSource(a + K, d, n);
 }

@@ -13,26 +13,21 @@ using namespace div;
 bool block8(const float* d, const float* n, float* q)
 {
     const V8f dv = V8f::loadu(d), nv = V8f::loadu(n), one = V8f::broadcast(1.0f);
-    const __m256 isZero = _mm256_cmp_ps(dv.v, _mm256_setzero_ps(), _CMP_EQ_OQ);
-    const V8f r = refined(nv, V8f{_mm256_blendv_ps(dv.v, one.v, isZero)}, one);
-    if (_mm256_movemask_ps(isZero) == 0)
+    const V8f isZero = cmpEq(dv, V8f::zero());
+    const V8f r = refined(nv, select(isZero, one, dv), one);
+    if (moveMask(isZero) == 0)
     {
         r.storeu(q);
         return false;
     }
-    const __m256 sign =
-        _mm256_and_ps(nv.v, _mm256_castsi256_ps(_mm256_set1_epi32(static_cast<int>(0x80000000u))));
-    const __m256 inf = _mm256_or_ps(sign, _mm256_castsi256_ps(_mm256_set1_epi32(0x7F800000)));
-    const __m256 magnitude = _mm256_andnot_ps(sign, nv.v);
+    const V8f sign = bitAnd(nv, V8f::splatBits(0x80000000u));
+    const V8f inf = bitOr(sign, V8f::splatBits(0x7F800000u));
+    const V8f magnitude = bitAndNot(sign, nv);
     // The bit test on a zero numerator: only +0 and -0 count, whatever denormals-are-zero says.
-    const __m256i magBits = _mm256_castps_si256(magnitude);
-    const __m128i z0 = _mm_cmpeq_epi32(_mm256_castsi256_si128(magBits), _mm_setzero_si128());
-    const __m128i z1 = _mm_cmpeq_epi32(_mm256_extractf128_si256(magBits, 1), _mm_setzero_si128());
-    const __m256 bitsZero = _mm256_castsi256_ps(_mm256_insertf128_si256(_mm256_castsi128_si256(z0), z1, 1));
-    const __m256 nanLanes = _mm256_or_ps(bitsZero, _mm256_cmp_ps(nv.v, nv.v, _CMP_UNORD_Q));
-    const __m256 zeroRule = _mm256_blendv_ps(
-        inf, _mm256_castsi256_ps(_mm256_set1_epi32(static_cast<int>(kPatternNan))), nanLanes);
-    _mm256_storeu_ps(q, _mm256_blendv_ps(r.v, zeroRule, isZero));
+    const V8f bitsZero = asFloats(cmpEq(asInts(magnitude), V8i::zero()));
+    const V8f nanLanes = bitOr(bitsZero, cmpUnordered(nv, nv));
+    const V8f zeroRule = select(nanLanes, V8f::splatBits(kPatternNan), inf);
+    select(isZero, zeroRule, r).storeu(q);
     return true;
 }
 

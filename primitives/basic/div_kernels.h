@@ -167,7 +167,7 @@ inline int bodyClass23(const float* d, const float* n, float* q, int32_t count)
         --left;
     }
     const V4f one = V4f::broadcast(1.0f);
-    const __m128i magMask = _mm_set1_epi32(0x7FFFFFFF), smallest = _mm_set1_epi32(0x00800000);
+    const V4i magMask = V4i::broadcast(0x7FFFFFFF), smallest = V4i::broadcast(0x00800000);
     for (; left >= 16; left -= 16, d += 16, n += 16, q += 16)
     {
         // Refined only when every divisor is comfortably normal (or infinite or NaN): zeros, denormals and
@@ -175,8 +175,8 @@ inline int bodyClass23(const float* d, const float* n, float* q, int32_t count)
         int small = 0;
         for (int b = 0; b < 16; b += 4)
         {
-            const __m128i bits = _mm_and_si128(_mm_castps_si128(V4f::loadu(d + b).v), magMask);
-            small |= _mm_movemask_epi8(_mm_cmpgt_epi32(bits, smallest)) ^ 0xFFFF;
+            const V4i bits = bitAnd(asInts(V4f::loadu(d + b)), magMask);
+            small |= moveMaskBytes(cmpGt(bits, smallest)) ^ 0xFFFF;
         }
         if (small == 0)
         {

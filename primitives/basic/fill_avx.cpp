@@ -1,7 +1,5 @@
 // Fill and zero, class 5: 32-byte stores, a backward loop of 16-byte stores for large arrays, and
 // streaming stores when the array is larger than the largest cache.
-#include <immintrin.h>
-
 #include "core/class_name.h"
 #include "basic/data_f64.h"
 #include "basic/data_kernels.h"
@@ -12,35 +10,22 @@ namespace vpk::VP_CLASS_NS
 {
 namespace
 {
-void storeu32(Byte* p, __m256i v)
-{
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v);
-}
-void storea32(Byte* p, __m256i v)
-{
-    _mm256_store_si256(reinterpret_cast<__m256i*>(p), v);
-}
-void stream32(Byte* p, __m256i v)
-{
-    _mm256_stream_si256(reinterpret_cast<__m256i*>(p), v);
-}
-
 // Stores of 128, 64, ... bytes as the bits of n ask, from d upwards; `smallest` is 4 for float32 fills
 // and 1 for byte zeroing.
-void ladder(Byte* d, uint64_t n, __m256i v, uint32_t smallest)
+void ladder(Byte* d, uint64_t n, V8i v, uint32_t smallest)
 {
-    const uint64_t p8 = static_cast<uint64_t>(_mm_cvtsi128_si64(_mm256_castsi256_si128(v)));
+    const uint64_t p8 = low64(lowHalf(v));
     if (n & 128)
     {
-        storeu32(d, v), storeu32(d + 32, v), storeu32(d + 64, v), storeu32(d + 96, v);
+        v.storeu(d), v.storeu(d + 32), v.storeu(d + 64), v.storeu(d + 96);
         d += 128;
     }
     if (n & 64)
-        storeu32(d, v), storeu32(d + 32, v), d += 64;
+        v.storeu(d), v.storeu(d + 32), d += 64;
     if (n & 32)
-        storeu32(d, v), d += 32;
+        v.storeu(d), d += 32;
     if (n & 16)
-        storeu16(d, _mm256_castsi256_si128(v)), d += 16;
+        lowHalf(v).storeu(d), d += 16;
     if (n & 8)
         store8(d, p8), d += 8;
     if (n & 4)
@@ -55,14 +40,14 @@ void ladder(Byte* d, uint64_t n, __m256i v, uint32_t smallest)
 }
 
 // The non-streaming class-5 fill of n bytes with a pattern whose phase repeats every `smallest` bytes.
-void fillBig(Byte* d, uint64_t n, __m256i v, uint32_t smallest)
+void fillBig(Byte* d, uint64_t n, V8i v, uint32_t smallest)
 {
     if (n < 256)
     {
         ladder(d, n, v, smallest);
         return;
     }
-    storeu32(d, v);
+    v.storeu(d);
     const uint64_t head = (32 - (addressOf(d) & 31)) & 31;
     d += head;
     n -= head;
@@ -70,39 +55,39 @@ void fillBig(Byte* d, uint64_t n, __m256i v, uint32_t smallest)
     {
         // Large: cover the ragged end once, then walk back from the end in 64-byte groups.
         if (n % 64 != 0)
-            storeu32(d + n - 64, v), storeu32(d + n - 32, v);
-        const __m128i v16 = _mm256_castsi256_si128(v);
+            v.storeu(d + n - 64), v.storeu(d + n - 32);
+        const V4i v16 = lowHalf(v);
         for (Byte* p = d + (n & ~uint64_t{63}); p > d; p -= 64)
         {
-            storea16(p - 16, v16);
-            storea16(p - 32, v16);
-            storea16(p - 48, v16);
-            storea16(p - 64, v16);
+            v16.store(p - 16);
+            v16.store(p - 32);
+            v16.store(p - 48);
+            v16.store(p - 64);
         }
         return;
     }
     for (; n >= 256; n -= 256, d += 256)
         for (int k = 7; k >= 0; --k)
-            storea32(d + 32 * k, v);
+            v.store(d + 32 * k);
     ladder(d, n, v, smallest);
 }
 
 // Streaming class-5 fill of n bytes (more than 2 MiB, so more than 64).
-void fillStreaming(Byte* d, uint64_t n, __m256i v, uint32_t smallest)
+void fillStreaming(Byte* d, uint64_t n, V8i v, uint32_t smallest)
 {
     const uint64_t h = (64 - (addressOf(d) & 63)) & 63;
     if (h != 0)
     {
-        storeu32(d, v), storeu32(d + 32, v);
+        v.storeu(d), v.storeu(d + 32);
         d += h;
         n -= h;
     }
     for (; n >= 64; n -= 64, d += 64)
-        stream32(d, v), stream32(d + 32, v);
+        v.stream(d), v.stream(d + 32);
     if (n & 32)
-        stream32(d, v), d += 32;
+        v.stream(d), d += 32;
     if (n & 16)
-        stream16(d, _mm256_castsi256_si128(v)), d += 16;
+        lowHalf(v).stream(d), d += 16;
     ladder(d, n & 15, v, smallest);
     _mm_sfence();
 }
@@ -130,8 +115,8 @@ extern "C"
                 store4(d + i, valueBits);
             return dst;
         }
-        fillBig(d, n, _mm256_set1_epi32(static_cast<int>(valueBits)), 4);
-        _mm256_zeroupper();
+        fillBig(d, n, V8i::broadcast(static_cast<int32_t>(valueBits)), 4);
+        clearUpper();
         return dst;
     }
 
@@ -140,15 +125,15 @@ extern "C"
         const uint64_t n = static_cast<uint64_t>(static_cast<uint32_t>(len)) * 4;
         if (!vpk::stream::avxFillConsidered(n) || (addressOf(dst) & 3) != 0 || !cacheSaysStream(n))
             return vpk_vec_fill_f32_avx(valueBits, dst, len);
-        fillStreaming(reinterpret_cast<Byte*>(dst), n, _mm256_set1_epi32(static_cast<int>(valueBits)), 4);
-        _mm256_zeroupper();
+        fillStreaming(reinterpret_cast<Byte*>(dst), n, V8i::broadcast(static_cast<int32_t>(valueBits)), 4);
+        clearUpper();
         return dst;
     }
 
     void* vpk_vec_zero_bytes_avx(void* dst, uint64_t bytes)
     {
-        fillBig(static_cast<Byte*>(dst), bytes, _mm256_setzero_si256(), 1);
-        _mm256_zeroupper();
+        fillBig(static_cast<Byte*>(dst), bytes, V8i::zero(), 1);
+        clearUpper();
         return dst;
     }
 
@@ -156,15 +141,15 @@ extern "C"
     {
         if (!vpk::stream::avxFillConsidered(bytes) || !cacheSaysStream(bytes))
             return vpk_vec_zero_bytes_avx(dst, bytes);
-        fillStreaming(static_cast<Byte*>(dst), bytes, _mm256_setzero_si256(), 1);
-        _mm256_zeroupper();
+        fillStreaming(static_cast<Byte*>(dst), bytes, V8i::zero(), 1);
+        clearUpper();
         return dst;
     }
 
     void* vpk_vec_fill_pattern64_avx(const void* pattern, void* dst, uint32_t count)
     {
         fillPattern<8>(pattern, dst, count);
-        _mm256_zeroupper();
+        clearUpper();
         return dst;
     }
 

@@ -23,7 +23,7 @@ inline void fillTail(Byte* d, uint64_t bytes, uint64_t pattern8)
 }
 
 // 64-byte blocks of four aligned stores, then up to three 16-byte stores and the tail; d is 16-byte aligned.
-inline void fillAlignedBlocks(Byte* d, uint64_t bytes, __m128i v, uint64_t pattern8)
+inline void fillAlignedBlocks(Byte* d, uint64_t bytes, V4i v, uint64_t pattern8)
 {
     for (; bytes >= 64; bytes -= 64, d += 64)
     {
@@ -40,7 +40,7 @@ inline void fillAlignedBlocks(Byte* d, uint64_t bytes, __m128i v, uint64_t patte
 // Fill of `count` E-byte elements at an E-aligned address with the 8-byte pattern (two elements for E = 4).
 template <uint32_t E> void fillAlignedPattern(Byte* d, uint64_t count, uint64_t pattern8)
 {
-    const __m128i v = _mm_set1_epi64x(static_cast<long long>(pattern8));
+    const V4i v = V4i::splatBits64(pattern8);
     uint64_t bytes = count * E;
     if (!stream::patternFillIsLarge(count, E))
     {
@@ -142,7 +142,7 @@ inline void* zeroBytes(void* dst, uint64_t n)
             store8(d, 0), d += 8;
         n -= h;
     }
-    const __m128i z = _mm_setzero_si128();
+    const V4i z = V4i::zero();
     if (stream::zeroBytesIsLarge(n) &&
         stream::chosen(stream::zeroBytesStreams(n, vp_core_probe_cache_leaf2(0))))
     {

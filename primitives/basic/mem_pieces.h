@@ -7,9 +7,6 @@
 #error "VP_CLASS_NS must name the processor class this file is compiled for"
 #endif
 
-#include <emmintrin.h>
-#include <xmmintrin.h>
-
 #include <cstdint>
 #include <cstring>
 
@@ -67,45 +64,44 @@ inline void copy8(const Byte* s, Byte* d)
     store8(d, load8(s));
 }
 
-inline __m128i loadu16(const Byte* p)
+inline V4i loadu16(const Byte* p)
 {
-    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    return V4i::loadu(p);
 }
-inline __m128i loada16(const Byte* p)
+inline V4i loada16(const Byte* p)
 {
-    return _mm_load_si128(reinterpret_cast<const __m128i*>(p));
+    return V4i::load(p);
 }
-inline void storeu16(Byte* p, __m128i v)
+inline void storeu16(Byte* p, V4i v)
 {
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
+    v.storeu(p);
 }
-inline void storea16(Byte* p, __m128i v)
+inline void storea16(Byte* p, V4i v)
 {
-    _mm_store_si128(reinterpret_cast<__m128i*>(p), v);
+    v.store(p);
 }
-inline void stream16(Byte* p, __m128i v)
+inline void stream16(Byte* p, V4i v)
 {
-    _mm_stream_si128(reinterpret_cast<__m128i*>(p), v);
+    v.stream(p);
 }
 
 // Two 8-byte halves joined: the unaligned load of processors whose 16-byte unaligned loads are slow.
-inline __m128i loadHalves16(const Byte* p)
+inline V4i loadHalves16(const Byte* p)
 {
-    return _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)),
-                              _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + 8)));
+    return interleaveLo64(V4i::loadLow64(p), V4i::loadLow64(p + 8));
 }
 // Four 4-byte words joined.
-inline __m128i loadWords16(const Byte* p)
+inline V4i loadWords16(const Byte* p)
 {
-    const __m128i a = _mm_cvtsi32_si128(static_cast<int>(load4(p)));
-    const __m128i b = _mm_cvtsi32_si128(static_cast<int>(load4(p + 4)));
-    const __m128i c = _mm_cvtsi32_si128(static_cast<int>(load4(p + 8)));
-    const __m128i d = _mm_cvtsi32_si128(static_cast<int>(load4(p + 12)));
-    return _mm_unpacklo_epi64(_mm_unpacklo_epi32(a, b), _mm_unpacklo_epi32(c, d));
+    const V4i a = V4i::lane0Only(static_cast<int32_t>(load4(p)));
+    const V4i b = V4i::lane0Only(static_cast<int32_t>(load4(p + 4)));
+    const V4i c = V4i::lane0Only(static_cast<int32_t>(load4(p + 8)));
+    const V4i d = V4i::lane0Only(static_cast<int32_t>(load4(p + 12)));
+    return interleaveLo64(interleaveLo(a, b), interleaveLo(c, d));
 }
 // 16 bytes loaded the way the source's alignment allows: aligned, as two halves (8 past a 16-byte boundary,
 // or not a multiple of 4), or as four words (4 past a multiple of 8).
-inline __m128i loadBySourceAlignment(const Byte* p)
+inline V4i loadBySourceAlignment(const Byte* p)
 {
     const auto a = reinterpret_cast<uintptr_t>(p);
     if ((a & 15) == 0)
@@ -115,8 +111,6 @@ inline __m128i loadBySourceAlignment(const Byte* p)
     return loadHalves16(p);
 }
 
-// Single float32 elements at any address: the element-wise kernels accept arrays that are not even
-// 4-byte aligned.
 // Reads one byte so the line it lies in is fetched before streaming stores overtake it.
 inline void touch(const Byte* p)
 {

@@ -37,7 +37,7 @@ inline void forward(const Byte* s, Byte* d, uint64_t n)
     alignDestinationByPieces(s, d, n);
     for (; n >= 32; n -= 32, s += 32, d += 32)
     {
-        const __m128i a = loadBySourceAlignment(s), b = loadBySourceAlignment(s + 16);
+        const V4i a = loadBySourceAlignment(s), b = loadBySourceAlignment(s + 16);
         storea16(d, a), storea16(d + 16, b);
     }
     forwardBits<piece32, piece16>(s, d, n); // under 32: 16, 8, 4, 2, 1
@@ -70,7 +70,7 @@ inline void backward(const Byte* s, Byte* d, uint64_t n)
     for (; n >= 32; n -= 32)
     {
         se -= 32, de -= 32;
-        const __m128i a = loadBySourceAlignment(se), b = loadBySourceAlignment(se + 16);
+        const V4i a = loadBySourceAlignment(se), b = loadBySourceAlignment(se + 16);
         storea16(de + 16, b), storea16(de, a);
     }
     // The rest, under 32 bytes, from the top down: 16, 8, 4, 2, 1.

@@ -70,7 +70,7 @@ void moveForward(const Byte* s, Byte* d, uint64_t n)
     n -= h;
     for (; n >= 32; n -= 32, s += 32, d += 32)
     {
-        const __m128i a = loadBySourceAlignment(s), b = loadBySourceAlignment(s + 16);
+        const V4i a = loadBySourceAlignment(s), b = loadBySourceAlignment(s + 16);
         storea16(d, a), storea16(d + 16, b);
     }
     forwardPieces(s, d, n, false);
@@ -96,7 +96,7 @@ void moveBackward(const Byte* s, Byte* d, uint64_t n)
     for (; n >= 32; n -= 32)
     {
         se -= 32, de -= 32;
-        const __m128i a = loadBySourceAlignment(se), b = loadBySourceAlignment(se + 16);
+        const V4i a = loadBySourceAlignment(se), b = loadBySourceAlignment(se + 16);
         storea16(de + 16, b), storea16(de, a);
     }
     backwardPieces(se, de, n, false);

@@ -378,6 +378,8 @@ struct V4i
     void storeu(void* p) const { _mm_storeu_si128(static_cast<__m128i*>(p), v); }
     // The low 8 bytes to any address.
     void storeLow64(void* p) const { _mm_storel_epi64(static_cast<__m128i*>(p), v); }
+    // Non-temporal store to a 16-byte aligned address (bypasses the cache; fence before the data is shared).
+    void stream(void* p) const { _mm_stream_si128(static_cast<__m128i*>(p), v); }
 };
 
 inline V4i operator+(V4i a, V4i b)
@@ -556,6 +558,16 @@ inline bool sameBits(V4i a, V4i b)
 template <int N> inline V4i shiftRightBytes(V4i a)
 {
     return {_mm_srli_si128(a.v, N)};
+}
+// The top bit of each of the 16 bytes, byte 0 in bit 0.
+inline int moveMaskBytes(V4i a)
+{
+    return _mm_movemask_epi8(a.v);
+}
+// The low 8 bytes as one integer.
+inline uint64_t low64(V4i a)
+{
+    return static_cast<uint64_t>(_mm_cvtsi128_si64(a.v));
 }
 
 // Bit casts and conversions between the float32 and int32 lanes.
@@ -803,7 +815,19 @@ struct V8i
     __m256i v;
 
     static V8i load(const void* p) { return {_mm256_load_si256(static_cast<const __m256i*>(p))}; }
+    static V8i loadu(const void* p) { return {_mm256_loadu_si256(static_cast<const __m256i*>(p))}; }
     static V8i broadcast(int32_t x) { return {_mm256_set1_epi32(x)}; }
+    static V8i zero() { return {_mm256_setzero_si256()}; }
+    // (l0 l1 ... l7), lane 0 first.
+    static V8i fromLanes(int32_t l0, int32_t l1, int32_t l2, int32_t l3, int32_t l4, int32_t l5, int32_t l6,
+                         int32_t l7)
+    {
+        return {_mm256_setr_epi32(l0, l1, l2, l3, l4, l5, l6, l7)};
+    }
+    void store(void* p) const { _mm256_store_si256(static_cast<__m256i*>(p), v); }
+    void storeu(void* p) const { _mm256_storeu_si256(static_cast<__m256i*>(p), v); }
+    // Non-temporal store to a 32-byte aligned address.
+    void stream(void* p) const { _mm256_stream_si256(static_cast<__m256i*>(p), v); }
 };
 
 struct V8f
@@ -821,6 +845,10 @@ struct V8f
     static V8f broadcast4(const float* p)
     {
         return {_mm256_broadcast_ps(reinterpret_cast<const __m128*>(p))};
+    }
+    static V8f splatBits(uint32_t bits)
+    {
+        return {_mm256_castsi256_ps(_mm256_set1_epi32(static_cast<int32_t>(bits)))};
     }
     static V8f zero() { return {_mm256_setzero_ps()}; }
     void store(float* p) const { _mm256_store_ps(p, v); }
@@ -943,6 +971,33 @@ inline V8f oddLanes(V8f a, V8f b)
 inline V8f swapHalves(V8f a)
 {
     return {_mm256_permute2f128_ps(a.v, a.v, 0x01)};
+}
+inline V8i asInts(V8f a)
+{
+    return {_mm256_castps_si256(a.v)};
+}
+inline V4i lowHalf(V8i a)
+{
+    return {_mm256_castsi256_si128(a.v)};
+}
+inline V4i highHalf(V8i a)
+{
+    return {_mm256_extractf128_si256(a.v, 1)};
+}
+// (lo, hi) as one 8-lane value.
+inline V8i fromHalves(V4i lo, V4i hi)
+{
+    return {_mm256_insertf128_si256(_mm256_castsi128_si256(lo.v), hi.v, 1)};
+}
+// Lane equality of int32 lanes, all ones where true, one half at a time (no 256-bit integer compare).
+inline V8i cmpEq(V8i a, V8i b)
+{
+    return fromHalves(cmpEq(lowHalf(a), lowHalf(b)), cmpEq(highHalf(a), highHalf(b)));
+}
+// Either lane NaN (quiet: no invalid flag).
+inline V8f cmpUnordered(V8f a, V8f b)
+{
+    return {_mm256_cmp_ps(a.v, b.v, _CMP_UNORD_Q)};
 }
 
 // ---- 4 x float64 (class 5) ----------------------------------------------------------------------------

@@ -412,6 +412,15 @@ TEST_P(SimdLayer, EveryLaneMatchesScalarArithmetic)
         byteLanes("alignBytes", [&](int i) { return i + 6 < 16 ? xb[i + 6] : yb[i - 10]; });
         byteLanes("minU8", [&](int i) { return xb[i] < yb[i] ? xb[i] : yb[i]; });
         byteLanes("maxU8", [&](int i) { return xb[i] > yb[i] ? xb[i] : yb[i]; });
+        lanes(
+            "V4i stream", [&](int l) { return y[l]; }, true);
+        uint8_t xBytes[16];
+        std::memcpy(xBytes, x, 16);
+        int byteMask = 0;
+        for (int k = 0; k < 16; ++k)
+            byteMask |= (xBytes[k] >> 7) << k;
+        intLanes("moveMaskBytes", [&](int32_t, int32_t, int) { return byteMask; });
+        intLanes("low64", [&](int32_t, int32_t, int l) { return bits(y[l % 2]); });
         if (cls() == 5)
         {
             lanes(
@@ -514,6 +523,36 @@ TEST_P(SimdLayer, EveryLaneMatchesScalarArithmetic)
         else
         {
             for (int k = 0; k < 9; ++k)
+                lanes(
+                    "unused", [](int) { return 0.0f; }, true);
+        }
+        if (cls() == 5)
+        {
+            lanes(
+                "8-lane int loadu / store", [&](int l) { return y[1 + l]; }, true);
+            lanes(
+                "8-lane int storeu", [&](int l) { return x[l]; }, true);
+            lanes(
+                "8-lane int stream", [&](int l) { return y[l]; }, true);
+            lanes(
+                "8-lane int cmpEq zero", [&](int l) { return allOnes(bitsOf(y[l]) == 0); }, true);
+            lanes(
+                "8-lane int cmpEq", [&](int l) { return allOnes(bitsOf(x[l]) == bitsOf(y[l])); }, true);
+            lanes(
+                "8-lane int fromLanes", [&](int l) { return a[7 - h - l]; }, true);
+            lanes(
+                "8-lane int halves", [&](int l) { return y[l]; }, true);
+            lanes(
+                "8-lane int fromHalves", [&](int l) { return h == 0 ? a[4 + l] : b[l]; }, true);
+            lanes(
+                "8-lane splatBits", [](int) { return floatOf(0x80000001u); }, true);
+            lanes(
+                "8-lane cmpUnordered", [&](int l) { return allOnes(std::isnan(x[l]) || std::isnan(y[l])); },
+                true);
+        }
+        else
+        {
+            for (int k = 0; k < 10; ++k)
                 lanes(
                     "unused", [](int) { return 0.0f; }, true);
         }

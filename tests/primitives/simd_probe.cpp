@@ -131,6 +131,11 @@ extern "C" void VP_CLASS_NAME(vptest_simd_probe)(const float* a, const float* b,
         o.put(asFloats(shiftRightBytes<6>(xi))), o.put(asFloats(shiftLeftBytes<6>(xi)));
         o.put(alignLanes<3>(x, y)), o.put(asFloats(alignBytes<6>(xi, yi))), o.put(asFloats(minU8(xi, yi))),
             o.put(asFloats(maxU8(xi, yi)));
+        // Streaming integer store, the byte mask, the low 8 bytes as an integer.
+        alignas(16) float streamed[4] = {-1, -1, -1, -1};
+        yi.stream(streamed);
+        o.put(V4f::load(streamed));
+        o.put(asFloats(V4i::broadcast(moveMaskBytes(xi)))), o.put(asFloats(V4i::splatBits64(low64(yi))));
 #if defined(__AVX__)
         const V8f X = V8f::loadu(a), Y = V8f::loadu(b);
         alignas(32) float w[8];
@@ -186,6 +191,28 @@ extern "C" void VP_CLASS_NAME(vptest_simd_probe)(const float* a, const float* b,
         clearUpper();
 #else
         for (int k = 0; k < 9; ++k)
+            o.put(V4f::zero());
+#endif
+#if defined(__AVX__)
+        // 8 x int32 loads, stores and the half-wise compare; float32 bit patterns and the NaN-lane test.
+        const V8i XI = asInts(X), YI = asInts(Y);
+        asFloats(V8i::loadu(b + 1)).store(w), o.put(V4f::load(w + h));
+        alignas(32) float wu[9];
+        XI.storeu(wu + 1), o.put(V4f::loadu(wu + 1 + h));
+        YI.stream(w), o.put(V4f::load(w + h));
+        asFloats(cmpEq(YI, V8i::zero())).store(w), o.put(V4f::load(w + h));
+        asFloats(cmpEq(XI, YI)).store(w), o.put(V4f::load(w + h));
+        const auto bitsAt = [&](int k) { return static_cast<int32_t>(bitsOf(a[k])); };
+        const V8i reversed = V8i::fromLanes(bitsAt(7), bitsAt(6), bitsAt(5), bitsAt(4), bitsAt(3), bitsAt(2),
+                                            bitsAt(1), bitsAt(0));
+        reversed.store(w), o.put(V4f::load(w + h));
+        o.put(asFloats(h == 0 ? lowHalf(YI) : highHalf(YI)));
+        asFloats(fromHalves(highHalf(XI), lowHalf(YI))).store(w), o.put(V4f::load(w + h));
+        V8f::splatBits(0x80000001u).store(w), o.put(V4f::load(w + h));
+        cmpUnordered(X, Y).store(w), o.put(V4f::load(w + h));
+        clearUpper();
+#else
+        for (int k = 0; k < 10; ++k)
             o.put(V4f::zero());
 #endif
     }
