@@ -288,6 +288,11 @@ inline float lane0(V4f a)
 {
     return _mm_cvtss_f32(a.v);
 }
+// Lane 0 to int32, rounded by the MXCSR mode; out of range (and NaN) gives 0x80000000.
+inline int32_t roundLane0ToInt(V4f a)
+{
+    return _mm_cvtss_si32(a.v);
+}
 
 inline void transpose(V4f& a, V4f& b, V4f& c, V4f& d)
 {
@@ -662,6 +667,10 @@ inline V2d bitAndNot(V2d a, V2d b)
 inline V2d bitOr(V2d a, V2d b)
 {
     return {_mm_or_pd(a.v, b.v)};
+}
+inline V2d bitXor(V2d a, V2d b)
+{
+    return {_mm_xor_pd(a.v, b.v)};
 }
 // Lanes of a where mask is set, else lanes of b.
 inline V2d select(V2d mask, V2d a, V2d b)

@@ -421,6 +421,10 @@ TEST_P(SimdLayer, EveryLaneMatchesScalarArithmetic)
             byteMask |= (xBytes[k] >> 7) << k;
         intLanes("moveMaskBytes", [&](int32_t, int32_t, int) { return byteMask; });
         intLanes("low64", [&](int32_t, int32_t, int l) { return bits(y[l % 2]); });
+        intLanes("float32 roundLane0ToInt",
+                 [&](int32_t, int32_t, int l) { return l == 0 ? roundF(y[0]) : 0; });
+        doubleLanes("float64 xor", ofBitsD(bitsD(xd[0]) ^ bitsD(yd[0])), ofBitsD(bitsD(xd[1]) ^ bitsD(yd[1])),
+                    true);
         if (cls() == 5)
         {
             lanes(

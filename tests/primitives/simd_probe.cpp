@@ -136,6 +136,9 @@ extern "C" void VP_CLASS_NAME(vptest_simd_probe)(const float* a, const float* b,
         yi.stream(streamed);
         o.put(V4f::load(streamed));
         o.put(asFloats(V4i::broadcast(moveMaskBytes(xi)))), o.put(asFloats(V4i::splatBits64(low64(yi))));
+        // float32 lane 0 to int32, float64 xor.
+        o.put(asFloats(V4i::lane0Only(roundLane0ToInt(y))));
+        putD(bitXor(dx, dz));
 #if defined(__AVX__)
         const V8f X = V8f::loadu(a), Y = V8f::loadu(b);
         alignas(32) float w[8];
