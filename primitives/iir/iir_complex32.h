@@ -272,10 +272,7 @@ struct ToCi16
     int16_t* dst;
     __m128 m;
     ToCi16(int16_t* d, int32_t s) : dst(d), m(_mm_set1_ps(scaleMultiplierF32(s))) {}
-    void two(int64_t i, __m128 v) const
-    {
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(dst + 2 * i), roundSaturateI16x4(v, m));
-    }
+    void two(int64_t i, __m128 v) const { roundSaturateI16x4(V4f{v}, V4f{m}).storeLow64(dst + 2 * i); }
 #if defined(__AVX__)
     void four(int64_t i, __m256 v) const
     {

@@ -233,7 +233,7 @@ template <typename S> struct ComplexConverted
     S* dst;
     OutputF64<S> out;
     ComplexConverted(S* d, int32_t s) : dst(d), out(s) {}
-    void put(int32_t i, __m128d v) const { out.two(dst + 2 * i, v); }
+    void put(int32_t i, __m128d v) const { out.two(dst + 2 * i, V2d{v}); }
 };
 
 // y[i] = w[i-N] + sum over j of c_j y[i-j] for i = N..N+count-1, two outputs per step: with rows j-1 of

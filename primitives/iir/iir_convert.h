@@ -45,18 +45,17 @@ template <> struct IntBounds<int32_t>
 // Float64 to integer, two lanes: scale, clamp (the minimum takes its second operand for a NaN, so a NaN
 // becomes the upper bound), then round by the MXCSR mode. Clamping first means no value can round out
 // of range.
-template <typename S> inline __m128i clampRoundPair(__m128d v, __m128d m)
+template <typename S> inline V4i clampRoundPair(V2d v, V2d m)
 {
-    const __m128d t = _mm_max_pd(_mm_min_pd(_mm_mul_pd(v, m), _mm_set1_pd(IntBounds<S>::kUpper)),
-                                 _mm_set1_pd(IntBounds<S>::kLower));
-    return _mm_cvtpd_epi32(t); // two int32 in the low half
+    const V2d t = max(min(v * m, V2d::broadcast(IntBounds<S>::kUpper)), V2d::broadcast(IntBounds<S>::kLower));
+    return roundToInts(t); // two int32 in the low half
 }
 
 template <typename S> inline S clampRoundOne(double v, double m)
 {
-    const __m128d t = _mm_max_sd(_mm_min_sd(_mm_set_sd(v * m), _mm_set_sd(IntBounds<S>::kUpper)),
-                                 _mm_set_sd(IntBounds<S>::kLower));
-    return static_cast<S>(_mm_cvtsd_si32(t));
+    const V2d t = maxLane0(minLane0(V2d::lane0Only(v * m), V2d::lane0Only(IntBounds<S>::kUpper)),
+                           V2d::lane0Only(IntBounds<S>::kLower));
+    return static_cast<S>(roundLane0ToInt(t));
 }
 
 // Writers of converted float64 outputs to a destination of element alignment. The scale multiplier is
@@ -65,24 +64,24 @@ template <typename S> struct OutputF64;
 
 template <typename S> struct OutputIntF64
 {
-    __m128d m;
-    explicit OutputIntF64(int32_t s) : m(_mm_set1_pd(scaleMultiplierF64(s))) {}
-    void two(S* dst, __m128d v) const
+    V2d m;
+    explicit OutputIntF64(int32_t s) : m(V2d::broadcast(scaleMultiplierF64(s))) {}
+    void two(S* dst, V2d v) const
     {
-        const __m128i r = clampRoundPair<S>(v, m);
+        const V4i r = clampRoundPair<S>(v, m);
         if constexpr (sizeof(S) == 4)
         {
-            storeAny(dst, static_cast<S>(_mm_cvtsi128_si32(r)));
-            storeAny(dst + 1, static_cast<S>(_mm_cvtsi128_si32(_mm_srli_si128(r, 4))));
+            storeAny(dst, static_cast<S>(lane0(r)));
+            storeAny(dst + 1, static_cast<S>(lane0(shiftRightBytes<4>(r))));
         }
         else
         {
-            const uint32_t packed = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packs_epi32(r, r)));
+            const uint32_t packed = static_cast<uint32_t>(lane0(packSaturate16(r, r)));
             storeAny(dst, static_cast<S>(static_cast<uint16_t>(packed & 0xFFFFu)));
             storeAny(dst + 1, static_cast<S>(static_cast<uint16_t>(packed >> 16)));
         }
     }
-    void one(S* dst, double v) const { storeAny(dst, clampRoundOne<S>(v, _mm_cvtsd_f64(m))); }
+    void one(S* dst, double v) const { storeAny(dst, clampRoundOne<S>(v, lane0(m))); }
 };
 
 template <> struct OutputF64<int16_t> : OutputIntF64<int16_t>
@@ -96,16 +95,13 @@ template <> struct OutputF64<int32_t> : OutputIntF64<int32_t>
 template <> struct OutputF64<float>
 {
     explicit OutputF64(int32_t) {}
-    void two(float* dst, __m128d v) const
+    void two(float* dst, V2d v) const
     {
-        const __m128 f = _mm_cvtpd_ps(v);
-        storeAny(dst, _mm_cvtss_f32(f));
-        storeAny(dst + 1, _mm_cvtss_f32(_mm_shuffle_ps(f, f, _MM_SHUFFLE(1, 1, 1, 1))));
+        const V4f f = toFloats(v);
+        storeAny(dst, lane0(f));
+        storeAny(dst + 1, lane0(shuffle<1, 1, 1, 1>(f, f)));
     }
-    void one(float* dst, double v) const
-    {
-        storeAny(dst, _mm_cvtss_f32(_mm_cvtsd_ss(_mm_setzero_ps(), _mm_set_sd(v))));
-    }
+    void one(float* dst, double v) const { storeAny(dst, lane0(toFloatLane0(V2d::lane0Only(v)))); }
 };
 
 // Source samples to float64, exactly (int16 sign-extended first).
@@ -118,15 +114,15 @@ template <typename S> inline double toF64(const S* p)
 // mode, saturate. The minimum with the bound first keeps a NaN, and every value too large for int32
 // (and a NaN) converts to the integer indefinite 0x80000000, which saturates low: huge values give
 // 32767 through the minimum, a NaN gives -32768.
-inline __m128i roundSaturateI16x4(__m128 y, __m128 m)
+inline V4i roundSaturateI16x4(V4f y, V4f m)
 {
-    const __m128i r = _mm_cvtps_epi32(_mm_min_ps(_mm_set1_ps(32767.0f), _mm_mul_ps(y, m)));
-    return _mm_packs_epi32(r, r); // four int16 in the low 8 bytes
+    const V4i r = roundToInts(min(V4f::broadcast(32767.0f), y * m));
+    return packSaturate16(r, r); // four int16 in the low 8 bytes
 }
 
 inline int16_t roundSaturateI16(float y, float m)
 {
-    const int32_t r = _mm_cvtss_si32(_mm_min_ss(_mm_set_ss(32767.0f), _mm_set_ss(y * m)));
+    const int32_t r = roundLane0ToInt(minLane0(V4f::lane0Only(32767.0f), V4f::lane0Only(y * m)));
     return static_cast<int16_t>(r < -32768 ? -32768 : r);
 }
 } // namespace

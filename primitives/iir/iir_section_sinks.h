@@ -27,8 +27,8 @@ template <typename S> struct SinkF64
     SinkF64(S* d, int32_t s) : out(s), dst(d) {}
     void group(int32_t t, const Quad<double>& q) const
     {
-        out.two(dst + t, q.lo.v);
-        out.two(dst + t + 2, q.hi.v);
+        out.two(dst + t, q.lo);
+        out.two(dst + t + 2, q.hi);
     }
     void one(int32_t t, double v) const { out.one(dst + t, v); }
 };
@@ -49,7 +49,7 @@ template <bool kAllGroups> struct SinkI16
     }
     void group(int32_t t, const Quad<float>& q) const
     {
-        V4i{roundSaturateI16x4(q.v.v, m.v)}.storeLow64(dst + t);
+        roundSaturateI16x4(q.v, m).storeLow64(dst + t);
         if constexpr (!kAllGroups)
             if (t == lastGroup)
                 q.storeu(history + t);

@@ -100,7 +100,7 @@ template <typename S> inline void putComplex(S* dst, __m128d y, int32_t scale)
     if constexpr (std::is_same_v<S, double>)
         _mm_storeu_pd(dst, y);
     else
-        OutputF64<S>(scale).two(dst, y);
+        OutputF64<S>(scale).two(dst, V2d{y});
 }
 } // namespace
 } // namespace vpk::VP_CLASS_NS::iir
