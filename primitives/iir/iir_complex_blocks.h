@@ -23,49 +23,51 @@ namespace
 // A tap record held in registers.
 struct ComplexTap
 {
-    __m128d reIm, imRe;
-    static ComplexTap load(const double* record) { return {_mm_load_pd(record), _mm_load_pd(record + 2)}; }
+    V2d reIm, imRe;
+    static ComplexTap load(const double* record) { return {V2d::load(record), V2d::load(record + 2)}; }
 };
 
 // (a0 - b0, a1 + b1) as an addition of b with its first lane negated: the same two-lane operations in
 // every class, so the classes give the same bits.
-inline __m128d subAdd(__m128d a, __m128d b)
+inline V2d subAdd(V2d a, V2d b)
 {
-    return _mm_add_pd(a, _mm_xor_pd(b, _mm_set_pd(0.0, -0.0)));
+    return a + bitXor(b, lanesOf(-0.0, 0.0));
 }
 
-inline __m128d cmul(__m128d u, const ComplexTap& c)
+inline V2d cmul(V2d u, const ComplexTap& c)
 {
-    return subAdd(_mm_mul_pd(_mm_unpacklo_pd(u, u), c.reIm), _mm_mul_pd(_mm_unpackhi_pd(u, u), c.imRe));
+    return subAdd(interleaveLo(u, u) * c.reIm, interleaveHi(u, u) * c.imRe);
 }
 
-inline __m128d cmul(__m128d u, const double* record)
+inline V2d cmul(V2d u, const double* record)
 {
     return cmul(u, ComplexTap::load(record));
 }
 
 // One complex sample of type S (a pair of parts) as complex float64, exactly; element alignment.
-template <typename S> inline __m128d loadComplex(const S* p)
+template <typename S> inline V2d loadComplex(const S* p)
 {
     if constexpr (std::is_same_v<S, double>)
-        return _mm_loadu_pd(p);
+        return V2d::loadu(p);
     else if constexpr (std::is_same_v<S, float>)
-        return _mm_cvtps_pd(load2f(p));
+        return toDoubles(asFloats(V4i::loadLow64(p)));
     else if constexpr (std::is_same_v<S, int32_t>)
-        return _mm_cvtepi32_pd(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)));
+        return toDoubles(V4i::loadLow64(p));
     else
     {
         static_assert(std::is_same_v<S, int16_t>, "parts are float64, float32, int32 or int16");
-        int32_t both;
-        std::memcpy(&both, p, sizeof both);
-        const __m128i h = _mm_cvtsi32_si128(both);
-        return _mm_cvtepi32_pd(_mm_srai_epi32(_mm_unpacklo_epi16(h, h), 16));
+        return toDoubles(widenLow16(V4i::lane0Only(loadAny(reinterpret_cast<const int32_t*>(p)))));
     }
 }
 
 // The numerator sum of one output, w = sum over j of b_j x[N-j] with x read through X(i) = x[i]: the
 // taps in chunks of at most eight from b_N down, each chunk summed from its first tap on, the chunks
 // added in turn. The block form below (one pass per chunk) gives these bits.
+//
+// The numerator sums keep their running values in raw registers. Their additions have no fixed operand
+// order, so where two NaNs meet the compiler picks which payload survives; written with the layer's
+// wrappers the compiler orders the operands differently and other payloads come out. Until these sums
+// are given a pinned order (addInOrder), this form keeps the payloads the kernels have always given.
 constexpr int32_t kChunk = 8;
 
 template <typename Load> inline __m128d numeratorSum(Load X, const double* taps, int32_t order)
@@ -74,9 +76,9 @@ template <typename Load> inline __m128d numeratorSum(Load X, const double* taps,
     for (int32_t first = order, o = 0; first >= 0; first -= kChunk, o += kChunk)
     {
         const int32_t size = first + 1 < kChunk ? first + 1 : kChunk;
-        __m128d s = cmul(X(o), taps + 4 * first);
+        __m128d s = cmul(V2d{X(o)}, taps + 4 * first).v;
         for (int32_t i = 1; i < size; ++i)
-            s = _mm_add_pd(s, cmul(X(o + i), taps + 4 * (first - i)));
+            s = _mm_add_pd(s, cmul(V2d{X(o + i)}, taps + 4 * (first - i)).v);
         acc = o == 0 ? s : _mm_add_pd(acc, s);
     }
     return acc;
@@ -102,9 +104,9 @@ inline void numeratorChunkC64(const double* x, double* w, int32_t count, const d
     auto sum = [&](int32_t k)
     {
         const double* xk = x + 2 * (k + o);
-        __m128d s = cmul(_mm_loadu_pd(xk), t[0]);
+        __m128d s = cmul(V2d::loadu(xk), t[0]).v;
         for (int i = 1; i < C; ++i)
-            s = _mm_add_pd(s, cmul(_mm_loadu_pd(xk + 2 * i), t[i]));
+            s = _mm_add_pd(s, cmul(V2d::loadu(xk + 2 * i), t[i]).v);
         return o == 0 ? s : _mm_add_pd(loadW(k), s);
     };
     int32_t k = 0;
@@ -187,12 +189,12 @@ inline void numeratorBlockConverted(const S* x, double* w, int32_t count, const 
         {
             const S* xk = x + 2 * k;
             _mm_store_pd(w + 2 * k,
-                         numeratorSum([xk](int32_t i) { return loadComplex(xk + 2 * i); }, taps, order));
+                         numeratorSum([xk](int32_t i) { return loadComplex(xk + 2 * i).v; }, taps, order));
         }
         return;
     }
     for (int32_t i = 0; i < count + order; ++i)
-        _mm_store_pd(w + 2 * i, loadComplex(x + 2 * i));
+        _mm_store_pd(w + 2 * i, loadComplex(x + 2 * i).v);
     switch (order)
     {
     case 2:
@@ -224,7 +226,7 @@ inline void numeratorBlockConverted(const S* x, double* w, int32_t count, const 
 struct ComplexHistoryOnly
 {
     static constexpr bool kConverts = false;
-    void put(int32_t, __m128d) const {}
+    void put(int32_t, V2d) const {}
 };
 
 template <typename S> struct ComplexConverted
@@ -233,7 +235,7 @@ template <typename S> struct ComplexConverted
     S* dst;
     OutputF64<S> out;
     ComplexConverted(S* d, int32_t s) : dst(d), out(s) {}
-    void put(int32_t i, __m128d v) const { out.two(dst + 2 * i, V2d{v}); }
+    void put(int32_t i, V2d v) const { out.two(dst + 2 * i, v); }
 };
 
 // y[i] = w[i-N] + sum over j of c_j y[i-j] for i = N..N+count-1, two outputs per step: with rows j-1 of
@@ -250,9 +252,9 @@ inline void recursiveBlockComplex(const double* w, double* y, int32_t count, con
     const int32_t n = N > 0 ? N : order;
     auto rec0 = [table](int32_t j) { return table + 16 * (j - 1); };
     auto rec1 = [table](int32_t j) { return table + 16 * (j - 1) + 4; };
-    auto W = [w](int32_t k) { return _mm_load_pd(w + 2 * k); };
-    auto Y = [y](int32_t i) { return _mm_loadu_pd(y + 2 * i); };
-    auto putY = [y](int32_t i, __m128d v) { _mm_storeu_pd(y + 2 * i, v); };
+    auto W = [w](int32_t k) { return V2d::load(w + 2 * k); };
+    auto Y = [y](int32_t i) { return V2d::loadu(y + 2 * i); };
+    auto putY = [y](int32_t i, V2d v) { v.storeu(y + 2 * i); };
     const ComplexTap c1 = ComplexTap::load(rec0(1));
     if constexpr (N == 1 || N == 2)
     {
@@ -265,25 +267,25 @@ inline void recursiveBlockComplex(const double* w, double* y, int32_t count, con
             r02 = ComplexTap::load(rec0(2));
             r12 = ComplexTap::load(rec1(2));
         }
-        __m128d y1 = Y(N - 1), y2 = N == 2 ? Y(0) : _mm_setzero_pd(); // y[i-1], y[i-2]
+        V2d y1 = Y(N - 1), y2 = N == 2 ? Y(0) : V2d::zero(); // y[i-1], y[i-2]
         int32_t k = 0;
         for (; k + 2 <= count; k += 2)
         {
             const int32_t i = N + k;
-            __m128d a0, a1;
+            V2d a0, a1;
             if constexpr (N == 2)
             {
-                a0 = _mm_add_pd(cmul(y2, r02), cmul(y1, r01));
-                a1 = _mm_add_pd(cmul(y2, r12), cmul(y1, r11));
+                a0 = cmul(y2, r02) + cmul(y1, r01);
+                a1 = cmul(y2, r12) + cmul(y1, r11);
             }
             else
             {
                 a0 = cmul(y1, r01);
                 a1 = cmul(y1, r11);
             }
-            const __m128d w0 = W(k);
-            const __m128d v0 = _mm_add_pd(a0, w0);
-            const __m128d v1 = _mm_add_pd(_mm_add_pd(a1, cmul(w0, c1)), W(k + 1));
+            const V2d w0 = W(k);
+            const V2d v0 = a0 + w0;
+            const V2d v1 = (a1 + cmul(w0, c1)) + W(k + 1);
             if (every)
             {
                 putY(i, v0);
@@ -303,12 +305,12 @@ inline void recursiveBlockComplex(const double* w, double* y, int32_t count, con
         if (k < count)
         {
             const int32_t i = N + k;
-            __m128d a0;
+            V2d a0;
             if constexpr (N == 2)
-                a0 = _mm_add_pd(cmul(y2, r02), cmul(y1, r01));
+                a0 = cmul(y2, r02) + cmul(y1, r01);
             else
                 a0 = cmul(y1, r01);
-            const __m128d v0 = _mm_add_pd(a0, W(k));
+            const V2d v0 = a0 + W(k);
             putY(i, v0);
             out.put(i, v0);
         }
@@ -320,16 +322,16 @@ inline void recursiveBlockComplex(const double* w, double* y, int32_t count, con
         for (; k + 2 <= count; k += 2)
         {
             const int32_t i = n + k;
-            __m128d a0 = cmul(Y(i - n), rec0(n)), a1 = cmul(Y(i - n), rec1(n));
+            V2d a0 = cmul(Y(i - n), rec0(n)), a1 = cmul(Y(i - n), rec1(n));
             for (int32_t j = n - 1; j >= 1; --j)
             {
-                const __m128d yj = Y(i - j);
-                a0 = _mm_add_pd(a0, cmul(yj, rec0(j)));
-                a1 = _mm_add_pd(a1, cmul(yj, rec1(j)));
+                const V2d yj = Y(i - j);
+                a0 = a0 + cmul(yj, rec0(j));
+                a1 = a1 + cmul(yj, rec1(j));
             }
-            const __m128d w0 = W(k);
-            const __m128d v0 = _mm_add_pd(a0, w0);
-            const __m128d v1 = _mm_add_pd(_mm_add_pd(a1, cmul(w0, c1)), W(k + 1));
+            const V2d w0 = W(k);
+            const V2d v0 = a0 + w0;
+            const V2d v1 = (a1 + cmul(w0, c1)) + W(k + 1);
             putY(i, v0);
             putY(i + 1, v1);
             out.put(i, v0);
@@ -338,10 +340,10 @@ inline void recursiveBlockComplex(const double* w, double* y, int32_t count, con
         if (k < count)
         {
             const int32_t i = n + k;
-            __m128d a0 = cmul(Y(i - n), rec0(n));
+            V2d a0 = cmul(Y(i - n), rec0(n));
             for (int32_t j = n - 1; j >= 1; --j)
-                a0 = _mm_add_pd(a0, cmul(Y(i - j), rec0(j)));
-            const __m128d v0 = _mm_add_pd(a0, W(k));
+                a0 = a0 + cmul(Y(i - j), rec0(j));
+            const V2d v0 = a0 + W(k);
             putY(i, v0);
             out.put(i, v0);
         }

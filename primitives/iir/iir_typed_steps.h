@@ -53,40 +53,39 @@ inline double biquadStepRealF64(double x, VpIirState* state)
 
 // Complex order N from the step table: b0, then b_k and -a_k for k = 1..N, each a (re, im, im, re) record.
 // y = b0 x (+ d0); d_k = d_(k+1) + (b_(k+1) x + (-a_(k+1)) y), one complex value per pass.
-inline __m128d stepComplexF64(__m128d x, VpIirState* state)
+inline V2d stepComplexF64(V2d x, VpIirState* state)
 {
     const int32_t n = state->order;
     const double* t = static_cast<const double*>(state->section_coeffs);
     double* d = static_cast<double*>(state->delay_line);
-    __m128d y = cmul(x, t);
+    V2d y = cmul(x, t);
     if (n == 0)
         return y;
-    y = _mm_add_pd(y, _mm_load_pd(d));
+    y = y + V2d::load(d);
     for (int32_t k = 0; k < n; ++k)
     {
         const double* row = t + 4 + 8 * k;
-        _mm_store_pd(d + 2 * k,
-                     _mm_add_pd(_mm_load_pd(d + 2 * k + 2), _mm_add_pd(cmul(x, row), cmul(y, row + 4))));
+        (V2d::load(d + 2 * k + 2) + (cmul(x, row) + cmul(y, row + 4))).store(d + 2 * k);
     }
     return y;
 }
 
 // Complex cascade: records b0, b1, b2, -a1, -a2 per section (20 float64), two complex delay values per
 // section, section_count sections (at least one).
-inline __m128d biquadStepComplexF64(__m128d x, VpIirState* state)
+inline V2d biquadStepComplexF64(V2d x, VpIirState* state)
 {
     const int32_t sections = state->section_count;
     const double* r = static_cast<const double*>(state->section_coeffs);
     double* d = static_cast<double*>(state->delay_line);
-    __m128d u = x;
+    V2d u = x;
     int32_t s = 0;
     do
     {
-        const __m128d v = _mm_add_pd(cmul(u, r), _mm_load_pd(d));
-        const __m128d d0 = _mm_add_pd(_mm_add_pd(_mm_load_pd(d + 2), cmul(u, r + 4)), cmul(v, r + 12));
-        const __m128d d1 = _mm_add_pd(cmul(v, r + 16), cmul(u, r + 8));
-        _mm_store_pd(d, d0);
-        _mm_store_pd(d + 2, d1);
+        const V2d v = cmul(u, r) + V2d::load(d);
+        const V2d d0 = (V2d::load(d + 2) + cmul(u, r + 4)) + cmul(v, r + 12);
+        const V2d d1 = cmul(v, r + 16) + cmul(u, r + 8);
+        d0.store(d);
+        d1.store(d + 2);
         u = v;
         r += 20;
         d += 4;
@@ -95,12 +94,12 @@ inline __m128d biquadStepComplexF64(__m128d x, VpIirState* state)
 }
 
 // Writes one converted complex output (both parts) and, when asked, the unscaled history value.
-template <typename S> inline void putComplex(S* dst, __m128d y, int32_t scale)
+template <typename S> inline void putComplex(S* dst, V2d y, int32_t scale)
 {
     if constexpr (std::is_same_v<S, double>)
-        _mm_storeu_pd(dst, y);
+        y.storeu(dst);
     else
-        OutputF64<S>(scale).two(dst, V2d{y});
+        OutputF64<S>(scale).two(dst, y);
 }
 } // namespace
 } // namespace vpk::VP_CLASS_NS::iir
