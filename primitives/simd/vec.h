@@ -123,6 +123,9 @@ struct V4f
     void storeu(float* p) const { _mm_storeu_ps(p, v); }
     void storeLane0(float* p) const { _mm_store_ss(p, v); }
     void stream(float* p) const { _mm_stream_ps(p, v); }
+    // Two elements (8 bytes, any 4-byte address) into lanes 0 and 1, lanes 2 and 3 zero; lanes 0 and 1 out.
+    static V4f loadLow64(const float* p) { return {load2f(p)}; }
+    void storeLow64(float* p) const { store2f(p, v); }
 };
 
 inline V4f operator+(V4f a, V4f b)

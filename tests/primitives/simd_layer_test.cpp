@@ -425,6 +425,10 @@ TEST_P(SimdLayer, EveryLaneMatchesScalarArithmetic)
                  [&](int32_t, int32_t, int l) { return l == 0 ? roundF(y[0]) : 0; });
         doubleLanes("float64 xor", ofBitsD(bitsD(xd[0]) ^ bitsD(yd[0])), ofBitsD(bitsD(xd[1]) ^ bitsD(yd[1])),
                     true);
+        lanes(
+            "V4f loadLow64", [&](int l) { return l < 2 ? x[1 + l] : 0.0f; }, true);
+        lanes(
+            "V4f storeLow64", [&](int l) { return l < 2 ? y[l] : -1.0f; }, true);
         if (cls() == 5)
         {
             lanes(

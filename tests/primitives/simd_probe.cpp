@@ -139,6 +139,11 @@ extern "C" void VP_CLASS_NAME(vptest_simd_probe)(const float* a, const float* b,
         // float32 lane 0 to int32, float64 xor.
         o.put(asFloats(V4i::lane0Only(roundLane0ToInt(y))));
         putD(bitXor(dx, dz));
+        // Float pairs at 8-byte granularity.
+        o.put(V4f::loadLow64(a + h + 1));
+        alignas(16) float pairOut[4] = {-1, -1, -1, -1};
+        y.storeLow64(pairOut);
+        o.put(V4f::load(pairOut));
 #if defined(__AVX__)
         const V8f X = V8f::loadu(a), Y = V8f::loadu(b);
         alignas(32) float w[8];
