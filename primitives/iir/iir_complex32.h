@@ -82,28 +82,25 @@ inline Cf stepComplex32(Cf x, VpIirState* state)
         return y;
     }
     const float* t = static_cast<const float*>(state->section_coeffs);
-    const __m128 xv = _mm_setr_ps(x.re, x.im, x.re, x.im);
-    const __m128 xs = _mm_setr_ps(x.im, x.re, x.im, x.re);
-    const __m128 y0 =
-        _mm_add_ps(_mm_mul_ps(xv, _mm_load_ps(t)), _mm_mul_ps(xs, _mm_setr_ps(t[2], t[3], t[2], t[3])));
+    const V4f xv = lanesOf(x.re, x.im, x.re, x.im);
+    const V4f xs = lanesOf(x.im, x.re, x.im, x.re);
+    const V4f y0 = xv * V4f::load(t) + xs * lanesOf(t[2], t[3], t[2], t[3]);
     // The first four values give b0 x in lanes 0 and 1 (x.re b0.re + x.im (-b0.im), x.im b0.re + x.re b0.im).
-    const __m128 dv0 = _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(d)));
-    const __m128 yv = _mm_add_ps(y0, dv0);
-    const Cf y{_mm_cvtss_f32(yv), _mm_cvtss_f32(_mm_shuffle_ps(yv, yv, _MM_SHUFFLE(1, 1, 1, 1)))};
-    const __m128 yr = _mm_set1_ps(y.re), yi = _mm_set1_ps(y.im);
+    const V4f yv = y0 + V4f::loadLow64(d);
+    const Cf y{lane0(yv), lane0(shuffle<1, 1, 1, 1>(yv, yv))};
+    const V4f yr = V4f::broadcast(y.re), yi = V4f::broadcast(y.im);
     const float* row = t + 4;
     for (int32_t k = 1; k <= n; k += 2, row += 16)
     {
-        const __m128 bx = _mm_add_ps(_mm_mul_ps(xv, _mm_load_ps(row)), _mm_mul_ps(xs, _mm_load_ps(row + 4)));
-        const __m128 nay =
-            _mm_add_ps(_mm_mul_ps(yr, _mm_load_ps(row + 8)), _mm_mul_ps(yi, _mm_load_ps(row + 12)));
-        const __m128 s = _mm_add_ps(bx, nay);
+        const V4f bx = xv * V4f::load(row) + xs * V4f::load(row + 4);
+        const V4f nay = yr * V4f::load(row + 8) + yi * V4f::load(row + 12);
+        const V4f s = bx + nay;
         if (k < n)
             // d_(k-1), d_k from the old d_k, d_(k+1); the store lands 16-byte aligned (k - 1 is even).
-            _mm_store_ps(d + 2 * (k - 1), _mm_add_ps(s, _mm_loadu_ps(d + 2 * k)));
+            (s + V4f::loadu(d + 2 * k)).store(d + 2 * (k - 1));
         else
             // Odd order: the last block holds tap N alone; d_N is the trailing zero.
-            store2f(d + 2 * (k - 1), _mm_add_ps(s, load2f(d + 2 * k)));
+            (s + V4f::loadLow64(d + 2 * k)).storeLow64(d + 2 * (k - 1));
     }
     return y;
 }
@@ -137,19 +134,18 @@ inline Cf biquadStepComplex32(Cf x, VpIirState* state)
     const float* r = static_cast<const float*>(state->section_coeffs);
     for (int32_t s = 0; s < sections; ++s, r += 20, d += 4)
     {
-        const __m128 ur = _mm_set1_ps(u.re), ui = _mm_set1_ps(u.im);
+        const V4f ur = V4f::broadcast(u.re), ui = V4f::broadcast(u.im);
         // b0 u from (b0.re, b0.im, -b0.im, b0.re): lanes 0, 1.
-        const __m128 b0 = _mm_load_ps(r);
-        const __m128 b0u = _mm_add_ps(_mm_mul_ps(ur, b0), _mm_mul_ps(ui, _mm_movehl_ps(b0, b0)));
-        const __m128 dv = _mm_load_ps(d); // d0, d1
-        const __m128 v2 = _mm_add_ps(b0u, dv);
-        const Cf v{_mm_cvtss_f32(v2), _mm_cvtss_f32(_mm_shuffle_ps(v2, v2, _MM_SHUFFLE(1, 1, 1, 1)))};
-        const __m128 bu = _mm_add_ps(_mm_mul_ps(ur, _mm_load_ps(r + 4)), _mm_mul_ps(ui, _mm_load_ps(r + 8)));
-        const __m128 nav = _mm_add_ps(_mm_mul_ps(_mm_set1_ps(v.re), _mm_load_ps(r + 12)),
-                                      _mm_mul_ps(_mm_set1_ps(v.im), _mm_load_ps(r + 16)));
+        const V4f b0 = V4f::load(r);
+        const V4f b0u = ur * b0 + ui * highHalfDown(b0);
+        const V4f dv = V4f::load(d); // d0, d1
+        const V4f v2 = b0u + dv;
+        const Cf v{lane0(v2), lane0(shuffle<1, 1, 1, 1>(v2, v2))};
+        const V4f bu = ur * V4f::load(r + 4) + ui * V4f::load(r + 8);
+        const V4f nav = V4f::broadcast(v.re) * V4f::load(r + 12) + V4f::broadcast(v.im) * V4f::load(r + 16);
         // (d1, 0) beside (b1 u, b2 u).
-        const __m128 shifted = _mm_movehl_ps(_mm_setzero_ps(), dv);
-        _mm_store_ps(d, _mm_add_ps(_mm_add_ps(bu, shifted), nav));
+        const V4f shifted = highHalves(dv, V4f::zero());
+        ((bu + shifted) + nav).store(d);
         u = v;
     }
     return u;
@@ -167,15 +163,12 @@ template <typename S> inline Cf loadSample(const S* p)
         return loadCi16(p);
 }
 
-template <typename S> inline __m128 loadSamples2(const S* p)
+template <typename S> inline V4f loadSamples2(const S* p)
 {
     if constexpr (std::is_same_v<S, float>)
-        return _mm_loadu_ps(p);
+        return V4f::loadu(p);
     else
-    {
-        const __m128i h = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
-        return _mm_cvtepi32_ps(_mm_srai_epi32(_mm_unpacklo_epi16(h, h), 16));
-    }
+        return toFloats(widenLow16(V4i::loadLow64(p)));
 }
 
 template <typename S>
@@ -193,16 +186,15 @@ inline Cf numeratorOne(const S* x, int64_t k, const float* splats, int32_t order
 }
 
 #if defined(__AVX__)
-template <typename S> inline __m256 loadSamples4(const S* p)
+template <typename S> inline V8f loadSamples4(const S* p)
 {
     if constexpr (std::is_same_v<S, float>)
-        return _mm256_loadu_ps(p);
+        return V8f::loadu(p);
     else
     {
-        const __m128i h = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        const __m128 lo = _mm_cvtepi32_ps(_mm_srai_epi32(_mm_unpacklo_epi16(h, h), 16));
-        const __m128 hi = _mm_cvtepi32_ps(_mm_srai_epi32(_mm_unpackhi_epi16(h, h), 16));
-        return _mm256_insertf128_ps(_mm256_castps128_ps256(lo), hi, 1);
+        const V4i h = V4i::loadu(p);
+        const V4f lo = toFloats(widenLow16(h)), hi = toFloats(widenHigh16(h));
+        return fromHalves(lo, hi);
     }
 }
 
@@ -215,17 +207,16 @@ inline void numeratorBlockComplex32(const S* x, float* w, int64_t count, const f
     {
         auto term = [&](int32_t j)
         {
-            const __m256 xv = loadSamples4(x + 2 * (k + order - j));
-            const __m256 xs = _mm256_permute_ps(xv, _MM_SHUFFLE(2, 3, 0, 1));
-            return _mm256_add_ps(_mm256_mul_ps(xv, _mm256_load_ps(splats + 16 * j)),
-                                 _mm256_mul_ps(xs, _mm256_load_ps(splats + 16 * j + 8)));
+            const V8f xv = loadSamples4(x + 2 * (k + order - j));
+            const V8f xs = permute<1, 0, 3, 2>(xv);
+            return xv * V8f::load(splats + 16 * j) + xs * V8f::load(splats + 16 * j + 8);
         };
-        __m256 acc = term(order);
+        V8f acc = term(order);
         for (int32_t j = order - 1; j >= 0; --j)
-            acc = _mm256_add_ps(acc, term(j));
-        _mm256_store_ps(w + 2 * k, acc);
+            acc = acc + term(j);
+        acc.store(w + 2 * k);
     }
-    _mm256_zeroupper();
+    clearUpper();
     for (; k < count; ++k)
         storeCf(w + 2 * k, numeratorOne(x, k, splats, order, 8));
 }
@@ -239,15 +230,14 @@ inline void numeratorBlockComplex32(const S* x, float* w, int64_t count, const f
     {
         auto term = [&](int32_t j)
         {
-            const __m128 xv = loadSamples2(x + 2 * (k + order - j));
-            const __m128 xs = _mm_shuffle_ps(xv, xv, _MM_SHUFFLE(2, 3, 0, 1));
-            return _mm_add_ps(_mm_mul_ps(xv, _mm_load_ps(splats + 8 * j)),
-                              _mm_mul_ps(xs, _mm_load_ps(splats + 8 * j + 4)));
+            const V4f xv = loadSamples2(x + 2 * (k + order - j));
+            const V4f xs = shuffle<1, 0, 3, 2>(xv, xv);
+            return xv * V4f::load(splats + 8 * j) + xs * V4f::load(splats + 8 * j + 4);
         };
-        __m128 acc = term(order);
+        V4f acc = term(order);
         for (int32_t j = order - 1; j >= 0; --j)
-            acc = _mm_add_ps(acc, term(j));
-        _mm_store_ps(w + 2 * k, acc);
+            acc = acc + term(j);
+        acc.store(w + 2 * k);
     }
     for (; k < count; ++k)
         storeCf(w + 2 * k, numeratorOne(x, k, splats, order, 4));
@@ -259,9 +249,9 @@ inline void numeratorBlockComplex32(const S* x, float* w, int64_t count, const f
 struct NoConversion32
 {
     static constexpr bool kConverts = false;
-    void two(int64_t, __m128) const {}
+    void two(int64_t, V4f) const {}
 #if defined(__AVX__)
-    void four(int64_t, __m256) const {}
+    void four(int64_t, V8f) const {}
 #endif
     void one(int64_t, Cf) const {}
 };
@@ -270,19 +260,19 @@ struct ToCi16
 {
     static constexpr bool kConverts = true;
     int16_t* dst;
-    __m128 m;
-    ToCi16(int16_t* d, int32_t s) : dst(d), m(_mm_set1_ps(scaleMultiplierF32(s))) {}
-    void two(int64_t i, __m128 v) const { roundSaturateI16x4(V4f{v}, V4f{m}).storeLow64(dst + 2 * i); }
+    V4f m;
+    ToCi16(int16_t* d, int32_t s) : dst(d), m(V4f::broadcast(scaleMultiplierF32(s))) {}
+    void two(int64_t i, V4f v) const { roundSaturateI16x4(v, m).storeLow64(dst + 2 * i); }
 #if defined(__AVX__)
-    void four(int64_t i, __m256 v) const
+    void four(int64_t i, V8f v) const
     {
-        two(i, _mm256_castps256_ps128(v));
-        two(i + 2, _mm256_extractf128_ps(v, 1));
+        two(i, lowHalf(v));
+        two(i + 2, highHalf(v));
     }
 #endif
     void one(int64_t i, Cf v) const
     {
-        storeCi16(dst + 2 * i, v, _mm_cvtss_f32(m));
+        storeCi16(dst + 2 * i, v, lane0(m));
     }
 };
 
@@ -336,35 +326,33 @@ inline void recursiveBlockComplex32(const float* w, float* y, int64_t count, con
         auto term = [&](int32_t j)
         {
             const Cf v = prevAt(i, j);
-            return _mm256_add_ps(
-                _mm256_mul_ps(_mm256_set1_ps(v.re), _mm256_load_ps(table + 16 * (j - 1))),
-                _mm256_mul_ps(_mm256_set1_ps(v.im), _mm256_load_ps(table + 16 * (j - 1) + 8)));
+            return V8f::broadcast(v.re) * V8f::load(table + 16 * (j - 1)) +
+                   V8f::broadcast(v.im) * V8f::load(table + 16 * (j - 1) + 8);
         };
         auto wterm = [&](int32_t m, const float* pair)
         {
-            return _mm256_add_ps(_mm256_mul_ps(_mm256_set1_ps(w[2 * (k + m)]), _mm256_load_ps(pair)),
-                                 _mm256_mul_ps(_mm256_set1_ps(w[2 * (k + m) + 1]), _mm256_load_ps(pair + 8)));
+            return V8f::broadcast(w[2 * (k + m)]) * V8f::load(pair) +
+                   V8f::broadcast(w[2 * (k + m) + 1]) * V8f::load(pair + 8);
         };
-        __m256 acc = term(n);
+        V8f acc = term(n);
         for (int32_t j = n - 1; j >= 1; --j)
-            acc = _mm256_add_ps(acc, term(j));
-        acc =
-            _mm256_add_ps(_mm256_add_ps(_mm256_add_ps(acc, wterm(0, h)), wterm(1, h + 16)), wterm(2, h + 32));
-        const __m256 res = _mm256_add_ps(acc, _mm256_load_ps(w + 2 * k));
+            acc = acc + term(j);
+        acc = ((acc + wterm(0, h)) + wterm(1, h + 16)) + wterm(2, h + 32);
+        const V8f res = acc + V8f::load(w + 2 * k);
         if (carry)
         {
             alignas(32) float all[8];
-            _mm256_store_ps(all, res);
+            res.store(all);
             for (int l = 0; l < 4; ++l)
                 window[l] = all[4 + l];
             if (g + 1 == groups)
-                _mm256_storeu_ps(y + 2 * i, res);
+                res.storeu(y + 2 * i);
         }
         else
-            _mm256_storeu_ps(y + 2 * i, res);
+            res.storeu(y + 2 * i);
         out.four(i, res);
     }
-    _mm256_zeroupper();
+    clearUpper();
     constexpr int32_t kEntry = 16;
 #else
     const float* h = table + 16 * n; // broadcast pairs of (1, h1) and (h2, h3)
@@ -372,35 +360,30 @@ inline void recursiveBlockComplex32(const float* w, float* y, int64_t count, con
     {
         const int64_t k = 4 * g, i = n + k;
         auto pairTerm = [](Cf v, const float* pair)
-        {
-            return _mm_add_ps(_mm_mul_ps(_mm_set1_ps(v.re), _mm_load_ps(pair)),
-                              _mm_mul_ps(_mm_set1_ps(v.im), _mm_load_ps(pair + 4)));
-        };
-        __m128 lo = pairTerm(prevAt(i, n), table + 16 * (n - 1));
-        __m128 hi = pairTerm(prevAt(i, n), table + 16 * (n - 1) + 8);
+        { return V4f::broadcast(v.re) * V4f::load(pair) + V4f::broadcast(v.im) * V4f::load(pair + 4); };
+        V4f lo = pairTerm(prevAt(i, n), table + 16 * (n - 1));
+        V4f hi = pairTerm(prevAt(i, n), table + 16 * (n - 1) + 8);
         for (int32_t j = n - 1; j >= 1; --j)
         {
             const Cf v = prevAt(i, j);
-            lo = _mm_add_ps(lo, pairTerm(v, table + 16 * (j - 1)));
-            hi = _mm_add_ps(hi, pairTerm(v, table + 16 * (j - 1) + 8));
+            lo = lo + pairTerm(v, table + 16 * (j - 1));
+            hi = hi + pairTerm(v, table + 16 * (j - 1) + 8);
         }
         const Cf w0 = loadCf(w + 2 * k), w1 = loadCf(w + 2 * k + 2), w2 = loadCf(w + 2 * k + 4);
-        const __m128 wv = _mm_load_ps(w + 2 * k), wv2 = _mm_load_ps(w + 2 * k + 4);
-        const __m128 highOnly = _mm_castsi128_ps(_mm_set_epi32(-1, -1, 0, 0));
-        lo = _mm_add_ps(_mm_add_ps(lo, pairTerm(w0, h)), _mm_and_ps(highOnly, wv));
-        hi = _mm_add_ps(
-            _mm_add_ps(_mm_add_ps(_mm_add_ps(hi, pairTerm(w0, h + 8)), pairTerm(w1, table)), pairTerm(w2, h)),
-            _mm_and_ps(highOnly, wv2));
+        const V4f wv = V4f::load(w + 2 * k), wv2 = V4f::load(w + 2 * k + 4);
+        const V4f highOnly = lanesOf(0.0f, 0.0f, floatOf(0xFFFFFFFFu), floatOf(0xFFFFFFFFu));
+        lo = (lo + pairTerm(w0, h)) + bitAnd(highOnly, wv);
+        hi = (((hi + pairTerm(w0, h + 8)) + pairTerm(w1, table)) + pairTerm(w2, h)) + bitAnd(highOnly, wv2);
         if (carry)
         {
-            _mm_store_ps(window, hi);
+            hi.store(window);
             if (g + 1 == groups)
-                _mm_storeu_ps(y + 2 * (i + 2), hi);
+                hi.storeu(y + 2 * (i + 2));
         }
         else
         {
-            _mm_storeu_ps(y + 2 * i, lo);
-            _mm_storeu_ps(y + 2 * (i + 2), hi);
+            lo.storeu(y + 2 * i);
+            hi.storeu(y + 2 * (i + 2));
         }
         out.two(i, lo);
         out.two(i + 2, hi);
