@@ -21,16 +21,16 @@ inline void store4(VpComplexF32* p, V8f v)
 
 inline V8f mul4(V8f a, V8f b)
 {
-    const V8f p1 = mulInOrder(a, V8f{_mm256_moveldup_ps(b.v)});
-    const V8f p2 = mulInOrder(V8f{_mm256_permute_ps(a.v, 0xB1)}, V8f{_mm256_movehdup_ps(b.v)});
-    return {_mm256_addsub_ps(p1.v, p2.v)};
+    const V8f p1 = mulInOrder(a, duplicateEven(b));
+    const V8f p2 = mulInOrder(permute<1, 0, 3, 2>(a), duplicateOdd(b));
+    return subtractEvenAddOdd(p1, p2);
 }
 
 // The first k complex elements (1 to 3) of a 256-bit register.
-inline __m256i firstElements(uint32_t k)
+inline V8i firstElements(uint32_t k)
 {
     const int32_t m = -1;
-    return _mm256_setr_epi32(m, m, k > 1 ? m : 0, k > 1 ? m : 0, k > 2 ? m : 0, k > 2 ? m : 0, 0, 0);
+    return V8i::fromLanes(m, m, k > 1 ? m : 0, k > 1 ? m : 0, k > 2 ? m : 0, k > 2 ? m : 0, 0, 0);
 }
 
 bool overlaps(const void* dst, const void* src, uint32_t len)
@@ -68,12 +68,12 @@ void macOps(const VpComplexF32* a, const VpComplexF32* b, VpComplexF32* d, uint3
 
 void macMasked(const VpComplexF32* a, const VpComplexF32* b, VpComplexF32* d, uint32_t k)
 {
-    const __m256i m = firstElements(k);
+    const V8i m = firstElements(k);
     const auto* fa = reinterpret_cast<const float*>(a);
     const auto* fb = reinterpret_cast<const float*>(b);
     auto* fd = reinterpret_cast<float*>(d);
-    const V8f x{_mm256_maskload_ps(fa, m)}, y{_mm256_maskload_ps(fb, m)}, z{_mm256_maskload_ps(fd, m)};
-    _mm256_maskstore_ps(fd, m, addInOrder(mul4(x, y), z).v);
+    const V8f x = V8f::maskLoad(fa, m), y = V8f::maskLoad(fb, m), z = V8f::maskLoad(fd, m);
+    addInOrder(mul4(x, y), z).maskStore(fd, m);
 }
 } // namespace
 } // namespace vpk::VP_CLASS_NS

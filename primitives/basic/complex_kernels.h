@@ -49,19 +49,19 @@ inline C macB(C a, C b, C d)
 // ---- Two complex elements per 4-lane vector (classes 0 to 4, baseline instructions) ------------------
 inline V4f dupRe(V4f v)
 {
-    return {_mm_shuffle_ps(v.v, v.v, _MM_SHUFFLE(2, 2, 0, 0))};
+    return permute<0, 0, 2, 2>(v);
 }
 inline V4f dupIm(V4f v)
 {
-    return {_mm_shuffle_ps(v.v, v.v, _MM_SHUFFLE(3, 3, 1, 1))};
+    return permute<1, 1, 3, 3>(v);
 }
 inline V4f swapParts(V4f v)
 {
-    return {_mm_shuffle_ps(v.v, v.v, _MM_SHUFFLE(2, 3, 0, 1))};
+    return permute<1, 0, 3, 2>(v);
 }
 inline V4f realLanes()
 {
-    return {_mm_castsi128_ps(_mm_set_epi32(0, -1, 0, -1))};
+    return asFloats(V4i::splatBits64(0xFFFFFFFFu));
 }
 
 // p1 = (ar br, ai br), p2 = (ai bi, ar bi) for both elements.

@@ -3,8 +3,6 @@
 // aligned copies avoids 4 KiB aliasing, and large copies stream after a read-ahead pass.
 #pragma once
 
-#include <tmmintrin.h>
-
 #include "basic/copy_pieces.h"
 #include "basic/stream_policy.h"
 
@@ -60,11 +58,11 @@ template <int K> void shifted(const Byte* s, Byte* d, uint64_t n)
     for (; n >= 64 + 16; n -= 64, a += 64, d += 64)
     {
         const V4i x0 = loada16(a), x1 = loada16(a + 16), x2 = loada16(a + 32), x3 = loada16(a + 48),
-                      x4 = loada16(a + 64);
-        storea16(d, V4i{_mm_alignr_epi8(x1.v, x0.v, K)});
-        storea16(d + 16, V4i{_mm_alignr_epi8(x2.v, x1.v, K)});
-        storea16(d + 32, V4i{_mm_alignr_epi8(x3.v, x2.v, K)});
-        storea16(d + 48, V4i{_mm_alignr_epi8(x4.v, x3.v, K)});
+                  x4 = loada16(a + 64);
+        storea16(d, alignBytes<K>(x0, x1));
+        storea16(d + 16, alignBytes<K>(x1, x2));
+        storea16(d + 32, alignBytes<K>(x2, x3));
+        storea16(d + 48, alignBytes<K>(x3, x4));
     }
     unalignedSource(a + K, d, n);
 }
