@@ -64,22 +64,20 @@ template <typename S> inline V2d loadComplex(const S* p)
 // taps in chunks of at most eight from b_N down, each chunk summed from its first tap on, the chunks
 // added in turn. The block form below (one pass per chunk) gives these bits.
 //
-// The numerator sums keep their running values in raw registers. Their additions have no fixed operand
-// order, so where two NaNs meet the compiler picks which payload survives; written with the layer's
-// wrappers the compiler orders the operands differently and other payloads come out. Until these sums
-// are given a pinned order (addInOrder), this form keeps the payloads the kernels have always given.
+// The sums are added in a pinned order, the running sum first: left to the compiler, the operand order
+// of a commutative add changes with inlining, and with it the payload that survives where two NaNs meet.
 constexpr int32_t kChunk = 8;
 
-template <typename Load> inline __m128d numeratorSum(Load X, const double* taps, int32_t order)
+template <typename Load> inline V2d numeratorSum(Load X, const double* taps, int32_t order)
 {
-    __m128d acc = _mm_setzero_pd();
+    V2d acc = V2d::zero();
     for (int32_t first = order, o = 0; first >= 0; first -= kChunk, o += kChunk)
     {
         const int32_t size = first + 1 < kChunk ? first + 1 : kChunk;
-        __m128d s = cmul(V2d{X(o)}, taps + 4 * first).v;
+        V2d s = cmul(X(o), taps + 4 * first);
         for (int32_t i = 1; i < size; ++i)
-            s = _mm_add_pd(s, cmul(V2d{X(o + i)}, taps + 4 * (first - i)).v);
-        acc = o == 0 ? s : _mm_add_pd(acc, s);
+            s = addInOrder(s, cmul(X(o + i), taps + 4 * (first - i)));
+        acc = o == 0 ? s : addInOrder(acc, s);
     }
     return acc;
 }
@@ -93,26 +91,26 @@ inline void numeratorChunkC64(const double* x, double* w, int32_t count, const d
     ComplexTap t[C];
     for (int i = 0; i < C; ++i)
         t[i] = ComplexTap::load(taps + 4 * (first - i));
-    auto loadW = [w](int32_t k) { return Aligned ? _mm_load_pd(w + 2 * k) : _mm_loadu_pd(w + 2 * k); };
-    auto storeW = [w](int32_t k, __m128d v)
+    auto loadW = [w](int32_t k) { return Aligned ? V2d::load(w + 2 * k) : V2d::loadu(w + 2 * k); };
+    auto storeW = [w](int32_t k, V2d v)
     {
         if constexpr (Aligned)
-            _mm_store_pd(w + 2 * k, v);
+            v.store(w + 2 * k);
         else
-            _mm_storeu_pd(w + 2 * k, v);
+            v.storeu(w + 2 * k);
     };
     auto sum = [&](int32_t k)
     {
         const double* xk = x + 2 * (k + o);
-        __m128d s = cmul(V2d::loadu(xk), t[0]).v;
+        V2d s = cmul(V2d::loadu(xk), t[0]);
         for (int i = 1; i < C; ++i)
-            s = _mm_add_pd(s, cmul(V2d::loadu(xk + 2 * i), t[i]).v);
-        return o == 0 ? s : _mm_add_pd(loadW(k), s);
+            s = addInOrder(s, cmul(V2d::loadu(xk + 2 * i), t[i]));
+        return o == 0 ? s : addInOrder(loadW(k), s);
     };
     int32_t k = 0;
     for (; k + 2 <= count; k += 2)
     {
-        const __m128d s0 = sum(k), s1 = sum(k + 1);
+        const V2d s0 = sum(k), s1 = sum(k + 1);
         storeW(k, s0);
         storeW(k + 1, s1);
     }
@@ -171,7 +169,7 @@ template <int N> inline void numeratorInPlace(double* w, int32_t count, const do
     {
         const double* xk = w + 2 * k;
         // w[k] overwrites x[k], which no later output reads.
-        _mm_store_pd(w + 2 * k, numeratorSum([xk](int32_t i) { return _mm_load_pd(xk + 2 * i); }, taps, n));
+        numeratorSum([xk](int32_t i) { return V2d::load(xk + 2 * i); }, taps, n).store(w + 2 * k);
     }
 }
 
@@ -188,13 +186,12 @@ inline void numeratorBlockConverted(const S* x, double* w, int32_t count, const 
         for (int32_t k = 0; k < count; ++k)
         {
             const S* xk = x + 2 * k;
-            _mm_store_pd(w + 2 * k,
-                         numeratorSum([xk](int32_t i) { return loadComplex(xk + 2 * i).v; }, taps, order));
+            numeratorSum([xk](int32_t i) { return loadComplex(xk + 2 * i); }, taps, order).store(w + 2 * k);
         }
         return;
     }
     for (int32_t i = 0; i < count + order; ++i)
-        _mm_store_pd(w + 2 * i, loadComplex(x + 2 * i).v);
+        loadComplex(x + 2 * i).store(w + 2 * i);
     switch (order)
     {
     case 2:

@@ -655,6 +655,18 @@ inline V2d operator/(V2d a, V2d b)
 {
     return {_mm_div_pd(a.v, b.v)};
 }
+// a stays the first operand (its NaN payload wins), as addInOrder(V4f).
+inline V2d addInOrder(V2d a, V2d b)
+{
+#if defined(__AVX__)
+    __m128d r;
+    asm("vaddpd %2, %1, %0" : "=x"(r) : "x"(a.v), "x"(b.v));
+    return {r};
+#else
+    asm("addpd %1, %0" : "+x"(a.v) : "x"(b.v));
+    return a;
+#endif
+}
 inline V2d sqrt(V2d a)
 {
     return {_mm_sqrt_pd(a.v)};

@@ -45,6 +45,23 @@ template <typename F> float ordered(float x, float y, F f)
     return f(vptest::runtime(x), vptest::runtime(y));
 }
 
+double orderedSum(double x, double y)
+{
+    const auto quiet = [](double v)
+    {
+        uint64_t b;
+        std::memcpy(&b, &v, 8);
+        b |= 0x0008000000000000ull;
+        std::memcpy(&v, &b, 8);
+        return v;
+    };
+    if (std::isnan(x))
+        return quiet(x);
+    if (std::isnan(y))
+        return quiet(y);
+    return vptest::runtime(x) + vptest::runtime(y);
+}
+
 class SimdLayer : public vptest::PerClass
 {
 };
@@ -425,6 +442,11 @@ TEST_P(SimdLayer, EveryLaneMatchesScalarArithmetic)
                  [&](int32_t, int32_t, int l) { return l == 0 ? roundF(y[0]) : 0; });
         doubleLanes("float64 xor", ofBitsD(bitsD(xd[0]) ^ bitsD(yd[0])), ofBitsD(bitsD(xd[1]) ^ bitsD(yd[1])),
                     true);
+        doubleLanes("float64 addInOrder", orderedSum(xd[0], yd[0]), orderedSum(xd[1], yd[1]), true);
+        doubleLanes("float64 addInOrder swapped", orderedSum(yd[0], xd[0]), orderedSum(yd[1], xd[1]), true);
+        const double quietA = ofBitsD(0x7FF8000000000ABCull), quietB = ofBitsD(0xFFF8000000000DEFull);
+        doubleLanes("float64 addInOrder of two NaNs", quietA, quietB, true);
+        doubleLanes("float64 addInOrder of two NaNs swapped", quietB, quietA, true);
         lanes(
             "V4f loadLow64", [&](int l) { return l < 2 ? x[1 + l] : 0.0f; }, true);
         lanes(

@@ -139,6 +139,13 @@ extern "C" void VP_CLASS_NAME(vptest_simd_probe)(const float* a, const float* b,
         // float32 lane 0 to int32, float64 xor.
         o.put(asFloats(V4i::lane0Only(roundLane0ToInt(y))));
         putD(bitXor(dx, dz));
+        putD(addInOrder(dx, dz)), putD(addInOrder(dz, dx));
+        // Two NaNs of different payloads in each lane: the first operand's must win.
+        double nans[2];
+        const uint64_t nanBits[2] = {0x7FF0000000000ABCull, 0xFFF8000000000DEFull};
+        std::memcpy(nans, nanBits, 16);
+        const V2d pa = lanesOf(nans[0], nans[1]), pb = lanesOf(nans[1], nans[0]);
+        putD(addInOrder(pa, pb)), putD(addInOrder(pb, pa));
         // Float pairs at 8-byte granularity.
         o.put(V4f::loadLow64(a + h + 1));
         alignas(16) float pairOut[4] = {-1, -1, -1, -1};
