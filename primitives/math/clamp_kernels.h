@@ -51,7 +51,7 @@ template <bool Above> inline void clampLoop(float level, const float* src, float
     }
     if (n - i >= 2)
     {
-        store2f(dst + i, clampElementFirst<Above>(V4f{load2f(src + i)}, l).v);
+        clampElementFirst<Above>(V4f::loadLow64(src + i), l).storeLow64(dst + i);
         i += 2;
     }
     if (i < n)

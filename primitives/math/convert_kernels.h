@@ -29,7 +29,7 @@ inline void widenKernel(const float* s, double* d, int32_t n, int32_t streamThre
         {
             for (int j = 0; j < 8; j += 2)
             {
-                const V2d w = toDoubles(V4f{load2f(s + i + j)});
+                const V2d w = toDoubles(V4f::loadLow64(s + i + j));
                 if (stream)
                     w.stream(d + i + j);
                 else
@@ -76,7 +76,7 @@ inline void narrowKernel(const double* s, float* d, int32_t n)
         {
             const V4f f = narrowPair(V2d::load(s + i + j));
             if (pairs)
-                store2f(d + i + j, f.v);
+                f.storeLow64(d + i + j);
             else
             {
                 f.storeLane0(d + i + j);

@@ -126,7 +126,7 @@ template <typename D> inline int64_t lnKernel(const double* src, D* dst, int64_t
         if constexpr (sizeof(D) == 8)
             r.storeu(dst + i);
         else
-            store2f(dst + i, toFloats(r).v);
+            toFloats(r).storeLow64(dst + i);
     }
     if (i < n)
     {

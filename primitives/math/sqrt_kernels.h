@@ -69,9 +69,9 @@ inline int sqrtExactTail(const float* s, float* d, int32_t i, int32_t n)
         }
     if (n - i >= 2)
     {
-        const V4f x{load2f(s + i)};
+        const V4f x = V4f::loadLow64(s + i);
         flag |= negLanes(x);
-        store2f(d + i, sqrt(x).v);
+        sqrt(x).storeLow64(d + i);
         i += 2;
     }
     if (i < n)
@@ -197,9 +197,9 @@ inline int sqrtF32Avx(const float* s, float* d, int32_t n)
     }
     if (n - i >= 2)
     {
-        const V4f x{load2f(s + i)};
+        const V4f x = V4f::loadLow64(s + i);
         flag |= negLanes(x);
-        store2f(d + i, sqrt(x).v);
+        sqrt(x).storeLow64(d + i);
         i += 2;
     }
     if (i < n)

@@ -342,7 +342,7 @@ inline void clampMagnitudeGroupC32(const float* s, float* d, int32_t k, bool abo
     else if (k == 2)
         a = b = V4f::loadu(s);
     else
-        a = b = lowHalves(V4f{load2f(s)}, V4f{load2f(s)});
+        a = b = lowHalves(V4f::loadLow64(s), V4f::loadLow64(s));
     V4f re = evenLanes(a, b);
     const V4f im0 = oddLanes(a, b);
     const V4f sq = re * re + im0 * im0;
@@ -359,7 +359,7 @@ inline void clampMagnitudeGroupC32(const float* s, float* d, int32_t k, bool abo
             else if (k == 2)
                 a.storeu(d);
             else
-                store2f(d, a.v);
+                a.storeLow64(d);
         }
         return;
     }
@@ -383,7 +383,7 @@ inline void clampMagnitudeGroupC32(const float* s, float* d, int32_t k, bool abo
     else if (k == 2)
         lo.storeu(d);
     else
-        store2f(d, lo.v);
+        lo.storeLow64(d);
 }
 template <bool InPlace>
 inline void clampMagnitudeC32(float level, const float* src, float* dst, int32_t n, bool above)
