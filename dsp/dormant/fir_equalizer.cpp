@@ -99,6 +99,14 @@ bool FirEqualizer::prepare(const ChannelConfiguration& input, const ChannelConfi
     if (input.numChannels < 1 || !std::isfinite(input.sampleRate) || input.sampleRate < 1000.0)
         return false;
 
+    if (input.numChannels != numChannels)
+    {
+        // Blocks of the old layout would meet blocks of the new one in the queues (and prime new stages).
+        inputHistory.clear();
+        midSideHistory.clear();
+        analyserInput.clear();
+        analyserOutput.clear();
+    }
     numChannels = input.numChannels;
     sampleRate = input.sampleRate;
     analyserFftSize = std::max(2, nextPowerOfTwo(std::round(analyserWindowSeconds * sampleRate)));
@@ -328,6 +336,9 @@ Signal<float> FirEqualizer::process(const Signal<float>& input)
     {
         install(designThread.takeDesign(), true);
         updateFades(n);
+        // The new chain gets its own mid/side work signal: the old one may share storage with the input
+        // and with the old output, which the conversion to mid/side would overwrite.
+        midSideInput = Signal<float>(numChannels, n);
         const Signal<float> newOutput = convolveChain(input, midSideInput);
         output = output * fadeOut;
         output += newOutput * fadeIn;

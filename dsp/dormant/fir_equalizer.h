@@ -93,7 +93,8 @@ class FirEqualizer : public BaseAudioProcessor
         void requestDesign(const Settings& settings);
         bool isDesignReady() const;
         DesignResult takeDesign();
-        // Drops a finished design that was not taken (waits for a running pass first).
+        // Drops a finished design that was not taken and a request not yet designed (waits for a running
+        // pass first), so that nothing made before a prepare is installed after it.
         void discardPendingDesign();
 
         // Frequency grid (N / 2 + 1 points of sampleRate / N) and gain weighting for designs of fftSize N.

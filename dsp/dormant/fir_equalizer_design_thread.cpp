@@ -51,13 +51,16 @@ void FirEqualizer::DesignThread::discardPendingDesign()
 {
     std::unique_ptr<Convolver> midSide;
     std::unique_ptr<Convolver> direct;
+    const juce::ScopedLock design(designLock);
     {
-        const juce::ScopedLock design(designLock);
         const juce::ScopedLock lock(resultLock);
         designReady = false;
         midSide = std::move(pendingMidSideStage);
         direct = std::move(pendingDirectStage);
     }
+    // A request not yet designed was made for the old layout; the thread may already be awake for it.
+    const juce::ScopedLock lock(settingsLock);
+    pendingSettings = Settings{};
 }
 
 void FirEqualizer::DesignThread::run()

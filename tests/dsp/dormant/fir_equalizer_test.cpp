@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <thread>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 namespace kelm::audio
@@ -612,6 +613,129 @@ TEST(FirEqualizer, EmptyBlocksAndReset)
     for (int ch = 0; ch < 2; ++ch)
         for (int i = 0; i < 1024; ++i)
             ASSERT_EQ(first[ch][i], again[ch][i]);
+}
+
+// Index of the largest |sample| of one channel.
+int peakIndex(const Signal<float>& s, int channel)
+{
+    int best = 0;
+    for (int i = 1; i < s.numSamples; ++i)
+        if (std::abs(s[channel][i]) > std::abs(s[channel][best]))
+            best = i;
+    return best;
+}
+
+// Waits for the thread to wake from a request made while the caller holds the design lock (the thread then
+// waits for the lock and designs the settings it finds once the caller lets go).
+bool waitForWake(FirEqualizer::DesignThread& thread, int wakesBefore)
+{
+    for (int i = 0; i < 2000 && thread.getWakeCount() == wakesBefore; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    return thread.getWakeCount() > wakesBefore;
+}
+
+TEST(FirEqualizer, RequestMadeJustBeforePrepareIsNotDesignedForTheNewLayout)
+{
+    // The request belongs to the old layout: designed afterwards and installed, the old rate's linear-phase
+    // filters would delay by the old latency, and a stereo pair would meet mono blocks.
+    struct Case
+    {
+        int channelsBefore;
+        double rateBefore;
+        int channels;
+        double rate;
+    };
+    for (const Case& c : {Case{2, 44100.0, 2, 48000.0}, Case{2, smallRate, 1, smallRate}})
+    {
+        SCOPED_TRACE(testing::Message() << c.rateBefore << " -> " << c.rate << " Hz, " << c.channelsBefore
+                                        << " -> " << c.channels << " channels");
+        FirEqualizer eq;
+        eq.setParameter(phaseMode, 2.0f, false);
+        ASSERT_TRUE(eq.prepare(ChannelConfiguration(c.channelsBefore, c.rateBefore),
+                               ChannelConfiguration(c.channelsBefore, c.rateBefore)));
+        FirEqualizer::DesignThread& thread = eq.getDesignThread();
+        {
+            const juce::ScopedLock hold(thread.getDesignLock());
+            const int wakes = thread.getWakeCount();
+            eq.setParameter(outputGain, -6.0206f, false);
+            ASSERT_TRUE(waitForWake(thread, wakes));
+            ASSERT_TRUE(eq.prepare(ChannelConfiguration(c.channels, c.rate),
+                                   ChannelConfiguration(c.channels, c.rate)));
+        }
+        // Let the woken thread run its pass to the end.
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        {
+            const juce::ScopedLock wait(thread.getDesignLock());
+        }
+        LatencyInfo info;
+        eq.getLatency(info);
+        ASSERT_EQ(info.latency, static_cast<int>(std::round(c.rate * 0.24)) / 2);
+        // Past the swap interval with silence, then an impulse.
+        const int block = 1024;
+        for (int i = 0; i < 4; ++i)
+            eq.process(Signal<float>(c.channels, block, 0.0f));
+        Signal<float> impulse(c.channels, 8 * block, 0.0f);
+        for (int ch = 0; ch < c.channels; ++ch)
+            impulse[ch][0] = 1.0f;
+        const Signal<float> out = run(eq, impulse, block);
+        LatencyInfo after;
+        eq.getLatency(after);
+        EXPECT_EQ(after.latency, info.latency);
+        for (int ch = 0; ch < c.channels; ++ch)
+        {
+            EXPECT_EQ(peakIndex(out, ch), info.latency) << ch;
+            EXPECT_NEAR(out[ch][info.latency], 0.5f, 1e-3f) << ch; // the gain set before the prepare
+        }
+    }
+}
+
+TEST(FirEqualizer, PrepareForAnotherChannelCountWithoutReset)
+{
+    // The histories and analyser queues of the old layout must not meet blocks of the new one: neither in the
+    // analyser nor when a new design is primed from the histories.
+    for (const auto& [before, after] : {std::pair{2, 1}, std::pair{1, 2}})
+    {
+        SCOPED_TRACE(testing::Message() << before << " -> " << after << " channels");
+        FirEqualizer eq;
+        eq.setParameter(analyserSource0, 1.0f, false);
+        eq.setParameter(analyserSource1, 5.0f, false);
+        ASSERT_TRUE(
+            eq.prepare(ChannelConfiguration(before, smallRate), ChannelConfiguration(before, smallRate)));
+        run(eq, noise(before, 4096, 3), 512);
+        ASSERT_TRUE(
+            eq.prepare(ChannelConfiguration(after, smallRate), ChannelConfiguration(after, smallRate)));
+        eq.setParameter(outputGain, -6.0206f, false);
+        ASSERT_TRUE(waitForDesign(eq.getDesignThread()));
+        const Signal<float> in = noise(after, 4096, 4);
+        const Signal<float> out = run(eq, in, 512);
+        EXPECT_FALSE(eq.getDesignThread().isDesignReady());
+        for (int ch = 0; ch < after; ++ch)
+        {
+            EXPECT_NEAR(out[ch][100], in[ch][100], 1e-4f);
+            EXPECT_NEAR(out[ch][4000], 0.5f * in[ch][4000], 1e-4f);
+        }
+        EXPECT_EQ(eq.getAnalyserSpectrum(0).numSamples, eq.getAnalyserFftSize() / 2 + 1);
+    }
+}
+
+TEST(FirEqualizer, SwapToAMidSideDesignKeepsTheSwapBlock)
+{
+    // From a flat left/right design to a flat mid/side one: both pass the input unchanged, and so must the
+    // block that crossfades between them.
+    FirEqualizer eq;
+    ASSERT_TRUE(eq.prepare(ChannelConfiguration(2, smallRate), ChannelConfiguration(2, smallRate)));
+    ASSERT_TRUE(eq.hasDirectStage());
+    ASSERT_FALSE(eq.hasMidSideStage());
+    const Signal<float> in = noise(2, 4096, 9);
+    run(eq, in.getSamples(0, 1024), 512); // past the swap interval
+    eq.setParameter(channelOf(0), 1.0f, false);
+    ASSERT_TRUE(waitForDesign(eq.getDesignThread()));
+    const Signal<float> out = run(eq, in, 512);
+    EXPECT_TRUE(eq.hasMidSideStage());
+    EXPECT_FALSE(eq.hasDirectStage());
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < in.numSamples; ++i)
+            ASSERT_NEAR(out[ch][i], in[ch][i], 1e-3f) << ch << " " << i; // the flat filters' ripple
 }
 
 TEST(FirEqualizerAnalyser, TracesFollowTheirSources)
