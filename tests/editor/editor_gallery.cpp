@@ -211,6 +211,7 @@ juce::Image header(BaseTheme& theme)
 
 int main(int argc, char** argv)
 {
+    editor_test::keepDesktopSettingsInMemory();
     juce::ScopedJuceInitialiser_GUI juce;
     const auto folder = juce::File::getCurrentWorkingDirectory().getChildFile(argc > 1 ? argv[1] : "gallery");
     folder.createDirectory();

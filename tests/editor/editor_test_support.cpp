@@ -1,6 +1,7 @@
 #include "editor_test_support.h"
 
 #include <cstdio>
+#include <cstdlib>
 
 namespace editor_test
 {
@@ -52,11 +53,14 @@ bool writePng(const juce::Image& image, const juce::File& file)
 
 void save(const juce::Image& image, const juce::String& name)
 {
-    const auto file = juce::File::getCurrentWorkingDirectory()
-                          .getChildFile("editor_test_images")
-                          .getChildFile(name + ".png");
+    const auto file = juce::File(KQ_EDITOR_TEST_IMAGES).getChildFile(name + ".png");
     file.getParentDirectory().createDirectory();
     writePng(image, file);
+}
+
+void keepDesktopSettingsInMemory()
+{
+    setenv("GSETTINGS_BACKEND", "memory", 1);
 }
 
 std::ostream& operator<<(std::ostream& out, const Argb& argb)

@@ -35,8 +35,13 @@ juce::MouseEvent mouseAt(juce::Component& component, juce::Point<float> position
 // Writes the image as a PNG file, replacing the file; false when it cannot be written.
 bool writePng(const juce::Image& image, const juce::File& file);
 
-// Writes the image as PNG into the test's output folder (for looking at failures).
+// Writes the image as PNG into the build tree's editor_test_images folder (for looking at failures).
 void save(const juce::Image& image, const juce::String& name);
+
+// Call before the framework starts: its desktop set-up asks the system settings service for the display
+// scale through a child process, which would leave that service's cache in the home folder; an in-memory
+// back end answers the same without a file.
+void keepDesktopSettingsInMemory();
 
 // Colours print as hex in failure messages.
 struct Argb
