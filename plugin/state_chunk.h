@@ -57,10 +57,10 @@ juce::String readStateChunkName(juce::InputStream& in);
 
 // Reads a chunk and applies it to `dsp`. Refused (false, nothing changed): shorter than the header, foreign
 // magic or plug-in code. Pairs are read only when the data can hold the count; a pair that is cut short ends
-// them; a value that is not a finite number is not applied. An index the DSP object does not have ends
-// reading with false (earlier pairs stay applied, no update, no notification). Otherwise the DSP object is
-// updated once, `stateChanged` is called, and a trailer marker followed by at least one byte sets
-// `presetName`. Versions are not examined: every version is read alike.
+// them; a value that is not a finite number is not applied. An index the DSP object does not have, whatever
+// the value beside it, ends reading with false (earlier pairs stay applied, no update, no notification).
+// Otherwise the DSP object is updated once, `stateChanged` is called, and a trailer marker followed by at
+// least one byte sets `presetName`. Versions are not examined: every version is read alike.
 template <typename Dsp>
 bool readStateChunk(juce::InputStream& in, juce::int32 plugInCode, Dsp& dsp,
                     const std::function<void()>& stateChanged, juce::String& presetName)
@@ -86,11 +86,13 @@ bool readStateChunk(juce::InputStream& in, juce::int32 plugInCode, Dsp& dsp,
                 break;
             const auto index = in.readInt();
             const auto value = in.readFloat();
-            if (!std::isfinite(value))
-                continue;
             try
             {
-                dsp.setParameter(index, value, false);
+                // The index is checked first, so a value that is skipped never hides an unknown index.
+                if (std::isfinite(value))
+                    dsp.setParameter(index, value, false);
+                else
+                    dsp.getParameter(index);
             }
             catch (const std::out_of_range&)
             {

@@ -155,6 +155,19 @@ TEST(StateChunk, ReaderEdgeCases)
          "Before",
          0},
         {"negative index", ChunkBuilder().header(1).pair(-1, 1.0f).block(), false, {}, "Before", 0},
+        // The index is checked before the value: a value that would be skipped does not hide an unknown one.
+        {"unknown index with a NaN value",
+         ChunkBuilder().header(2).pair(2, 3.0f).pair(26, std::numeric_limits<float>::quiet_NaN()).block(),
+         false,
+         {{2, 3.0f}},
+         "Before",
+         0},
+        {"negative index with an infinite value",
+         ChunkBuilder().header(1).pair(-7, -INFINITY).block(),
+         false,
+         {},
+         "Before",
+         0},
         // A count the data cannot hold: no pair, no loop over the count; the trailer is looked for right
         // after the count.
         {"count beyond the data",
