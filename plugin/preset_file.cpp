@@ -104,7 +104,7 @@ std::optional<std::vector<PresetSetting>> readPresetSettings(const juce::String&
 
 std::optional<std::vector<PresetSetting>> readPresetSettings(const juce::MemoryBlock& bytes)
 {
-    return readPresetSettings(decodeUtf8(bytes.getData(), bytes.getSize()));
+    return readPresetSettings(decodeDocumentText(bytes.getData(), bytes.getSize()));
 }
 
 std::optional<std::vector<PresetSetting>> readPresetSettings(const juce::File& file)

@@ -54,7 +54,8 @@ bool writePresetFile(const juce::File& file, const std::vector<PresetParameterRo
 // The settings of a preset document in document order, children without an id left out; nothing when the
 // text is not an acceptable document or has no ParameterSettings element.
 std::optional<std::vector<PresetSetting>> readPresetSettings(const juce::String& xmlText);
-// Bytes as a file holds them (decoded with decodeUtf8).
+// Bytes as a file holds them: UTF-8, or UTF-16 with a byte-order mark (an editor's "Unicode" save of a
+// preset); see decodeDocumentText.
 std::optional<std::vector<PresetSetting>> readPresetSettings(const juce::MemoryBlock& bytes);
 std::optional<std::vector<PresetSetting>> readPresetSettings(const juce::File& file);
 std::optional<std::vector<PresetSetting>> readPresetSettings(const juce::XmlElement& root);

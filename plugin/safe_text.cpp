@@ -66,12 +66,61 @@ juce::String decodeUtf8(const void* data, size_t size, bool* wasValid)
     return juce::String(juce::CharPointer_UTF32(codePoints.data()));
 }
 
+juce::String decodeDocumentText(const void* data, size_t size, bool* wasValid)
+{
+    const auto* bytes = static_cast<const juce::uint8*>(data);
+    const bool littleEndian = size >= 2 && bytes[0] == 0xFF && bytes[1] == 0xFE;
+    const bool bigEndian = size >= 2 && bytes[0] == 0xFE && bytes[1] == 0xFF;
+    if (!littleEndian && !bigEndian)
+        return decodeUtf8(data, size, wasValid);
+
+    const auto unitAt = [&](size_t at)
+    {
+        return littleEndian ? static_cast<juce::uint32>(bytes[at] | (bytes[at + 1] << 8))
+                            : static_cast<juce::uint32>((bytes[at] << 8) | bytes[at + 1]);
+    };
+    constexpr juce::juce_wchar replacement = 0xFFFD;
+    std::vector<juce::juce_wchar> codePoints;
+    codePoints.reserve(size / 2 + 2);
+    bool valid = true;
+    size_t i = 2;
+    for (; i + 1 < size; i += 2)
+    {
+        const auto unit = unitAt(i);
+        juce::uint32 value = unit;
+        if (unit >= 0xD800 && unit <= 0xDBFF && i + 3 < size && unitAt(i + 2) >= 0xDC00 &&
+            unitAt(i + 2) <= 0xDFFF)
+        {
+            value = 0x10000 + ((unit - 0xD800) << 10) + (unitAt(i + 2) - 0xDC00);
+            i += 2;
+        }
+        else if ((unit >= 0xD800 && unit <= 0xDFFF) || unit == 0)
+        {
+            value = replacement;
+            valid = false;
+        }
+        codePoints.push_back(static_cast<juce::juce_wchar>(value));
+    }
+    if (i < size)
+    {
+        codePoints.push_back(replacement);
+        valid = false;
+    }
+    codePoints.push_back(0);
+    if (wasValid != nullptr)
+        *wasValid = valid;
+    return juce::String(juce::CharPointer_UTF32(codePoints.data()));
+}
+
+bool loadFileData(const juce::File& file, juce::int64 maxBytes, juce::MemoryBlock& data)
+{
+    return file.existsAsFile() && file.getSize() <= maxBytes && file.loadFileAsData(data);
+}
+
 bool loadTextFile(const juce::File& file, juce::int64 maxBytes, juce::String& text, bool* wasValid)
 {
-    if (!file.existsAsFile() || file.getSize() > maxBytes)
-        return false;
     juce::MemoryBlock data;
-    if (!file.loadFileAsData(data))
+    if (!loadFileData(file, maxBytes, data))
         return false;
     text = decodeUtf8(data.getData(), data.getSize(), wasValid);
     return true;

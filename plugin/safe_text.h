@@ -14,7 +14,15 @@ namespace kelm::plugin
 // whether nothing had to be replaced.
 juce::String decodeUtf8(const void* data, size_t size, bool* wasValid = nullptr);
 
-// A whole file decoded as above; nothing when it is missing, unreadable or larger than `maxBytes`.
+// Document text as XML readers take it: UTF-16 when a byte-order mark says so (FF FE little-endian, FE FF
+// big-endian; unpaired surrogates, zero units and a lone last byte each become U+FFFD), UTF-8 otherwise as
+// decodeUtf8 reads it. Without the mark nothing is guessed.
+juce::String decodeDocumentText(const void* data, size_t size, bool* wasValid = nullptr);
+
+// A whole file's bytes; false when it is missing, unreadable or larger than `maxBytes`.
+bool loadFileData(const juce::File& file, juce::int64 maxBytes, juce::MemoryBlock& data);
+
+// A whole file decoded with decodeUtf8; nothing when it is missing, unreadable or larger than `maxBytes`.
 bool loadTextFile(const juce::File& file, juce::int64 maxBytes, juce::String& text, bool* wasValid = nullptr);
 
 } // namespace kelm::plugin

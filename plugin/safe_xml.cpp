@@ -129,10 +129,10 @@ std::unique_ptr<juce::XmlElement> parseXmlSafely(const juce::String& text)
 
 std::unique_ptr<juce::XmlElement> parseXmlFileSafely(const juce::File& file)
 {
-    juce::String text;
-    if (!loadTextFile(file, kMaxXmlFileBytes, text))
+    juce::MemoryBlock data;
+    if (!loadFileData(file, kMaxXmlFileBytes, data))
         return nullptr;
-    return parseXmlSafely(text);
+    return parseXmlSafely(decodeDocumentText(data.getData(), data.getSize()));
 }
 
 bool isSafeXmlFileOrMissing(const juce::File& file)

@@ -30,8 +30,8 @@ bool isAcceptableXmlText(const juce::String& text, int maxDepth = kMaxXmlDepth);
 // is malformed or too deeply nested.
 std::unique_ptr<juce::XmlElement> parseXmlSafely(const juce::String& text);
 
-// The same for a file, decoded with decodeUtf8; null also when it is missing, unreadable or larger than
-// kMaxXmlFileBytes.
+// The same for a file, decoded with decodeDocumentText (UTF-8, or UTF-16 with a byte-order mark); null also
+// when it is missing, unreadable or larger than kMaxXmlFileBytes.
 std::unique_ptr<juce::XmlElement> parseXmlFileSafely(const juce::File& file);
 
 // True when `file` is missing, or holds well-formed UTF-8 XML text that parseXmlFileSafely accepts.

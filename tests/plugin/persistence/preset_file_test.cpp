@@ -75,6 +75,48 @@ TEST(PresetFile, WrittenValuesReadBackBitForBit)
     }
 }
 
+// A preset saved again by a text editor as "Unicode" is UTF-16 behind a byte-order mark (its declaration
+// still says UTF-8): it reads like the original. UTF-16 without the mark is not guessed at.
+TEST(PresetFile, Utf16FilesReadBehindAByteOrderMark)
+{
+    juce::TemporaryFile original(".xml");
+    auto rows = defaultRows();
+    rows[3].value = 2.5;
+    rows[4].name = juce::String::fromUTF8("H\xc3\xbcgel \xf0\x9f\x8e\xb5"); // a pair in UTF-16
+    ASSERT_TRUE(writePresetFile(original.getFile(), rows));
+    const auto expected = readPresetSettings(original.getFile());
+    ASSERT_TRUE(expected.has_value());
+
+    const auto text = original.getFile().loadFileAsString();
+    const auto encode = [&](bool bigEndian, bool mark)
+    {
+        juce::MemoryOutputStream out;
+        const auto put = [&](juce::uint16 unit)
+        { bigEndian ? out.writeShortBigEndian((short)unit) : out.writeShort((short)unit); };
+        if (mark)
+            put(0xFEFF);
+        for (auto* unit = text.toUTF16().getAddress(); *unit != 0; ++unit)
+            put((juce::uint16)*unit);
+        return out.getMemoryBlock();
+    };
+    for (const bool bigEndian : {false, true})
+    {
+        const auto bytes = encode(bigEndian, true);
+        juce::TemporaryFile file(".xml");
+        ASSERT_TRUE(file.getFile().replaceWithData(bytes.getData(), bytes.getSize()));
+        const auto settings = readPresetSettings(file.getFile());
+        ASSERT_TRUE(settings.has_value()) << bigEndian;
+        ASSERT_EQ(settings->size(), expected->size());
+        for (size_t i = 0; i < settings->size(); ++i)
+        {
+            EXPECT_EQ((*settings)[i].id, (*expected)[i].id);
+            EXPECT_EQ((*settings)[i].value, (*expected)[i].value);
+        }
+        EXPECT_TRUE(readPresetSettings(bytes).has_value());
+        EXPECT_FALSE(readPresetSettings(encode(bigEndian, false)).has_value()) << bigEndian;
+    }
+}
+
 TEST(PresetFile, IdTextsReadAsAtolReadsThem)
 {
     const std::vector<std::pair<const char*, juce::int64>> cases = {
