@@ -33,6 +33,7 @@ bool ClickRemover::prepare(const ChannelConfiguration& input, const ChannelConfi
     BaseAudioProcessor::prepare(input, output);
     if (input.numChannels != output.numChannels || input.sampleRate != output.sampleRate)
         return false;
+    const bool newLayout = input.numChannels != numChannels;
     numChannels = input.numChannels;
     sampleRate = input.sampleRate;
     const int w = std::max(1, static_cast<int>(smoothingTime * sampleRate / 1000.0));
@@ -49,6 +50,13 @@ bool ClickRemover::prepare(const ChannelConfiguration& input, const ChannelConfi
     while (frameLength <= 2 * edgeLength)
         frameLength *= 2;
     lastRepairEnd.assign(static_cast<size_t>(std::max(numChannels, 0)), 0);
+    if (newLayout)
+    {
+        // Queued samples and the last frame's tail of another channel count have no place in the new
+        // frames: the stream starts again as after reset.
+        previousTail = Signal<float>();
+        reset();
+    }
     return true;
 }
 
@@ -284,6 +292,11 @@ Signal<float> ClickRemover::suppressCrackle(const Signal<float>& r, const std::v
 
 Signal<float> ClickRemover::process(const Signal<float>& input)
 {
+    // Before a successful prepare there are no frames to fill, and a block of another channel count has no
+    // place in them: no output.
+    if (frameLength <= 2 * edgeLength || numChannels < 1 ||
+        (input.hasStorage() && input.numChannels != numChannels))
+        return Signal<float>(std::max(numChannels, 0), 0);
     if (input.hasStorage())
         inputFifo.push(input.clone());
     int64_t analysed = 0;

@@ -20,6 +20,7 @@ bool ClippingRepairer::prepare(const ChannelConfiguration& input, const ChannelC
     BaseAudioProcessor::prepare(input, output);
     if (input.numChannels != output.numChannels || input.sampleRate != output.sampleRate)
         return false;
+    const bool newLayout = input.numChannels != numChannels;
     numChannels = input.numChannels;
     sampleRate = input.sampleRate;
     frameLength = static_cast<int>(sampleRate / 20.0);
@@ -30,6 +31,13 @@ bool ClippingRepairer::prepare(const ChannelConfiguration& input, const ChannelC
     while (frameLength <= 2 * edgeLength)
         frameLength *= 2;
     lastRepairEnd.assign(static_cast<size_t>(std::max(numChannels, 0)), 0);
+    if (newLayout)
+    {
+        // Queued samples and the last frame's tail of another channel count have no place in the new
+        // frames: the stream starts again as after reset.
+        previousTail = Signal<float>();
+        reset();
+    }
     return true;
 }
 
@@ -154,6 +162,11 @@ Signal<float> ClippingRepairer::amplitudeHistogram(const Signal<float>& signal) 
 
 Signal<float> ClippingRepairer::process(const Signal<float>& input)
 {
+    // Before a successful prepare there are no frames to fill, and a block of another channel count has no
+    // place in them: no output.
+    if (frameLength <= 2 * edgeLength || numChannels < 1 ||
+        (input.hasStorage() && input.numChannels != numChannels))
+        return Signal<float>(std::max(numChannels, 0), 0);
     // The queue keeps its own copy: the caller may reuse its block.
     if (input.hasStorage())
         inputFifo.push(input.clone());

@@ -117,12 +117,16 @@ bool HarmonicRemover::prepare(const ChannelConfiguration& input, const ChannelCo
     BaseAudioProcessor::prepare(input, output);
     if (input.numChannels != output.numChannels || input.sampleRate != output.sampleRate)
         return false;
+    const bool newLayout = input.numChannels != numChannels;
     numChannels = input.numChannels;
     sampleRate = input.sampleRate;
     for (auto& tracker : trackers)
         tracker.prepare(numChannels, sampleRate);
     analysisSize = nearestPowerOfTwo(static_cast<int>(sampleRate / 10.0));
     hopSize = nearestPowerOfTwo(static_cast<int>(sampleRate / 25.0));
+    // Queued samples and filter states of another channel count have no place in the new layout.
+    if (newLayout)
+        reset();
     return true;
 }
 
@@ -215,6 +219,9 @@ void HarmonicRemover::reset()
 
 Signal<float> HarmonicRemover::process(const Signal<float>& input)
 {
+    // Before a successful prepare, or for a block of another channel count, nothing is queued or returned.
+    if (hopSize <= 0 || numChannels < 1 || (input.hasStorage() && input.numChannels != numChannels))
+        return Signal<float>(std::max(numChannels, 0), 0);
     return zeroLatency ? processImmediate(input) : processTracked(input);
 }
 

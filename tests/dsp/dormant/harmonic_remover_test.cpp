@@ -195,5 +195,28 @@ TEST(HarmonicRemover, ParameterConventions)
         ASSERT_TRUE(std::isfinite(out[0][i]));
 }
 
+TEST(HarmonicRemover, CallsOutOfOrder)
+{
+    // Before prepare and for blocks of another channel count nothing happens; after a prepare for fewer
+    // channels without reset, the queues, filters and trackers of the old layout must not meet the new
+    // blocks.
+    for (const bool immediate : {false, true})
+    {
+        SCOPED_TRACE(immediate ? "zero latency" : "tracked");
+        HarmonicRemover remover;
+        remover.setParameter(5, immediate ? 1.0f : 0.0f, false);
+        EXPECT_EQ(remover.process(tones(2, 4000, {{50.0, 0.3f}})).numSamples, 0); // before prepare
+        prepare(remover, 3);
+        EXPECT_EQ(remover.process(tones(2, 4000, {{50.0, 0.3f}})).numSamples, 0); // another channel count
+        stream(remover, tones(3, 6000, {{50.0, 0.3f}, {100.0, 0.2f}}), 1000);
+        ASSERT_TRUE(remover.prepare(ChannelConfiguration(1, rate), ChannelConfiguration(1, rate)));
+        const Signal<float> out = stream(remover, tones(1, 24000, {{50.0, 0.3f}, {1000.0, 0.2f}}), 1000);
+        ASSERT_EQ(out.numChannels, 1);
+        ASSERT_GT(out.numSamples, 16000);
+        for (int i = 0; i < out.numSamples; ++i)
+            ASSERT_TRUE(std::isfinite(out[0][i])) << i;
+    }
+}
+
 } // namespace
 } // namespace kelm::audio

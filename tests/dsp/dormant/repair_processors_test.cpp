@@ -6,6 +6,7 @@
 #include <cmath>
 #include <numbers>
 #include <stdexcept>
+#include <type_traits>
 
 namespace kelm::audio
 {
@@ -302,6 +303,48 @@ TEST(ClickRemover, ParameterConventions)
     const Signal<float> out = stream(remover, in, 2000);
     for (int i = 0; i < out.numSamples; ++i)
         ASSERT_TRUE(std::isfinite(out[0][i]));
+}
+
+// Calls out of the expected order: process before a successful prepare, blocks of another channel count, and
+// a prepare for another channel count that no reset follows. None may touch memory outside the queued frames.
+template <typename Processor> void checkCallOrder()
+{
+    Processor processor;
+    if constexpr (std::is_same_v<Processor, ClickRemover>)
+        processor.setParameter(0, 0.0f, false); // the tone's onset would count as a click
+    const Signal<float> stereo = sine(2, 6000, 440.0, 48000.0, 0.5f);
+    Signal<float> out = processor.process(stereo);
+    EXPECT_EQ(out.numSamples, 0);
+    EXPECT_FALSE(processor.prepare(ChannelConfiguration(2, 48000.0), ChannelConfiguration(1, 48000.0)));
+    EXPECT_EQ(processor.process(stereo).numSamples, 0);
+
+    prepared(processor, 2, 48000.0);
+    EXPECT_EQ(stream(processor, sine(1, 6000, 440.0, 48000.0, 0.5f), 512).numSamples, 0);
+    ASSERT_GT(stream(processor, stereo, 512).numSamples, 0);
+
+    // 2 -> 1 and back, without reset: the stream of the new layout starts from its own samples.
+    for (int channels : {1, 2})
+    {
+        ASSERT_TRUE(processor.prepare(ChannelConfiguration(channels, 48000.0),
+                                      ChannelConfiguration(channels, 48000.0)));
+        const Signal<float> in = sine(channels, 12000, 440.0, 48000.0, 0.5f);
+        out = stream(processor, in, 512);
+        ASSERT_EQ(out.numChannels, channels);
+        ASSERT_GT(out.numSamples, 4000);
+        for (int ch = 0; ch < channels; ++ch)
+            for (int i = 0; i < out.numSamples; ++i)
+                ASSERT_NEAR(out[ch][i], in[ch][i], 1e-3f) << ch << " " << i;
+    }
+}
+
+TEST(ClippingRepairer, CallsOutOfOrder)
+{
+    checkCallOrder<ClippingRepairer>();
+}
+
+TEST(ClickRemover, CallsOutOfOrder)
+{
+    checkCallOrder<ClickRemover>();
 }
 
 } // namespace
