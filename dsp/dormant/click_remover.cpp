@@ -207,6 +207,12 @@ ClickRemover::Detection ClickRemover::detectClicks(const Signal<float>& x, const
         float peak = 0.0f;
         int peakPosition = -1;
         const float threshold = clickFactor * detectionRms[static_cast<size_t>(c)];
+        // Each click belongs to the frame whose inner region its onset lies in, which repairs it (past the
+        // inner region too: the next frame takes that repair over). A detection already running when the
+        // scan begins is the previous frame's click; one that begins past the inner region is the next's.
+        bool previousFramesClick = clickRemoval && edgeLength > 0 && s[c][edgeLength - 1 + half] > threshold;
+        if (previousFramesClick)
+            n = 1;
         for (int k = edgeLength; k < frameLength - scanMargin; ++k)
         {
             const float v = s[c][k + half];
@@ -223,20 +229,22 @@ ClickRemover::Detection ClickRemover::detectClicks(const Signal<float>& x, const
                     int end = k + margin;
                     if (end - start > l)
                     {
+                        // Cut to the longest click around its peak. It stays where it is even when it
+                        // reaches past the inner region: moved back into it, the repair would miss the
+                        // click and overwrite sound samples. The end stays clear of the frame's last model
+                        // length, since the scan stops a margin and a model length before it.
                         start = std::max(start, peakPosition - l / 2);
                         end = start + l;
-                        if (end >= innerEnd)
-                        {
-                            end = innerEnd - 1;
-                            start = end - l;
-                        }
                     }
-                    result.clicks.push_back({peak, c, start, end});
+                    if (!previousFramesClick && k - n < innerEnd)
+                    {
+                        result.clicks.push_back({peak, c, start, end});
+                        result.clickEnds[static_cast<size_t>(c)] = end;
+                    }
+                    previousFramesClick = false;
                     peak = 0.0f;
                     n = 0;
                     refractory = 2 * margin;
-                    if (start < innerEnd)
-                        result.clickEnds[static_cast<size_t>(c)] = end;
                 }
                 else
                     ++n;
@@ -300,6 +308,7 @@ Signal<float> ClickRemover::process(const Signal<float>& input)
     if (input.hasStorage())
         inputFifo.push(input.clone());
     int64_t analysed = 0;
+    int64_t advanced = 0;
     int64_t clicks = 0;
     int64_t crackles = 0;
     while (inputFifo.totalSamples > frameLength + edgeLength)
@@ -320,6 +329,9 @@ Signal<float> ClickRemover::process(const Signal<float>& input)
         if (outputRemoved)
             r = x - r;
         analysed += frameLength - 2 * scanMargin;
+        // Each click is recorded in one frame only, the one whose inner region it starts in: the click rate
+        // is counted over the frame advance, crackle (found wherever the scans overlap) over the scans.
+        advanced += frameLength - 2 * edgeLength;
         clicks += static_cast<int64_t>(detection.clicks.size());
         crackles += static_cast<int64_t>(detection.crackles.size());
 
@@ -341,9 +353,11 @@ Signal<float> ClickRemover::process(const Signal<float>& input)
     }
     if (analysed > 0)
     {
-        const double scale = sampleRate / (static_cast<double>(numChannels) * static_cast<double>(analysed));
-        clickRate = static_cast<float>(static_cast<double>(clicks) * scale);
-        crackleRate = static_cast<float>(static_cast<double>(crackles) * scale);
+        const double perChannel = sampleRate / static_cast<double>(numChannels);
+        clickRate =
+            static_cast<float>(static_cast<double>(clicks) * perChannel / static_cast<double>(advanced));
+        crackleRate =
+            static_cast<float>(static_cast<double>(crackles) * perChannel / static_cast<double>(analysed));
         lastStatisticsTime = juce::Time::currentTimeMillis();
     }
     return outputFifo.read(static_cast<int>(outputFifo.totalSamples));

@@ -305,6 +305,45 @@ TEST(ClickRemover, ParameterConventions)
         ASSERT_TRUE(std::isfinite(out[0][i]));
 }
 
+TEST(ClickRemover, ClicksAtEveryOffsetOfTheFrameAdvance)
+{
+    // A click near the end of a frame's scan belongs to the next frame's output: repairing it here must
+    // neither move the repair away from it nor leave it. The error is measured over the longest click
+    // (2 ms) on each side.
+    ClickRemover remover;
+    prepared(remover, 1, 48000.0);
+    const int advance = remover.getFrameLength() - 2 * remover.getEdgeLength();
+    ASSERT_EQ(advance, 512);
+    const int spacing = 2 * advance + 1; // successive clicks step through every offset of the advance
+    const int first = 5000;
+    const int count = advance;
+    const Signal<float> clean = sine(1, first + count * spacing + 8192, 300.0, 48000.0, 0.3f);
+    Signal<float> clicked = clean.clone();
+    for (int j = 0; j < count; ++j)
+        for (int i = 0; i < 6; ++i)
+            clicked[0][first + j * spacing + i] += (i % 2 ? -0.8f : 0.8f);
+    const Signal<float> out = stream(remover, clicked, clicked.numSamples); // one call: one statistic
+    ASSERT_GT(out.numSamples, first + count * spacing + 100);
+    const int reach = 96;
+    int failures = 0;
+    for (int j = 0; j < count; ++j)
+    {
+        const int p = first + j * spacing;
+        float worst = 0.0f;
+        for (int i = p - reach; i < p + 6 + reach; ++i)
+            worst = std::max(worst, std::abs(out[0][i] - clean[0][i]));
+        if (worst > 0.05f)
+        {
+            ++failures;
+            ADD_FAILURE() << "click at " << p << " (offset " << p % advance << "): error " << worst;
+        }
+    }
+    EXPECT_EQ(failures, 0);
+    // Each click is counted once.
+    EXPECT_NEAR(remover.clickRate * static_cast<float>(out.numSamples) / 48000.0f, static_cast<float>(count),
+                1.0f);
+}
+
 // Calls out of the expected order: process before a successful prepare, blocks of another channel count, and
 // a prepare for another channel count that no reset follows. None may touch memory outside the queued frames.
 template <typename Processor> void checkCallOrder()
