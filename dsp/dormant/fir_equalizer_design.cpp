@@ -365,14 +365,21 @@ FirEqualizer::DesignResult FirEqualizer::DesignThread::design(const Settings& se
     }
     else if (settings.phaseMode == 2)
     {
+        // The matrix of the minimum-phase chain (left/right stage, then mid/side): a channel reaches itself
+        // through (mid + side) / 2 and the other channel through (mid - side) / 2, both times common and
+        // the left or right response of the channel it came from. The signed difference keeps its sign in
+        // this mode (no phase refinement), so a side boost cancels across channels as in the chain.
         const Signal<float> s = common * (mid + side);
         const float half = gain * 0.5f;
         Signal<float> difference = mid.clone();
         difference -= side;
+        difference *= common;
         const Signal<float> a = fir(left * s) * half;
-        const Signal<float> b = fir(difference) * half;
         const Signal<float> c = fir(right * s) * half;
-        result.directStage = makeStage({pairResponse(a, b, 1.0f), pairResponse(b, c, 1.0f)}, blockSize);
+        const Signal<float> leftToRight = fir(left * difference) * half;
+        const Signal<float> rightToLeft = fir(right * difference) * half;
+        result.directStage =
+            makeStage({pairResponse(a, rightToLeft, 1.0f), pairResponse(leftToRight, c, 1.0f)}, blockSize);
     }
     else if (!midSideUsed)
     {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <numbers>
@@ -336,6 +337,108 @@ TEST(FirEqualizerDesign, LinearPhaseStereoIsAMatrix)
     EXPECT_NEAR(gainAt(hm, 1, 1000.0, smallRate), 1.0f, 0.02f);
     EXPECT_NEAR(20.0 * std::log10(gainAt(hs, 0, 1000.0, smallRate)), 12.0, 0.3);
     EXPECT_NEAR(gainAt(hs, 0, 3500.0, smallRate), 1.0f, 0.05f);
+}
+
+// A band of the stereo path tests: type (low shelf, bell, high shelf or low-pass), channel code, frequency,
+// gain and slope; width 1 octave, no resonance.
+struct PathBand
+{
+    int type;
+    int code;
+    float frequency;
+    float gain;
+    float slope;
+};
+
+// The four paths of a linear-phase stereo equaliser: paths[i] holds both outputs' responses to an impulse on
+// input i.
+std::array<Signal<float>, 2> linearPhasePaths(const std::vector<PathBand>& bands)
+{
+    FirEqualizer eq;
+    eq.setParameter(phaseMode, 2.0f, false);
+    for (int i = 0; i < static_cast<int>(bands.size()); ++i)
+    {
+        const PathBand& band = bands[static_cast<size_t>(i)];
+        eq.setParameter(typeOf(i), static_cast<float>(band.type), false);
+        eq.setParameter(channelOf(i), static_cast<float>(band.code), false);
+        eq.setParameter(frequencyOf(i), band.frequency, false);
+        eq.setParameter(gainOf(i), band.gain, false);
+        eq.setParameter(widthOf(i), 1.0f, false); // after the gain, which rescales a bell's width
+        eq.setParameter(slopeOf(i), band.slope, false);
+    }
+    std::array<Signal<float>, 2> paths;
+    for (int input = 0; input < 2; ++input)
+    {
+        EXPECT_TRUE(eq.prepare(ChannelConfiguration(2, smallRate), ChannelConfiguration(2, smallRate)));
+        Signal<float> impulse(2, 8192, 0.0f);
+        impulse[input][0] = 1.0f;
+        paths[static_cast<size_t>(input)] = run(eq, impulse, 512);
+    }
+    return paths;
+}
+
+// The designed magnitude of path input -> output at one frequency: common x (mid +- side) / 2 x the left or
+// right response of the input channel.
+double designedPath(const std::vector<PathBand>& bands, int input, int output, float frequency)
+{
+    std::array<double, 5> group{1.0, 1.0, 1.0, 1.0, 1.0}; // common, mid, side, left, right
+    const std::vector<float> at{frequency};
+    for (const PathBand& band : bands)
+    {
+        const float order = band.slope / 6.0f;
+        const Signal<float> r = band.type == 0 ? lowShelfMagnitude(at, band.gain, band.frequency, order, 0.0f)
+                                : band.type == 1 ? bellMagnitude(at, band.gain, band.frequency, 1.0f, order)
+                                : band.type == 2
+                                    ? highShelfMagnitude(at, band.gain, band.frequency, order, 0.0f)
+                                    : lowPassMagnitude(at, band.frequency, order, 0.0f);
+        group[static_cast<size_t>(band.code)] *= r[0][0];
+    }
+    const double midSide = input == output ? group[1] + group[2] : group[1] - group[2];
+    return std::abs(group[0] * midSide / 2.0 * group[static_cast<size_t>(3 + input)]);
+}
+
+double decibels(double value)
+{
+    return 20.0 * std::log10(value + 1e-12);
+}
+
+TEST(FirEqualizer, LinearPhaseStereoPathsFollowEveryChannelGroup)
+{
+    // Bands on all channels, on mid or side and on left or right. Every path of the linear-phase matrix has
+    // the magnitude that the minimum-phase chain's filters are designed for, cross paths included. (The
+    // chain itself adds its separate mid and side filters with their own phases, so where mid and side
+    // differ its paths are near these values, not equal to them.)
+    const std::vector<std::vector<PathBand>> cases{
+        {{6, 0, 500.0f, 0.0f, 48.0f}, {0, 1, 1000.0f, 9.0f, 12.0f}},
+        {{0, 1, 800.0f, 9.0f, 12.0f},
+         {1, 3, 2000.0f, 6.0f, 12.0f},
+         {1, 2, 300.0f, -6.0f, 12.0f},
+         {2, 4, 2500.0f, -9.0f, 12.0f},
+         {2, 0, 3000.0f, 4.0f, 12.0f}}};
+    for (size_t n = 0; n < cases.size(); ++n)
+    {
+        SCOPED_TRACE(testing::Message() << "case " << n);
+        const auto linear = linearPhasePaths(cases[n]);
+        for (int input = 0; input < 2; ++input)
+            for (int output = 0; output < 2; ++output)
+                for (float f = 100.0f; f < 3950.0f; f += 100.0f)
+                {
+                    SCOPED_TRACE(testing::Message() << input << " -> " << output << " at " << f << " Hz");
+                    const auto in = static_cast<size_t>(input);
+                    const double designed = decibels(designedPath(cases[n], input, output, f));
+                    const double measured = decibels(gainAt(linear[in], output, f, smallRate));
+                    if (designed > -40.0)
+                        EXPECT_NEAR(measured, designed, 0.3);
+                    else
+                        EXPECT_LT(measured, -40.0);
+                }
+        if (n == 0)
+        {
+            // An impulse on the left stays out of the right above the common low-pass.
+            for (float f = 1500.0f; f < 3950.0f; f += 100.0f)
+                EXPECT_LT(decibels(gainAt(linear[0], 1, f, smallRate)), -60.0) << f;
+        }
+    }
 }
 
 TEST(FirEqualizer, PreparedQuantitiesAndLatency)
