@@ -52,7 +52,6 @@ void Convolver::setImpulseResponses(const std::vector<Signal<float>>& responses,
     const int inputs = set.front().numChannels;
     const int length = set.front().numSamples;
     const bool sameCounts = outputs == numOutputs && inputs == numInputs;
-    const bool headContinues = sameCounts && blockSize == -1;
 
     impulseResponses = set;
     if (!sameCounts)
@@ -65,6 +64,12 @@ void Convolver::setImpulseResponses(const std::vector<Signal<float>>& responses,
         inputPointers.assign(static_cast<std::size_t>(inputs), nullptr);
         outputPointers.assign(static_cast<std::size_t>(outputs) * inputs, nullptr);
     }
+    // Every tap reaches back at most length - 1 samples (new counts start from silence). Allocates only for
+    // a new length or input count.
+    inputHistory.setShape(inputs, length);
+    if (!sameCounts)
+        inputHistory.clear();
+    const float* const* past = inputHistory.channels();
 
     if (isValidBlockSize(newBlockSize))
     {
@@ -72,7 +77,6 @@ void Convolver::setImpulseResponses(const std::vector<Signal<float>>& responses,
             clearPartitions();
         blockSize = newBlockSize;
         directHead.release();
-        headHistory = Signal<float>();
     }
     else
     {
@@ -85,14 +89,11 @@ void Convolver::setImpulseResponses(const std::vector<Signal<float>>& responses,
         for (const auto& response : set)
             heads.push_back(response.getSamples(0, headLength));
         directHead.setImpulseResponses(heads);
-        if (headContinues)
-            directHead.setHistory(headHistory);
-        else
-            headHistory = Signal<float>(inputs, directHeadLength, 0.0f);
+        directHead.setHistory(past, length);
     }
 
     // Groups that the new plan keeps at their index (same first segment and size) keep their streams and
-    // their past spectra; the rest are built fresh from silence.
+    // their past spectra; the rest are built from the kept input.
     plan = planPartitions(blockSize, length, insertHalfPartitions, insertPeriod);
     const std::vector<SegmentGroup> groups = groupPartitions(plan, inputs, outputs);
     for (std::size_t i = 0; i < groups.size(); ++i)
@@ -110,6 +111,8 @@ void Convolver::setImpulseResponses(const std::vector<Signal<float>>& responses,
                 partitions.push_back(std::move(fresh));
         }
         partitions[i]->setSegments(group.offsets);
+        if (!keep)
+            partitions[i]->setHistory(past, length);
     }
     while (partitions.size() > groups.size())
         partitions.pop_back();
@@ -151,12 +154,10 @@ Signal<float> Convolver::processMatrix(const Signal<float>& input)
     if (blockSize > 0)
         partitions[next++]->processMatrix(inputPointers.data(), n, outputPointers.data(), false);
     else
-    {
         directHead.processMatrix(input, matrixResult);
-        rememberHeadInput(input);
-    }
     for (; next < partitions.size(); ++next)
         partitions[next]->processMatrix(inputPointers.data(), n, outputPointers.data(), true);
+    rememberInput(n);
     return matrixResult;
 }
 
@@ -177,12 +178,10 @@ void Convolver::runParallel(const Signal<float>& input)
     if (blockSize > 0)
         partitions[next++]->processParallel(inputPointers.data(), n, outputPointers.data(), false);
     else
-    {
         directHead.processParallel(input, parallelResults);
-        rememberHeadInput(input);
-    }
     for (; next < partitions.size(); ++next)
         partitions[next]->processParallel(inputPointers.data(), n, outputPointers.data(), true);
+    rememberInput(n);
 }
 
 std::vector<Signal<float>> Convolver::processParallel(const Signal<float>& input)
@@ -201,19 +200,9 @@ Signal<float> Convolver::process(const Signal<float>& input)
     return parallelResults.front();
 }
 
-void Convolver::rememberHeadInput(const Signal<float>& input)
+void Convolver::rememberInput(int n)
 {
-    const int n = input.numSamples;
-    if (n <= 0 || headHistory.numChannels < numInputs)
-        return;
-    const int kept = directHeadLength - std::min(n, directHeadLength);
-    for (int k = 0; k < numInputs; ++k)
-    {
-        float* past = headHistory[k];
-        if (kept > 0)
-            vp_move_f32(past + (directHeadLength - kept), past, kept);
-        vp_copy_f32(input[k] + (n - (directHeadLength - kept)), past + kept, directHeadLength - kept);
-    }
+    inputHistory.append(inputPointers.data(), n);
 }
 
 void Convolver::setHistory(const Signal<float>& history)
@@ -221,14 +210,12 @@ void Convolver::setHistory(const Signal<float>& history)
     std::vector<const float*> channels(static_cast<std::size_t>(numInputs), nullptr);
     for (int k = 0; k < numInputs && history.numSamples > 0; ++k)
         channels[static_cast<std::size_t>(k)] = history[k];
+    const int length = std::max(history.numSamples, 0);
+    inputHistory.clear();
+    inputHistory.append(channels.data(), length);
     for (auto& partition : partitions)
-        partition->setHistory(channels.data(), std::max(history.numSamples, 0));
-    directHead.setHistory(history);
-    if (headHistory.numChannels > 0)
-    {
-        headHistory *= 0.0f;
-        rememberHeadInput(history);
-    }
+        partition->setHistory(channels.data(), length);
+    directHead.setHistory(channels.data(), length);
 }
 
 void Convolver::reset()
@@ -236,8 +223,7 @@ void Convolver::reset()
     for (auto& partition : partitions)
         partition->reset();
     directHead.reset();
-    if (headHistory.numChannels > 0)
-        headHistory *= 0.0f;
+    inputHistory.clear();
 }
 
 void Convolver::clearPartitions()

@@ -13,8 +13,11 @@
 // response; processParallel keeps the inputs apart (result o, channel k: input k through channel k of
 // response o); process returns the first result of processParallel.
 //
-// Reloading responses of the same shape (counts, block size, half-partition setting) keeps the audio history:
-// only the spectra change. New counts or a new block size restart from silence.
+// The convolver keeps as much of its input as the responses are long. Reloading responses of the same counts
+// keeps the audio history: partitions that the new plan keeps continue their streams (only the spectra
+// change), and new ones, all of them after a change of block size, start from that kept input. Only new
+// counts restart from silence. So a host that changes its block length gets the same output as one that
+// does not, up to float rounding.
 //
 // Processing allocates nothing in steady state: the signals it returns are reused once the caller has let go
 // of them, and the partitions keep all their buffers. One thread at a time; the owner serialises loading and
@@ -26,6 +29,7 @@
 
 #include "dsp/convolver/convolution_partition.h"
 #include "dsp/convolver/direct_fir.h"
+#include "dsp/convolver/input_history.h"
 #include "dsp/convolver/partition_plan.h"
 #include "dsp/signal/signal.h"
 
@@ -47,7 +51,7 @@ class Convolver
     void setImpulseResponses(const std::vector<Signal<float>>& responses, int blockSize);
     void setImpulseResponse(const Signal<float>& response, int blockSize);
     // Switches to the block size a host block length selects; false when that changes nothing or nothing is
-    // loaded.
+    // loaded. The convolution continues from the kept input.
     bool setBlockSize(int hostBlockLength);
 
     Signal<float> processMatrix(const Signal<float>& input);
@@ -68,8 +72,8 @@ class Convolver
   private:
     bool loaded() const { return !impulseResponses.empty(); }
     void runParallel(const Signal<float>& input);
-    void rememberHeadInput(const Signal<float>& input);
     void bindInput(const Signal<float>& input);
+    void rememberInput(int n);
 
     std::vector<Signal<float>> impulseResponses;
     std::vector<PartitionSpan> plan;
@@ -82,9 +86,9 @@ class Convolver
     int insertPeriod = 1;
     bool insertHalfPartitions = false;
 
-    // The last 128 input samples, so that a reload of the same shape in the direct-head layout continues the
-    // head's convolution like the partitions' instead of restarting it from silence.
-    Signal<float> headHistory;
+    // The newest input samples, as many as the responses are long: what a new partition or a new direct head
+    // starts from on a reload of the same counts.
+    InputHistory inputHistory;
 
     // Results handed out by the last call, reused when the caller no longer holds them.
     Signal<float> matrixResult;

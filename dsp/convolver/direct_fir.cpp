@@ -13,6 +13,7 @@ void DirectFir::setImpulseResponses(const std::vector<Signal<float>>& responses)
     numOutputs = static_cast<int>(responses.size());
     numInputs = responses.front().numChannels;
     irLength = responses.front().numSamples;
+    stretch.allocate(static_cast<std::size_t>(std::max(irLength, 0)));
     states.assign(static_cast<std::size_t>(numOutputs) * numInputs, nullptr);
     for (int i = 0; i < numOutputs; ++i)
         for (int j = 0; j < numInputs; ++j)
@@ -80,15 +81,23 @@ std::vector<Signal<float>> DirectFir::processParallel(const Signal<float>& input
 
 void DirectFir::setHistory(const Signal<float>& history)
 {
-    if (states.empty())
+    std::vector<const float*> channels(static_cast<std::size_t>(numInputs), nullptr);
+    for (int j = 0; j < numInputs && j < history.numChannels && history.numSamples > 0; ++j)
+        channels[static_cast<std::size_t>(j)] = history[j];
+    setHistory(channels.data(), std::max(history.numSamples, 0));
+}
+
+void DirectFir::setHistory(const float* const* history, int length)
+{
+    if (states.empty() || irLength <= 0)
         return;
     // The delay line takes the past newest first.
-    std::vector<float> stretch(static_cast<std::size_t>(irLength), 0.0f);
-    const int taken = std::min(history.numSamples, irLength);
+    const int taken = std::min(length, irLength);
     for (int j = 0; j < numInputs; ++j)
     {
+        vp_zero_f32(stretch.data(), irLength);
         if (taken > 0)
-            vp_reverse_f32(history[j] + (history.numSamples - taken), stretch.data(), taken);
+            vp_reverse_f32(history[j] + (length - taken), stretch.data(), taken);
         for (int i = 0; i < numOutputs; ++i)
             vp_fir_set_delay_line_f32(state(i, j), stretch.data());
     }

@@ -38,6 +38,8 @@ class DirectFir
     // The filters continue as if the last samples of history had been their input (a shorter history is
     // preceded by silence). Does nothing while empty.
     void setHistory(const Signal<float>& history);
+    // The same from numInputs arrays of `length` samples each. Allocates nothing.
+    void setHistory(const float* const* history, int length);
     // Silence as the past input. Does nothing while empty.
     void reset();
     void release();
@@ -57,6 +59,8 @@ class DirectFir
     int numOutputs = 0;
     int irLength = 0;
     AlignedBuffer<float> work;
+    // A delay line's contents, newest first (irLength samples).
+    AlignedBuffer<float> stretch;
 };
 
 } // namespace kelm::audio

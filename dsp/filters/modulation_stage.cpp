@@ -28,6 +28,10 @@ void ModulationGenerator::setParameters(float newOffset, float newRate, float ne
     noise.setParameters(numChannels, noiseLevel, correlation);
     const auto scaledPhase = static_cast<int64_t>(phase * 4294967296.0f);
     noise.setSeed(static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(scaledPhase))));
+    // The next values come from a fresh chunk drawn from that seed. The chunk's storage is kept unless the
+    // channel count grows.
+    chunk.resize(std::max(noise.getNumChannels(), 0), noiseChunk);
+    chunkUsed = noiseChunk;
 
     lowPass.setCoefficients(numChannels,
                             FilterCoefficients::makeLowPass(static_cast<double>(rate), sampleRate));
@@ -45,7 +49,7 @@ void ModulationGenerator::generate(int n, Signal<float>& x)
     // Noise scaled by the depth, low-passed in double precision, limited to +-depth.
     const int channels = std::max(noise.getNumChannels(), 0);
     x.resize(channels, n);
-    noise.generate(x);
+    drawNoise(x, n);
     x *= depth;
     wide.resize(channels, n);
     filtered.resize(channels, n);
@@ -61,6 +65,28 @@ void ModulationGenerator::generate(int n, Signal<float>& x)
     }
     if (offset != 0.0f)
         x += Signal<float>(x.numChannels, x.numSamples, offset);
+}
+
+void ModulationGenerator::drawNoise(Signal<float>& x, int n)
+{
+    if (chunk.numChannels != x.numChannels || chunk.numSamples != noiseChunk)
+    {
+        chunk.resize(x.numChannels, noiseChunk);
+        chunkUsed = noiseChunk;
+    }
+    for (int done = 0; done < n;)
+    {
+        if (chunkUsed == noiseChunk)
+        {
+            noise.generate(chunk);
+            chunkUsed = 0;
+        }
+        const int count = std::min(n - done, noiseChunk - chunkUsed);
+        for (int ch = 0; ch < x.numChannels; ++ch)
+            vp_copy_f32(chunk[ch] + chunkUsed, x[ch] + done, count);
+        chunkUsed += count;
+        done += count;
+    }
 }
 
 std::array<float, ModulationStage::filterLength> ModulationStage::makeInterpolationFilter()
@@ -217,21 +243,24 @@ void ModulationStage::process(const Signal<float>& input, Signal<float>& output)
 namespace
 {
 
-// Where output sample j reads, and the weight of the right neighbour: i = p truncated, f = p - i, held at
-// the last pair (f = 1) from p >= last on, and at the first sample (f = 0) for p <= 0 or NaN.
-inline void readPosition(float p, int last, int& i, float& f)
+// Where output sample j reads, and the weight of the right neighbour, for the position 2j + q: the whole part
+// of q is added to 2j as an integer, so the fraction is the same whatever j is and the read does not depend
+// on where a block starts. Held at the last pair (f = 1) from the last sample on, and at the first sample
+// (f = 0) at or below 0 and for NaN.
+inline void readPosition(float q, int twiceJ, int last, int& i, float& f)
 {
     i = 0;
     f = 0.0f;
-    if (p >= static_cast<float>(last))
+    if (q >= static_cast<float>(last - twiceJ))
     {
         i = last - 1;
         f = 1.0f;
     }
-    else if (p > 0.0f) // also false for NaN
+    else if (q > static_cast<float>(-twiceJ)) // also false for NaN
     {
-        i = static_cast<int>(p);
-        f = p - static_cast<float>(i);
+        const float whole = std::floor(q);
+        i = twiceJ + static_cast<int>(whole);
+        f = q - whole;
     }
 }
 
@@ -244,21 +273,20 @@ void detail::readModulated(const float* window, int windowSize, const float* off
     int j = 0;
     // Four samples at a time: the positions, weights and the interpolation in vectors with the scalar
     // formula's operations per sample; only the two neighbours are fetched one by one.
-    const Float4 lastF = Float4{} + static_cast<float>(last);
     const Float4 zero = {};
     const Float4 one = zero + 1.0f;
     for (; j + 4 <= n; j += 4)
     {
-        const float jf = static_cast<float>(j);
-        const Float4 ramp = {jf, static_cast<float>(j + 1), static_cast<float>(j + 2),
-                             static_cast<float>(j + 3)};
-        const Float4 p = ((load4(offsets + j) + maxOffset) * sampleRate + ramp) * 2.0f;
-        const Int4 high = p >= lastF;
-        const Int4 inside = (p > zero) & ~high; // false for NaN
-        // Truncation of the lanes inside; the others are replaced below whatever it gives them.
-        const Int4 truncated = truncateToInt4(p);
-        const Int4 index = (truncated & inside) | ((Int4{} + (last - 1)) & high);
-        const Float4 fraction = p - convertToFloat4(truncated);
+        const Int4 twiceJ = {2 * j, 2 * j + 2, 2 * j + 4, 2 * j + 6};
+        const Float4 q = ((load4(offsets + j) + maxOffset) * sampleRate) * 2.0f;
+        const Int4 high = q >= convertToFloat4((Int4{} + last) - twiceJ);
+        const Int4 inside = (q > convertToFloat4(-twiceJ)) & ~high; // false for NaN
+        // floor(q) for the lanes inside, where q is within the window's range; the others are replaced below
+        // whatever it gives them.
+        const Int4 truncated = truncateToInt4(q);
+        const Int4 whole = truncated + (convertToFloat4(truncated) > q); // a true mask is -1
+        const Int4 index = ((twiceJ + whole) & inside) | ((Int4{} + (last - 1)) & high);
+        const Float4 fraction = q - convertToFloat4(whole);
         const Float4 f = maskSelect(high, one, maskSelect(inside, fraction, zero));
         const Float4 left = {window[index[0]], window[index[1]], window[index[2]], window[index[3]]};
         const Float4 right = {window[index[0] + 1], window[index[1] + 1], window[index[2] + 1],
@@ -267,10 +295,10 @@ void detail::readModulated(const float* window, int windowSize, const float* off
     }
     for (; j < n; ++j)
     {
-        const float p = ((offsets[j] + maxOffset) * sampleRate + static_cast<float>(j)) * 2.0f;
+        const float q = ((offsets[j] + maxOffset) * sampleRate) * 2.0f;
         int i = 0;
         float f = 0.0f;
-        readPosition(p, last, i, f);
+        readPosition(q, 2 * j, last, i, f);
         output[j] = (1.0f - f) * window[i] + f * window[i + 1];
     }
 }

@@ -14,6 +14,10 @@ namespace kelm::audio
 // Random read offsets for the modulation stage: Gaussian noise scaled by the depth, low-passed at the rate in
 // double precision and limited to plus or minus the depth. Every setParameters restarts the noise from the
 // seed its phase gives, so equal settings give equal offsets.
+//
+// The noise is drawn in chunks of a fixed length whatever n is: a draw of n values is no continuation of
+// shorter draws, so drawing per block would make the offsets, and the whole modulated tail, depend on where
+// the host's blocks end. Chunks of noiseChunk samples draw exactly as one draw per block of that length did.
 class ModulationGenerator
 {
   public:
@@ -29,7 +33,12 @@ class ModulationGenerator
 
     float getNoiseLevel() const { return noiseLevel; }
 
+    static constexpr int noiseChunk = 512;
+
   private:
+    // The next n noise values of every channel into x's first n samples.
+    void drawNoise(Signal<float>& x, int n);
+
     IirFilterBank64 lowPass;
     NoiseGenerator noise{1, 1.0f, 0.0f};
     int numChannels = 0;
@@ -39,6 +48,9 @@ class ModulationGenerator
     float rate = 1.0f;
     float phase = 0.0f;
     float noiseLevel = 1.0f;
+    // The current chunk of noise (channels x noiseChunk) and how much of it has been used.
+    Signal<float> chunk;
+    int chunkUsed = noiseChunk;
     // Work buffers of generate.
     Signal<double> wide;
     Signal<double> filtered;
@@ -101,9 +113,11 @@ class ModulationStage
 namespace detail
 {
 // Reads n output samples from an oversampled window of windowSize samples at the positions
-// p = ((offsets[j] + maxOffset) x sampleRate + j) x 2, interpolating linearly between the two neighbours.
-// Float error can lift p at the largest offset by one sample past the window; the position is then held at
-// the last sample, so nothing outside the window is ever read.
+// p = 2j + q with q = ((offsets[j] + maxOffset) x sampleRate) x 2, interpolating linearly between the two
+// neighbours. q's whole part is added to 2j as an integer, so the weights do not depend on j: a sample's
+// read is the same whichever block it falls in. Float error can lift p at the largest offset by one sample
+// past the window; the position is then held at the last sample, so nothing outside the window is ever
+// read.
 void readModulated(const float* window, int windowSize, const float* offsets, float* output, int n,
                    float maxOffset, float sampleRate);
 } // namespace detail

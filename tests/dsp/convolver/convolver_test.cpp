@@ -363,9 +363,9 @@ TEST(Convolver, ReloadingAnotherLengthContinuesWithTheNewPlan)
         }
 }
 
-// Another output count or another block size starts from silence: the output is the convolution of the input
-// that followed the change alone.
-TEST(Convolver, ANewShapeRestartsFromSilence)
+// Another output count starts from silence: the output is the convolution of the input that followed the
+// change alone.
+TEST(Convolver, ANewOutputCountRestartsFromSilence)
 {
     const Signal<float> x = kqtest::randomSignal(2, 512 * 20, 12);
     const Signal<float> after = x.getSamples(512 * 10, 512 * 10);
@@ -378,15 +378,49 @@ TEST(Convolver, ANewShapeRestartsFromSilence)
     run(outputs, x.getSamples(0, 512 * 10), blocks512, true, 2);
     outputs.setImpulseResponses(three, 512);
     expectConvolution(run(outputs, after, blocks512, true, 3), three, after, checkTimes(5120, 0, 1), true);
+}
 
-    Convolver blockSize;
-    blockSize.setImpulseResponses(two, 512);
-    run(blockSize, x.getSamples(0, 512 * 10), blocks512, false, 2);
-    EXPECT_FALSE(blockSize.setBlockSize(512));
-    EXPECT_TRUE(blockSize.setBlockSize(1024));
-    EXPECT_EQ(blockSize.getBlockSize(), 1024);
-    expectConvolution(run(blockSize, after, std::vector<int>(5, 1024), false, 2), two, after,
-                      checkTimes(5120, 0, 1), false);
+// A change of block size re-partitions from the kept input: the convolution of the whole stream goes on
+// without a gap, from the first sample after the change, through every pair of layouts (block sizes, the
+// direct head) and in both ways of combining. A block length that selects the current layout changes
+// nothing.
+TEST(Convolver, ABlockSizeChangeContinuesTheConvolution)
+{
+    constexpr int length = 6000;
+    const auto responses = randomResponses(2, 2, length, 41);
+    // Each length is played for a while, then the next one re-partitions.
+    const std::vector<int> lengths = {512, 1024, 768, 256, 100, 4096, 1, 512, 8192, 300, 256};
+    std::vector<int> blocks;
+    for (int n : lengths)
+        for (int i = 0; i < std::max(1, 1536 / n); ++i)
+            blocks.push_back(n);
+    int total = 0;
+    for (int n : blocks)
+        total += n;
+    const Signal<float> x = kqtest::randomSignal(2, total, 12);
+    for (bool matrix : {true, false})
+    {
+        SCOPED_TRACE(matrix ? "matrix" : "parallel");
+        Convolver conv;
+        conv.enableHalfPartitions();
+        conv.setImpulseResponses(responses, 512);
+        EXPECT_FALSE(conv.setBlockSize(512));
+        Recording rec;
+        rec.outputs.assign(2, std::vector<std::vector<float>>(matrix ? 1 : 2));
+        int start = 0;
+        for (int n : blocks)
+        {
+            const bool changes = kelm::audio::convolverBlockSize(n) != conv.getBlockSize();
+            EXPECT_EQ(conv.setBlockSize(n), changes) << n;
+            const Recording part = run(conv, x.getSamples(start, n), {n}, matrix, 2);
+            for (size_t o = 0; o < 2; ++o)
+                for (size_t c = 0; c < rec.outputs[o].size(); ++c)
+                    rec.outputs[o][c].insert(rec.outputs[o][c].end(), part.outputs[o][c].begin(),
+                                             part.outputs[o][c].end());
+            start += n;
+        }
+        expectConvolution(rec, responses, x, checkTimes(total, 3000, 2), matrix);
+    }
 }
 
 // setHistory continues as if the history had been the input so far (a short one preceded by silence);

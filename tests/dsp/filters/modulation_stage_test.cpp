@@ -214,51 +214,41 @@ TEST(ModulationGenerator, OffsetsStayWithinTheDepthAndAreSmooth)
 
 TEST(ModulationStage, NeverReadsPastItsWindow)
 {
-    // Find a depth at which float rounding puts the largest read position on the window's last sample, so
-    // that the right neighbour would lie one past the end: the window's length is just below an integer and
-    // the sum offset x fs + j rounds up.
+    // Depths whose window length 4 x depth x fs lies just below or on an integer, read at the largest offset
+    // (the depth) and one float step beyond it: the last sample's right neighbour would lie one past the
+    // window. The window ends at a page that cannot be read.
     const float fs = 48000.0f;
     const int n = 512;
-    float depth = 0.0f;
-    int windowLength = 0;
-    for (int k = 40; k < 4000 && depth == 0.0f; ++k)
+    const long page = sysconf(_SC_PAGESIZE);
+    for (int k = 40; k < 4000; k += 97)
     {
-        float d = static_cast<float>(k) / (4.0f * fs);
-        for (int step = 0; step < 64 && depth == 0.0f; ++step, d = std::nextafter(d, 0.0f))
+        float depth = static_cast<float>(k) / (4.0f * fs);
+        for (int step = 0; step < 4; ++step, depth = std::nextafter(depth, 0.0f))
         {
-            const int length = static_cast<int>(2.0f * fs * (d * 2.0f + 0.0f));
-            const float p = ((d + d) * fs + static_cast<float>(n - 1)) * 2.0f;
-            if (static_cast<int>(p) + 1 > length + 2 * n - 1)
+            ModulationStage stage;
+            stage.prepare(1, fs);
+            stage.setParameters(0.0f, depth, 1.0f, 0.0f, 0.0f);
+            const int windowSize = stage.getWindowLength() + 2 * n;
+            const size_t bytes = ((windowSize * sizeof(float) + page - 1) / page + 1) * page;
+            void* block = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            ASSERT_NE(block, MAP_FAILED);
+            char* guard = static_cast<char*>(block) + bytes - page;
+            ASSERT_EQ(mprotect(guard, page, PROT_NONE), 0);
+            float* window = reinterpret_cast<float*>(guard) - windowSize;
+            for (int i = 0; i < windowSize; ++i)
+                window[i] = static_cast<float>(i);
+
+            for (float offset : {depth, std::nextafter(depth, 1.0f)})
             {
-                depth = d;
-                windowLength = length;
+                std::vector<float> offsets(n, offset), output(n);
+                detail::readModulated(window, windowSize, offsets.data(), output.data(), n, depth, fs);
+                for (int j = 0; j < n; ++j)
+                    ASSERT_LE(output[j], static_cast<float>(windowSize - 1)) << depth << " " << j;
+                EXPECT_GE(output[n - 1], static_cast<float>(windowSize - 2)) << depth;
             }
+            munmap(block, bytes);
         }
     }
-    ASSERT_GT(depth, 0.0f) << "no depth with the rounding case found";
-    ModulationStage stage;
-    stage.prepare(1, fs);
-    stage.setParameters(0.0f, depth, 1.0f, 0.0f, 0.0f);
-    ASSERT_EQ(stage.getWindowLength(), windowLength);
-
-    // The window ends at a page that cannot be read.
-    const long page = sysconf(_SC_PAGESIZE);
-    const int windowSize = windowLength + 2 * n;
-    const size_t bytes = ((windowSize * sizeof(float) + page - 1) / page + 1) * page;
-    void* block = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    ASSERT_NE(block, MAP_FAILED);
-    char* guard = static_cast<char*>(block) + bytes - page;
-    ASSERT_EQ(mprotect(guard, page, PROT_NONE), 0);
-    float* window = reinterpret_cast<float*>(guard) - windowSize;
-    for (int i = 0; i < windowSize; ++i)
-        window[i] = static_cast<float>(i);
-
-    std::vector<float> offsets(n, depth), output(n);
-    detail::readModulated(window, windowSize, offsets.data(), output.data(), n, depth, fs);
-    EXPECT_EQ(output[n - 1], static_cast<float>(windowSize - 1));
-    for (int j = 0; j < n; ++j)
-        EXPECT_LE(output[j], static_cast<float>(windowSize - 1));
-    munmap(block, bytes);
 }
 
 // The read in plain per-sample form; the stage reads four samples at a time and must give the same bits,
@@ -281,18 +271,18 @@ TEST(ModulationStage, ModulatedReadEqualsThePerSampleFormula)
     const int last = windowSize - 1;
     for (int j = 0; j < n; ++j)
     {
-        const float p = ((offsets[static_cast<size_t>(j)] + maxOffset) * fs + static_cast<float>(j)) * 2.0f;
+        const float q = ((offsets[static_cast<size_t>(j)] + maxOffset) * fs) * 2.0f;
         int i = 0;
         float f = 0.0f;
-        if (p >= static_cast<float>(last))
+        if (q >= static_cast<float>(last - 2 * j))
         {
             i = last - 1;
             f = 1.0f;
         }
-        else if (p > 0.0f)
+        else if (q > static_cast<float>(-2 * j))
         {
-            i = static_cast<int>(p);
-            f = p - static_cast<float>(i);
+            i = 2 * j + static_cast<int>(std::floor(q));
+            f = q - std::floor(q);
         }
         const float expected =
             (1.0f - f) * window[static_cast<size_t>(i)] + f * window[static_cast<size_t>(i) + 1];
