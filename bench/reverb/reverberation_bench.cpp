@@ -83,6 +83,56 @@ void processArguments(benchmark::internal::Benchmark* b)
 }
 BENCHMARK(BM_ReverberationProcess)->Apply(processArguments)->Unit(benchmark::kMicrosecond);
 
+// A host that cuts its 1024-sample blocks at an automation event in every block: 1024, 768, 256 in turn. Each
+// length selects another convolver layout, so every block re-partitions both convolvers (from the kept
+// input); the worst block is such a re-partition.
+void BM_ReverberationSplitBlocks(benchmark::State& state)
+{
+    const int channels = static_cast<int>(state.range(0));
+    const bool expensive = state.range(1) != 0;
+    setUpProcess();
+    Reverberation reverb;
+    reverb.blockSize = 1024;
+    reverb.prepare(ChannelConfiguration(channels, rate), ChannelConfiguration(channels, rate));
+    if (expensive)
+        setExpensive(reverb);
+    Signal<float> in(channels, 1024);
+    int seed = 1;
+    for (int ch = 0; ch < channels; ++ch)
+        vp_random_gauss_f32(in[ch], 1024, 0.0f, 0.1f, &seed);
+    const int lengths[] = {1024, 768, 256};
+    const Signal<float> blocks[] = {in, in.getSamples(0, 768), in.getSamples(0, 256)};
+    for (int warm = 0; warm < 30; ++warm)
+        benchmark::DoNotOptimize(reverb.process(blocks[warm % 3]));
+
+    double worst = 0.0;
+    long samples = 0;
+    long calls = 0;
+    int next = 0;
+    for (auto _ : state)
+    {
+        const auto t0 = std::chrono::steady_clock::now();
+        Signal<float> out = reverb.process(blocks[next]);
+        benchmark::DoNotOptimize(out);
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        worst = std::max(worst, seconds * rate / lengths[next]);
+        samples += lengths[next];
+        ++calls;
+        next = (next + 1) % 3;
+    }
+    state.counters["rt_fraction"] = benchmark::Counter(
+        static_cast<double>(samples) / rate, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["worst_block_rt"] = worst;
+    state.counters["blocks"] = static_cast<double>(calls);
+}
+BENCHMARK(BM_ReverberationSplitBlocks)
+    ->Args({2, 0})
+    ->Args({2, 1})
+    ->Args({8, 0})
+    ->Args({8, 1})
+    ->ArgNames({"ch", "expensive"})
+    ->Unit(benchmark::kMicrosecond);
+
 void BM_ReverberationPrepare(benchmark::State& state)
 {
     const int channels = static_cast<int>(state.range(0));

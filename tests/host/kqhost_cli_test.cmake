@@ -33,6 +33,26 @@ elseif(CASE STREQUAL "render_state_round_trip")
     message(FATAL_ERROR "a loaded and saved-again chunk differs")
   endif()
 
+elseif(CASE STREQUAL "render_split")
+  # The test processor keeps nothing from block to block, so blocks of any lengths give the same file as
+  # constant ones: every sample reaches the plug-in once, in order, and lands where it belongs.
+  run_expecting(0 out ${KQSIGNAL} signal.wav 2 1.5)
+  kqhost(0 out render ${TEST_PROCESSOR} --layout 2,2 --in signal.wav --seconds 0.1 --param Gain=0.25
+         --out constant.wav)
+  kqhost(0 out render ${TEST_PROCESSOR} --layout 2,2 --in signal.wav --seconds 0.1 --param Gain=0.25
+         --block 1024 --split 768,256,1024 --out cycled.wav)
+  expect_match("${out}" "rendered: 76800 samples, 2 channels, block 1024 \\(split 768,256,1024\\), rate 48000")
+  kqhost(0 out render ${TEST_PROCESSOR} --layout 2,2 --in signal.wav --seconds 0.1 --param Gain=0.25
+         --block 4096 --split random --out random.wav)
+  expect_match("${out}" "block 4096 \\(split random 1..4096\\)")
+  file(SHA256 ${WORK_DIR}/constant.wav constant)
+  foreach(split cycled random)
+    file(SHA256 ${WORK_DIR}/${split}.wav hash)
+    if(NOT hash STREQUAL constant)
+      message(FATAL_ERROR "the ${split} render differs from the constant-block one")
+    endif()
+  endforeach()
+
 elseif(CASE STREQUAL "layout_refused")
   kqhost(1 out render ${TEST_PROCESSOR} --layout 3,5 --out never.wav)
   expect_match("${out}" "accepted no")
@@ -44,6 +64,10 @@ elseif(CASE STREQUAL "layout_refused")
 elseif(CASE STREQUAL "usage_error")
   kqhost(2 out render ${TEST_PROCESSOR} --block 0 --out x.wav)
   expect_match("${out}" "--block must be within")
+  kqhost(2 out render ${TEST_PROCESSOR} --split 256,0 --out x.wav)
+  expect_match("${out}" "--split wants block lengths")
+  kqhost(2 out render ${TEST_PROCESSOR} --split 300 --block 256 --out x.wav)
+  expect_match("${out}" "--split lengths must be at most the --block size 256: 300")
   kqhost(2 out bogus ${TEST_PROCESSOR})
   expect_match("${out}" "usage:")
   kqhost(1 out info ${WORK_DIR}/no-such-module.so)

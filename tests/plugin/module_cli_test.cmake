@@ -29,6 +29,13 @@ if(CASE STREQUAL "example_render")
   if(out MATCHES "NOT FINITE" OR out MATCHES "peak 0 ")
     message(FATAL_ERROR "${out}")
   endif()
+  # A host that cuts its blocks at automation events.
+  run(out ${KQHOST} render ${MODULE} --layout 2,2 --in signal.wav --seconds 1 --block 1024 --split 768,256
+      --out split.wav)
+  expect_match("${out}" "rendered: 120000 samples, 2 channels, block 1024 \\(split 768,256\\)")
+  if(out MATCHES "NOT FINITE" OR out MATCHES "peak 0 ")
+    message(FATAL_ERROR "${out}")
+  endif()
 
 elseif(CASE STREQUAL "install")
   # Into a scratch prefix: the module lands in lib/lxvst, with the VST 2.4 entry point exported.

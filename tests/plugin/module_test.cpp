@@ -9,6 +9,7 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <utility>
 #include <vector>
 
 namespace kelm::hosttest
@@ -35,6 +36,7 @@ bool isAccepted(int inputs, int outputs)
 enum Parameter
 {
     kReverbLevel = 1,
+    kBypassDrySignal = 23,
     kBypassLateReverb = 24,
     kBypassER = 25,
 };
@@ -277,6 +279,53 @@ INSTANTIATE_TEST_SUITE_P(Layouts, ModuleImpulse,
                                     std::to_string(info.param.outputs) + "out" +
                                     (info.param.named ? "" : "Unnamed");
                          });
+
+// A host may cut its blocks anywhere (at automation events, loop points) or vary them all the time: the
+// module gives the same output, up to float rounding at every sample, as in constant blocks. The wet signal
+// alone, with the preset's settings, stereo and 5.1.
+TEST_F(ModuleTest, SplitBlocksRenderAsConstantBlocks)
+{
+    constexpr int total = 72000;
+    auto input = noise(6, total, 11u);
+    for (int c = 0; c < input.getNumChannels(); ++c)
+        input.clear(c, total / 3, total - total / 3);
+
+    // Each render in an instance of its own, so that nothing a render leaves behind reaches the next.
+    const auto renderIn = [&](int channels, host::BlockLengths lengths)
+    {
+        auto instance = load(modulePath, lengths.maximum());
+        EXPECT_TRUE(host::negotiateLayout(*instance, channels, channels).applied);
+        Vst2::AEffect* vst = host::effectOf(*instance);
+        vst->setParameter(vst, kBypassDrySignal, 1.0f);
+        instance->prepareToPlay(kSampleRate, lengths.maximum());
+        return host::renderThrough(*instance, input, total, std::move(lengths));
+    };
+    for (const int channels : {2, 6})
+    {
+        const auto expected = renderIn(channels, host::BlockLengths::constant(512));
+        const float peak = expected.getMagnitude(0, total);
+        ASSERT_GT(peak, 1e-3f);
+        const std::vector<std::pair<const char*, host::BlockLengths>> splits = {
+            {"1024 cut into 768 + 256 in every third block",
+             host::BlockLengths::cycle({1024, 1024, 768, 256})},
+            {"511 + 1", host::BlockLengths::cycle({512, 512, 511, 1})},
+            {"512, 512, 300, 212", host::BlockLengths::cycle({512, 512, 300, 212})},
+            {"random 1..4096", host::BlockLengths::random(4096)},
+        };
+        for (const auto& [name, lengths] : splits)
+        {
+            SCOPED_TRACE(testing::Message() << channels << " channels, " << name);
+            const auto got = renderIn(channels, lengths);
+            ASSERT_EQ(got.getNumChannels(), channels);
+            float difference = 0.0f;
+            for (int c = 0; c < channels; ++c)
+                for (int i = 0; i < total; ++i)
+                    difference =
+                        std::max(difference, std::abs(got.getSample(c, i) - expected.getSample(c, i)));
+            EXPECT_LT(difference, 1e-5f * peak);
+        }
+    }
+}
 
 // Whatever a host writes into a parameter, nothing breaks: a value that is not finite is ignored, one
 // outside 0..1 lands on the boundary, and the output stays finite with every parameter at either end.

@@ -17,7 +17,11 @@ const char* const kUsage =
     "options:\n"
     "  --layout IN,OUT     channel counts, offered through the speaker-arrangement calls\n"
     "  --rate HZ           sample rate (default 48000; an input file's own rate wins)\n"
-    "  --block N           block size (default 512)\n"
+    "  --block N           block size (default 512); with --split the longest block\n"
+    "  --split L1,L2,...   (render) hand the plug-in blocks of these lengths, repeated, as a host that cuts "
+    "its\n"
+    "                      blocks at automation events does; each at most --block\n"
+    "  --split random      (render) blocks of random lengths 1..--block (fixed seed: the same every run)\n"
     "  --seconds S         impulse length, or tail after the input file (default 2)\n"
     "  --state FILE        load this state chunk first\n"
     "  --param I=V         set parameter I (index or name) to V in [0, 1]; repeatable\n"
@@ -25,6 +29,26 @@ const char* const kUsage =
 
 namespace
 {
+
+// "random", or a comma-separated list of lengths of at least 1.
+bool parseSplit(const juce::String& text, Options& options)
+{
+    options.splitLengths.clear();
+    options.randomSplit = text == "random";
+    if (options.randomSplit)
+        return true;
+    juce::StringArray items;
+    items.addTokens(text, ",", "");
+    for (const auto& item : items)
+    {
+        const auto trimmed = item.trim();
+        if (trimmed.isEmpty() || !trimmed.containsOnly("0123456789") || trimmed.length() > 6 ||
+            trimmed.getIntValue() < 1)
+            return false;
+        options.splitLengths.push_back(trimmed.getIntValue());
+    }
+    return !options.splitLengths.empty();
+}
 
 bool parseLayout(const juce::String& text, int& inputs, int& outputs)
 {
@@ -110,6 +134,14 @@ std::optional<Options> parseCommandLine(const juce::StringArray& args, juce::Str
                 return std::nullopt;
             }
         }
+        else if (flag == "--split")
+        {
+            if (!parseSplit(value, options))
+            {
+                error = "--split wants block lengths L1,L2,... (each at least 1) or random: " + value;
+                return std::nullopt;
+            }
+        }
         else if (flag == "--seconds")
         {
             options.seconds = value.getDoubleValue();
@@ -126,6 +158,13 @@ std::optional<Options> parseCommandLine(const juce::StringArray& args, juce::Str
         }
     }
 
+    for (int n : options.splitLengths)
+        if (n > options.blockSize)
+        {
+            error = "--split lengths must be at most the --block size " + juce::String(options.blockSize) +
+                    ": " + juce::String(n);
+            return std::nullopt;
+        }
     if ((options.command == Command::Render || options.command == Command::SaveState) &&
         options.outputFile.isEmpty())
     {

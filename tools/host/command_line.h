@@ -4,6 +4,7 @@
 #include <juce_core/juce_core.h>
 
 #include <optional>
+#include <vector>
 
 namespace kelm::host
 {
@@ -28,8 +29,10 @@ struct Options
     int inputs = -1;              // -1: keep the plug-in's own layout
     int outputs = -1;
     double sampleRate = 48000.0;
-    int blockSize = 512;
-    double seconds = 2.0; // impulse length, or the tail added after an input file
+    int blockSize = 512;           // the longest block, which the plug-in is prepared for
+    std::vector<int> splitLengths; // render: block lengths to repeat in place of blockSize
+    bool randomSplit = false;      // render: random block lengths 1..blockSize
+    double seconds = 2.0;          // impulse length, or the tail added after an input file
 };
 
 extern const char* const kUsage;

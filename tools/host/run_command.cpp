@@ -42,6 +42,25 @@ bool writeState(juce::AudioPluginInstance& plugin, const juce::String& path, std
     return true;
 }
 
+BlockLengths blockLengthsOf(const Options& options)
+{
+    if (options.randomSplit)
+        return BlockLengths::random(options.blockSize);
+    if (!options.splitLengths.empty())
+        return BlockLengths::cycle(options.splitLengths);
+    return BlockLengths::constant(options.blockSize);
+}
+
+juce::String describeSplit(const Options& options)
+{
+    if (options.randomSplit)
+        return " (split random 1.." + juce::String(options.blockSize) + ")";
+    juce::StringArray lengths;
+    for (int n : options.splitLengths)
+        lengths.add(juce::String(n));
+    return lengths.isEmpty() ? juce::String() : " (split " + lengths.joinIntoString(",") + ")";
+}
+
 void printLayout(const LayoutOutcome& outcome, int inputs, int outputs, std::ostream& out)
 {
     out << "layout: offered " << inputs << "," << outputs << " accepted " << (outcome.offered ? "yes" : "no");
@@ -72,7 +91,7 @@ int render(juce::AudioPluginInstance& plugin, const Options& options, juce::Audi
 
     plugin.prepareToPlay(sampleRate, options.blockSize);
     const auto started = std::chrono::steady_clock::now();
-    const auto output = renderThrough(plugin, input, samples, options.blockSize);
+    const auto output = renderThrough(plugin, input, samples, blockLengthsOf(options));
     const std::chrono::duration<double> busy = std::chrono::steady_clock::now() - started;
     plugin.releaseResources();
 
@@ -89,8 +108,8 @@ int render(juce::AudioPluginInstance& plugin, const Options& options, juce::Audi
             peak = std::max(peak, std::abs(v));
         }
     out << "rendered: " << samples << " samples, " << output.getNumChannels() << " channels, block "
-        << options.blockSize << ", rate " << sampleRate << ", peak " << peak << (finite ? "" : ", NOT FINITE")
-        << " -> " << options.outputFile << "\n";
+        << options.blockSize << describeSplit(options) << ", rate " << sampleRate << ", peak " << peak
+        << (finite ? "" : ", NOT FINITE") << " -> " << options.outputFile << "\n";
     // Wall time of the block loop (one thread) against the duration of the audio: the share of one core
     // the plug-in needs in real time.
     const double audioSeconds = samples / sampleRate;
