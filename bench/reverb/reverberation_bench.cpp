@@ -32,6 +32,24 @@ void setExpensive(Reverberation& reverb)
     reverb.update();
 }
 
+void prepareFor(Reverberation& reverb, int inputs, int outputs, int blockSize, bool expensive)
+{
+    reverb.blockSize = blockSize;
+    reverb.prepare(ChannelConfiguration(inputs, rate), ChannelConfiguration(outputs, rate));
+    if (expensive)
+        setExpensive(reverb);
+}
+
+// Gaussian noise at -20 dB on every channel, the same on every run.
+Signal<float> noiseInput(int channels, int n)
+{
+    Signal<float> in(channels, n);
+    int seed = 1;
+    for (int ch = 0; ch < channels; ++ch)
+        vp_random_gauss_f32(in[ch], n, 0.0f, 0.1f, &seed);
+    return in;
+}
+
 void BM_ReverberationProcess(benchmark::State& state)
 {
     const int inputs = static_cast<int>(state.range(0));
@@ -40,14 +58,8 @@ void BM_ReverberationProcess(benchmark::State& state)
     const bool expensive = state.range(3) != 0;
     setUpProcess();
     Reverberation reverb;
-    reverb.blockSize = n;
-    reverb.prepare(ChannelConfiguration(inputs, rate), ChannelConfiguration(outputs, rate));
-    if (expensive)
-        setExpensive(reverb);
-    Signal<float> in(inputs, n);
-    int seed = 1;
-    for (int ch = 0; ch < inputs; ++ch)
-        vp_random_gauss_f32(in[ch], n, 0.0f, 0.1f, &seed);
+    prepareFor(reverb, inputs, outputs, n, expensive);
+    const Signal<float> in = noiseInput(inputs, n);
     for (int warm = 0; warm < 64; ++warm)
         benchmark::DoNotOptimize(reverb.process(in));
 
@@ -92,14 +104,8 @@ void BM_ReverberationSplitBlocks(benchmark::State& state)
     const bool expensive = state.range(1) != 0;
     setUpProcess();
     Reverberation reverb;
-    reverb.blockSize = 1024;
-    reverb.prepare(ChannelConfiguration(channels, rate), ChannelConfiguration(channels, rate));
-    if (expensive)
-        setExpensive(reverb);
-    Signal<float> in(channels, 1024);
-    int seed = 1;
-    for (int ch = 0; ch < channels; ++ch)
-        vp_random_gauss_f32(in[ch], 1024, 0.0f, 0.1f, &seed);
+    prepareFor(reverb, channels, channels, 1024, expensive);
+    const Signal<float> in = noiseInput(channels, 1024);
     const int lengths[] = {1024, 768, 256};
     const Signal<float> blocks[] = {in, in.getSamples(0, 768), in.getSamples(0, 256)};
     for (int warm = 0; warm < 30; ++warm)
