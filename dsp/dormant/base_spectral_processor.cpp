@@ -1,4 +1,5 @@
 #include "dsp/dormant/base_spectral_processor.h"
+#include "dsp/dormant/usable_input.h"
 
 #include "dsp/signal/windows.h"
 
@@ -116,7 +117,7 @@ Signal<float> BaseSpectralProcessor::process(const Signal<float>& input)
     // A copy rather than the caller's storage: a host may write its buffer again once the call returns,
     // while the samples wait here for the frames that still need them.
     if (input.hasStorage())
-        inputFifo.push(input.numSamples > 0 ? input.clone() : input);
+        inputFifo.push(usableCopy(input));
 
     while (inputFifo.totalSamples > frameSize)
     {

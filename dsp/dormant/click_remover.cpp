@@ -1,4 +1,5 @@
 #include "dsp/dormant/click_remover.h"
+#include "dsp/dormant/usable_input.h"
 
 #include "dsp/convolver/convolver.h"
 #include "dsp/signal/windows.h"
@@ -104,6 +105,13 @@ float ClickRemover::getParameter(int index)
 
 void ClickRemover::setParameter(int index, float value, bool)
 {
+    // A value that is not finite is ignored (the parameter keeps its value); the index is checked all the
+    // same.
+    if (!std::isfinite(value))
+    {
+        getParameter(index);
+        return;
+    }
     switch (index)
     {
     case 0:
@@ -306,7 +314,7 @@ Signal<float> ClickRemover::process(const Signal<float>& input)
         (input.hasStorage() && input.numChannels != numChannels))
         return Signal<float>(std::max(numChannels, 0), 0);
     if (input.hasStorage())
-        inputFifo.push(input.clone());
+        inputFifo.push(usableCopy(input));
     int64_t analysed = 0;
     int64_t advanced = 0;
     int64_t clicks = 0;

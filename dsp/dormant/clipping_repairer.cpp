@@ -1,4 +1,5 @@
 #include "dsp/dormant/clipping_repairer.h"
+#include "dsp/dormant/usable_input.h"
 
 #include "dsp/signal/windows.h"
 
@@ -74,6 +75,13 @@ float ClippingRepairer::getParameter(int index)
 
 void ClippingRepairer::setParameter(int index, float value, bool)
 {
+    // A value that is not finite is ignored (the parameter keeps its value); the index is checked all the
+    // same.
+    if (!std::isfinite(value))
+    {
+        getParameter(index);
+        return;
+    }
     switch (index)
     {
     case 0:
@@ -169,7 +177,7 @@ Signal<float> ClippingRepairer::process(const Signal<float>& input)
         return Signal<float>(std::max(numChannels, 0), 0);
     // The queue keeps its own copy: the caller may reuse its block.
     if (input.hasStorage())
-        inputFifo.push(input.clone());
+        inputFifo.push(usableCopy(input));
 
     while (inputFifo.totalSamples > frameLength + edgeLength)
     {

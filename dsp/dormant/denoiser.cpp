@@ -118,6 +118,8 @@ float Denoiser::getParameter(int index)
 void Denoiser::setParameter(int index, float value, bool)
 {
     checkIndex(index);
+    if (!std::isfinite(value))
+        return; // ignored: the parameter keeps its value
     float& stored = parameters[static_cast<size_t>(index)];
     switch (ranges[static_cast<size_t>(index)].kind)
     {

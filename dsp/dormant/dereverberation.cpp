@@ -88,6 +88,8 @@ float Dereverberation::getParameter(int index)
 void Dereverberation::setParameter(int index, float value, bool)
 {
     checkIndex(index);
+    if (!std::isfinite(value))
+        return; // ignored: the parameter keeps its value
     parameters[static_cast<size_t>(index)] =
         ranges[static_cast<size_t>(index)].isSwitch ? (value > 0.5f ? 1.0f : 0.0f) : value;
     if (index == Smoothing)

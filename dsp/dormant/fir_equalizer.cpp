@@ -1,4 +1,5 @@
 #include "dsp/dormant/fir_equalizer.h"
+#include "dsp/dormant/usable_input.h"
 
 #include "dsp/signal/windows.h"
 
@@ -222,7 +223,8 @@ float FirEqualizer::getParameter(int index)
 
 void FirEqualizer::setParameter(int index, float value, bool)
 {
-    if (getParameter(index) == value)
+    // A value that is not finite is ignored: the parameter keeps its value.
+    if (getParameter(index) == value || !std::isfinite(value))
         return;
     auto band = [index](int first) { return static_cast<size_t>(index - first); };
     if (inGroup(index, typeGroup))
@@ -312,8 +314,10 @@ void FirEqualizer::install(DesignResult result, bool prime)
     }
 }
 
-Signal<float> FirEqualizer::process(const Signal<float>& input)
+Signal<float> FirEqualizer::process(const Signal<float>& block)
 {
+    // A non-finite sample would stay in the analyser's smoothed spectra for ever.
+    const Signal<float> input = usableInput(block);
     const int n = input.numSamples;
     // An empty block changes nothing: no re-partitioning for a length of 0, no filter swap.
     if (n <= 0)

@@ -1,4 +1,5 @@
 #include "dsp/dormant/harmonic_remover.h"
+#include "dsp/dormant/usable_input.h"
 
 #include "dsp/filters/filter_coefficients.h"
 #include "dsp/signal/windows.h"
@@ -171,6 +172,13 @@ float HarmonicRemover::getParameter(int index)
 
 void HarmonicRemover::setParameter(int index, float value, bool)
 {
+    // A value that is not finite is ignored (the parameter keeps its value); the index is checked all the
+    // same.
+    if (!std::isfinite(value))
+    {
+        getParameter(index);
+        return;
+    }
     switch (index)
     {
     case 0:
@@ -257,8 +265,9 @@ Signal<float> HarmonicRemover::processTracked(const Signal<float>& input)
 {
     if (input.numSamples > 0)
     {
-        analysisQueue.push(input.clone());
-        processingQueue.push(input.clone());
+        const Signal<float> block = usableCopy(input);
+        analysisQueue.push(block);
+        processingQueue.push(block.clone());
     }
     while (processingQueue.totalSamples > hopSize && hopSize > 0)
     {
@@ -276,8 +285,9 @@ Signal<float> HarmonicRemover::processImmediate(const Signal<float>& input)
 {
     if (input.numSamples > 0)
     {
-        analysisQueue.push(input.clone());
-        processingQueue.push(input.clone());
+        const Signal<float> block = usableCopy(input);
+        analysisQueue.push(block);
+        processingQueue.push(block.clone());
     }
     while (processingQueue.totalSamples > 0 && hopSize > 0)
     {

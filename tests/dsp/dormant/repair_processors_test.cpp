@@ -1,5 +1,6 @@
 #include "dsp/dormant/click_remover.h"
 #include "dsp/dormant/clipping_repairer.h"
+#include "spectral_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -26,15 +27,7 @@ Signal<float> sine(int channels, int samples, double frequency, double rate, flo
 // Feeds signal in blocks and concatenates whatever comes back.
 Signal<float> stream(BaseAudioProcessor& processor, const Signal<float>& signal, int block)
 {
-    Signal<float> out(signal.numChannels, 0);
-    for (int start = 0; start < signal.numSamples; start += block)
-    {
-        const Signal<float> part =
-            processor.process(signal.getSamples(start, std::min(block, signal.numSamples - start)));
-        if (part.numSamples > 0)
-            out = out.numSamples > 0 ? concatenate(out, part) : part;
-    }
-    return out;
+    return spectral_test::gatherInBlocks(processor, signal, block);
 }
 
 template <typename Processor> void prepared(Processor& p, int channels, double rate)

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -52,6 +53,21 @@ inline Signal<float> runInBlocks(BaseAudioProcessor& processor, const Signal<flo
         if (block.numSamples > 0)
             output.setSamples(position, block);
         position += block.numSamples;
+    }
+    return output;
+}
+
+// Feeds input in blocks of blockSize (the last one shorter) and concatenates every block that has samples;
+// for processors that return empty signals of no channels while their first frame fills.
+inline Signal<float> gatherInBlocks(BaseAudioProcessor& processor, const Signal<float>& input, int blockSize)
+{
+    Signal<float> output(input.numChannels, 0);
+    for (int start = 0; start < input.numSamples; start += blockSize)
+    {
+        const Signal<float> part =
+            processor.process(input.getSamples(start, std::min(blockSize, input.numSamples - start)));
+        if (part.numSamples > 0)
+            output = output.numSamples > 0 ? concatenate(output, part) : part;
     }
     return output;
 }
