@@ -96,8 +96,10 @@ bool FirEqualizer::prepare(const ChannelConfiguration& input, const ChannelConfi
     BaseAudioProcessor::prepare(input, output);
     if (input.numChannels != output.numChannels || input.sampleRate != output.sampleRate)
         return false;
-    // Below 1 kHz (or with no channels) the filter and analyser lengths degenerate; such a layout is refused.
-    if (input.numChannels < 1 || !std::isfinite(input.sampleRate) || input.sampleRate < 1000.0)
+    // Without channels, or at a rate where the longest filter (240 ms) has no sample, there is nothing to
+    // design.
+    if (input.numChannels < 1 || !std::isfinite(input.sampleRate) ||
+        std::round(input.sampleRate * 0.24) < 1.0)
         return false;
 
     if (input.numChannels != numChannels)

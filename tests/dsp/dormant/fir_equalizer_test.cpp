@@ -6,6 +6,7 @@
 #include <array>
 #include <chrono>
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <stdexcept>
 #include <thread>
@@ -557,6 +558,41 @@ TEST(FirEqualizer, ProportionalBandwidthOfBells)
     eq.setParameter(widthOf(1), 1.0f, false);
     eq.setParameter(gainOf(1), 12.0f, false);
     EXPECT_FLOAT_EQ(eq.getParameter(widthOf(1)), 1.0f);
+}
+
+TEST(FirEqualizer, LowSampleRates)
+{
+    // Nothing in the design needs audio rates: control-rate and sub-audio signals are equalised as well, the
+    // flat filters passing them unchanged after the latency. (The linear-phase window's top falls short of 1
+    // for filters of few samples: by 0.2 % at 200 Hz, 2.5 % at 50 Hz.)
+    struct Case
+    {
+        double rate;
+        int mode;
+        float tolerance;
+    };
+    const std::vector<Case> cases{{999.0, 0, 1e-5f}, {999.0, 1, 1e-5f}, {999.0, 2, 2e-4f}, {200.0, 0, 1e-5f},
+                                  {200.0, 1, 1e-5f}, {200.0, 2, 3e-3f}, {10.0, 0, 1e-5f},  {10.0, 1, 1e-5f}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.rate << " Hz, mode " << c.mode);
+        FirEqualizer eq;
+        eq.setParameter(phaseMode, static_cast<float>(c.mode), false);
+        eq.setParameter(analyserSource0, 1.0f, false);
+        ASSERT_TRUE(eq.prepare(ChannelConfiguration(2, c.rate), ChannelConfiguration(2, c.rate)));
+        LatencyInfo info;
+        eq.getLatency(info);
+        const Signal<float> in = noise(2, 4096, 11);
+        const Signal<float> out = run(eq, in, 64);
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = info.latency; i < in.numSamples; ++i)
+                ASSERT_NEAR(out[ch][i], in[ch][i - info.latency], c.tolerance) << ch << " " << i;
+    }
+    // Refused: no rate, and a rate at which the longest filter (240 ms) has no sample.
+    FirEqualizer eq;
+    for (const double refused : {0.0, -48000.0, 2.0, std::numeric_limits<double>::quiet_NaN()})
+        EXPECT_FALSE(eq.prepare(ChannelConfiguration(2, refused), ChannelConfiguration(2, refused)))
+            << refused;
 }
 
 TEST(FirEqualizer, FlatEqualiserDelaysByItsLatency)
