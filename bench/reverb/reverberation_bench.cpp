@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <new>
+#include <vector>
 
 namespace kelm::audio
 {
@@ -95,26 +96,29 @@ void processArguments(benchmark::internal::Benchmark* b)
 }
 BENCHMARK(BM_ReverberationProcess)->Apply(processArguments)->Unit(benchmark::kMicrosecond);
 
-// A host that cuts its 1024-sample blocks at an automation event in every block: 1024, 768, 256 in turn. Each
-// length selects another convolver layout, so every block re-partitions both convolvers (from the kept
-// input); the worst block is such a re-partition.
+// Block lengths that vary, in turn: "automation" is a host that cuts its 1024-sample blocks at an automation
+// event in every block (1024, 768, 256: the convolvers re-partition once, to 256, whose multiples the others
+// are, and then keep their layout); "alternating" is 512 and 384, each selecting another layout, so every
+// block re-partitions both convolvers from the kept input and the worst block is such a re-partition.
 void BM_ReverberationSplitBlocks(benchmark::State& state)
 {
     const int channels = static_cast<int>(state.range(0));
     const bool expensive = state.range(1) != 0;
+    const std::vector<int> lengths =
+        state.range(2) == 0 ? std::vector<int>{1024, 768, 256} : std::vector<int>{512, 384};
     setUpProcess();
     Reverberation reverb;
     prepareFor(reverb, channels, channels, 1024, expensive);
     const Signal<float> in = noiseInput(channels, 1024);
-    const int lengths[] = {1024, 768, 256};
-    const Signal<float> blocks[] = {in, in.getSamples(0, 768), in.getSamples(0, 256)};
+    std::vector<Signal<float>> blocks;
+    for (int n : lengths)
+        blocks.push_back(in.getSamples(0, n));
     for (int warm = 0; warm < 30; ++warm)
-        benchmark::DoNotOptimize(reverb.process(blocks[warm % 3]));
+        benchmark::DoNotOptimize(reverb.process(blocks[static_cast<std::size_t>(warm) % blocks.size()]));
 
     double worst = 0.0;
     long samples = 0;
-    long calls = 0;
-    int next = 0;
+    std::size_t next = 0;
     for (auto _ : state)
     {
         const auto t0 = std::chrono::steady_clock::now();
@@ -123,20 +127,15 @@ void BM_ReverberationSplitBlocks(benchmark::State& state)
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         worst = std::max(worst, seconds * rate / lengths[next]);
         samples += lengths[next];
-        ++calls;
-        next = (next + 1) % 3;
+        next = (next + 1) % blocks.size();
     }
     state.counters["rt_fraction"] = benchmark::Counter(
         static_cast<double>(samples) / rate, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["worst_block_rt"] = worst;
-    state.counters["blocks"] = static_cast<double>(calls);
 }
 BENCHMARK(BM_ReverberationSplitBlocks)
-    ->Args({2, 0})
-    ->Args({2, 1})
-    ->Args({8, 0})
-    ->Args({8, 1})
-    ->ArgNames({"ch", "expensive"})
+    ->ArgsProduct({{2, 8}, {0, 1}, {0, 1}})
+    ->ArgNames({"ch", "expensive", "alternating"})
     ->Unit(benchmark::kMicrosecond);
 
 void BM_ReverberationPrepare(benchmark::State& state)

@@ -123,9 +123,16 @@ void Convolver::setImpulseResponses(const std::vector<Signal<float>>& responses,
                 partition->setImpulseResponse(o, k, set[static_cast<std::size_t>(o)][k], length);
 }
 
+int Convolver::blockSizeFor(int hostBlockLength) const
+{
+    if (blockSize > 0 && hostBlockLength > 0 && hostBlockLength % blockSize == 0)
+        return blockSize;
+    return convolverBlockSize(hostBlockLength);
+}
+
 bool Convolver::setBlockSize(int hostBlockLength)
 {
-    const int newBlockSize = convolverBlockSize(hostBlockLength);
+    const int newBlockSize = blockSizeFor(hostBlockLength);
     if (!loaded() || newBlockSize == blockSize)
         return false;
     setImpulseResponses(impulseResponses, newBlockSize);

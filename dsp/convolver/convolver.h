@@ -50,8 +50,12 @@ class Convolver
 
     void setImpulseResponses(const std::vector<Signal<float>>& responses, int blockSize);
     void setImpulseResponse(const Signal<float>& response, int blockSize);
-    // Switches to the block size a host block length selects; false when that changes nothing or nothing is
-    // loaded. The convolution continues from the kept input.
+    // The block size for host blocks of this length: the current block layout's when the length is a whole
+    // multiple of it (that layout takes such blocks as they come), else the one the length selects. So a host
+    // that cuts its 1024-sample blocks into 768 + 256 re-partitions once, to 256, and not at every cut.
+    int blockSizeFor(int hostBlockLength) const;
+    // Switches to blockSizeFor(hostBlockLength); false when that changes nothing or nothing is loaded. The
+    // convolution continues from the kept input.
     bool setBlockSize(int hostBlockLength);
 
     Signal<float> processMatrix(const Signal<float>& input);

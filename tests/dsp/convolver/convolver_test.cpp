@@ -382,16 +382,18 @@ TEST(Convolver, ANewOutputCountRestartsFromSilence)
 
 // A change of block size re-partitions from the kept input: the convolution of the whole stream goes on
 // without a gap, from the first sample after the change, through every pair of layouts (block sizes, the
-// direct head) and in both ways of combining. A block length that selects the current layout changes
-// nothing.
+// direct head) and in both ways of combining. A length that the current layout takes (a whole multiple of its
+// block size, or any length in the direct-head layout when it selects no block size) changes nothing.
 TEST(Convolver, ABlockSizeChangeContinuesTheConvolution)
 {
     constexpr int length = 6000;
     const auto responses = randomResponses(2, 2, length, 41);
-    // Each length is played for a while, then the next one re-partitions.
-    const std::vector<int> lengths = {512, 1024, 768, 256, 100, 4096, 1, 512, 8192, 300, 256};
+    // Host block lengths and the block size each leaves the convolver in (-1: the direct head).
+    const std::vector<std::pair<int, int>> lengths = {{512, 512}, {1024, 512}, {768, -1},    {256, 256},
+                                                      {768, 256}, {100, -1},   {4096, 4096}, {1, -1},
+                                                      {512, 512}, {8192, 512}, {300, -1},    {256, 256}};
     std::vector<int> blocks;
-    for (int n : lengths)
+    for (const auto& [n, blockSize] : lengths)
         for (int i = 0; i < std::max(1, 1536 / n); ++i)
             blocks.push_back(n);
     int total = 0;
@@ -404,14 +406,17 @@ TEST(Convolver, ABlockSizeChangeContinuesTheConvolution)
         Convolver conv;
         conv.enableHalfPartitions();
         conv.setImpulseResponses(responses, 512);
-        EXPECT_FALSE(conv.setBlockSize(512));
         Recording rec;
         rec.outputs.assign(2, std::vector<std::vector<float>>(matrix ? 1 : 2));
         int start = 0;
+        std::size_t step = 0;
         for (int n : blocks)
         {
-            const bool changes = kelm::audio::convolverBlockSize(n) != conv.getBlockSize();
-            EXPECT_EQ(conv.setBlockSize(n), changes) << n;
+            while (lengths[step].first != n)
+                ++step;
+            const int before = conv.getBlockSize();
+            EXPECT_EQ(conv.setBlockSize(n), lengths[step].second != before) << n;
+            EXPECT_EQ(conv.getBlockSize(), lengths[step].second) << n;
             const Recording part = run(conv, x.getSamples(start, n), {n}, matrix, 2);
             for (size_t o = 0; o < 2; ++o)
                 for (size_t c = 0; c < rec.outputs[o].size(); ++c)
