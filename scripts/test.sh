@@ -24,5 +24,5 @@ run_suite build/sanitize -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-g -O
 # ThreadSanitizer: only the targets the concurrency tests need (the plug-in's brings JUCE, instrumented too).
 cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKQ_TSAN=ON -DKQ_BENCHMARKS=OFF \
   > build/tsan.configure.log 2>&1 || { cat build/tsan.configure.log; exit 1; }
-cmake --build build/tsan -j "$jobs" --target dsp_tsan_tests plugin_tsan_tests
+cmake --build build/tsan -j "$jobs" --target dsp_tsan_tests dsp_dormant_tsan_tests plugin_tsan_tests
 ctest --test-dir build/tsan -L tsan --output-on-failure --timeout 600

@@ -31,15 +31,19 @@ class NoiseResynthesizer : public BaseAudioProcessor
     static constexpr int envelopeStep = 128;
     static constexpr int smoothingLength = 128;
 
-  private:
+  protected:
     // numChannels x (n / 128): the RMS of every whole step of 128 samples.
     Signal<float> measureEnvelope(const Signal<float>& signal) const;
+    // The F envelope values stretched over the noise, S = length / F samples each: the gain moves
+    // geometrically from one value towards the next and holds the last; a silent step stays silent.
+    Signal<float> applyEnvelope(const Signal<float>& noise, const Signal<float>& envelope) const;
+
+  private:
     // Random-phase noise of the smoothed spectrum's magnitude, 2 B - 2 samples, at unit RMS per channel,
     // then shaped by the envelope.
     Signal<float> synthesizeNoise(const Signal<float>& envelope, const Signal<float>& spectrum);
     // Centred moving average over 128 bins.
     Signal<float> smoothSpectrum(const Signal<float>& spectrum, const Signal<float>& kernel) const;
-    Signal<float> applyEnvelope(const Signal<float>& noise, const Signal<float>& envelope) const;
     // 0 .. 32767, the classic linear congruential sequence; a generator of our own rather than the runtime's
     // process-wide one, so that other code's draws neither disturb nor are disturbed by ours.
     int nextRandom();

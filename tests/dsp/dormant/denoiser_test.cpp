@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <stdexcept>
+#include <vector>
 
 namespace kelm::audio
 {
@@ -267,6 +269,62 @@ TEST(Denoiser, AdaptingLowersTheNoiseFloorAndKeepsATone)
     }
     const float noiseIn = rmsOf(noise, 0, from, count);
     EXPECT_LT(20.0f * std::log10(rmsOf(residual, 0, 0, count) / noiseIn), -10.0f);
+}
+
+TEST(Denoiser, AdaptingStatisticsFollowTheLevelInDecibels)
+{
+    // The profile is 10^0.94 x 10^((mean - 4 x max(spread, 4.7 dB)) / 20) of running level statistics in dB,
+    // whose coefficient c = 1 - 0.5^(hop / T) has T = min(AdaptationTime, time since reset): c = 1 on the
+    // first frame after a reset (spread 4.7 dB: the profile is the level itself), 1/2 on the second.
+    const double hop = 512.0 / fs;
+    auto profileDb = [](const Probe& d) { return 20.0 * std::log10(d.getNoiseProfile()[0][100]); };
+    auto expectedDb = [](double mean, double variance)
+    { return 18.8 + mean - 4.0 * std::max(std::sqrt(variance), 4.7); };
+    struct Step
+    {
+        double levelDb; // flat magnitude of the next frame
+        double meanDb;  // statistics after it
+        double variance;
+    };
+    const double first = -20.0;
+    // +12 dB on the second frame: mean half-way, deviation 6 dB (variance (22.09 + 36) / 2). +40 dB: the
+    // squared deviation 400 is capped at 56.
+    const std::vector<std::vector<Step>> cases{
+        {{first, first, 22.09}, {first + 12.0, first + 6.0, (22.09 + 36.0) / 2.0}},
+        {{first, first, 22.09}, {first + 40.0, first + 20.0, (22.09 + 56.0) / 2.0}},
+        {{first, first, 22.09}, {first, first, 22.09 / 2.0}}};
+    for (const auto& steps : cases)
+    {
+        Probe d;
+        d.setParameter(Denoiser::Mode, Denoiser::adaptProfile, false);
+        d.setParameter(Denoiser::RawMagnitudeLearning, 1.0f, false);
+        for (const Step& step : steps)
+        {
+            d.frame(d.flat(static_cast<float>(std::pow(10.0, step.levelDb / 20.0))));
+            EXPECT_NEAR(profileDb(d), expectedDb(step.meanDb, step.variance), 1e-3) << step.levelDb;
+        }
+    }
+
+    // Past the adaptation time the coefficient stays at 1 - 0.5^(hop / AdaptationTime); a magnitude of 0
+    // counts as -100 dB; reset starts the statistics again.
+    Probe d;
+    d.setParameter(Denoiser::Mode, Denoiser::adaptProfile, false);
+    d.setParameter(Denoiser::RawMagnitudeLearning, 1.0f, false);
+    d.setParameter(Denoiser::AdaptationTime, 0.1f, false);
+    const int frames = static_cast<int>(0.5 / hop);
+    for (int i = 0; i < frames; ++i)
+        d.frame(d.flat(0.1f));
+    ASSERT_GT(d.getElapsedTime(), 0.1f);
+    EXPECT_NEAR(profileDb(d), -20.0, 1e-3); // steady: the spread has fallen below 4.7 dB
+    d.frame(d.flat(0.0f));
+    const double c = 1.0 - std::pow(0.5, hop / 0.1);
+    const double mean = c * -100.0 + (1.0 - c) * -20.0;
+    // The variance had decayed to almost 0 over the steady frames; the squared deviation is capped at 56.
+    EXPECT_NEAR(profileDb(d), expectedDb(mean, c * 56.0 + (1.0 - c) * 0.0), 0.05);
+    d.reset();
+    d.frame(d.flat(0.5f));
+    EXPECT_NEAR(profileDb(d), 20.0 * std::log10(0.5), 1e-3);
+    EXPECT_NEAR(d.getElapsedTime(), hop, 1e-6);
 }
 
 TEST(Denoiser, SilenceAndUnsetProfilesStayFinite)

@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <stdexcept>
+#include <vector>
 
 namespace kelm::audio
 {
@@ -185,6 +187,69 @@ TEST(NoiseResynthesizer, NoiseFollowsTheLevelAndSpectralShapeOfTheInputNoise)
     const double beside = 0.5 * (bandDb(out, 4500.0, 4700.0) + bandDb(out, 5300.0, 5500.0));
     EXPECT_LT(bandDb(out, 4900.0, 5100.0) - beside, 1.5) << "no tone";
     EXPECT_GT(bandDb(input, 4900.0, 5100.0) - beside, 20.0);
+}
+
+// The envelope steps of the resynthesis, reached through a subclass.
+struct EnvelopeProbe : NoiseResynthesizer
+{
+    explicit EnvelopeProbe(int channels)
+    {
+        EXPECT_TRUE(prepare(ChannelConfiguration(channels, fs), ChannelConfiguration(channels, fs)));
+    }
+    using NoiseResynthesizer::applyEnvelope;
+    using NoiseResynthesizer::measureEnvelope;
+};
+
+TEST(NoiseResynthesizer, EnvelopeStepsOverTheSyntheticFrame)
+{
+    EnvelopeProbe p(2);
+    // 128-sample steps: a 512-sample part gives 4 values (its RMS per step), 1536 gives 12, 100 none.
+    Signal<float> part(2, 1536, 0.0f);
+    for (int ch = 0; ch < 2; ++ch)
+        for (int t = 0; t < 1536; ++t)
+            part[ch][t] = ((t / 128) % 3 + 1) * (ch + 1) * (t % 2 ? 0.1f : -0.1f);
+    const Signal<float> envelope = p.measureEnvelope(part);
+    ASSERT_EQ(envelope.numSamples, 12);
+    ASSERT_EQ(envelope.numChannels, 2);
+    for (int k = 0; k < 12; ++k)
+        EXPECT_FLOAT_EQ(envelope[1][k], (k % 3 + 1) * 0.2f) << k;
+    EXPECT_EQ(p.measureEnvelope(part.getSamples(0, 512)).numSamples, 4);
+    EXPECT_EQ(p.measureEnvelope(part.getSamples(0, 100)).numSamples, 0);
+
+    // Over a frame of N = 2048 ones the result is the gain itself.
+    const Signal<float> ones(2, 2048, 1.0f);
+    struct Case
+    {
+        std::vector<float> values;
+        int stepLength; // S = N / F
+    };
+    for (const Case& c : {Case{{1.0f, 2.0f, 4.0f, 8.0f}, 512}, Case{std::vector<float>(12, 0.5f), 170},
+                          Case{std::vector<float>(16, 0.25f), 128}, Case{{0.5f, 0.0f, 2.0f, 2.0f}, 512}})
+    {
+        const int steps = static_cast<int>(c.values.size());
+        SCOPED_TRACE(testing::Message() << steps << " steps");
+        Signal<float> env(2, steps);
+        for (int ch = 0; ch < 2; ++ch)
+            std::copy(c.values.begin(), c.values.end(), env[ch]);
+        const Signal<float> gain = p.applyEnvelope(ones, env);
+        ASSERT_TRUE(allFinite(gain));
+        for (int k = 0; k < steps; ++k)
+        {
+            const double from = c.values[static_cast<size_t>(k)];
+            const double to = c.values[static_cast<size_t>(std::min(k + 1, steps - 1))];
+            for (const int s : {0, c.stepLength / 2, c.stepLength - 1})
+            {
+                // Geometric from one value towards the next; the last step holds; a silent step stays silent.
+                const double expected =
+                    from > 0.0 ? from * std::pow(to / from, static_cast<double>(s) / c.stepLength) : 0.0;
+                EXPECT_NEAR(gain[1][k * c.stepLength + s], expected, 1e-5 * (1.0 + expected))
+                    << k << " " << s;
+            }
+        }
+        // F x S samples are shaped (2040 of 2048 for F = 12); the rest stays silent.
+        for (int t = steps * c.stepLength; t < 2048; ++t)
+            ASSERT_EQ(gain[0][t], 0.0f) << t;
+    }
 }
 
 } // namespace
