@@ -5,7 +5,15 @@
 
 #include "primitives/vp.h"
 
+#include <atomic>
 #include <cstdlib>
+
+namespace
+{
+
+std::atomic<BasePlugInProcessor::WrapperCompletion> wrapperCompletion{nullptr};
+
+} // namespace
 
 // The host sees each record through one framework parameter object; every call goes back to the
 // processor's own operations, so the framework and the processor's own API cannot disagree.
@@ -138,6 +146,26 @@ bool BasePlugInProcessor::acceptsMidi() const
 bool BasePlugInProcessor::producesMidi() const
 {
     return false;
+}
+
+//==============================================================================
+// VST 2.4 wrapper calls
+
+juce::pointer_sized_int
+BasePlugInProcessor::handleVstManufacturerSpecific(juce::int32, juce::pointer_sized_int, void*, float)
+{
+    return 0;
+}
+
+void BasePlugInProcessor::handleVstHostCallbackAvailable(std::function<VstHostCallbackType>&&)
+{
+    if (const auto completion = wrapperCompletion.load())
+        completion(*this);
+}
+
+void BasePlugInProcessor::setWrapperCompletion(WrapperCompletion completion)
+{
+    wrapperCompletion.store(completion);
 }
 
 //==============================================================================

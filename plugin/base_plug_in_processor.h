@@ -22,7 +22,7 @@
 
 #include <memory>
 
-class BasePlugInProcessor : public juce::AudioProcessor
+class BasePlugInProcessor : public juce::AudioProcessor, public juce::VSTCallbackHandler
 {
   public:
     class Listener
@@ -94,6 +94,16 @@ class BasePlugInProcessor : public juce::AudioProcessor
     void releaseResources() override;
     void processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
     using juce::AudioProcessor::processBlock;
+
+    // VST 2.4 wrapper calls. No vendor-specific call is understood (0). Once the wrapper is complete, before
+    // the host sees its effect record, the module's VST 2.4 layer registered below adapts the record.
+    juce::pointer_sized_int handleVstManufacturerSpecific(juce::int32 index, juce::pointer_sized_int value,
+                                                          void* ptr, float opt) override;
+    void handleVstHostCallbackAvailable(std::function<VstHostCallbackType>&& callback) override;
+    using WrapperCompletion = void (*)(juce::AudioProcessor& processor);
+    // Set by the module's VST 2.4 layer when the module loads; where the processor runs in process (tests,
+    // other wrappers) nothing is set and the wrapper's call does nothing.
+    static void setWrapperCompletion(WrapperCompletion completion);
 
     // Host parameters (index = host index).
     int getNumParameters() override;

@@ -61,6 +61,13 @@ elseif(CASE STREQUAL "layout_refused")
     message(FATAL_ERROR "a refused layout still wrote output")
   endif()
 
+elseif(CASE STREQUAL "unannounced_outputs")
+  # JUCE's wrapper as it comes declares 8 pins but writes only the outputs of its stereo default layout:
+  # rendering without a speaker arrangement shows which outputs were left unwritten.
+  kqhost(0 out render ${TEST_PROCESSOR} --no-arrangement --seconds 0.1 --block 480 --out pins.wav)
+  expect_match("${out}" "outputs: left unwritten: 3 \\(10 of 10 blocks\\), 4 \\(10 of 10 blocks\\), 5 [^\n]*, 8 \\(10 of 10 blocks\\)\n")
+  expect_match("${out}" "rendered: 4800 samples, 8 channels, block 480")
+
 elseif(CASE STREQUAL "usage_error")
   kqhost(2 out render ${TEST_PROCESSOR} --block 0 --out x.wav)
   expect_match("${out}" "--block must be within")
@@ -68,6 +75,8 @@ elseif(CASE STREQUAL "usage_error")
   expect_match("${out}" "--split wants block lengths")
   kqhost(2 out render ${TEST_PROCESSOR} --split 300 --block 256 --out x.wav)
   expect_match("${out}" "--split lengths must be at most the --block size 256: 300")
+  kqhost(2 out render ${TEST_PROCESSOR} --no-arrangement --layout 2,2 --out x.wav)
+  expect_match("${out}" "--no-arrangement renders only, without --layout")
   kqhost(2 out bogus ${TEST_PROCESSOR})
   expect_match("${out}" "usage:")
   kqhost(1 out info ${WORK_DIR}/no-such-module.so)

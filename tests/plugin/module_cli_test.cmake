@@ -1,5 +1,6 @@
 # End-to-end cases of the built module outside the test programs (CASE), each in its own scratch folder:
-# the README's example render through kqhost, and `cmake --install` into an lxvst folder.
+# the README's example render through kqhost, a render without a speaker arrangement, and `cmake --install` into
+# an lxvst folder.
 include(${CMAKE_CURRENT_LIST_DIR}/../cli_test_support.cmake)
 
 function(run out_var)
@@ -34,6 +35,15 @@ if(CASE STREQUAL "example_render")
       --out split.wav)
   expect_match("${out}" "rendered: 120000 samples, 2 channels, block 1024 \\(split 768,256\\)")
   if(out MATCHES "NOT FINITE" OR out MATCHES "peak 0 ")
+    message(FATAL_ERROR "${out}")
+  endif()
+
+elseif(CASE STREQUAL "unannounced")
+  # A host that never announces a speaker arrangement: every declared pin is processed and written.
+  run(out ${KQHOST} render ${MODULE} --no-arrangement --seconds 0.5 --out all.wav)
+  expect_match("${out}" "outputs: every declared output written in every block\n")
+  expect_match("${out}" "rendered: 24000 samples, 8 channels, block 512")
+  if(out MATCHES "NOT FINITE")
     message(FATAL_ERROR "${out}")
   endif()
 

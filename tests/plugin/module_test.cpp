@@ -103,9 +103,9 @@ TEST_F(ModuleTest, IdentityAsTheHostSeesIt)
     EXPECT_EQ(effect->numInputs, 8);
     EXPECT_EQ(effect->numOutputs, 8);
     EXPECT_EQ(effect->initialDelay, 0);
-    // Without being asked, the plug-in runs in stereo.
-    EXPECT_EQ(plugin->getTotalNumInputChannels(), 2);
-    EXPECT_EQ(plugin->getTotalNumOutputChannels(), 2);
+    // Without being asked, the plug-in runs every pin (the host builds its buses from the plug-in's answer).
+    EXPECT_EQ(plugin->getTotalNumInputChannels(), 8);
+    EXPECT_EQ(plugin->getTotalNumOutputChannels(), 8);
 }
 
 // Names, default values and value texts of all 26 parameters, as the host reads them.

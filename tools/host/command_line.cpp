@@ -16,6 +16,10 @@ const char* const kUsage =
     "      its menus and about box, resize, idle for S seconds (default 2), close and unload\n"
     "options:\n"
     "  --layout IN,OUT     channel counts, offered through the speaker-arrangement calls\n"
+    "  --no-arrangement    (render) announce no speaker arrangement, as some hosts never do: every declared\n"
+    "                      pin gets a buffer, output buffers hold a marker before each call, and outputs "
+    "the\n"
+    "                      plug-in left unwritten are reported\n"
     "  --rate HZ           sample rate (default 48000; an input file's own rate wins)\n"
     "  --block N           block size (default 512); with --split the longest block\n"
     "  --split L1,L2,...   (render) hand the plug-in blocks of these lengths, repeated, as a host that cuts "
@@ -91,6 +95,11 @@ std::optional<Options> parseCommandLine(const juce::StringArray& args, juce::Str
     for (int i = 2; i < args.size(); ++i)
     {
         const auto& flag = args[i];
+        if (flag == "--no-arrangement")
+        {
+            options.announceLayout = false;
+            continue;
+        }
         if (i + 1 >= args.size())
         {
             error = "missing value after " + flag;
@@ -165,6 +174,11 @@ std::optional<Options> parseCommandLine(const juce::StringArray& args, juce::Str
                     ": " + juce::String(n);
             return std::nullopt;
         }
+    if (!options.announceLayout && (options.command != Command::Render || options.inputs >= 0))
+    {
+        error = "--no-arrangement renders only, without --layout";
+        return std::nullopt;
+    }
     if ((options.command == Command::Render || options.command == Command::SaveState) &&
         options.outputFile.isEmpty())
     {

@@ -28,6 +28,7 @@ struct Options
     juce::StringArray parameters; // "INDEX=VALUE" / "NAME=VALUE"
     int inputs = -1;              // -1: keep the plug-in's own layout
     int outputs = -1;
+    bool announceLayout = true; // render: false drives the declared pins without any speaker arrangement
     double sampleRate = 48000.0;
     int blockSize = 512;           // the longest block, which the plug-in is prepared for
     std::vector<int> splitLengths; // render: block lengths to repeat in place of blockSize

@@ -1,5 +1,6 @@
 #include "run_command.h"
 
+#include "direct_render.h"
 #include "editor_session.h"
 #include "layout.h"
 #include "parameters.h"
@@ -86,14 +87,34 @@ int render(juce::AudioPluginInstance& plugin, const Options& options, juce::Audi
         return 1;
     }
     const int samples = static_cast<int>(total);
+    auto* effect = effectOf(plugin);
+    if (!options.announceLayout && effect == nullptr)
+    {
+        error = "not a VST 2.4 plug-in";
+        return 1;
+    }
     if (!haveInputFile)
-        input = makeImpulse(std::max(1, plugin.getTotalNumInputChannels()), samples);
+        input = makeImpulse(
+            std::max(1, options.announceLayout ? plugin.getTotalNumInputChannels() : effect->numInputs),
+            samples);
 
-    plugin.prepareToPlay(sampleRate, options.blockSize);
-    const auto started = std::chrono::steady_clock::now();
-    const auto output = renderThrough(plugin, input, samples, blockLengthsOf(options));
-    const std::chrono::duration<double> busy = std::chrono::steady_clock::now() - started;
-    plugin.releaseResources();
+    juce::AudioBuffer<float> output;
+    std::chrono::duration<double> busy{};
+    if (options.announceLayout)
+    {
+        plugin.prepareToPlay(sampleRate, options.blockSize);
+        const auto started = std::chrono::steady_clock::now();
+        output = renderThrough(plugin, input, samples, blockLengthsOf(options));
+        busy = std::chrono::steady_clock::now() - started;
+        plugin.releaseResources();
+    }
+    else
+    {
+        auto direct = renderDirect(*effect, input, samples, blockLengthsOf(options), sampleRate);
+        busy = std::chrono::duration<double>(direct.processSeconds);
+        out << "outputs: " << describeUnwritten(direct) << "\n";
+        output = std::move(direct.output);
+    }
 
     if (!writeWav(fileAt(options.outputFile), output, sampleRate, error))
         return 1;
