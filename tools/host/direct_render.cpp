@@ -61,7 +61,8 @@ DirectRender renderDirect(Vst2::AEffect& effect, const juce::AudioBuffer<float>&
         inputBlock.clear();
         const int available = std::clamp(input.getNumSamples() - start, 0, length);
         for (int c = 0; c < std::min(inputs, input.getNumChannels()); ++c)
-            inputBlock.copyFrom(c, 0, input, c, start, available);
+            if (available > 0)
+                inputBlock.copyFrom(c, 0, input, c, start, available);
         for (int c = 0; c < outputs; ++c)
             std::fill_n(outputPointers[static_cast<size_t>(c)], length, marker());
 
