@@ -46,6 +46,8 @@ elseif(CASE STREQUAL "unannounced")
   if(out MATCHES "NOT FINITE")
     message(FATAL_ERROR "${out}")
   endif()
+  run(out ${KQHOST} render ${MODULE} --no-arrangement --split random --seconds 0.5 --out split.wav)
+  expect_match("${out}" "outputs: every declared output written in every block\n")
 
 elseif(CASE STREQUAL "install")
   # Into a scratch prefix: the module lands in lib/lxvst, with the VST 2.4 entry point exported.
