@@ -4,10 +4,11 @@
 // re-synthesised by prediction from both sides. Crackle (single residual samples above an absolute level) is
 // suppressed by a dip, around each such sample, into a spectrally subtracted version of the frame.
 //
-// Parameters (stored as passed): 0 click removal (switch), 1 click sensitivity (0-100), 2 longest click (ms,
-// 0.1-10), 3 sum the residuals instead of their geometric mean (switch), 4 crackle removal (switch),
-// 5 crackle sensitivity (0-100), 6 crackle reduction (0-100), 7 output the removed part (switch).
-// Frame-based like ClippingRepairer: call prepare, then reset, then process; results vary in length.
+// Parameters (stored as passed; a value that is not finite is ignored): 0 click removal (switch), 1 click
+// sensitivity (0-100), 2 longest click (ms, 0.1-10), 3 sum the residuals instead of their geometric mean
+// (switch), 4 crackle removal (switch), 5 crackle sensitivity (0-100), 6 crackle reduction (0-100), 7 output
+// the removed part (switch). Frame-based like ClippingRepairer: call prepare, then reset, then process;
+// results vary in length.
 #pragma once
 
 #include "dsp/convolver/real_fft.h"

@@ -5,9 +5,10 @@
 // amplitude histograms of the gained input and of the output are kept for display.
 //
 // Parameters: 0 positive clip level (dB), 1 negative clip level (dB), 2 an auxiliary switch that no step
-// reads, 3 input gain (dB); stored as passed, applied from the next frame. Frame-based: each call returns the
-// completed frame advances (possibly none), so output blocks differ in length from input blocks; the latency
-// reported is frameLength + edgeLength. Call prepare, then reset, then process.
+// reads, 3 input gain (dB); stored as passed (a value that is not finite is ignored), applied from the next
+// frame. Frame-based: each call returns the completed frame advances (possibly none), so output blocks differ
+// in length from input blocks; the latency reported is frameLength + edgeLength. Call prepare, then reset,
+// then process.
 #pragma once
 
 #include "dsp/dormant/linear_prediction.h"

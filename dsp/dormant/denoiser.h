@@ -7,9 +7,9 @@
 // (or the raw magnitude), 2 learns it as the plain average of the frames processed while set (the input then
 // passes unchanged), any other value holds it. A learned or held profile survives reset.
 //
-// Frames of about 40 ms, four overlapping. Parameters are stored as passed (no clamping): Mode and
-// RawMagnitudeLearning as the nearest integer (halves to even), switches set above 0.5 and read back as 1 or
-// 0. One thread at a time.
+// Frames of about 40 ms, four overlapping. Parameters are stored as passed (no clamping; a value that is not
+// finite is ignored): Mode and RawMagnitudeLearning as the nearest integer (halves to even), switches set
+// above 0.5 and read back as 1 or 0. One thread at a time.
 #pragma once
 
 #include "dsp/dormant/base_spectral_processor.h"

@@ -8,9 +8,10 @@
 // smoothed over time (fast rise at onsets, slower fall) and mixes the direct and the reverberant share with
 // their own gains into one real gain per bin.
 //
-// Frames of about 20 ms, two overlapping. Parameters are stored as passed (no clamping); switches are set
-// above 0.5 and read back as 1 or 0. Smoothing may be set from another thread than the one that processes:
-// the kernel it rebuilds is swapped under kernelLock. Everything else runs on one thread at a time.
+// Frames of about 20 ms, two overlapping. Parameters are stored as passed (no clamping; a value that is not
+// finite is ignored); switches are set above 0.5 and read back as 1 or 0. Smoothing may be set from another
+// thread than the one that processes: the kernel it rebuilds is swapped under kernelLock. Everything else
+// runs on one thread at a time.
 #pragma once
 
 #include "dsp/dormant/base_spectral_processor.h"

@@ -15,7 +15,8 @@
 // (octaves); 48-59 slope (dB per octave); 60-71 channels (0 all, 1 mid, 2 side, 3 left, 4 right); 72 output
 // gain (dB); 73 phase mode (0 minimum, 1 low latency, 2 linear); 74 latency of the low-latency mode (ms); 75
 // analyser fall rate (dB/s); 76-77 analyser trace sources; 78 automatic gain; 79-90 resonance (dB). Values
-// are stored as passed (no clamping); a value equal to the current one changes nothing.
+// are stored as passed (no clamping; a value that is not finite is ignored); a value equal to the current one
+// changes nothing.
 //
 // Threads: the owner serialises prepare, process, reset, getLatency and the parameter operations. process
 // never waits for a design; prepare waits for a running design pass to end.

@@ -4,10 +4,11 @@
 // The zero-latency mode subtracts the band-passed components directly instead. The output is the cleaned
 // signal or, on request, the removed part.
 //
-// Parameters (stored as passed): 0 nominal fundamental (Hz, 40-500; also resets the estimate), 1 lock
-// tolerance (percent of pi), 2 largest drift of the estimate (Hz per second), 3 number of harmonics (1-96),
-// 4 odd harmonics only, 5 zero latency, 6 output the removed part. The tracked mode returns whole hops
-// (possibly none, possibly more than the input block); the zero-latency mode returns the input's length.
+// Parameters (stored as passed; a value that is not finite is ignored): 0 nominal fundamental (Hz, 40-500;
+// also resets the estimate), 1 lock tolerance (percent of pi), 2 largest drift of the estimate (Hz per
+// second), 3 number of harmonics (1-96), 4 odd harmonics only, 5 zero latency, 6 output the removed part. The
+// tracked mode returns whole hops (possibly none, possibly more than the input block); the zero-latency mode
+// returns the input's length.
 #pragma once
 
 #include "dsp/convolver/real_fft.h"
