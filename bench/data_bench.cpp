@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/runtime.h"
-#include "primitives/class_support.h"
+#include "support/processor_class.h"
 #include "vp.h"
 
 namespace

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "fft/sse41_avx/fft_wide_kernels.h"
-#include "primitives/class_support.h"
+#include "support/processor_class.h"
 
 namespace
 {

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "fft/fft_kernels.h"
-#include "primitives/class_support.h"
+#include "support/processor_class.h"
 
 namespace
 {

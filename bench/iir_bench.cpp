@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/runtime.h"
-#include "primitives/class_support.h"
+#include "support/processor_class.h"
 
 namespace
 {

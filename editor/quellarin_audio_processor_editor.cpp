@@ -28,17 +28,6 @@ constexpr int decayCurve = 0;
 constexpr float lowBoostReset = 100.0f;
 constexpr float cutOffReset = 12000.0f;
 
-struct SliderRow
-{
-    std::unique_ptr<ParameterSlider> QuellarinAudioProcessorEditor::*member;
-    const char* name;
-    const char* tooltip;
-    juce::Slider::SliderStyle style;
-    int textBoxWidth;
-    double skew; // 0: none
-    double minimum, maximum, interval;
-};
-
 std::unique_ptr<juce::Label> makeLabel(const char* name, const char* text, bool bold, bool centred)
 {
     auto label = std::make_unique<juce::Label>(name, juce::translate(text));

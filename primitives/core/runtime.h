@@ -56,7 +56,4 @@ inline int32_t currentClass()
 {
     return vp_cpu_class.load(std::memory_order_relaxed);
 }
-
-// Status of a dispatch entry whose family is not built yet.
-inline constexpr VpStatus kNotBuilt = -9999;
 } // namespace vpk

@@ -17,7 +17,7 @@
 #include <tuple>
 #include <vector>
 
-#include "class_support.h"
+#include "support/processor_class.h"
 #include "core/runtime.h"
 #include "vp.h"
 

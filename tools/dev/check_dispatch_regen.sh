@@ -8,7 +8,7 @@ gen=$1 tree=$2 out=$3
 rm -rf "$out"
 python3 "$gen" --out "$out"
 status=0
-for f in primitives/core/dispatch_tables.h primitives/core/dispatch.cpp tests/primitives/dispatch_rows.inc; do
+for f in primitives/core/dispatch_tables.h primitives/core/dispatch.cpp; do
   if ! diff -u "$tree/$f" "$out/$f" > /dev/null; then
     echo "$f differs from what tools/dev/gen_dispatch.py generates" >&2
     status=1

@@ -2,8 +2,8 @@
 """Generates the dispatch layer of the vector primitives from primitives/core/dispatch_operations.txt (the
 operations in table order and which variant serves each class) and the prototypes in primitives/vp.h.
 
-Writes primitives/core/dispatch_tables.h (variant and table declarations), primitives/core/dispatch.cpp
-(tables and entry points) and tests/primitives/dispatch_rows.inc (the rows of the table test).
+Writes primitives/core/dispatch_tables.h (variant and table declarations) and primitives/core/dispatch.cpp
+(tables and entry points).
 Run it again after changing the list or an operation's signature; the output is committed.
 """
 import pathlib
@@ -91,12 +91,6 @@ def main():
     c.append("}\n")
     (out / "primitives/core/dispatch.cpp").write_text("".join(c))
 
-    t = [banner]
-    for index, (name, pattern) in enumerate(ops):
-        expected = ", ".join(f"&{name}_{tag}" for tag in patterns[pattern])
-        names = ", ".join(f'"{name}_{tag}"' for tag in patterns[pattern])
-        t.append(f"makeRow({index}, \"{name}\", vp_dispatch_{name[3:]}, {{{expected}}},\n        {{{names}}}),\n")
-    (out / "tests/primitives/dispatch_rows.inc").write_text("".join(t))
 
 
 if __name__ == "__main__":

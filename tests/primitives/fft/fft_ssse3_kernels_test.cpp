@@ -1,0 +1,379 @@
+// Mixed-radix and recombination kernels of the class-2 and class-3 FFT kernel sets, on their own
+// records, against the long-double reference.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <complex>
+#include <cstdint>
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include "fft/ssse3/fft_ssse3_kernels.h"
+#include "primitives/fft/fft_reference.h"
+
+namespace
+{
+using vptest::CLD;
+
+bool canRunSsse3()
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("ssse3");
+}
+
+// A record made by a class's own size query and init.
+struct Record
+{
+    std::vector<float> block, init;
+    VpFftSpec* spec = nullptr;
+    Record(bool real, int32_t order, bool class3 = false)
+    {
+        int32_t s = 0, i = 0, w = 0;
+        auto sizes =
+            real ? (class3 ? vpk_fft_real_spec_sizes_f32_movbe : vpk_fft_real_spec_sizes_f32_ssse3)
+                 : (class3 ? vpk_fft_complex_spec_sizes_c32_movbe : vpk_fft_complex_spec_sizes_c32_ssse3);
+        auto fill =
+            real ? (class3 ? vpk_fft_real_spec_init_f32_movbe : vpk_fft_real_spec_init_f32_ssse3)
+                 : (class3 ? vpk_fft_complex_spec_init_c32_movbe : vpk_fft_complex_spec_init_c32_ssse3);
+        EXPECT_EQ(sizes(order, VP_FFT_SCALE_NONE, 0, &s, &i, &w), VP_OK);
+        block.resize(s / 4 + 8);
+        init.resize(i / 4 + 8);
+        EXPECT_EQ(fill(&spec, order, VP_FFT_SCALE_NONE, 0, block.data(), init.data()), VP_OK);
+    }
+};
+
+std::vector<float> randomFloats(size_t count, uint32_t seed)
+{
+    std::mt19937 gen(seed);
+    std::uniform_real_distribution<float> dist(-1.0f, 1.0f);
+    std::vector<float> v(count);
+    for (float& x : v)
+        x = dist(gen);
+    return v;
+}
+
+// Aligned storage with a chosen float offset from a 32-byte boundary.
+struct Buffer
+{
+    std::vector<float> raw;
+    float* p;
+    Buffer(size_t count, int offset) : raw(count + 16)
+    {
+        auto a = (reinterpret_cast<uintptr_t>(raw.data()) + 31) & ~uintptr_t{31};
+        p = reinterpret_cast<float*>(a) + offset;
+    }
+};
+
+uint32_t reverse(uint32_t i, int bits)
+{
+    uint32_t r = 0;
+    for (int b = 0; b < bits; ++b)
+        r |= ((i >> b) & 1u) << (bits - 1 - b);
+    return r;
+}
+
+using Fused = void (*)(const VpComplexF32*, VpComplexF32*, int32_t, const float*, const int32_t*, void*);
+using Permuted = void (*)(VpComplexF32*, int32_t, const float*, void*, int32_t);
+
+struct Direction
+{
+    Fused fused2, fused3;
+    Permuted permuted2, permuted3;
+    int sign;
+};
+const Direction kDirections[2] = {
+    {vpk_fft_mixed_radix_forward_c32_ssse3, vpk_fft_mixed_radix_forward_c32_movbe,
+     vpk_fft_mixed_radix_forward_permuted_c32_ssse3, vpk_fft_mixed_radix_forward_permuted_c32_movbe, -1},
+    {vpk_fft_mixed_radix_inverse_c32_ssse3, vpk_fft_mixed_radix_inverse_c32_movbe,
+     vpk_fft_mixed_radix_inverse_permuted_c32_ssse3, vpk_fft_mixed_radix_inverse_permuted_c32_movbe, +1}};
+
+class FftSsse3Mixed : public testing::TestWithParam<int>
+{
+};
+
+TEST_P(FftSsse3Mixed, AgreesWithTheReferenceInEveryForm)
+{
+    if (!canRunSsse3())
+        GTEST_SKIP() << "no SSSE3";
+    const int n = GetParam();
+    const int32_t count = 1 << n;
+    const Record rec(false, n);
+    const auto input = randomFloats(2 * count, 1000 + n);
+    std::vector<CLD> x(count);
+    for (int32_t i = 0; i < count; ++i)
+        x[i] = CLD(input[2 * i], input[2 * i + 1]);
+    std::vector<float> work(2 * count + 16);
+    auto* w = reinterpret_cast<void*>((reinterpret_cast<uintptr_t>(work.data()) + 31) & ~uintptr_t{31});
+    for (const Direction& dir : kDirections)
+    {
+        SCOPED_TRACE(testing::Message() << "order " << n << (dir.sign < 0 ? " forward" : " inverse"));
+        const auto want = vptest::referenceDft(x, dir.sign);
+        const auto asC = [](float* p) { return reinterpret_cast<VpComplexF32*>(p); };
+
+        // Out of place, aligned: the reference.
+        Buffer src(2 * count, 0), dst(2 * count, 0);
+        std::memcpy(src.p, input.data(), 8 * count);
+        dir.fused2(asC(src.p), asC(dst.p), count, rec.spec->twiddles, rec.spec->bitrev_table, w);
+        EXPECT_LT(vptest::relativeRms(dst.p, want), vptest::fftBound(n));
+        EXPECT_EQ(std::memcmp(src.p, input.data(), 8 * count), 0) << "source changed";
+        const std::vector<float> got(dst.p, dst.p + 2 * count);
+
+        // Class 3's name, in place, misaligned arrays: the same bits.
+        for (const int offset : {0, 1, 2})
+        {
+            Buffer s(2 * count, offset), d(2 * count, (offset + 1) % 4);
+            std::memcpy(s.p, input.data(), 8 * count);
+            dir.fused3(asC(s.p), asC(d.p), count, rec.spec->twiddles, rec.spec->bitrev_table, w);
+            EXPECT_EQ(std::memcmp(d.p, got.data(), 8 * count), 0) << "offset " << offset;
+            dir.fused2(asC(s.p), asC(s.p), count, rec.spec->twiddles, rec.spec->bitrev_table, w);
+            EXPECT_EQ(std::memcmp(s.p, got.data(), 8 * count), 0) << "in place, offset " << offset;
+        }
+
+        // Bit reversal, then the permuted kernel: the same bits, interleaved or split.
+        for (const int offset : {0, 2})
+            for (const int32_t layout : {1, 0})
+            {
+                Buffer data(2 * count, offset);
+                for (int32_t i = 0; i < count; ++i)
+                {
+                    const uint32_t r = reverse(i, n);
+                    data.p[2 * i] = input[2 * r];
+                    data.p[2 * i + 1] = input[2 * r + 1];
+                }
+                (layout == 1 ? dir.permuted2 : dir.permuted3)(asC(data.p), count, rec.spec->twiddles, w,
+                                                              layout);
+                std::vector<float> inter(2 * count);
+                if (layout == 1)
+                    std::memcpy(inter.data(), data.p, 8 * count);
+                else
+                    for (int32_t q = 0; q < count / 4; ++q)
+                        for (int l = 0; l < 4; ++l)
+                        {
+                            inter[8 * q + 2 * l] = data.p[8 * q + l];
+                            inter[8 * q + 2 * l + 1] = data.p[8 * q + 4 + l];
+                        }
+                EXPECT_EQ(std::memcmp(inter.data(), got.data(), 8 * count), 0)
+                    << "permuted, layout " << layout << ", offset " << offset;
+            }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Orders, FftSsse3Mixed, testing::Range(6, 17));
+
+TEST(FftSsse3Mixed, ImpulseAndTone)
+{
+    if (!canRunSsse3())
+        GTEST_SKIP() << "no SSSE3";
+    const int n = 8;
+    const int32_t count = 1 << n;
+    const Record rec(false, n, true);
+    std::vector<float> x(2 * count, 0.0f), y(2 * count), work(2 * count + 8);
+    x[0] = 1.0f;
+    vpk_fft_mixed_radix_forward_c32_movbe(
+        reinterpret_cast<VpComplexF32*>(x.data()), reinterpret_cast<VpComplexF32*>(y.data()), count,
+        rec.spec->twiddles, rec.spec->bitrev_table,
+        work.data() + (8 - (reinterpret_cast<uintptr_t>(work.data()) & 31) / 4) % 8);
+    for (int32_t k = 0; k < count; ++k)
+    {
+        ASSERT_EQ(y[2 * k], 1.0f);
+        ASSERT_EQ(y[2 * k + 1], 0.0f);
+    }
+    // A tone of frequency 5 has its whole energy in bin 5.
+    for (int32_t j = 0; j < count; ++j)
+    {
+        x[2 * j] = static_cast<float>(std::cos(6.283185307179586 * 5 * j / count));
+        x[2 * j + 1] = static_cast<float>(std::sin(6.283185307179586 * 5 * j / count));
+    }
+    vpk_fft_mixed_radix_forward_c32_movbe(
+        reinterpret_cast<VpComplexF32*>(x.data()), reinterpret_cast<VpComplexF32*>(y.data()), count,
+        rec.spec->twiddles, rec.spec->bitrev_table,
+        work.data() + (8 - (reinterpret_cast<uintptr_t>(work.data()) & 31) / 4) % 8);
+    for (int32_t k = 0; k < count; ++k)
+    {
+        EXPECT_NEAR(y[2 * k], k == 5 ? count : 0.0f, 1e-4) << k;
+        EXPECT_NEAR(y[2 * k + 1], 0.0f, 1e-4) << k;
+    }
+}
+
+// The recombination on its own: the complex spectrum is given, the real one expected by the formula.
+struct RecombinationCase
+{
+    int32_t m;
+    bool class3;
+};
+
+class FftSsse3Recombination : public testing::TestWithParam<RecombinationCase>
+{
+};
+
+TEST_P(FftSsse3Recombination, MatchesTheFormula)
+{
+    const auto [m, class3] = GetParam();
+    const Record rec(true, m, class3);
+    const int64_t half = int64_t{1} << (m - 1);
+    const auto z = randomFloats(2 * half, 77 + m);
+    const long double twoPi = 6.283185307179586476925286766559L;
+    auto bin = [&](const std::vector<float>& v, int64_t k) { return CLD(v[2 * k], v[2 * k + 1]); };
+    auto post = class3 ? vpk_fft_real_forward_post_f32_movbe : vpk_fft_real_forward_post_f32_ssse3;
+    auto pre = class3 ? vpk_fft_real_inverse_pre_f32_movbe : vpk_fft_real_inverse_pre_f32_ssse3;
+
+    // Forward: floats 0 and 1 stay the caller's.
+    Buffer data(2 * half, 2);
+    std::memcpy(data.p, z.data(), 8 * half);
+    data.p[0] = 123.0f;
+    data.p[1] = -7.0f;
+    post(data.p, static_cast<int32_t>(half), rec.spec->real_forward_twiddles);
+    EXPECT_EQ(data.p[0], 123.0f);
+    EXPECT_EQ(data.p[1], -7.0f);
+    long double num = 0, den = 0;
+    for (int64_t k = 1; k < half; ++k)
+    {
+        const CLD f = bin(z, k), b = std::conj(bin(z, half - k));
+        const long double a = -twoPi * k / (2 * half);
+        const CLD want = 0.5L * (f + b) - 0.5L * CLD(0, 1) * CLD(std::cos(a), std::sin(a)) * (f - b);
+        const CLD got(data.p[2 * k], data.p[2 * k + 1]);
+        num += std::norm(got - want);
+        den += std::norm(want);
+    }
+    EXPECT_LT(std::sqrt(num / den), 2e-7L) << "forward";
+
+    // Inverse: in place gives the bits of out of place; the formula holds.
+    Buffer out(2 * half, 0), inPlace(2 * half, 0);
+    std::memcpy(inPlace.p, z.data(), 8 * half);
+    out.p[0] = 5.0f;
+    out.p[1] = 6.0f;
+    pre(z.data(), out.p, static_cast<int32_t>(half), rec.spec->real_inverse_twiddles);
+    pre(inPlace.p, inPlace.p, static_cast<int32_t>(half), rec.spec->real_inverse_twiddles);
+    EXPECT_EQ(out.p[0], 5.0f);
+    EXPECT_EQ(out.p[1], 6.0f);
+    EXPECT_EQ(std::memcmp(out.p + 2, inPlace.p + 2, 8 * (half - 1)), 0);
+    num = den = 0;
+    for (int64_t k = 1; k < half; ++k)
+    {
+        const CLD f = bin(z, k), b = std::conj(bin(z, half - k));
+        const long double a = twoPi * k / (2 * half);
+        const CLD want = (f + b) + CLD(0, 1) * CLD(std::cos(a), std::sin(a)) * (f - b);
+        const CLD got(out.p[2 * k], out.p[2 * k + 1]);
+        num += std::norm(got - want);
+        den += std::norm(want);
+    }
+    EXPECT_LT(std::sqrt(num / den), 2e-7L) << "inverse";
+}
+
+// Each class on both sides of its two-level threshold.
+INSTANTIATE_TEST_SUITE_P(Sizes, FftSsse3Recombination,
+                         testing::Values(RecombinationCase{5, false}, RecombinationCase{5, true},
+                                         RecombinationCase{11, false}, RecombinationCase{11, true},
+                                         RecombinationCase{17, true}, RecombinationCase{18, true},
+                                         RecombinationCase{18, false}, RecombinationCase{19, false}));
+
+TEST(FftSsse3Recombination, ClassesAgreeBitForBit)
+{
+    for (const int32_t m : {5, 9, 14})
+    {
+        const Record r2(true, m), r3(true, m, true);
+        const int32_t half = 1 << (m - 1);
+        const auto z = randomFloats(2 * half, 5 + m);
+        std::vector<float> a = z, b = z, c(2 * half), d(2 * half);
+        vpk_fft_real_forward_post_f32_ssse3(a.data(), half, r2.spec->real_forward_twiddles);
+        vpk_fft_real_forward_post_f32_movbe(b.data(), half, r3.spec->real_forward_twiddles);
+        EXPECT_EQ(a, b) << m;
+        vpk_fft_real_inverse_pre_f32_ssse3(z.data(), c.data(), half, r2.spec->real_inverse_twiddles);
+        vpk_fft_real_inverse_pre_f32_movbe(z.data(), d.data(), half, r3.spec->real_inverse_twiddles);
+        EXPECT_EQ(c, d) << m;
+    }
+}
+} // namespace
+
+namespace
+{
+// Every complex entry of the class-2 and class-3 groups of the small-kernel table.
+TEST(FftSsse3Small, TableEntriesAgreeWithTheReference)
+{
+    for (int order = 0; order <= 5; ++order)
+    {
+        const int32_t count = 1 << order;
+        const auto input = randomFloats(2 * count, 300 + order);
+        std::vector<CLD> x(count);
+        for (int32_t i = 0; i < count; ++i)
+            x[i] = CLD(input[2 * i], input[2 * i + 1]);
+        for (const bool inverse : {false, true})
+        {
+            const auto want = vptest::referenceDft(x, inverse ? 1 : -1);
+            std::vector<float> reference;
+            for (int group = 1; group <= 2; ++group)
+            {
+                SCOPED_TRACE(testing::Message() << "order " << order << (inverse ? " inverse" : " forward")
+                                                << " group " << group);
+                const VpFftComplexGroup& g =
+                    (inverse ? vp_tab_fft_kernels.complexInverse : vp_tab_fft_kernels.complexForward)[group];
+                const VpFftRealGroup& r =
+                    (inverse ? vp_tab_fft_kernels.realInverse : vp_tab_fft_kernels.realForward)[group];
+                EXPECT_EQ(g.plain[order], r.complex[order]);
+                EXPECT_EQ(g.scaled[order], r.complexScaled[order]);
+                Buffer out(2 * count, 0);
+                g.plain[order](input.data(), out.p);
+                EXPECT_LT(vptest::relativeRms(out.p, want), vptest::fftBound(order));
+                const std::vector<float> got(out.p, out.p + 2 * count);
+                if (reference.empty())
+                    reference = got;
+                EXPECT_EQ(got, reference) << "class 2 and class 3 differ";
+                // In place, misaligned, scaled by 1: the same bits; scaled by 0.5: half the values.
+                Buffer in(2 * count, 1);
+                std::memcpy(in.p, input.data(), 8 * count);
+                g.plain[order](in.p, in.p);
+                EXPECT_EQ(std::memcmp(in.p, got.data(), 8 * count), 0);
+                g.scaled[order](input.data(), out.p, 1.0f);
+                EXPECT_EQ(std::memcmp(out.p, got.data(), 8 * count), 0);
+                g.scaled[order](input.data(), out.p, 0.5f);
+                for (int32_t i = 0; i < 2 * count; ++i)
+                    ASSERT_NEAR(out.p[i], 0.5f * got[i], 1e-6f) << i;
+            }
+        }
+    }
+}
+} // namespace
+
+namespace
+{
+// The real entries of orders 3 to 5 (the own kernels) of the class-2 and class-3 groups.
+TEST(FftSsse3Small, RealEntriesAgreeWithTheReference)
+{
+    for (int order = 3; order <= 5; ++order)
+    {
+        const int32_t n = 1 << order;
+        const auto x = randomFloats(n, 900 + order);
+        const auto want = vptest::referenceRealForward(x);
+        std::vector<float> first;
+        for (int group = 1; group <= 2; ++group)
+        {
+            SCOPED_TRACE(testing::Message() << "order " << order << " group " << group);
+            const VpFftRealGroup& fwd = vp_tab_fft_kernels.realForward[group];
+            const VpFftRealGroup& inv = vp_tab_fft_kernels.realInverse[group];
+            std::vector<float> packed(n), back(n), pairs(n + 2, 0.0f);
+            fwd.real[order](x.data(), packed.data());
+            // Packed to (re, im) pairs for the reference measure.
+            pairs[0] = packed[0];
+            pairs[n] = packed[1];
+            for (int32_t i = 2; i < n; ++i)
+                pairs[i] = packed[i];
+            EXPECT_LT(vptest::relativeRms(pairs.data(), want), vptest::fftBound(order));
+            if (first.empty())
+                first = packed;
+            EXPECT_EQ(packed, first) << "class 2 and class 3 differ";
+            std::vector<float> same(x);
+            fwd.real[order](same.data(), same.data());
+            EXPECT_EQ(same, packed) << "in place";
+            fwd.realScaled[order](x.data(), same.data(), 1.0f);
+            EXPECT_EQ(same, packed) << "scaled by 1";
+            inv.real[order](packed.data(), back.data());
+            for (int32_t i = 0; i < n; ++i)
+                ASSERT_NEAR(back[i], n * x[i], 1e-5f * n) << i;
+            inv.realScaled[order](packed.data(), packed.data(), 1.0f / n);
+            for (int32_t i = 0; i < n; ++i)
+                ASSERT_NEAR(packed[i], x[i], 1e-6f) << "scaled in place " << i;
+        }
+    }
+}
+} // namespace

@@ -1,0 +1,376 @@
+// FFT transforms on every processor class: accuracy against a long-double reference for every order and
+// scaling flag, and the bit-identities (in place, offsets, allocated work buffer).
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <vector>
+
+#include "fft/fft_kernels.h"
+#include "primitives/fft/fft_reference.h"
+#include "primitives/support.h"
+
+namespace
+{
+using vptest::bitsOf;
+using vptest::CLD;
+
+// Floats at a given byte offset from a 64-byte boundary.
+class Floats
+{
+  public:
+    Floats(size_t count, size_t offsetBytes = 0)
+        : raw_(static_cast<unsigned char*>(
+              std::aligned_alloc(64, (count * 4 + offsetBytes + 63) / 64 * 64 + 64))),
+          data_(reinterpret_cast<float*>(raw_ + offsetBytes)), count_(count)
+    {
+        std::memset(raw_, 0, count * 4 + offsetBytes);
+    }
+    ~Floats() { std::free(raw_); }
+    Floats(const Floats&) = delete;
+    Floats& operator=(const Floats&) = delete;
+    float* data() { return data_; }
+    float& operator[](size_t i) { return data_[i]; }
+    void fill(const std::vector<float>& v) { std::memcpy(data_, v.data(), v.size() * 4); }
+    size_t size() const { return count_; }
+
+  private:
+    unsigned char* raw_;
+    float* data_;
+    size_t count_;
+};
+
+class Spec
+{
+  public:
+    Spec(bool real, int order, int flag) : real_(real)
+    {
+        status = real ? vp_fft_real_create_f32(&spec, order, flag, 0)
+                      : vp_fft_complex_create_c32(&spec, order, flag, 0);
+        int32_t size = 0;
+        if (status == VP_OK)
+            (real ? vp_fft_real_get_buffer_size_f32 : vp_fft_complex_get_buffer_size_c32)(spec, &size);
+        work.resize(static_cast<size_t>(size) + 1);
+    }
+    ~Spec()
+    {
+        if (spec != nullptr)
+            (real_ ? vp_fft_real_free_f32 : vp_fft_complex_free_c32)(spec);
+    }
+    Spec(const Spec&) = delete;
+    Spec& operator=(const Spec&) = delete;
+    // An odd address: the transforms must move it up to a 32-byte boundary themselves.
+    void* workBuffer() { return work.data() + 1; }
+
+    VpFftSpec* spec = nullptr;
+    VpStatus status;
+    std::vector<unsigned char> work;
+
+  private:
+    bool real_;
+};
+
+VpStatus forward(bool real, const float* s, float* d, VpFftSpec* spec, void* work)
+{
+    return real ? vp_fft_real_forward_f32(s, d, spec, work)
+                : vp_fft_complex_forward_c32(reinterpret_cast<const VpComplexF32*>(s),
+                                             reinterpret_cast<VpComplexF32*>(d), spec, work);
+}
+VpStatus inverse(bool real, const float* s, float* d, VpFftSpec* spec, void* work)
+{
+    return real ? vp_fft_real_inverse_f32(s, d, spec, work)
+                : vp_fft_complex_inverse_c32(reinterpret_cast<const VpComplexF32*>(s),
+                                             reinterpret_cast<VpComplexF32*>(d), spec, work);
+}
+
+// Inputs and long-double results, computed once per (kind, order) and shared by every class and flag.
+struct Case
+{
+    std::vector<float> fwdIn, invIn;
+    std::vector<CLD> fwdOut, invOut; // real: bins 0..N/2 of the forward; samples of the inverse (as re)
+};
+
+const Case& referenceCase(bool real, int order)
+{
+    static std::map<std::pair<bool, int>, Case> cache;
+    auto it = cache.find({real, order});
+    if (it != cache.end())
+        return it->second;
+    Case c;
+    const size_t n = size_t{1} << order;
+    const uint32_t seed = static_cast<uint32_t>(order * 2 + (real ? 1 : 0));
+    if (real)
+    {
+        c.fwdIn = vptest::randomFloats(n, seed);
+        c.fwdOut = vptest::referenceRealForward(c.fwdIn);
+        // A half spectrum whose bin 0 and bin N/2 carry imaginary parts the inverse must ignore.
+        c.invIn = vptest::randomFloats(n + 2, seed + 1000);
+        c.invIn[1] = 1e3f;
+        c.invIn[n + 1] = -1e3f;
+        c.invOut = vptest::referenceRealInverse(c.invIn);
+    }
+    else
+    {
+        c.fwdIn = vptest::randomFloats(2 * n, seed);
+        c.invIn = vptest::randomFloats(2 * n, seed + 1000);
+        std::vector<CLD> x(n), y(n);
+        for (size_t i = 0; i < n; ++i)
+        {
+            x[i] = CLD(c.fwdIn[2 * i], c.fwdIn[2 * i + 1]);
+            y[i] = CLD(c.invIn[2 * i], c.invIn[2 * i + 1]);
+        }
+        c.fwdOut = vptest::referenceDft(x, -1);
+        c.invOut = vptest::referenceDft(y, +1);
+    }
+    return cache.emplace(std::make_pair(real, order), std::move(c)).first->second;
+}
+
+std::vector<CLD> scaled(const std::vector<CLD>& v, long double f)
+{
+    std::vector<CLD> out(v);
+    for (auto& x : out)
+        x *= f;
+    return out;
+}
+
+// Checks forward and inverse of one record against the reference.
+void checkAccuracy(bool real, int order, int flag)
+{
+    SCOPED_TRACE(testing::Message() << (real ? "real" : "complex") << " order " << order << " flag " << flag);
+    Spec s(real, order, flag);
+    ASSERT_EQ(s.status, VP_OK);
+    const Case& c = referenceCase(real, order);
+    const size_t n = size_t{1} << order;
+    const long double fScale = s.spec->scale_forward ? s.spec->scale : 1.0f;
+    const long double iScale = s.spec->scale_inverse ? s.spec->scale : 1.0f;
+
+    Floats out(real ? n + 2 : 2 * n);
+    ASSERT_EQ(forward(real, c.fwdIn.data(), out.data(), s.spec, s.workBuffer()), VP_OK);
+    EXPECT_LT(vptest::relativeRms(out.data(), scaled(c.fwdOut, fScale)), vptest::fftBound(order));
+    if (real)
+    {
+        EXPECT_EQ(vptest::bitsOf(out[1]), 0u);
+        EXPECT_EQ(vptest::bitsOf(out[n + 1]), 0u);
+    }
+
+    Floats back(real ? n + 2 : 2 * n);
+    ASSERT_EQ(inverse(real, c.invIn.data(), back.data(), s.spec, s.workBuffer()), VP_OK);
+    if (real)
+    {
+        // Real samples compared as (x, 0) pairs.
+        std::vector<float> pairs(2 * n);
+        for (size_t i = 0; i < n; ++i)
+            pairs[2 * i] = back[i];
+        EXPECT_LT(vptest::relativeRms(pairs.data(), scaled(c.invOut, iScale)), vptest::fftBound(order));
+    }
+    else
+        EXPECT_LT(vptest::relativeRms(back.data(), scaled(c.invOut, iScale)), vptest::fftBound(order));
+}
+
+constexpr int kFlags[4] = {VP_FFT_SCALE_FORWARD, VP_FFT_SCALE_INVERSE, VP_FFT_SCALE_SQRT, VP_FFT_SCALE_NONE};
+
+class FftAccuracy : public vptest::PerClass
+{
+};
+
+TEST_P(FftAccuracy, RealOrdersUpTo20EveryFlag)
+{
+    for (int order = 0; order <= 20; ++order)
+        for (int flag : kFlags)
+            if (order <= 16 || flag == VP_FFT_SCALE_SQRT)
+                checkAccuracy(true, order, flag);
+}
+
+TEST_P(FftAccuracy, ComplexOrdersUpTo19EveryFlag)
+{
+    for (int order = 0; order <= 19; ++order)
+        for (int flag : kFlags)
+            if (order <= 16 || flag == VP_FFT_SCALE_SQRT)
+                checkAccuracy(false, order, flag);
+}
+
+// The scaling flags left out above at the large orders, and the orders above 20.
+TEST_P(FftAccuracy, SlowLargeOrders)
+{
+    VP_SKIP_UNLESS_SLOW();
+    for (int order = 17; order <= 20; ++order)
+        for (int flag : kFlags)
+        {
+            checkAccuracy(true, order, flag);
+            checkAccuracy(false, order - 1, flag);
+        }
+    for (int order = 21; order <= 23; ++order)
+    {
+        checkAccuracy(true, order, VP_FFT_SCALE_INVERSE);
+        checkAccuracy(false, order, VP_FFT_SCALE_FORWARD);
+    }
+}
+
+// Complex order 25 is the first with a second split level: an impulse at index 1 must give every twiddle
+// e^(-2πik/N), and the inverse with flag 2 must bring random data back.
+TEST_P(FftAccuracy, SlowRecursionLevel)
+{
+    VP_SKIP_UNLESS_SLOW();
+    const int order = 25;
+    const size_t n = size_t{1} << order;
+    Spec s(false, order, VP_FFT_SCALE_INVERSE);
+    ASSERT_EQ(s.status, VP_OK);
+    Floats a(2 * n), b(2 * n);
+    a[2] = 1.0f;
+    ASSERT_EQ(forward(false, a.data(), b.data(), s.spec, s.workBuffer()), VP_OK);
+    double worst = 0;
+    for (size_t k = 0; k < n; ++k)
+    {
+        const double angle = -6.283185307179586 * static_cast<double>(k) / static_cast<double>(n);
+        worst = std::max(worst, std::hypot(b[2 * k] - std::cos(angle), b[2 * k + 1] - std::sin(angle)));
+    }
+    EXPECT_LT(worst, 1e-6);
+    const auto x = vptest::randomFloats(2 * n, 99u);
+    a.fill(x);
+    ASSERT_EQ(forward(false, a.data(), a.data(), s.spec, s.workBuffer()), VP_OK);
+    ASSERT_EQ(inverse(false, a.data(), b.data(), s.spec, s.workBuffer()), VP_OK);
+    double num = 0, den = 0;
+    for (size_t i = 0; i < 2 * n; ++i)
+    {
+        num += (b[i] - x[i]) * (b[i] - x[i]);
+        den += x[i] * x[i];
+    }
+    EXPECT_LT(std::sqrt(num / den), 2 * vptest::fftBound(order));
+}
+
+VP_INSTANTIATE_PER_CLASS(FftAccuracy);
+
+// In place, offsets of 8 and 16 bytes and a work buffer allocated per call all give the bits of the
+// aligned out-of-place transform.
+class FftIdentity : public vptest::PerClass
+{
+};
+
+void checkIdentities(bool real, int order, int flag)
+{
+    SCOPED_TRACE(testing::Message() << (real ? "real" : "complex") << " order " << order << " flag " << flag);
+    Spec s(real, order, flag);
+    ASSERT_EQ(s.status, VP_OK);
+    const size_t n = size_t{1} << order;
+    const size_t len = real ? n + 2 : 2 * n;
+    const auto in = vptest::randomFloats(len, 77u + static_cast<uint32_t>(order));
+    for (int dir = 0; dir < 2; ++dir)
+    {
+        auto run = dir == 0 ? forward : inverse;
+        Floats src(len), ref(len);
+        src.fill(in);
+        ASSERT_EQ(run(real, src.data(), ref.data(), s.spec, s.workBuffer()), VP_OK);
+        // Real forward: N + 2 floats (2 for N = 1); real inverse: N samples.
+        const size_t outLen = real ? (dir == 1 ? n : (n == 1 ? 2 : n + 2)) : len;
+
+        Floats same(len);
+        same.fill(in);
+        ASSERT_EQ(run(real, same.data(), same.data(), s.spec, s.workBuffer()), VP_OK);
+        EXPECT_EQ(std::memcmp(same.data(), ref.data(), outLen * 4), 0) << "in place, direction " << dir;
+
+        Floats own(len);
+        ASSERT_EQ(run(real, src.data(), own.data(), s.spec, nullptr), VP_OK);
+        EXPECT_EQ(std::memcmp(own.data(), ref.data(), outLen * 4), 0) << "allocated work, direction " << dir;
+        EXPECT_EQ(std::memcmp(src.data(), in.data(), len * 4), 0) << "source changed, direction " << dir;
+
+        for (size_t offset : {8u, 16u})
+        {
+            Floats s2(len, offset), d2(len, offset + 8);
+            s2.fill(in);
+            ASSERT_EQ(run(real, s2.data(), d2.data(), s.spec, s.workBuffer()), VP_OK);
+            EXPECT_EQ(std::memcmp(d2.data(), ref.data(), outLen * 4), 0) << "offset " << offset;
+            Floats inPlace(len, offset);
+            inPlace.fill(in);
+            ASSERT_EQ(run(real, inPlace.data(), inPlace.data(), s.spec, s.workBuffer()), VP_OK);
+            EXPECT_EQ(std::memcmp(inPlace.data(), ref.data(), outLen * 4), 0)
+                << "in place, offset " << offset;
+        }
+    }
+}
+
+TEST_P(FftIdentity, InPlaceOffsetsAndAllocatedWorkGiveTheSameBits)
+{
+    // Every order of the small, medium and separate-bit-reversal paths, then one order of each large-order
+    // feature: the first large driver (complex 17), the two-level recombination (real 19) and the tiled bit
+    // reversal (complex 20).
+    for (int order = 0; order <= 17; ++order)
+    {
+        const int flag = order % 2 == 0 ? VP_FFT_SCALE_SQRT : VP_FFT_SCALE_NONE;
+        checkIdentities(true, order, flag);
+        checkIdentities(false, order, flag);
+    }
+    checkIdentities(true, 19, VP_FFT_SCALE_FORWARD);
+    checkIdentities(false, 20, VP_FFT_SCALE_INVERSE);
+}
+
+// Classes 2 and 3 reach their large-order features at other orders: class 2's first large order
+// (index-table bit reversal) and its first tiled one under a real spectrum (tiles gathered from the
+// source, two-level recombination); class 3's tiles with the input copied first.
+TEST_P(FftIdentity, OwnLargeOrdersOfClassesTwoAndThree)
+{
+    if (cls() != 2 && cls() != 3)
+        GTEST_SKIP() << "classes 2 and 3 only";
+    checkIdentities(false, 18, VP_FFT_SCALE_SQRT);
+    checkIdentities(true, 20, VP_FFT_SCALE_NONE);
+}
+
+VP_INSTANTIATE_PER_CLASS(FftIdentity);
+
+class FftEdges : public vptest::PerClass
+{
+};
+
+TEST_P(FftEdges, OrdersZeroAndOne)
+{
+    for (int flag : kFlags)
+    {
+        SCOPED_TRACE(flag);
+        Spec one(true, 0, flag);
+        const float f = one.spec->scale;
+        const bool sf = one.spec->scale_forward != 0, si = one.spec->scale_inverse != 0;
+        float x0[1] = {3.0f}, spec0[2] = {-1.0f, -1.0f}, back0[1] = {0.0f};
+        ASSERT_EQ(vp_fft_real_forward_f32(x0, spec0, one.spec, nullptr), VP_OK);
+        EXPECT_EQ(spec0[0], sf ? 3.0f * f : 3.0f);
+        EXPECT_EQ(bitsOf(spec0[1]), 0u);
+        const float in0[2] = {5.0f, 99.0f}; // the imaginary part is ignored
+        ASSERT_EQ(vp_fft_real_inverse_f32(in0, back0, one.spec, nullptr), VP_OK);
+        EXPECT_EQ(back0[0], si ? 5.0f * f : 5.0f);
+
+        Spec two(true, 1, flag);
+        const float g = two.spec->scale;
+        float x1[2] = {3.0f, 1.0f}, spec1[4] = {-1, -1, -1, -1}, back1[2];
+        ASSERT_EQ(vp_fft_real_forward_f32(x1, spec1, two.spec, nullptr), VP_OK);
+        const float want1[4] = {sf ? 4.0f * g : 4.0f, 0.0f, sf ? 2.0f * g : 2.0f, 0.0f};
+        EXPECT_EQ(std::memcmp(spec1, want1, sizeof want1), 0);
+        const float in1[4] = {4.0f, 7.0f, 2.0f, -7.0f};
+        ASSERT_EQ(vp_fft_real_inverse_f32(in1, back1, two.spec, nullptr), VP_OK);
+        EXPECT_EQ(back1[0], si ? 6.0f * g : 6.0f);
+        EXPECT_EQ(back1[1], si ? 2.0f * g : 2.0f);
+    }
+}
+
+// Unscaled forward then unscaled inverse gives N·x; flag 2 gives x; flag 4 gives x within the precision
+// of the approximate 1/sqrt(N) applied twice.
+TEST_P(FftEdges, RoundTrips)
+{
+    for (int order : {3, 5, 6, 7, 12, 16, 17})
+    {
+        const size_t n = size_t{1} << order;
+        const auto x = vptest::randomFloats(n, 5u);
+        for (int flag : {VP_FFT_SCALE_NONE, VP_FFT_SCALE_INVERSE, VP_FFT_SCALE_SQRT})
+        {
+            SCOPED_TRACE(testing::Message() << "order " << order << " flag " << flag);
+            Spec s(true, order, flag);
+            std::vector<float> spec(n + 2), back(n);
+            ASSERT_EQ(vp_fft_real_forward_f32(x.data(), spec.data(), s.spec, s.workBuffer()), VP_OK);
+            ASSERT_EQ(vp_fft_real_inverse_f32(spec.data(), back.data(), s.spec, s.workBuffer()), VP_OK);
+            const double gain = flag == VP_FFT_SCALE_NONE ? static_cast<double>(n) : 1.0;
+            const double tol = flag == VP_FFT_SCALE_SQRT ? 2e-6 : 4e-7 * order;
+            for (size_t i = 0; i < n; ++i)
+                ASSERT_NEAR(back[i] / gain, x[i], tol) << i;
+        }
+    }
+}
+
+VP_INSTANTIATE_PER_CLASS(FftEdges);
+} // namespace

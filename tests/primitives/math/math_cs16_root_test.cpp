@@ -1,0 +1,139 @@
+// Scaled complex int16 square roots of classes 0-1, 2-3 and 4, direct and clamped: bit-exact against a
+// scalar float64 model of each form over a grid of parts (the extremes included) and random elements at
+// scale factors -30 to 20, at an odd address, in both MXCSR modes; the listed roots and where the forms part.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "math/math_kernels.h"
+#include "support/processor_class.h"
+#include "primitives/math/math_model.h"
+#include "primitives/math/math_support.h"
+#include "primitives/support.h"
+
+namespace
+{
+using vptest::GuardedBuffer;
+
+struct Cs16Copy
+{
+    int cls;
+    decltype(vpk_math_sqrt_cs16_scaled_sse2)* direct;
+    decltype(vpk_math_sqrt_cs16_scaled_clamped_sse2)* clamped;
+};
+const Cs16Copy kCopies[] = {
+    {0, vpk_math_sqrt_cs16_scaled_sse2, vpk_math_sqrt_cs16_scaled_clamped_sse2},
+    {2, vpk_math_sqrt_cs16_scaled_ssse3, vpk_math_sqrt_cs16_scaled_clamped_ssse3},
+    {4, vpk_math_sqrt_cs16_scaled_sse41, vpk_math_sqrt_cs16_scaled_clamped_sse41},
+};
+
+int16_t convert(double v)
+{
+    // The processor's conversion (nearest even by default), out of range the integer-indefinite value; then
+    // the saturating pack.
+    const int32_t i = std::isnan(v) || v >= 2147483647.5 || v < -2147483648.5
+                          ? INT32_MIN
+                          : static_cast<int32_t>(std::nearbyint(v));
+    return static_cast<int16_t>(i < -32768 ? -32768 : i > 32767 ? 32767 : i);
+}
+
+void model(int32_t re, int32_t im, int32_t s, bool clamped, int16_t* out)
+{
+    const double c = mathmodel::doubleOf(static_cast<uint64_t>(static_cast<int64_t>(1022 - 2 * s)) << 52);
+    const double m = std::sqrt(static_cast<double>(int64_t{re} * re + int64_t{im} * im));
+    double a, b;
+    if (!clamped)
+    {
+        a = std::sqrt((m + re) * c);
+        b = std::sqrt((m - re) * c);
+    }
+    else
+    {
+        double t = std::sqrt((m + std::abs(re)) * c);
+        if (t == 0)
+            t = c;
+        const double u = (std::abs(im) * c) / t;
+        a = re >= 0 ? t : u;
+        b = re >= 0 ? u : t;
+    }
+    if (im < 0)
+        b = -b;
+    if (clamped)
+    {
+        a = std::min(std::max(a, -2147483648.0), 2147483647.0);
+        b = std::min(std::max(b, -2147483648.0), 2147483647.0);
+    }
+    out[0] = convert(a);
+    out[1] = convert(b);
+}
+
+TEST(MathCs16Root, MatchesModelsAtEveryScale)
+{
+    std::vector<int16_t> z;
+    const int16_t grid[] = {-32768, -32767, -1000, -4, -1, 0, 1, 2, 4, 9, 1000, 32767};
+    for (int16_t re : grid)
+        for (int16_t im : grid)
+            z.push_back(re), z.push_back(im);
+    mathtest::Lcg g(5);
+    for (int k = 0; k < 200; ++k)
+        z.push_back(static_cast<int16_t>(g.next())),
+            z.push_back(static_cast<int16_t>(g.next() >> (g.next() % 16)));
+    const int32_t n = static_cast<int32_t>(z.size() / 2);
+    GuardedBuffer<int16_t> src(2 * n, 1), dst(2 * n, 3);
+    std::memcpy(src.data(), z.data(), 4 * n);
+    std::vector<int16_t> got(2 * n), want(2 * n);
+    for (const Cs16Copy& c : kCopies)
+    {
+        if (!vptest::canRun(c.cls))
+            continue;
+        for (uint32_t mode : mathtest::kModes)
+        {
+            vptest::MxcsrGuard guard(mode);
+            for (int32_t s = -30; s <= 20; ++s)
+                for (bool clamped : {false, true})
+                {
+                    (clamped ? c.clamped : c.direct)(src.data(), dst.data(), n, s);
+                    std::memcpy(got.data(), dst.data(), 4 * n);
+                    for (int32_t i = 0; i < n; ++i)
+                        model(z[2 * i], z[2 * i + 1], s, clamped, &want[2 * i]);
+                    ASSERT_EQ(got, want) << c.cls << " s=" << s << " clamped=" << clamped;
+                }
+        }
+    }
+}
+
+TEST(MathCs16Root, ListedRootsAndWhereTheFormsPart)
+{
+    for (const Cs16Copy& c : kCopies)
+    {
+        if (!vptest::canRun(c.cls))
+            continue;
+        // sqrt(-4) = 2i, sqrt(-4i) = 1.414 (1 - i), sqrt(0) = 0, sqrt(-3 + 4i) = 1 + 2i; scale 1 halves.
+        const int16_t in[10] = {-4, 0, 0, -4, 0, 0, -3, 4, 0, -4};
+        const int16_t want[10] = {0, 2, 1, -1, 0, 0, 1, 2, 1, -1};
+        for (auto* kernel : {c.direct, c.clamped})
+        {
+            int16_t out[10];
+            kernel(in, out, 5, 0);
+            EXPECT_EQ(std::memcmp(out, want, sizeof out), 0) << c.cls;
+            const int16_t big[2] = {32767, 0};
+            kernel(big, out, 1, 1);
+            EXPECT_EQ(out[0], 91); // 181.0 / 2
+        }
+        // From scale -24 down the scaled roots leave the int32 range: -32768 in the direct form, 32767 in
+        // the clamped one.
+        const int16_t big[2] = {32767, 0};
+        int16_t d[2], k[2];
+        c.direct(big, d, 1, -24);
+        c.clamped(big, k, 1, -24);
+        EXPECT_EQ(d[0], -32768);
+        EXPECT_EQ(k[0], 32767);
+        c.direct(big, d, 1, -23);
+        c.clamped(big, k, 1, -23);
+        EXPECT_EQ(d[0], 32767);
+        EXPECT_EQ(k[0], 32767);
+    }
+}
+} // namespace
