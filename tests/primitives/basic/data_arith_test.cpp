@@ -7,6 +7,9 @@
 #include "primitives/basic/data_support.h"
 #include "basic/mul_scalar.h"
 
+// One namespace per file: the test program compiles its sources in batches.
+namespace KQ_UNITY_ID
+{
 namespace
 {
 using namespace vptest;
@@ -275,3 +278,4 @@ TEST_P(DataScale, LongArraysGiveTheSameProducts)
     }
 }
 } // namespace
+} // namespace KQ_UNITY_ID

@@ -6,6 +6,9 @@
 #include "core/dispatch_tables.h"
 #include "primitives/basic/data_support.h"
 
+// One namespace per file: the test program compiles its sources in batches.
+namespace KQ_UNITY_ID
+{
 namespace
 {
 using namespace vptest;
@@ -296,3 +299,4 @@ TEST_P(DataComplex, LongProductsGiveTheSameValues)
     EXPECT_TRUE(sameComplex(d.data(), want));
 }
 } // namespace
+} // namespace KQ_UNITY_ID

@@ -7,6 +7,9 @@
 #include "core/dispatch_tables.h"
 #include "primitives/basic/data_support.h"
 
+// One namespace per file: the test program compiles its sources in batches.
+namespace KQ_UNITY_ID
+{
 namespace
 {
 using namespace vptest;
@@ -197,3 +200,4 @@ TEST_P(DataReverse, ReversesEveryBitPatternAtEveryOffset)
     EXPECT_EQ(vp_reverse_f32(&x, &x, 0), VP_ERR_SIZE);
 }
 } // namespace
+} // namespace KQ_UNITY_ID

@@ -8,6 +8,9 @@
 #include "core/dispatch_tables.h"
 #include "primitives/basic/data_support.h"
 
+// One namespace per file: the test program compiles its sources in batches.
+namespace KQ_UNITY_ID
+{
 namespace
 {
 using namespace vptest;
@@ -268,3 +271,4 @@ TEST_P(DataDiv, Classes2And3RestoreTheInvalidAndDivideByZeroFlags)
     EXPECT_EQ(_mm_getcsr() & 0x5u, 0u);
 }
 } // namespace
+} // namespace KQ_UNITY_ID

@@ -6,6 +6,9 @@
 #include "core/dispatch_tables.h"
 #include "primitives/basic/data_support.h"
 
+// One namespace per file: the test program compiles its sources in batches.
+namespace KQ_UNITY_ID
+{
 namespace
 {
 using namespace vptest;
@@ -154,3 +157,4 @@ TEST_P(DataFill, LargeFillsStreamingOrNotWriteExactlyTheArray)
     }
 }
 } // namespace
+} // namespace KQ_UNITY_ID

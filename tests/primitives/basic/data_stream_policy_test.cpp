@@ -3,6 +3,9 @@
 #include "basic/stream_policy.h"
 #include "primitives/support.h"
 
+// One namespace per file: the test program compiles its sources in batches.
+namespace KQ_UNITY_ID
+{
 namespace
 {
 using namespace vpk::stream;
@@ -173,3 +176,4 @@ TEST_P(DataStreamPaths, KernelsStreamFromTheirThresholds)
         }
     }
 }
+} // namespace KQ_UNITY_ID

@@ -5,6 +5,9 @@
 
 #include "primitives/basic/stats_support.h"
 
+// One namespace per file: the test program compiles its sources in batches.
+namespace KQ_UNITY_ID
+{
 namespace
 {
 using vptest::bitsOf;
@@ -173,3 +176,4 @@ TEST_P(StatsMax, ArgumentErrorsWriteNothing)
 
 VP_INSTANTIATE_PER_CLASS(StatsMax);
 } // namespace
+} // namespace KQ_UNITY_ID

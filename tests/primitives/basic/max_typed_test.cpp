@@ -10,6 +10,9 @@
 #include "basic/stats_internal.h"
 #include "primitives/typed_kernel_support.h"
 
+// One namespace per file: the test program compiles its sources in batches.
+namespace KQ_UNITY_ID
+{
 namespace
 {
 using vptest::Placed;
@@ -128,3 +131,6 @@ TEST_P(MaxTyped, Int16IsThePlainMaximum)
 
 VP_INSTANTIATE_ALL_COPIES(MaxTyped);
 } // namespace
+} // namespace KQ_UNITY_ID
+
+#undef K

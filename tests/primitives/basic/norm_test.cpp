@@ -5,6 +5,9 @@
 
 #include "primitives/basic/stats_support.h"
 
+// One namespace per file: the test program compiles its sources in batches.
+namespace KQ_UNITY_ID
+{
 namespace
 {
 using vptest::bitsOf;
@@ -152,3 +155,4 @@ TEST_P(StatsNormL2, ArgumentErrorsWriteNothing)
 
 VP_INSTANTIATE_PER_CLASS(StatsNormL2);
 } // namespace
+} // namespace KQ_UNITY_ID

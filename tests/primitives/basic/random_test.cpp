@@ -4,6 +4,9 @@
 
 #include "primitives/basic/stats_support.h"
 
+// One namespace per file: the test program compiles its sources in batches.
+namespace KQ_UNITY_ID
+{
 namespace
 {
 using vptest::bitsOf;
@@ -216,3 +219,4 @@ TEST_P(StatsRandom, ArgumentErrorsLeaveSeedAndDestination)
 
 VP_INSTANTIATE_PER_CLASS(StatsRandom);
 } // namespace
+} // namespace KQ_UNITY_ID

@@ -7,6 +7,9 @@
 
 #include "primitives/basic/stats_support.h"
 
+// One namespace per file: the test program compiles its sources in batches.
+namespace KQ_UNITY_ID
+{
 namespace
 {
 using vptest::bitsOf;
@@ -283,3 +286,4 @@ TEST_P(StatsResample, DownsampleAtTheInt32Edge)
 
 VP_INSTANTIATE_PER_CLASS(StatsResample);
 } // namespace
+} // namespace KQ_UNITY_ID

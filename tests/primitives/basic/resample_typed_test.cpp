@@ -7,6 +7,9 @@
 #include "basic/stats_internal.h"
 #include "primitives/typed_kernel_support.h"
 
+// One namespace per file: the test program compiles its sources in batches.
+namespace KQ_UNITY_ID
+{
 namespace
 {
 using vptest::Placed;
@@ -228,3 +231,6 @@ TEST_P(ResampleTyped, PhaseCarriesAcrossBlocks)
 
 VP_INSTANTIATE_ALL_COPIES(ResampleTyped);
 } // namespace
+} // namespace KQ_UNITY_ID
+
+#undef K

@@ -6,6 +6,9 @@
 #include "primitives/basic/sum_model.h"
 #include "primitives/basic/stats_support.h"
 
+// One namespace per file: the test program compiles its sources in batches.
+namespace KQ_UNITY_ID
+{
 namespace
 {
 using vptest::bitsOf;
@@ -291,3 +294,4 @@ TEST_P(StatsSum, ArgumentErrorsWriteNothing)
 
 VP_INSTANTIATE_PER_CLASS(StatsSum);
 } // namespace
+} // namespace KQ_UNITY_ID

@@ -10,6 +10,9 @@
 #include "basic/stats_internal.h"
 #include "primitives/typed_kernel_support.h"
 
+// One namespace per file: the test program compiles its sources in batches.
+namespace KQ_UNITY_ID
+{
 namespace
 {
 using vptest::modelBlockStep;
@@ -369,3 +372,6 @@ TEST_P(SumTyped, EmptyArraysSumToZero)
 
 VP_INSTANTIATE_CLASSES_0_TO_4(SumTyped);
 } // namespace
+} // namespace KQ_UNITY_ID
+
+#undef K

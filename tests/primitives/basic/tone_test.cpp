@@ -7,6 +7,9 @@
 #include "basic/stats_internal.h"
 #include "primitives/basic/stats_support.h"
 
+// One namespace per file: the test program compiles its sources in batches.
+namespace KQ_UNITY_ID
+{
 namespace
 {
 using vptest::bitsOf;
@@ -238,3 +241,4 @@ TEST_P(StatsTone, KernelRecurrenceAtAnyAddress)
 
 VP_INSTANTIATE_PER_CLASS(StatsTone);
 } // namespace
+} // namespace KQ_UNITY_ID

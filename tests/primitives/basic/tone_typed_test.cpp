@@ -8,6 +8,9 @@
 #include "basic/stats_internal.h"
 #include "primitives/typed_kernel_support.h"
 
+// One namespace per file: the test program compiles its sources in batches.
+namespace KQ_UNITY_ID
+{
 namespace
 {
 using vptest::Placed;
@@ -134,3 +137,6 @@ TEST_P(ToneTyped, Float64MatchesModel)
 
 VP_INSTANTIATE_ALL_COPIES(ToneTyped);
 } // namespace
+} // namespace KQ_UNITY_ID
+
+#undef K

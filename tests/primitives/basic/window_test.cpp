@@ -10,6 +10,9 @@
 #include "primitives/support.h"
 #include "primitives/basic/window_model.h"
 
+// One namespace per file: the test program compiles its sources in batches.
+namespace KQ_UNITY_ID
+{
 namespace
 {
 using vptest::bitsOf;
@@ -459,3 +462,4 @@ TEST(ExpF64Kernel, StatusesShortArraysAndGroups)
     }
 }
 } // namespace
+} // namespace KQ_UNITY_ID

@@ -2,6 +2,9 @@
 #include "core/dispatch_tables.h"
 #include "primitives/support.h"
 
+// One namespace per file: the test program compiles its sources in batches.
+namespace KQ_UNITY_ID
+{
 namespace
 {
 using vptest::HeapRecorder;
@@ -73,3 +76,4 @@ TEST(Allocation, LargestRequestDoesNotWrap)
     EXPECT_EQ(heap.lastRequest, static_cast<size_t>(INT32_MAX) + 40);
 }
 } // namespace
+} // namespace KQ_UNITY_ID

@@ -2,6 +2,9 @@
 #include "core/cpu.h"
 #include "primitives/support.h"
 
+// One namespace per file: the test program compiles its sources in batches.
+namespace KQ_UNITY_ID
+{
 namespace
 {
 using vptest::FakeCpu;
@@ -137,3 +140,4 @@ TEST(CacheTables, SizeCodesMatchTheDescriptorTable)
     EXPECT_EQ(codes, 43);
 }
 } // namespace
+} // namespace KQ_UNITY_ID

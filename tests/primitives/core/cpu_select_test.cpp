@@ -4,6 +4,9 @@
 
 #include <cmath>
 
+// One namespace per file: the test program compiles its sources in batches.
+namespace KQ_UNITY_ID
+{
 using vptest::FakeCpu;
 
 namespace
@@ -179,3 +182,4 @@ TEST(CpuSupport, X87ControlRoundTripsThroughFlags)
     EXPECT_EQ(vp_cpu_get_x87_control(), saved);
 }
 } // namespace
+} // namespace KQ_UNITY_ID

@@ -8,6 +8,9 @@
 #include "core/dispatch_tables.h"
 #include "primitives/support.h"
 
+// One namespace per file: the test program compiles its sources in batches.
+namespace KQ_UNITY_ID
+{
 namespace
 {
 using vptest::canRun;
@@ -179,3 +182,4 @@ TEST_P(SourceDestinationChecks, EveryOperationAnswersEachCase)
 }
 VP_INSTANTIATE_PER_CLASS(SourceDestinationChecks);
 } // namespace
+} // namespace KQ_UNITY_ID

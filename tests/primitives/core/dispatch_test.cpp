@@ -9,6 +9,9 @@
 #include "core/dispatch_tables.h"
 #include "primitives/support.h"
 
+// One namespace per file: the test program compiles its sources in batches.
+namespace KQ_UNITY_ID
+{
 namespace
 {
 struct DispatchRow
@@ -132,3 +135,4 @@ TEST(DispatchTables, EntryPointFollowsTheCurrentClass)
     EXPECT_EQ(heap.freeCalls, 6);
 }
 } // namespace
+} // namespace KQ_UNITY_ID

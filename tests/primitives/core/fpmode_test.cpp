@@ -2,6 +2,9 @@
 #include "core/cpu.h"
 #include "primitives/support.h"
 
+// One namespace per file: the test program compiles its sources in batches.
+namespace KQ_UNITY_ID
+{
 namespace
 {
 constexpr uint32_t FTZ = 0x8000, DAZ = 0x40, UM = 0x800;
@@ -95,3 +98,4 @@ TEST(Mxcsr, ResetAndRoundingHelpers)
     EXPECT_EQ(vp_cpu_get_mxcsr() & 0x6000, 0u);
 }
 } // namespace
+} // namespace KQ_UNITY_ID

@@ -15,6 +15,9 @@
 #include "primitives/fft/fft_reference.h"
 #include "primitives/support.h"
 
+// One namespace per file: the test program compiles its sources in batches.
+namespace KQ_UNITY_ID
+{
 namespace
 {
 using vptest::CLD;
@@ -240,3 +243,4 @@ TEST(FftDit8, CombineCoversExactlyTheButterfliesItIsGiven)
     EXPECT_EQ(0, std::memcmp(halves.data(), whole.data(), static_cast<size_t>(64 * m)));
 }
 } // namespace
+} // namespace KQ_UNITY_ID

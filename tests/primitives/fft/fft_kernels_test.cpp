@@ -8,6 +8,9 @@
 #include "primitives/fft/fft_reference.h"
 #include "primitives/support.h"
 
+// One namespace per file: the test program compiles its sources in batches.
+namespace KQ_UNITY_ID
+{
 namespace
 {
 using vptest::bitsOf;
@@ -495,3 +498,4 @@ TEST(FftRecombination, AllOnesGiveOnlyTheDcBin)
     EXPECT_EQ(vp_fft_real_free_f32(spec), VP_OK);
 }
 } // namespace
+} // namespace KQ_UNITY_ID

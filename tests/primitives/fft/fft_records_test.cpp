@@ -9,6 +9,9 @@
 #include "fft/ssse3/fft_ssse3_kernels.h"
 #include "primitives/support.h"
 
+// One namespace per file: the test program compiles its sources in batches.
+namespace KQ_UNITY_ID
+{
 namespace
 {
 using CreateFn = VpStatus (*)(VpFftSpec**, int32_t, int32_t, uint32_t);
@@ -470,3 +473,4 @@ TEST_P(FftOperations, WorkBufferAllocationPerCall)
 
 VP_INSTANTIATE_PER_CLASS(FftOperations);
 } // namespace
+} // namespace KQ_UNITY_ID

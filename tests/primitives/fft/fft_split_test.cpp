@@ -13,6 +13,9 @@
 #include "fft/ssse3/fft_ssse3_kernels.h"
 #include "primitives/support.h"
 
+// One namespace per file: the test program compiles its sources in batches.
+namespace KQ_UNITY_ID
+{
 namespace
 {
 using Fused = void (*)(const VpComplexF32*, VpComplexF32*, int32_t, const float*, const int32_t*, void*);
@@ -213,3 +216,4 @@ TEST(FftSplit, ClassTwoAndClassThreeCopiesAgree)
     EXPECT_EQ(0, std::memcmp(im[0].data(), im[1].data(), 4 * n));
 }
 } // namespace
+} // namespace KQ_UNITY_ID

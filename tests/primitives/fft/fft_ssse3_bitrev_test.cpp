@@ -11,6 +11,9 @@
 #include "fft/fft_kernels.h"
 #include "fft/ssse3/fft_bitrev_ssse3.h"
 
+// One namespace per file: the test program compiles its sources in batches.
+namespace KQ_UNITY_ID
+{
 namespace
 {
 enum class Scheme
@@ -200,3 +203,6 @@ TEST(FftSsse3Bitrev, TileMemberReversesBothTileSizesInPlace)
     }
 }
 } // namespace
+} // namespace KQ_UNITY_ID
+
+#undef VPK_MEMBERS

@@ -12,6 +12,9 @@
 #include "fft/ssse3/fft_ssse3_kernels.h"
 #include "primitives/fft/fft_reference.h"
 
+// One namespace per file: the test program compiles its sources in batches.
+namespace KQ_UNITY_ID
+{
 namespace
 {
 using vptest::CLD;
@@ -377,3 +380,4 @@ TEST(FftSsse3Small, RealEntriesAgreeWithTheReference)
     }
 }
 } // namespace
+} // namespace KQ_UNITY_ID

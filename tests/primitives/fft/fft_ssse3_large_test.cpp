@@ -14,6 +14,9 @@
 #include "primitives/fft/fft_reference.h"
 #include "primitives/support.h"
 
+// One namespace per file: the test program compiles its sources in batches.
+namespace KQ_UNITY_ID
+{
 namespace
 {
 using vptest::CLD;
@@ -234,3 +237,4 @@ TEST(FftSsse3Large, CopyAndScalingHelpers)
     EXPECT_EQ(0, std::memcmp(copy, zeros, sizeof zeros));
 }
 } // namespace
+} // namespace KQ_UNITY_ID

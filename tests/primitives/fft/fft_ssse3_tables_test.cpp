@@ -8,6 +8,9 @@
 
 #include "fft/ssse3/fft_ssse3_kernels.h"
 
+// One namespace per file: the test program compiles its sources in batches.
+namespace KQ_UNITY_ID
+{
 namespace
 {
 using Sizes = VpStatus (*)(int32_t, int32_t, uint32_t, int32_t*, int32_t*, int32_t*);
@@ -324,3 +327,4 @@ TEST(FftSsse3Records, DepthTableFill)
     }
 }
 } // namespace
+} // namespace KQ_UNITY_ID

@@ -10,6 +10,9 @@
 #include "primitives/fft/fft_reference.h"
 #include "primitives/support.h"
 
+// One namespace per file: the test program compiles its sources in batches.
+namespace KQ_UNITY_ID
+{
 namespace
 {
 using vptest::bitsOf;
@@ -374,3 +377,4 @@ TEST_P(FftEdges, RoundTrips)
 
 VP_INSTANTIATE_PER_CLASS(FftEdges);
 } // namespace
+} // namespace KQ_UNITY_ID

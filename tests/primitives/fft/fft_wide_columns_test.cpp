@@ -11,6 +11,9 @@
 #include "primitives/fft/fft_reference.h"
 #include "primitives/support.h"
 
+// One namespace per file: the test program compiles its sources in batches.
+namespace KQ_UNITY_ID
+{
 namespace
 {
 // Floats in a 64-byte aligned block, shifted by a number of floats.
@@ -331,3 +334,4 @@ TEST_F(FftWideColumns, SlowLargestEightColumns)
                   vptest::fftBound(total));
     }
 }
+} // namespace KQ_UNITY_ID

@@ -12,6 +12,9 @@
 #include "fft/sse41_avx/fft_wide_kernels.h"
 #include "primitives/fft/fft_reference.h"
 
+// One namespace per file: the test program compiles its sources in batches.
+namespace KQ_UNITY_ID
+{
 namespace
 {
 using vptest::CLD;
@@ -334,3 +337,4 @@ TEST(FftWideLarge, TilePermutation)
         EXPECT_EQ(bitsOf(tile.data(), 2 * 4096), src);
     }
 }
+} // namespace KQ_UNITY_ID

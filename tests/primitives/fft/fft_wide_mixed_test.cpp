@@ -10,6 +10,9 @@
 #include "primitives/fft/fft_reference.h"
 #include "primitives/support.h"
 
+// One namespace per file: the test program compiles its sources in batches.
+namespace KQ_UNITY_ID
+{
 namespace
 {
 using vptest::CLD;
@@ -279,3 +282,4 @@ TEST(FftWideMixedEight, NoTablesInPlaceOrNot)
     }
 }
 } // namespace
+} // namespace KQ_UNITY_ID

@@ -8,6 +8,9 @@
 #include "fft/sse41_avx/fft_wide_kernels.h"
 #include "primitives/fft/fft_reference.h"
 
+// One namespace per file: the test program compiles its sources in batches.
+namespace KQ_UNITY_ID
+{
 namespace
 {
 enum class Kind
@@ -331,3 +334,8 @@ TEST(FftWideSmall, ClassTwinsAgreeBitForBit)
     EXPECT_TRUE(run(vpk_fft_complex_order1_scaled_c32_sse2, x, 0.1f) ==
                 run(vpk_fft_complex_order1_scaled_c32_avx, x, 0.1f));
 }
+} // namespace KQ_UNITY_ID
+
+#undef COMPLEX4
+#undef COMPLEX5
+#undef REAL

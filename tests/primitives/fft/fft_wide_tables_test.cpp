@@ -8,6 +8,9 @@
 
 #include "fft/sse41_avx/fft_wide_kernels.h"
 
+// One namespace per file: the test program compiles its sources in batches.
+namespace KQ_UNITY_ID
+{
 namespace
 {
 using Mixed = float* (*)(int32_t, const float*, int32_t, float*);
@@ -343,3 +346,4 @@ TEST(FftWideTables, LargeInitLayoutAndValues)
         EXPECT_EQ(used, s == 4 ? 7 * (int64_t{1} << n) / 16 : 127 * (int64_t{1} << n) / 256) << c->name;
     }
 }
+} // namespace KQ_UNITY_ID

@@ -11,6 +11,9 @@
 #include "core/dispatch_tables.h"
 #include "primitives/support.h"
 
+// One namespace per file: the test program compiles its sources in batches.
+namespace KQ_UNITY_ID
+{
 namespace
 {
 using Transform = VpStatus (*)(const float*, float*, const VpFftSpec*, void*);
@@ -132,3 +135,4 @@ TEST(FftWideTransforms, SlowLargeOrders)
             for (int order = 20; order <= 23; ++order)
                 checkOrder(*c, false, order);
 }
+} // namespace KQ_UNITY_ID

@@ -8,6 +8,9 @@
 #include "fir/fir_state.h"
 #include "primitives/support.h"
 
+// One namespace per file: the test program compiles its sources in batches.
+namespace KQ_UNITY_ID
+{
 namespace
 {
 using vptest::GuardedBuffer;
@@ -223,3 +226,4 @@ TEST(FirComplexMultiRate, FilterPerOutputOfAPeriod)
         }
 }
 } // namespace
+} // namespace KQ_UNITY_ID

@@ -6,6 +6,9 @@
 
 #include "primitives/fir/fir_model.h"
 
+// One namespace per file: the test program compiles its sources in batches.
+namespace KQ_UNITY_ID
+{
 namespace
 {
 using namespace firtest;
@@ -129,3 +132,4 @@ TEST_P(FirDirect, ImpulseAndIntegerSumsAreExact)
 
 VP_INSTANTIATE_PER_CLASS(FirDirect);
 } // namespace
+} // namespace KQ_UNITY_ID

@@ -6,6 +6,9 @@
 
 #include "primitives/fir/fir_model.h"
 
+// One namespace per file: the test program compiles its sources in batches.
+namespace KQ_UNITY_ID
+{
 namespace
 {
 using namespace firtest;
@@ -289,3 +292,4 @@ TEST_P(FirFilter, NoHeapCallWhileFiltering)
 
 VP_INSTANTIATE_PER_CLASS(FirFilter);
 } // namespace
+} // namespace KQ_UNITY_ID

@@ -8,6 +8,9 @@
 #include "fir/fir_state.h"
 #include "primitives/support.h"
 
+// One namespace per file: the test program compiles its sources in batches.
+namespace KQ_UNITY_ID
+{
 namespace
 {
 using vptest::GuardedBuffer;
@@ -212,3 +215,4 @@ TEST_P(FirHistoryFree, PolyphaseEdges)
 
 VP_INSTANTIATE_PER_CLASS(FirHistoryFree);
 } // namespace
+} // namespace KQ_UNITY_ID

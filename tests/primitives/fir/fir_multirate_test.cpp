@@ -11,6 +11,9 @@
 #include "fir/fir_state.h"
 #include "primitives/support.h"
 
+// One namespace per file: the test program compiles its sources in batches.
+namespace KQ_UNITY_ID
+{
 namespace
 {
 using vptest::GuardedBuffer;
@@ -431,3 +434,4 @@ TEST(FirMultiRateKernels, EveryClassGivesTheSameBits)
 
 VP_INSTANTIATE_PER_CLASS(FirMultiRate);
 } // namespace
+} // namespace KQ_UNITY_ID

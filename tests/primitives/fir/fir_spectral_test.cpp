@@ -7,6 +7,9 @@
 #include "core/dispatch_tables.h"
 #include "primitives/fir/fir_model.h"
 
+// One namespace per file: the test program compiles its sources in batches.
+namespace KQ_UNITY_ID
+{
 namespace
 {
 using namespace firtest;
@@ -281,3 +284,4 @@ TEST_P(FirSpectral, Checks)
 
 VP_INSTANTIATE_PER_CLASS(FirSpectral);
 } // namespace
+} // namespace KQ_UNITY_ID

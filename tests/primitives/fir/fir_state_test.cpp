@@ -5,6 +5,9 @@
 
 #include "primitives/fir/fir_model.h"
 
+// One namespace per file: the test program compiles its sources in batches.
+namespace KQ_UNITY_ID
+{
 namespace
 {
 using namespace firtest;
@@ -307,3 +310,4 @@ TEST_P(FirState, Free)
 
 VP_INSTANTIATE_PER_CLASS(FirState);
 } // namespace
+} // namespace KQ_UNITY_ID

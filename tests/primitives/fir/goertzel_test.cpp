@@ -6,6 +6,9 @@
 
 #include "primitives/support.h"
 
+// One namespace per file: the test program compiles its sources in batches.
+namespace KQ_UNITY_ID
+{
 namespace
 {
 using vptest::bitsOf;
@@ -191,3 +194,4 @@ TEST_P(Goertzel, AgreesWithLongDoubleDft)
         }
 }
 } // namespace
+} // namespace KQ_UNITY_ID

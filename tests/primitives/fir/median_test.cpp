@@ -9,6 +9,9 @@
 #include "fir/median_kernels.h"
 #include "primitives/support.h"
 
+// One namespace per file: the test program compiles its sources in batches.
+namespace KQ_UNITY_ID
+{
 namespace
 {
 using vptest::bitsOf;
@@ -274,3 +277,4 @@ TEST(MedianKernels, InPlaceEntriesAndAllocation)
     EXPECT_EQ(heap.mallocCalls, 0);
 }
 } // namespace
+} // namespace KQ_UNITY_ID

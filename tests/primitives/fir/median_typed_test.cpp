@@ -9,6 +9,9 @@
 #include "fir/median_kernels.h"
 #include "primitives/support.h"
 
+// One namespace per file: the test program compiles its sources in batches.
+namespace KQ_UNITY_ID
+{
 namespace
 {
 using vptest::GuardedBuffer;
@@ -270,3 +273,4 @@ TEST_P(MedianTyped, Uint8MatchesSortedWindows)
     checkAllLayouts<uint8_t>(cls());
 }
 } // namespace
+} // namespace KQ_UNITY_ID

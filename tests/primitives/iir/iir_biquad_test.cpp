@@ -11,6 +11,9 @@
 #include "primitives/iir/iir_model.h"
 #include "primitives/support.h"
 
+// One namespace per file: the test program compiles its sources in batches.
+namespace KQ_UNITY_ID
+{
 namespace
 {
 using vptest::CascadeState;
@@ -543,3 +546,4 @@ TEST_P(IirCascade, SectionKernelsAreTheOrderTwoKernels)
 
 VP_INSTANTIATE_PER_CLASS(IirCascade);
 } // namespace
+} // namespace KQ_UNITY_ID

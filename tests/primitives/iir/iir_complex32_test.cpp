@@ -17,6 +17,9 @@
 #include "support/processor_class.h"
 #include "primitives/typed_kernel_support.h"
 
+// One namespace per file: the test program compiles its sources in batches.
+namespace KQ_UNITY_ID
+{
 namespace
 {
 struct Cf
@@ -536,3 +539,7 @@ TEST_P(IirComplex32, Int16OutputsAreConvertedPartByPart)
 INSTANTIATE_TEST_SUITE_P(Classes, IirComplex32, ::testing::Values(0, 2, 4, 5),
                          [](const ::testing::TestParamInfo<int>& i) { return vptest::kClassNames[i.param]; });
 } // namespace
+} // namespace KQ_UNITY_ID
+
+#undef K
+#undef KS

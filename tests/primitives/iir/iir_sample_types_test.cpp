@@ -13,6 +13,9 @@
 #include "primitives/iir/iir_model.h"
 #include "primitives/support.h"
 
+// One namespace per file: the test program compiles its sources in batches.
+namespace KQ_UNITY_ID
+{
 namespace
 {
 using vptest::CascadeState;
@@ -418,3 +421,6 @@ TEST_P(IirSectionTypes, IntegerOutputsSaturate)
 
 VP_INSTANTIATE_PER_CLASS(IirSectionTypes);
 } // namespace
+} // namespace KQ_UNITY_ID
+
+#undef VP_SECTION_KERNELS

@@ -9,6 +9,9 @@
 #include "primitives/iir/iir_model.h"
 #include "primitives/support.h"
 
+// One namespace per file: the test program compiles its sources in batches.
+namespace KQ_UNITY_ID
+{
 namespace
 {
 using vptest::bitsOf;
@@ -678,3 +681,4 @@ TEST_P(IirFilter, FilteringNeverCallsTheHeap)
 
 VP_INSTANTIATE_PER_CLASS(IirFilter);
 } // namespace
+} // namespace KQ_UNITY_ID

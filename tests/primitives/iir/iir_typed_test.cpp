@@ -18,6 +18,9 @@
 #include "support/processor_class.h"
 #include "primitives/typed_kernel_support.h"
 
+// One namespace per file: the test program compiles its sources in batches.
+namespace KQ_UNITY_ID
+{
 namespace
 {
 const double kNan = std::numeric_limits<double>::quiet_NaN();
@@ -826,3 +829,7 @@ TEST_P(IirTypedKernels, ComplexCascadeStepsRunAtLeastOneSection)
 INSTANTIATE_TEST_SUITE_P(Classes, IirTypedKernels, ::testing::Values(0, 2, 4, 5),
                          [](const ::testing::TestParamInfo<int>& i) { return vptest::kClassNames[i.param]; });
 } // namespace
+} // namespace KQ_UNITY_ID
+
+#undef K
+#undef KS

@@ -16,6 +16,9 @@
 #include "primitives/math/math_support.h"
 #include "primitives/support.h"
 
+// One namespace per file: the test program compiles its sources in batches.
+namespace KQ_UNITY_ID
+{
 namespace
 {
 using mathmodel::bitsOf;
@@ -432,3 +435,4 @@ TEST(MathComplexRootI16, PartialStepsAndListedRoots)
     }
 }
 } // namespace
+} // namespace KQ_UNITY_ID

@@ -14,6 +14,9 @@
 #include "primitives/math/math_support.h"
 #include "primitives/support.h"
 
+// One namespace per file: the test program compiles its sources in batches.
+namespace KQ_UNITY_ID
+{
 namespace
 {
 using vptest::GuardedBuffer;
@@ -280,3 +283,4 @@ TEST(MathLookupU8, AppliesTheTableInPlaceAndNot)
     }
 }
 } // namespace
+} // namespace KQ_UNITY_ID

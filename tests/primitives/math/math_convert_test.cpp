@@ -11,6 +11,9 @@
 #include "primitives/support.h"
 #include "vp.h"
 
+// One namespace per file: the test program compiles its sources in batches.
+namespace KQ_UNITY_ID
+{
 namespace
 {
 using mathtest::kModes;
@@ -303,3 +306,4 @@ VP_INSTANTIATE_PER_CLASS(MathClamp);
 VP_INSTANTIATE_PER_CLASS(MathConvert);
 VP_INSTANTIATE_PER_CLASS(MathBits);
 } // namespace
+} // namespace KQ_UNITY_ID

@@ -13,6 +13,9 @@
 #include "primitives/math/math_support.h"
 #include "primitives/support.h"
 
+// One namespace per file: the test program compiles its sources in batches.
+namespace KQ_UNITY_ID
+{
 namespace
 {
 using vptest::GuardedBuffer;
@@ -137,3 +140,4 @@ TEST(MathCs16Root, ListedRootsAndWhereTheFormsPart)
     }
 }
 } // namespace
+} // namespace KQ_UNITY_ID

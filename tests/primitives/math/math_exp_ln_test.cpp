@@ -10,6 +10,9 @@
 #include "primitives/support.h"
 #include "vp.h"
 
+// One namespace per file: the test program compiles its sources in batches.
+namespace KQ_UNITY_ID
+{
 namespace
 {
 using mathtest::kModes;
@@ -282,3 +285,4 @@ TEST_P(MathExp, ArgumentChecks)
 VP_INSTANTIATE_PER_CLASS(MathExp);
 VP_INSTANTIATE_PER_CLASS(MathLn);
 } // namespace
+} // namespace KQ_UNITY_ID

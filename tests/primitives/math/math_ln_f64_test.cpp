@@ -12,6 +12,9 @@
 #include "primitives/math/math_support.h"
 #include "primitives/support.h"
 
+// One namespace per file: the test program compiles its sources in batches.
+namespace KQ_UNITY_ID
+{
 namespace
 {
 using mathmodel::bitsOfD;
@@ -249,3 +252,4 @@ TEST(MathLnF64, SpecialValuesAndCodes)
     }
 }
 } // namespace
+} // namespace KQ_UNITY_ID

@@ -14,6 +14,9 @@
 #include "primitives/math/math_support.h"
 #include "primitives/support.h"
 
+// One namespace per file: the test program compiles its sources in batches.
+namespace KQ_UNITY_ID
+{
 namespace
 {
 using vptest::bitsOf;
@@ -302,3 +305,4 @@ TEST(MathLnScaled, ListedValuesClampsAndCodes)
     }
 }
 } // namespace
+} // namespace KQ_UNITY_ID

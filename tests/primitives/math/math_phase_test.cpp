@@ -11,6 +11,9 @@
 #include "primitives/support.h"
 #include "vp.h"
 
+// One namespace per file: the test program compiles its sources in batches.
+namespace KQ_UNITY_ID
+{
 namespace
 {
 using mathtest::kModes;
@@ -178,3 +181,4 @@ TEST_P(MathPhase, ArgumentChecks)
 
 VP_INSTANTIATE_PER_CLASS(MathPhase);
 } // namespace
+} // namespace KQ_UNITY_ID

@@ -13,6 +13,9 @@
 #include "primitives/support.h"
 #include "vp.h"
 
+// One namespace per file: the test program compiles its sources in batches.
+namespace KQ_UNITY_ID
+{
 namespace
 {
 using mathtest::kModes;
@@ -347,3 +350,4 @@ TEST_P(MathMagnitude, ArgumentChecksAndNoModeChange)
 VP_INSTANTIATE_PER_CLASS(MathSqrt);
 VP_INSTANTIATE_PER_CLASS(MathMagnitude);
 } // namespace
+} // namespace KQ_UNITY_ID

@@ -10,6 +10,9 @@
 #include "primitives/support.h"
 #include "vp.h"
 
+// One namespace per file: the test program compiles its sources in batches.
+namespace KQ_UNITY_ID
+{
 namespace
 {
 using mathtest::kModes;
@@ -186,3 +189,4 @@ TEST_P(MathPolar, ArgumentChecks)
 VP_INSTANTIATE_PER_CLASS(MathSquare);
 VP_INSTANTIATE_PER_CLASS(MathPolar);
 } // namespace
+} // namespace KQ_UNITY_ID

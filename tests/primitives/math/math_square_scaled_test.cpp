@@ -11,6 +11,9 @@
 #include "support/processor_class.h"
 #include "primitives/math/math_support.h"
 
+// One namespace per file: the test program compiles its sources in batches.
+namespace KQ_UNITY_ID
+{
 namespace
 {
 int64_t reference(int64_t v, int32_t s, int64_t lo, int64_t hi)
@@ -171,3 +174,4 @@ TEST(MathSquareScaled, DocumentedValues)
     }
 }
 } // namespace
+} // namespace KQ_UNITY_ID

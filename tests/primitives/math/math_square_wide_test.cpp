@@ -12,6 +12,9 @@
 #include "primitives/math/math_support.h"
 #include "primitives/support.h"
 
+// One namespace per file: the test program compiles its sources in batches.
+namespace KQ_UNITY_ID
+{
 namespace
 {
 using vptest::GuardedBuffer;
@@ -182,3 +185,4 @@ TEST_F(MathSquareWide, ValuesWhereTheFormsDiffer)
     }
 }
 } // namespace
+} // namespace KQ_UNITY_ID

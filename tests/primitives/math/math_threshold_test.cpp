@@ -16,6 +16,9 @@
 #include "primitives/math/math_support.h"
 #include "vp.h"
 
+// One namespace per file: the test program compiles its sources in batches.
+namespace KQ_UNITY_ID
+{
 namespace
 {
 using vptest::floatOf;
@@ -865,3 +868,6 @@ INSTANTIATE_TEST_SUITE_P(Classes, MathThresholdKernels, ::testing::Values(0, 2, 
                          [](const ::testing::TestParamInfo<int>& info)
                          { return vptest::kClassNames[info.param]; });
 } // namespace
+} // namespace KQ_UNITY_ID
+
+#undef K

@@ -10,6 +10,9 @@
 #include "primitives/simd/simd_probe.h"
 #include "primitives/support.h"
 
+// One namespace per file: the test program compiles its sources in batches.
+namespace KQ_UNITY_ID
+{
 namespace
 {
 using vptest::bitsOf;
@@ -590,3 +593,4 @@ TEST_P(SimdLayer, EveryLaneMatchesScalarArithmetic)
     EXPECT_EQ(o - out, kSimdProbeFloats);
 }
 } // namespace
+} // namespace KQ_UNITY_ID
