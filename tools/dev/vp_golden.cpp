@@ -4,6 +4,11 @@
 // streaming paths. Two runs of the same machine compare bit for bit with `diff`; a refactoring that must not
 // change any result is proven by the dump before and after it. Digests cover the status, the destination
 // and the bytes around it, so a stray write shows too.
+//
+// `vp_golden --check DIR` compares against DIR/digests-<estimates>.txt, the digests recorded on a processor
+// whose reciprocal and reciprocal-square-root estimates give the same bits as this one's (the estimate
+// instructions differ between processor makers, and several operations use them). No file for these
+// estimates: the check is skipped (exit 77). Classes this processor cannot run are left out of the comparison.
 #include <xmmintrin.h>
 
 #include <cmath>
@@ -11,7 +16,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -762,12 +769,28 @@ std::vector<Op> operations()
         });
     return ops;
 }
-} // namespace
-
-int main(int argc, char** argv)
+// A digest of the processor's estimate tables: every mantissa step of the reciprocal and reciprocal square
+// root estimates over two binades (the square root's table depends on the exponent's parity).
+std::string estimateFingerprint()
 {
-    vp_core_init();
-    const std::string only = argc > 1 ? argv[1] : "";
+    Digest d;
+    for (uint32_t m = 0; m < (1u << 12); ++m)
+    {
+        const float x = floatOf(0x3F800000u | (m << 11)), y = floatOf(0x40000000u | (m << 11));
+        alignas(16) float out[4];
+        _mm_store_ps(out, _mm_rcp_ps(_mm_setr_ps(x, y, 0, 0)));
+        d.bytes(out, 8);
+        _mm_store_ps(out, _mm_rsqrt_ps(_mm_setr_ps(x, y, 0, 0)));
+        d.bytes(out, 8);
+    }
+    char text[17];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(d.h));
+    return text;
+}
+
+std::vector<std::string> digestLines(const std::string& only)
+{
+    std::vector<std::string> lines;
     const auto ops = operations();
     __builtin_cpu_init();
     const bool runs[6] = {true,
@@ -777,11 +800,13 @@ int main(int argc, char** argv)
                           bool(__builtin_cpu_supports("sse4.1")),
                           bool(__builtin_cpu_supports("avx"))};
     const uint32_t saved = _mm_getcsr();
+    char line[128];
     for (int cls = 0; cls < 6; ++cls)
     {
         if (!runs[cls])
         {
-            std::printf("class %d not runnable here\n", cls);
+            std::snprintf(line, sizeof line, "class %d not runnable here", cls);
+            lines.push_back(line);
             continue;
         }
         vp_cpu_class.store(cls);
@@ -795,12 +820,72 @@ int main(int argc, char** argv)
                 Digest d;
                 run(d);
                 d.value(_mm_getcsr());
-                std::printf("class %d mxcsr %04x %-16s %016llx\n", cls, mode, name,
-                            static_cast<unsigned long long>(d.h));
-                std::fflush(stdout);
+                std::snprintf(line, sizeof line, "class %d mxcsr %04x %-16s %016llx", cls, mode, name,
+                              static_cast<unsigned long long>(d.h));
+                lines.push_back(line);
             }
         }
     }
     _mm_setcsr(saved);
+    return lines;
+}
+
+// The class a digest line belongs to (-1 for any other line).
+int classOfLine(const std::string& line)
+{
+    return line.rfind("class ", 0) == 0 && line.size() > 6 ? line[6] - '0' : -1;
+}
+
+int check(const std::string& dir)
+{
+    const std::string fingerprint = estimateFingerprint();
+    const std::string path = dir + "/digests-" + fingerprint + ".txt";
+    std::ifstream in(path);
+    if (!in)
+    {
+        std::printf("no digests recorded for estimate tables %s (%s): skipped\n", fingerprint.c_str(),
+                    path.c_str());
+        return 77;
+    }
+    const std::vector<std::string> actual = digestLines("");
+    std::set<int> notRunnable;
+    for (const std::string& line : actual)
+        if (line.find("not runnable") != std::string::npos)
+            notRunnable.insert(classOfLine(line));
+    std::vector<std::string> expected;
+    for (std::string line; std::getline(in, line);)
+        if (classOfLine(line) >= 0 && line.find("not runnable") == std::string::npos &&
+            notRunnable.count(classOfLine(line)) == 0)
+            expected.push_back(line);
+    std::vector<std::string> compared;
+    for (const std::string& line : actual)
+        if (line.find("not runnable") == std::string::npos)
+            compared.push_back(line);
+    int differences = 0;
+    const std::set<std::string> want(expected.begin(), expected.end()), got(compared.begin(), compared.end());
+    for (const std::string& line : expected)
+        if (got.count(line) == 0)
+            std::printf("expected: %s\n", line.c_str()), ++differences;
+    for (const std::string& line : compared)
+        if (want.count(line) == 0)
+            std::printf("actual:   %s\n", line.c_str()), ++differences;
+    std::printf("%zu digests compared with %s, %d lines differ\n", compared.size(), path.c_str(), differences);
+    return differences == 0 && !compared.empty() ? 0 : 1;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    vp_core_init();
+    const std::string first = argc > 1 ? argv[1] : "";
+    if (first == "--check" && argc > 2)
+        return check(argv[2]);
+    if (first == "--fingerprint")
+    {
+        std::printf("%s\n", estimateFingerprint().c_str());
+        return 0;
+    }
+    for (const std::string& line : digestLines(first))
+        std::printf("%s\n", line.c_str());
     return 0;
 }
