@@ -616,13 +616,21 @@ TEST_F(ProductTest, Identity)
 // show the engine's values in the engine's units.
 TEST_F(ProductTest, TheTwentySixParameters)
 {
+    // The names hosts store automation under, in host index order: a rename or reorder breaks saved sessions.
+    const char* const names[26] = {"DryLevel",        "ReverbLevel",    "ReverbTime",      "LowBoost",
+                                   "CrossOverFreq",   "CutOffFreq",     "PreDelay",        "RoomSize",
+                                   "StereoSpread",    "ModulationRate", "ModulationDepth", "ERLevel",
+                                   "ERType",          "PostHPCutOff",   "PostHPSlope",     "PostLSCutOff",
+                                   "PostLSGain",      "PostLSSlope",    "PostHSCutOff",    "PostHSGain",
+                                   "PostHSSlope",     "PostLPCutOff",   "PostLPSlope",     "BypassDrySignal",
+                                   "BypassLateReverb", "BypassER"};
     auto& p = *processor;
     ASSERT_EQ(p.getNumParameters(), 26);
     auto* engine = p.getDspProcessor();
     for (int i = 0; i < 26; ++i)
     {
         SCOPED_TRACE(i);
-        EXPECT_EQ(p.getParameterName(i), kelm::plugin::kParameterRows[static_cast<size_t>(i)].name);
+        EXPECT_EQ(p.getParameterName(i), names[i]);
         EXPECT_EQ(p.getDspParameterIndex(i), i);
         EXPECT_EQ(p.findParameterIndex(i), i);
         float min = 0, max = 0;

@@ -99,6 +99,9 @@ TEST(FuzzLoop, TranslationAndSettingsFiles)
     const auto settingsFile = root.getChildFile("config/Kelm/Quellarin1.prop");
     settingsFile.getParentDirectory().createDirectory();
 
+    // Liveness: the mutations must reach both sides of each reader (some entries still read, some lost or
+    // refused), or the loop tests nothing.
+    int translationsKept = 0, themesRead = 0;
     Mutator mutator(77);
     for (int i = 0; i < 500; ++i)
     {
@@ -106,15 +109,20 @@ TEST(FuzzLoop, TranslationAndSettingsFiles)
         if (auto mappings =
                 kelm::plugin::readTranslationText(kelm::plugin::decodeUtf8(text.getData(), text.getSize())))
         {
-            mappings->translate("Factory presets");
+            translationsKept += mappings->translate("Factory presets") == "Werksvoreinstellungen";
             mappings->getLanguageName();
         }
 
         const auto bytes = mutateXml(mutator, settingsBytes);
         settingsFile.replaceWithData(bytes.getData(), bytes.getSize());
         auto file = kelm::plugin::openSettingsFile(paths, {"Quellarin", "Quellarin", "1.6.2"});
-        file->getIntValue("ThemeId");
+        ASSERT_NE(file, nullptr) << "iteration " << i;
+        themesRead += file->getIntValue("ThemeId") == 1;
         file->getValue("UserPresetDirectory");
     }
     root.deleteRecursively();
+    EXPECT_GT(translationsKept, 0);
+    EXPECT_LT(translationsKept, 500);
+    EXPECT_GT(themesRead, 0);
+    EXPECT_LT(themesRead, 500);
 }
