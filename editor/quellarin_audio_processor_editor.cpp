@@ -277,6 +277,11 @@ QuellarinAudioProcessorEditor::~QuellarinAudioProcessorEditor()
     settings.setValue(lockLevelsKey, lockLevelsButton->getToggleState());
 
     stopTimer();
+    // Host changes made while this window was open only marked the expensive rebuilds for the next tick,
+    // which will not come now: run them, or the last automation step before closing would stay unheard.
+    // The host stops treating this window as open before deleting it, so later changes rebuild at once.
+    if (reverb != nullptr)
+        reverb->update();
 
     lowerPanel.reset();
     upperPanel.reset();

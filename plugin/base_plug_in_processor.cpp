@@ -321,8 +321,12 @@ void BasePlugInProcessor::setParameter(int index, float normalised)
     auto* record = parameters[index];
     if (record == nullptr || !std::isfinite(normalised))
         return;
+    // An open editor runs the expensive rebuilds on its timer (and once more when it closes).
     const bool updateNow = getActiveEditor() == nullptr;
     record->setNormalisedValue(normalised, updateNow);
+    // The editor may have closed on its own thread since the test above, after its last rebuild.
+    if (!updateNow && getActiveEditor() == nullptr)
+        dsp->update();
     notifyListeners(index);
 }
 

@@ -262,6 +262,28 @@ TEST_F(EditorBindings, TimerRefreshesOncePerTick)
     EXPECT_EQ(e.refreshes, 1);
 }
 
+// While the window is open a host change only marks the expensive rebuilds for the next tick; a window closed
+// before that tick still leaves the early reflections and the equaliser up to date.
+TEST_F(EditorBindings, ClosingTheWindowRunsThePendingRebuild)
+{
+    processor->setRateAndBufferSizeDetails(48000.0, 512);
+    processor->prepareToPlay(48000.0, 512);
+    auto* opened = processor->createEditorIfNeeded();
+    ASSERT_NE(opened, nullptr);
+    processor->setParameter(processor->findParameterIndex(Rv::PostLSGain), 0.9f);
+    processor->setParameter(processor->findParameterIndex(Rv::ERType), 0.7f);
+    ASSERT_TRUE(processor->reverb().isEarlyDirty());
+    ASSERT_TRUE(processor->reverb().isPostEqDirty());
+
+    processor->editorBeingDeleted(opened); // the wrapper's order of closing
+    delete opened;
+    EXPECT_FALSE(processor->reverb().isEarlyDirty());
+    EXPECT_FALSE(processor->reverb().isPostEqDirty());
+    // With the window gone, host changes rebuild at once again.
+    processor->setParameter(processor->findParameterIndex(Rv::PostLSGain), 0.2f);
+    EXPECT_FALSE(processor->reverb().isPostEqDirty());
+}
+
 TEST_F(EditorBindings, TimerFollowsTheSampleRate)
 {
     auto& e = openEditor();
