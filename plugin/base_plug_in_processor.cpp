@@ -332,10 +332,15 @@ void BasePlugInProcessor::setParameter(int index, float normalised)
 
 void BasePlugInProcessor::resetParameterToDefault(int index, bool notifyHost)
 {
+    resetToDefault(index, notifyHost, getActiveEditor() == nullptr);
+}
+
+void BasePlugInProcessor::resetToDefault(int index, bool notifyHost, bool updateNow)
+{
     auto* record = parameters[index];
     if (record == nullptr)
         return;
-    record->dsp->setParameter(record->dspIndex, record->defaultValue, getActiveEditor() == nullptr);
+    record->dsp->setParameter(record->dspIndex, record->defaultValue, updateNow);
     if (notifyHost)
         notifyHostOfParameter(record->dspIndex);
 }
@@ -371,11 +376,14 @@ int BasePlugInProcessor::getDspParameterIndex(int index) const
 
 void BasePlugInProcessor::setPresetProtectedParameters(const juce::Array<int>& dspIndices)
 {
+    // A preset load on the host's thread reads the list under the same lock.
+    const juce::ScopedLock lock(stateLock);
     presetProtectedParameters = dspIndices;
 }
 
-const juce::Array<int>& BasePlugInProcessor::getPresetProtectedParameters() const
+juce::Array<int> BasePlugInProcessor::getPresetProtectedParameters() const
 {
+    const juce::ScopedLock lock(stateLock);
     return presetProtectedParameters;
 }
 

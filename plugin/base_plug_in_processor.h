@@ -133,8 +133,9 @@ class BasePlugInProcessor : public juce::AudioProcessor, public juce::VSTCallbac
     int findParameterIndex(int dspIndex) const;
     PlugInParameter* findParameterForDspIndex(int dspIndex) const;
     int getDspParameterIndex(int index) const;
+    // Any thread; the getter answers a copy.
     void setPresetProtectedParameters(const juce::Array<int>& dspIndices);
-    const juce::Array<int>& getPresetProtectedParameters() const;
+    juce::Array<int> getPresetProtectedParameters() const;
 
     // "1.6.2" -> 0x10602: the first three dot-separated parts read as numbers, missing parts 0.
     static int versionNumberOf(const juce::String& version);
@@ -165,6 +166,8 @@ class BasePlugInProcessor : public juce::AudioProcessor, public juce::VSTCallbac
     void primeOutputDelay();
     kelm::plugin::ProductNames productNames() const;
     bool isAaxWrapper() const;
+    // resetParameterToDefault with the rebuild decided by the caller.
+    void resetToDefault(int index, bool notifyHost, bool updateNow);
 
     // The system services, as they were when the processor was constructed.
     const kelm::platform::Environment environment = kelm::platform::currentEnvironment();
@@ -197,9 +200,10 @@ class BasePlugInProcessor : public juce::AudioProcessor, public juce::VSTCallbac
     // may be notifying. Held for the whole walk, so an editor that unregisters first thing in its
     // destructor is never called once that removal has returned.
     juce::CriticalSection listenerLock;
-    // Serialises whole-state changes and guards the program list, the preset tree, the current preset name
-    // and the time of the last restore. Taken before listenerLock, never while the DSP object's locks are
-    // held.
+    // Serialises whole-state changes and guards the program list, the preset tree, the current preset name,
+    // the preset-protected list and the time of the last restore. Taken before listenerLock, never while the
+    // DSP object's locks are held. The framework builds the editor under its own editor lock, and the editor
+    // reads the preset tree as it opens: so nothing under stateLock may ask for the active editor.
     juce::CriticalSection stateLock;
 
     void writeStateInto(juce::MemoryBlock& block);

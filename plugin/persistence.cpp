@@ -177,10 +177,11 @@ bool BasePlugInProcessor::loadPresetFile(const juce::File& file)
     if (!settings)
         return false;
 
-    // Parameters the file does not name return to their defaults.
+    // Parameters the file does not name return to their defaults. The rebuilds wait for the one update
+    // below (and asking whether an editor is open would take the framework's editor lock under ours).
     for (int i = 0; i < parameters.size(); ++i)
         if (!presetProtectedParameters.contains(parameters.getUnchecked(i)->dspIndex))
-            resetParameterToDefault(i, false);
+            resetToDefault(i, false, false);
 
     for (const auto& setting : *settings)
     {
