@@ -17,6 +17,18 @@ std::unique_ptr<juce::Label> makeLabel(const juce::String& componentName, const 
     label->setColour(juce::TextEditor::backgroundColourId, juce::Colour(0x00000000));
     return label;
 }
+
+// The maker and the name want their own face. The design's family is used where this system has it; elsewhere
+// a family every supported system has (the setup installs it), so that the bold maker name is really bold and
+// the name's metrics are known; the framework's default sans-serif face is the last resort.
+juce::String headingFamily()
+{
+    const auto installed = juce::Font::findAllTypefaceNames();
+    for (const char* family : {"Segoe UI", "DejaVu Sans"})
+        if (installed.contains(family))
+            return family;
+    return juce::Font::getDefaultSansSerifFontName();
+}
 } // namespace
 
 AboutDialog::AboutDialog()
@@ -31,9 +43,10 @@ AboutDialog::AboutDialog()
                              juce::Justification::centredLeft);
     copyrightLabel = makeLabel("copyrightLabel", "Copyright (C) 2026 Kelm.\nAll rights reserved.",
                                juce::Font(14.0f, juce::Font::plain), juce::Justification::topLeft);
-    makerLabel = makeLabel("kelmLabel", TRANS("Kelm"), juce::Font("Segoe UI", "Bold", 26.0f),
+    const auto family = headingFamily();
+    makerLabel = makeLabel("kelmLabel", TRANS("Kelm"), juce::Font(family, 26.0f, juce::Font::bold),
                            juce::Justification::bottomLeft);
-    nameLabel = makeLabel("kelmLabel", TRANS("#NAME"), juce::Font("Segoe UI", "Regular", 48.0f),
+    nameLabel = makeLabel("kelmLabel", TRANS("#NAME"), juce::Font(family, 48.0f, juce::Font::plain),
                           juce::Justification::centredLeft);
 
     for (juce::Component* child : {(juce::Component*)okButton.get(), (juce::Component*)versionLabel.get(),
@@ -76,7 +89,10 @@ void AboutDialog::resized()
     versionLabel->setBounds(16, 112, 368, 24);
     copyrightLabel->setBounds(16, 192, 256, 40);
     makerLabel->setBounds(16, 32, 368, 32);
-    nameLabel->setBounds(13, 64, 371, 48);
+    // The 48-pixel name needs more than 48 pixels with the label's border: the label reaches 4 pixels further
+    // up and down, which keeps the text where a 48-pixel label would centre it and leaves its descenders
+    // whole.
+    nameLabel->setBounds(13, 60, 371, 56);
 }
 
 void AboutDialog::buttonClicked(juce::Button* button)

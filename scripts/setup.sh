@@ -9,7 +9,7 @@ packages=(
   juce-modules-source libfreetype-dev libfontconfig1-dev libx11-dev libxrandr-dev libxinerama-dev
   libxcursor-dev libxext-dev libxcomposite-dev libasound2-dev libpng-dev libjpeg-dev zlib1g-dev
   dragonfly-reverb-vst iem-plugin-suite-vst
-  fonts-font-awesome
+  fonts-font-awesome fonts-dejavu-core
   xvfb xauth libxtst-dev
   clang libclang-rt-14-dev
 )

@@ -22,7 +22,7 @@ TEST(AboutDialog, LaysOutItsChildrenAndShowsTheVersion)
         {&dialog.getVersionLabel(), "versionLabel", {16, 112, 368, 24}},
         {&dialog.getCopyrightLabel(), "copyrightLabel", {16, 192, 256, 40}},
         {&dialog.getMakerLabel(), "kelmLabel", {16, 32, 368, 32}},
-        {&dialog.getNameLabel(), "kelmLabel", {13, 64, 371, 48}},
+        {&dialog.getNameLabel(), "kelmLabel", {13, 60, 371, 56}},
     };
     for (int i = 0; i < (int)std::size(rows); ++i)
     {
@@ -69,9 +69,43 @@ TEST(AboutDialog, LabelFontsColoursAndTheOkButtonColours)
         EXPECT_EQ(row.label->findColour(juce::Label::textColourId), juce::Colours::black);
         EXPECT_EQ(row.label->findColour(juce::TextEditor::backgroundColourId), juce::Colour(0x00000000));
     }
-    EXPECT_EQ(dialog.getMakerLabel().getFont().getTypefaceName(), "Segoe UI");
+    EXPECT_EQ(dialog.getMakerLabel().getFont().getTypefaceName(),
+              dialog.getNameLabel().getFont().getTypefaceName());
     EXPECT_EQ(dialog.getOkButton().findColour(juce::TextButton::buttonColourId), juce::Colour(0xffffda73));
     EXPECT_EQ(dialog.getOkButton().findColour(juce::TextButton::buttonOnColourId), juce::Colour(0xffffda73));
+}
+
+// The maker and the name are drawn by the face they ask for (a family this system has, the maker's in bold),
+// and the name's letters lie wholly inside its label: the tail of its "Q" is not cut off.
+TEST(AboutDialog, MakerAndNameUseAnInstalledFaceAndAreNotClipped)
+{
+    AboutDialog dialog;
+    dialog.setProductName("Quellarin");
+    const auto installed = juce::Font::findAllTypefaceNames();
+    for (auto* label : {&dialog.getMakerLabel(), &dialog.getNameLabel()})
+    {
+        SCOPED_TRACE(label->getText().toStdString());
+        auto& lookAndFeel = label->getLookAndFeel();
+        const auto font = lookAndFeel.getLabelFont(*label);
+        EXPECT_TRUE(installed.contains(font.getTypefaceName())) << font.getTypefaceName();
+        EXPECT_EQ(font.getTypefacePtr()->getName(), font.getTypefaceName());
+        EXPECT_TRUE(juce::Font::findAllTypefaceStyles(font.getTypefaceName())
+                        .contains(font.getTypefacePtr()->getStyle()))
+            << font.getTypefacePtr()->getStyle() << " for " << font.getTypefaceStyle();
+
+        // The letters as the label lays them out, as outlines.
+        const auto area = lookAndFeel.getLabelBorderSize(*label).subtractedFrom(label->getLocalBounds());
+        juce::GlyphArrangement glyphs;
+        glyphs.addFittedText(font, label->getText(), (float)area.getX(), (float)area.getY(),
+                             (float)area.getWidth(), (float)area.getHeight(), label->getJustificationType(),
+                             juce::jmax(1, (int)((float)area.getHeight() / font.getHeight())),
+                             label->getMinimumHorizontalScale());
+        juce::Path ink;
+        glyphs.createPath(ink);
+        EXPECT_TRUE(label->getLocalBounds().toFloat().contains(ink.getBounds()))
+            << ink.getBounds().toString() << " in " << label->getLocalBounds().toString();
+    }
+    EXPECT_TRUE(dialog.getMakerLabel().getFont().getTypefacePtr()->getStyle().containsIgnoreCase("bold"));
 }
 
 TEST(AboutDialog, AlwaysDrawsWithTheSteelThemeWhateverTheEditorUses)
