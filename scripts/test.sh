@@ -9,17 +9,18 @@ bash scripts/setup.sh
 
 jobs=$(nproc)
 run_suite() {
-  local dir=$1; shift
+  local dir=$1 skip=$2; shift 2
   cmake -S . -B "$dir" -G Ninja "$@" > "$dir.configure.log" 2>&1 || { cat "$dir.configure.log"; exit 1; }
   cmake --build "$dir" -j "$jobs"
-  ctest --test-dir "$dir" -j "$jobs" -LE slow --output-on-failure --timeout 600
+  ctest --test-dir "$dir" -j "$jobs" -LE "$skip" --output-on-failure --timeout 600
 }
 
 mkdir -p build
-run_suite build/release -DCMAKE_BUILD_TYPE=Release -DKQ_BENCHMARKS=OFF
+run_suite build/release slow -DCMAKE_BUILD_TYPE=Release -DKQ_BENCHMARKS=OFF
 # Debug keeps the assertions on; -O1 keeps the sanitized suite's run time (the engine's set-up, the oracle
-# convolutions) within CI's budget without hiding the checks.
-run_suite build/sanitize -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-g -O1" "-DCMAKE_C_FLAGS_DEBUG=-g -O1" \
+# convolutions) within CI's budget without hiding the checks. The static checks (label "static": file and
+# object inspections whose answer does not depend on the configuration) ran in the first pass.
+run_suite build/sanitize "slow|static" -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-g -O1" "-DCMAKE_C_FLAGS_DEBUG=-g -O1" \
   -DKQ_SANITIZE=ON -DKQ_BENCHMARKS=OFF
 # ThreadSanitizer: only the targets the concurrency tests need (the plug-in's brings JUCE, instrumented too).
 cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKQ_TSAN=ON -DKQ_BENCHMARKS=OFF \

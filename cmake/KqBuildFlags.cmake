@@ -1,0 +1,25 @@
+# Compile and link settings of the whole project.
+
+# Fused multiply-add would change bits that the numerics fix; it stays off everywhere.
+add_compile_options(-ffp-contract=off -fno-strict-aliasing)
+set(KQ_SANITIZE_COMPILE_OPTIONS -fsanitize=address,undefined -fno-sanitize-recover=undefined)
+if(KQ_SANITIZE)
+  add_compile_options(${KQ_SANITIZE_COMPILE_OPTIONS} -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+  # (JUCE's module libraries drop the compile options again: kq_juce_library in KqJuce.cmake.)
+endif()
+if(KQ_TSAN)
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
+endif()
+
+# The libraries of ours that join the plug-in module compile with hidden symbols, inline functions included:
+# the module exports its VST entry points only (the framework's wrapper marks them), so a host that loads two
+# plug-ins, or two copies of this one, never binds one module's calls to the other's code.
+function(kq_hide_symbols)
+  set_target_properties(${ARGN} PROPERTIES C_VISIBILITY_PRESET hidden CXX_VISIBILITY_PRESET hidden
+                                           VISIBILITY_INLINES_HIDDEN ON)
+endfunction()
+
+# Warnings for our own code only (JUCE targets get their own flags).
+set(KQ_WARNINGS -Wall -Wextra)
