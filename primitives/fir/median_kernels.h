@@ -43,18 +43,18 @@ extern "C"
     void vpk_median_window9_f64_sse2(double* data, int32_t n);
     decltype(vpk_median_window9_f64_sse2) vpk_median_window9_f64_ssse3, vpk_median_window9_f64_sse41,
         vpk_median_window9_f64_avx;
-    void vpk_median_window3_i16_sse2(int16_t* data, int32_t n);
-    decltype(vpk_median_window3_i16_sse2) vpk_median_window3_i16_ssse3, vpk_median_window3_i16_sse41,
-        vpk_median_window3_i16_avx;
-    void vpk_median_window5_i16_sse2(int16_t* data, int32_t n);
-    decltype(vpk_median_window5_i16_sse2) vpk_median_window5_i16_ssse3, vpk_median_window5_i16_sse41,
-        vpk_median_window5_i16_avx;
-    void vpk_median_window7_i16_sse2(int16_t* data, int32_t n);
-    decltype(vpk_median_window7_i16_sse2) vpk_median_window7_i16_ssse3, vpk_median_window7_i16_sse41,
-        vpk_median_window7_i16_avx;
-    void vpk_median_window9_i16_sse2(int16_t* data, int32_t n);
-    decltype(vpk_median_window9_i16_sse2) vpk_median_window9_i16_ssse3, vpk_median_window9_i16_sse41,
-        vpk_median_window9_i16_avx;
+    void vpk_median_window3_s16_sse2(int16_t* data, int32_t n);
+    decltype(vpk_median_window3_s16_sse2) vpk_median_window3_s16_ssse3, vpk_median_window3_s16_sse41,
+        vpk_median_window3_s16_avx;
+    void vpk_median_window5_s16_sse2(int16_t* data, int32_t n);
+    decltype(vpk_median_window5_s16_sse2) vpk_median_window5_s16_ssse3, vpk_median_window5_s16_sse41,
+        vpk_median_window5_s16_avx;
+    void vpk_median_window7_s16_sse2(int16_t* data, int32_t n);
+    decltype(vpk_median_window7_s16_sse2) vpk_median_window7_s16_ssse3, vpk_median_window7_s16_sse41,
+        vpk_median_window7_s16_avx;
+    void vpk_median_window9_s16_sse2(int16_t* data, int32_t n);
+    decltype(vpk_median_window9_s16_sse2) vpk_median_window9_s16_ssse3, vpk_median_window9_s16_sse41,
+        vpk_median_window9_s16_avx;
     void vpk_median_window3_u8_sse2(uint8_t* data, int32_t n);
     decltype(vpk_median_window3_u8_sse2) vpk_median_window3_u8_ssse3, vpk_median_window3_u8_sse41,
         vpk_median_window3_u8_avx;

@@ -56,8 +56,8 @@ inline Cf loadCi16(const int16_t* p)
 }
 inline void storeCi16(int16_t* p, Cf v, float m)
 {
-    storeAny(p, roundSaturateI16(v.re, m));
-    storeAny(p + 1, roundSaturateI16(v.im, m));
+    storeAny(p, roundSaturateS16(v.re, m));
+    storeAny(p + 1, roundSaturateS16(v.im, m));
 }
 
 // ---- One-sample steps (classes 0 to 4)
@@ -262,7 +262,7 @@ struct ToCi16
     int16_t* dst;
     V4f m;
     ToCi16(int16_t* d, int32_t s) : dst(d), m(V4f::broadcast(scaleMultiplierF32(s))) {}
-    void two(int64_t i, V4f v) const { roundSaturateI16x4(v, m).storeLow64(dst + 2 * i); }
+    void two(int64_t i, V4f v) const { roundSaturateS16x4(v, m).storeLow64(dst + 2 * i); }
 #if defined(__AVX__)
     void four(int64_t i, V8f v) const
     {

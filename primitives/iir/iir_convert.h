@@ -114,13 +114,13 @@ template <typename S> inline double toF64(const S* p)
 // mode, saturate. The minimum with the bound first keeps a NaN, and every value too large for int32
 // (and a NaN) converts to the integer indefinite 0x80000000, which saturates low: huge values give
 // 32767 through the minimum, a NaN gives -32768.
-inline V4i roundSaturateI16x4(V4f y, V4f m)
+inline V4i roundSaturateS16x4(V4f y, V4f m)
 {
     const V4i r = roundToInts(min(V4f::broadcast(32767.0f), y * m));
     return packSaturate16(r, r); // four int16 in the low 8 bytes
 }
 
-inline int16_t roundSaturateI16(float y, float m)
+inline int16_t roundSaturateS16(float y, float m)
 {
     const int32_t r = roundLane0ToInt(minLane0(V4f::lane0Only(32767.0f), V4f::lane0Only(y * m)));
     return static_cast<int16_t>(r < -32768 ? -32768 : r);

@@ -235,30 +235,30 @@ extern "C"
     decltype(vpk_iir_step_c32_sse2) vpk_iir_step_c32_ssse3, vpk_iir_step_c32_sse41;
     void vpk_iir_biquad_step_c32_sse2(const float* src, float* dst, VpIirState* state);
     decltype(vpk_iir_biquad_step_c32_sse2) vpk_iir_biquad_step_c32_ssse3, vpk_iir_biquad_step_c32_sse41;
-    void vpk_iir_step_ci16_sse2(const int16_t* src, int16_t* dst, VpIirState* state, int32_t scale);
-    decltype(vpk_iir_step_ci16_sse2) vpk_iir_step_ci16_ssse3, vpk_iir_step_ci16_sse41;
-    void vpk_iir_step_hist_ci16_sse2(const int16_t* src, int16_t* dst, float* history, VpIirState* state,
+    void vpk_iir_step_cs16_sse2(const int16_t* src, int16_t* dst, VpIirState* state, int32_t scale);
+    decltype(vpk_iir_step_cs16_sse2) vpk_iir_step_cs16_ssse3, vpk_iir_step_cs16_sse41;
+    void vpk_iir_step_hist_cs16_sse2(const int16_t* src, int16_t* dst, float* history, VpIirState* state,
                                      int32_t scale);
-    decltype(vpk_iir_step_hist_ci16_sse2) vpk_iir_step_hist_ci16_ssse3, vpk_iir_step_hist_ci16_sse41;
-    void vpk_iir_biquad_step_ci16_sse2(const int16_t* src, int16_t* dst, VpIirState* state, int32_t scale);
-    decltype(vpk_iir_biquad_step_ci16_sse2) vpk_iir_biquad_step_ci16_ssse3, vpk_iir_biquad_step_ci16_sse41;
+    decltype(vpk_iir_step_hist_cs16_sse2) vpk_iir_step_hist_cs16_ssse3, vpk_iir_step_hist_cs16_sse41;
+    void vpk_iir_biquad_step_cs16_sse2(const int16_t* src, int16_t* dst, VpIirState* state, int32_t scale);
+    decltype(vpk_iir_biquad_step_cs16_sse2) vpk_iir_biquad_step_cs16_ssse3, vpk_iir_biquad_step_cs16_sse41;
 
     void vpk_iir_numerator_block_c32_sse2(const float* x, float* w, int64_t count, const float* splats,
                                           int32_t order);
     decltype(vpk_iir_numerator_block_c32_sse2) vpk_iir_numerator_block_c32_ssse3,
         vpk_iir_numerator_block_c32_sse41, vpk_iir_numerator_block_c32_avx;
-    void vpk_iir_numerator_block_ci16_sse2(const int16_t* x, float* w, int64_t count, const float* splats,
+    void vpk_iir_numerator_block_cs16_sse2(const int16_t* x, float* w, int64_t count, const float* splats,
                                            int32_t order);
-    decltype(vpk_iir_numerator_block_ci16_sse2) vpk_iir_numerator_block_ci16_ssse3,
-        vpk_iir_numerator_block_ci16_sse41, vpk_iir_numerator_block_ci16_avx;
+    decltype(vpk_iir_numerator_block_cs16_sse2) vpk_iir_numerator_block_cs16_ssse3,
+        vpk_iir_numerator_block_cs16_sse41, vpk_iir_numerator_block_cs16_avx;
     void vpk_iir_recursive_block_c32_sse2(const float* w, float* y, int64_t count, const float* table,
                                           int32_t order);
     decltype(vpk_iir_recursive_block_c32_sse2) vpk_iir_recursive_block_c32_ssse3,
         vpk_iir_recursive_block_c32_sse41, vpk_iir_recursive_block_c32_avx;
-    void vpk_iir_recursive_block_ci16_sse2(const float* w, float* y, int64_t count, const float* table,
+    void vpk_iir_recursive_block_cs16_sse2(const float* w, float* y, int64_t count, const float* table,
                                            int32_t order, int16_t* dst, int32_t scale);
-    decltype(vpk_iir_recursive_block_ci16_sse2) vpk_iir_recursive_block_ci16_ssse3,
-        vpk_iir_recursive_block_ci16_sse41, vpk_iir_recursive_block_ci16_avx;
+    decltype(vpk_iir_recursive_block_cs16_sse2) vpk_iir_recursive_block_cs16_ssse3,
+        vpk_iir_recursive_block_cs16_sse41, vpk_iir_recursive_block_cs16_avx;
 }
 
 // One-sample steps of float64 states for other sample types (classes 0-4; reached by no operation): int16,
@@ -267,20 +267,20 @@ extern "C"
 // history variants also store the unscaled float64 output. Tags sse2, ssse3, sse41.
 extern "C"
 {
-    void vpk_iir_step_i16_f64_sse2(const int16_t* src, int16_t* dst, VpIirState* state, int32_t scale);
-    decltype(vpk_iir_step_i16_f64_sse2) vpk_iir_step_i16_f64_ssse3, vpk_iir_step_i16_f64_sse41,
-        vpk_iir_biquad_step_i16_f64_sse2, vpk_iir_biquad_step_i16_f64_ssse3,
-        vpk_iir_biquad_step_i16_f64_sse41;
-    void vpk_iir_step_hist_i16_f64_sse2(const int16_t* src, int16_t* dst, double* history, VpIirState* state,
+    void vpk_iir_step_s16_f64_sse2(const int16_t* src, int16_t* dst, VpIirState* state, int32_t scale);
+    decltype(vpk_iir_step_s16_f64_sse2) vpk_iir_step_s16_f64_ssse3, vpk_iir_step_s16_f64_sse41,
+        vpk_iir_biquad_step_s16_f64_sse2, vpk_iir_biquad_step_s16_f64_ssse3,
+        vpk_iir_biquad_step_s16_f64_sse41;
+    void vpk_iir_step_hist_s16_f64_sse2(const int16_t* src, int16_t* dst, double* history, VpIirState* state,
                                         int32_t scale);
-    decltype(vpk_iir_step_hist_i16_f64_sse2) vpk_iir_step_hist_i16_f64_ssse3, vpk_iir_step_hist_i16_f64_sse41;
-    void vpk_iir_step_i32_f64_sse2(const int32_t* src, int32_t* dst, VpIirState* state, int32_t scale);
-    decltype(vpk_iir_step_i32_f64_sse2) vpk_iir_step_i32_f64_ssse3, vpk_iir_step_i32_f64_sse41,
-        vpk_iir_biquad_step_i32_f64_sse2, vpk_iir_biquad_step_i32_f64_ssse3,
-        vpk_iir_biquad_step_i32_f64_sse41;
-    void vpk_iir_step_hist_i32_f64_sse2(const int32_t* src, int32_t* dst, double* history, VpIirState* state,
+    decltype(vpk_iir_step_hist_s16_f64_sse2) vpk_iir_step_hist_s16_f64_ssse3, vpk_iir_step_hist_s16_f64_sse41;
+    void vpk_iir_step_s32_f64_sse2(const int32_t* src, int32_t* dst, VpIirState* state, int32_t scale);
+    decltype(vpk_iir_step_s32_f64_sse2) vpk_iir_step_s32_f64_ssse3, vpk_iir_step_s32_f64_sse41,
+        vpk_iir_biquad_step_s32_f64_sse2, vpk_iir_biquad_step_s32_f64_ssse3,
+        vpk_iir_biquad_step_s32_f64_sse41;
+    void vpk_iir_step_hist_s32_f64_sse2(const int32_t* src, int32_t* dst, double* history, VpIirState* state,
                                         int32_t scale);
-    decltype(vpk_iir_step_hist_i32_f64_sse2) vpk_iir_step_hist_i32_f64_ssse3, vpk_iir_step_hist_i32_f64_sse41;
+    decltype(vpk_iir_step_hist_s32_f64_sse2) vpk_iir_step_hist_s32_f64_ssse3, vpk_iir_step_hist_s32_f64_sse41;
     void vpk_iir_step_f32_f64_sse2(const float* src, float* dst, VpIirState* state);
     decltype(vpk_iir_step_f32_f64_sse2) vpk_iir_step_f32_f64_ssse3, vpk_iir_step_f32_f64_sse41,
         vpk_iir_biquad_step_f32_f64_sse2, vpk_iir_biquad_step_f32_f64_ssse3,
@@ -291,22 +291,22 @@ extern "C"
     void vpk_iir_step_c64_sse2(const double* src, double* dst, VpIirState* state);
     decltype(vpk_iir_step_c64_sse2) vpk_iir_step_c64_ssse3, vpk_iir_step_c64_sse41,
         vpk_iir_biquad_step_c64_sse2, vpk_iir_biquad_step_c64_ssse3, vpk_iir_biquad_step_c64_sse41;
-    void vpk_iir_step_ci32_c64_sse2(const int32_t* src, int32_t* dst, VpIirState* state, int32_t scale);
-    decltype(vpk_iir_step_ci32_c64_sse2) vpk_iir_step_ci32_c64_ssse3, vpk_iir_step_ci32_c64_sse41,
-        vpk_iir_biquad_step_ci32_c64_sse2, vpk_iir_biquad_step_ci32_c64_ssse3,
-        vpk_iir_biquad_step_ci32_c64_sse41;
-    void vpk_iir_step_hist_ci32_c64_sse2(const int32_t* src, int32_t* dst, double* history, VpIirState* state,
+    void vpk_iir_step_cs32_c64_sse2(const int32_t* src, int32_t* dst, VpIirState* state, int32_t scale);
+    decltype(vpk_iir_step_cs32_c64_sse2) vpk_iir_step_cs32_c64_ssse3, vpk_iir_step_cs32_c64_sse41,
+        vpk_iir_biquad_step_cs32_c64_sse2, vpk_iir_biquad_step_cs32_c64_ssse3,
+        vpk_iir_biquad_step_cs32_c64_sse41;
+    void vpk_iir_step_hist_cs32_c64_sse2(const int32_t* src, int32_t* dst, double* history, VpIirState* state,
                                          int32_t scale);
-    decltype(vpk_iir_step_hist_ci32_c64_sse2) vpk_iir_step_hist_ci32_c64_ssse3,
-        vpk_iir_step_hist_ci32_c64_sse41;
-    void vpk_iir_step_ci16_c64_sse2(const int16_t* src, int16_t* dst, VpIirState* state, int32_t scale);
-    decltype(vpk_iir_step_ci16_c64_sse2) vpk_iir_step_ci16_c64_ssse3, vpk_iir_step_ci16_c64_sse41,
-        vpk_iir_biquad_step_ci16_c64_sse2, vpk_iir_biquad_step_ci16_c64_ssse3,
-        vpk_iir_biquad_step_ci16_c64_sse41;
-    void vpk_iir_step_hist_ci16_c64_sse2(const int16_t* src, int16_t* dst, double* history, VpIirState* state,
+    decltype(vpk_iir_step_hist_cs32_c64_sse2) vpk_iir_step_hist_cs32_c64_ssse3,
+        vpk_iir_step_hist_cs32_c64_sse41;
+    void vpk_iir_step_cs16_c64_sse2(const int16_t* src, int16_t* dst, VpIirState* state, int32_t scale);
+    decltype(vpk_iir_step_cs16_c64_sse2) vpk_iir_step_cs16_c64_ssse3, vpk_iir_step_cs16_c64_sse41,
+        vpk_iir_biquad_step_cs16_c64_sse2, vpk_iir_biquad_step_cs16_c64_ssse3,
+        vpk_iir_biquad_step_cs16_c64_sse41;
+    void vpk_iir_step_hist_cs16_c64_sse2(const int16_t* src, int16_t* dst, double* history, VpIirState* state,
                                          int32_t scale);
-    decltype(vpk_iir_step_hist_ci16_c64_sse2) vpk_iir_step_hist_ci16_c64_ssse3,
-        vpk_iir_step_hist_ci16_c64_sse41;
+    decltype(vpk_iir_step_hist_cs16_c64_sse2) vpk_iir_step_hist_cs16_c64_ssse3,
+        vpk_iir_step_hist_cs16_c64_sse41;
     void vpk_iir_step_c32_c64_sse2(const float* src, float* dst, VpIirState* state);
     decltype(vpk_iir_step_c32_c64_sse2) vpk_iir_step_c32_c64_ssse3, vpk_iir_step_c32_c64_sse41,
         vpk_iir_biquad_step_c32_c64_sse2, vpk_iir_biquad_step_c32_c64_ssse3,
@@ -350,26 +350,26 @@ extern "C"
     // int16 samples through float32 order-N and cascade states: the filter in float32, the destination
     // y x 2^-s rounded and saturated (NaN -32768). Steps for classes 0-4 only; history variants also
     // store the unscaled y.
-    void vpk_iir_step_i16_sse2(const int16_t* src, int16_t* dst, VpIirState* state, int32_t s);
-    decltype(vpk_iir_step_i16_sse2) vpk_iir_step_i16_ssse3, vpk_iir_step_i16_sse41,
-        vpk_iir_biquad_step_i16_sse2, vpk_iir_biquad_step_i16_ssse3, vpk_iir_biquad_step_i16_sse41;
-    void vpk_iir_step_hist_i16_sse2(const int16_t* src, int16_t* dst, float* history, VpIirState* state,
+    void vpk_iir_step_s16_sse2(const int16_t* src, int16_t* dst, VpIirState* state, int32_t s);
+    decltype(vpk_iir_step_s16_sse2) vpk_iir_step_s16_ssse3, vpk_iir_step_s16_sse41,
+        vpk_iir_biquad_step_s16_sse2, vpk_iir_biquad_step_s16_ssse3, vpk_iir_biquad_step_s16_sse41;
+    void vpk_iir_step_hist_s16_sse2(const int16_t* src, int16_t* dst, float* history, VpIirState* state,
                                     int32_t s);
-    decltype(vpk_iir_step_hist_i16_sse2) vpk_iir_step_hist_i16_ssse3, vpk_iir_step_hist_i16_sse41;
-    void vpk_iir_numerator_block_i16_sse2(const int16_t* src, float* w, int64_t count, const float* splats,
+    decltype(vpk_iir_step_hist_s16_sse2) vpk_iir_step_hist_s16_ssse3, vpk_iir_step_hist_s16_sse41;
+    void vpk_iir_numerator_block_s16_sse2(const int16_t* src, float* w, int64_t count, const float* splats,
                                           int32_t order);
-    decltype(vpk_iir_numerator_block_i16_sse2) vpk_iir_numerator_block_i16_ssse3,
-        vpk_iir_numerator_block_i16_sse41, vpk_iir_numerator_block_i16_avx;
-    void vpk_iir_biquad_numerator_block_i16_sse2(const int16_t* src, float* w, int64_t count,
+    decltype(vpk_iir_numerator_block_s16_sse2) vpk_iir_numerator_block_s16_ssse3,
+        vpk_iir_numerator_block_s16_sse41, vpk_iir_numerator_block_s16_avx;
+    void vpk_iir_biquad_numerator_block_s16_sse2(const int16_t* src, float* w, int64_t count,
                                                  const float* splats);
-    decltype(vpk_iir_biquad_numerator_block_i16_sse2) vpk_iir_biquad_numerator_block_i16_ssse3,
-        vpk_iir_biquad_numerator_block_i16_sse41, vpk_iir_biquad_numerator_block_i16_avx;
-    void vpk_iir_recursive_block_i16_sse2(const float* w, float* history, int64_t count, const float* table,
+    decltype(vpk_iir_biquad_numerator_block_s16_sse2) vpk_iir_biquad_numerator_block_s16_ssse3,
+        vpk_iir_biquad_numerator_block_s16_sse41, vpk_iir_biquad_numerator_block_s16_avx;
+    void vpk_iir_recursive_block_s16_sse2(const float* w, float* history, int64_t count, const float* table,
                                           int32_t order, int16_t* dst, int32_t s);
-    decltype(vpk_iir_recursive_block_i16_sse2) vpk_iir_recursive_block_i16_ssse3,
-        vpk_iir_recursive_block_i16_sse41, vpk_iir_recursive_block_i16_avx;
-    void vpk_iir_biquad_recursive_block_i16_sse2(const float* w, float* history, int64_t count,
+    decltype(vpk_iir_recursive_block_s16_sse2) vpk_iir_recursive_block_s16_ssse3,
+        vpk_iir_recursive_block_s16_sse41, vpk_iir_recursive_block_s16_avx;
+    void vpk_iir_biquad_recursive_block_s16_sse2(const float* w, float* history, int64_t count,
                                                  const float* table, int16_t* dst, int32_t s);
-    decltype(vpk_iir_biquad_recursive_block_i16_sse2) vpk_iir_biquad_recursive_block_i16_ssse3,
-        vpk_iir_biquad_recursive_block_i16_sse41, vpk_iir_biquad_recursive_block_i16_avx;
+    decltype(vpk_iir_biquad_recursive_block_s16_sse2) vpk_iir_biquad_recursive_block_s16_ssse3,
+        vpk_iir_biquad_recursive_block_s16_sse41, vpk_iir_biquad_recursive_block_s16_avx;
 }

@@ -36,25 +36,25 @@ template <typename S> struct SinkF64
 // Float32 filter, destination int16: scaled by 2^-s, rounded by the MXCSR mode, saturated. kAllGroups
 // keeps every group in the history (order-N kernels); otherwise only the last group of the call and the
 // single outputs are stored (section kernels), at lastGroup.
-template <bool kAllGroups> struct SinkI16
+template <bool kAllGroups> struct SinkS16
 {
     static constexpr bool kEveryGroupToHistory = kAllGroups;
     V4f m;
     int16_t* dst;
     float* history;
     int32_t lastGroup;
-    SinkI16(int16_t* d, int32_t s, float* h, int32_t last)
+    SinkS16(int16_t* d, int32_t s, float* h, int32_t last)
         : m(V4f::broadcast(scaleMultiplierF32(s))), dst(d), history(h), lastGroup(last)
     {
     }
     void group(int32_t t, const Quad<float>& q) const
     {
-        roundSaturateI16x4(q.v, m).storeLow64(dst + t);
+        roundSaturateS16x4(q.v, m).storeLow64(dst + t);
         if constexpr (!kAllGroups)
             if (t == lastGroup)
                 q.storeu(history + t);
     }
-    void one(int32_t t, float v) const { storeAny(dst + t, roundSaturateI16(v, lane0(m))); }
+    void one(int32_t t, float v) const { storeAny(dst + t, roundSaturateS16(v, lane0(m))); }
 };
 } // namespace
 } // namespace vpk::VP_CLASS_NS::iir

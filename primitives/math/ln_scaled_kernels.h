@@ -220,23 +220,23 @@ inline int64_t headWhenCongruent(const void* s, const void* d, int64_t n, uintpt
     return addressOf(s) % 16 == addressOf(d) % 16 ? headOf(addressOf(d), n, elementBytes) : -1;
 }
 
-inline int64_t i32(const int32_t* s, int32_t* d, int64_t n, const float* scale, void* scratch)
+inline int64_t s32(const int32_t* s, int32_t* d, int64_t n, const float* scale, void* scratch)
 {
     return kernel<Keep::ZInDestination>(s, d, n, *scale, scratch, headWhenCongruent(s, d, n, 4));
 }
-inline int64_t i32InPlace(int32_t* p, int64_t n, const float* scale, void* scratch)
+inline int64_t s32InPlace(int32_t* p, int64_t n, const float* scale, void* scratch)
 {
     return kernel<Keep::BothInScratch>(p, p, n, *scale, scratch, headOf(addressOf(p), n, 4));
 }
-inline int64_t i32ToI16(const int32_t* s, int16_t* d, int64_t n, int32_t sf, void* scratch)
+inline int64_t s32ToS16(const int32_t* s, int16_t* d, int64_t n, int32_t sf, void* scratch)
 {
     return kernel<Keep::EInDestination>(s, d, n, scaleOf(sf), scratch, headOf(addressOf(s), n, 4));
 }
-inline int64_t i16(const int16_t* s, int16_t* d, int64_t n, int32_t sf, void* scratch)
+inline int64_t s16(const int16_t* s, int16_t* d, int64_t n, int32_t sf, void* scratch)
 {
     return kernel<Keep::EInDestination>(s, d, n, scaleOf(sf), scratch, headWhenCongruent(s, d, n, 2));
 }
-inline int64_t i16InPlace(int16_t* p, int64_t n, int32_t sf, void* scratch)
+inline int64_t s16InPlace(int16_t* p, int64_t n, int32_t sf, void* scratch)
 {
     return kernel<Keep::BothInScratch>(p, p, n, scaleOf(sf), scratch, headOf(addressOf(p), n, 2));
 }

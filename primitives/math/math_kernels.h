@@ -64,22 +64,22 @@ extern "C"
     // absolute-value and complex magnitude thresholds of further element types. No operation of vp.h reaches
     // them. Complex int16 and complex float64 arrays are (re, im) pairs of int16_t / double; counts count
     // complex elements.
-    void vpk_cvt_clamp_i16_sse2(int32_t level, const int16_t* src, int16_t* dst, int32_t n, int32_t mode);
-    decltype(vpk_cvt_clamp_i16_sse2) vpk_cvt_clamp_i16_ssse3, vpk_cvt_clamp_i16_sse41;
+    void vpk_cvt_clamp_s16_sse2(int32_t level, const int16_t* src, int16_t* dst, int32_t n, int32_t mode);
+    decltype(vpk_cvt_clamp_s16_sse2) vpk_cvt_clamp_s16_ssse3, vpk_cvt_clamp_s16_sse41;
     void vpk_cvt_clamp_f64_sse2(const double* level, const double* src, double* dst, int32_t n, int32_t mode);
     decltype(vpk_cvt_clamp_f64_sse2) vpk_cvt_clamp_f64_ssse3, vpk_cvt_clamp_f64_sse41;
     void vpk_cvt_clamp_inplace_f64_sse2(const double* level, double* data, int32_t n, int32_t mode);
     decltype(vpk_cvt_clamp_inplace_f64_sse2) vpk_cvt_clamp_inplace_f64_ssse3, vpk_cvt_clamp_inplace_f64_sse41;
-    void vpk_cvt_clamp_below_i32_sse2(const int32_t* src, int32_t* dst, int32_t n, int32_t level);
-    decltype(vpk_cvt_clamp_below_i32_sse2) vpk_cvt_clamp_below_i32_ssse3, vpk_cvt_clamp_below_i32_sse41;
-    void vpk_cvt_clamp_below_inplace_i32_sse2(int32_t* data, int32_t n, int32_t level);
-    decltype(vpk_cvt_clamp_below_inplace_i32_sse2) vpk_cvt_clamp_below_inplace_i32_ssse3,
-        vpk_cvt_clamp_below_inplace_i32_sse41;
-    void vpk_cvt_clamp_above_i32_sse2(const int32_t* src, int32_t* dst, int32_t n, int32_t level);
-    decltype(vpk_cvt_clamp_above_i32_sse2) vpk_cvt_clamp_above_i32_ssse3, vpk_cvt_clamp_above_i32_sse41;
-    void vpk_cvt_clamp_above_inplace_i32_sse2(int32_t* data, int32_t n, int32_t level);
-    decltype(vpk_cvt_clamp_above_inplace_i32_sse2) vpk_cvt_clamp_above_inplace_i32_ssse3,
-        vpk_cvt_clamp_above_inplace_i32_sse41;
+    void vpk_cvt_clamp_below_s32_sse2(const int32_t* src, int32_t* dst, int32_t n, int32_t level);
+    decltype(vpk_cvt_clamp_below_s32_sse2) vpk_cvt_clamp_below_s32_ssse3, vpk_cvt_clamp_below_s32_sse41;
+    void vpk_cvt_clamp_below_inplace_s32_sse2(int32_t* data, int32_t n, int32_t level);
+    decltype(vpk_cvt_clamp_below_inplace_s32_sse2) vpk_cvt_clamp_below_inplace_s32_ssse3,
+        vpk_cvt_clamp_below_inplace_s32_sse41;
+    void vpk_cvt_clamp_above_s32_sse2(const int32_t* src, int32_t* dst, int32_t n, int32_t level);
+    decltype(vpk_cvt_clamp_above_s32_sse2) vpk_cvt_clamp_above_s32_ssse3, vpk_cvt_clamp_above_s32_sse41;
+    void vpk_cvt_clamp_above_inplace_s32_sse2(int32_t* data, int32_t n, int32_t level);
+    decltype(vpk_cvt_clamp_above_inplace_s32_sse2) vpk_cvt_clamp_above_inplace_s32_ssse3,
+        vpk_cvt_clamp_above_inplace_s32_sse41;
     void vpk_cvt_replace_below_f32_sse2(const float* src, float* dst, int32_t n, const float* level,
                                         const float* value);
     decltype(vpk_cvt_replace_below_f32_sse2) vpk_cvt_replace_below_f32_ssse3, vpk_cvt_replace_below_f32_sse41;
@@ -100,12 +100,12 @@ extern "C"
                                                 const double* value);
     decltype(vpk_cvt_replace_above_inplace_f64_sse2) vpk_cvt_replace_above_inplace_f64_ssse3,
         vpk_cvt_replace_above_inplace_f64_sse41;
-    void vpk_cvt_replace_below_i16_sse2(const int16_t* src, int16_t* dst, int32_t n, int32_t level,
+    void vpk_cvt_replace_below_s16_sse2(const int16_t* src, int16_t* dst, int32_t n, int32_t level,
                                         int32_t value);
-    decltype(vpk_cvt_replace_below_i16_sse2) vpk_cvt_replace_below_i16_ssse3, vpk_cvt_replace_below_i16_sse41;
-    void vpk_cvt_replace_above_i16_sse2(const int16_t* src, int16_t* dst, int32_t n, int32_t level,
+    decltype(vpk_cvt_replace_below_s16_sse2) vpk_cvt_replace_below_s16_ssse3, vpk_cvt_replace_below_s16_sse41;
+    void vpk_cvt_replace_above_s16_sse2(const int16_t* src, int16_t* dst, int32_t n, int32_t level,
                                         int32_t value);
-    decltype(vpk_cvt_replace_above_i16_sse2) vpk_cvt_replace_above_i16_ssse3, vpk_cvt_replace_above_i16_sse41;
+    decltype(vpk_cvt_replace_above_s16_sse2) vpk_cvt_replace_above_s16_ssse3, vpk_cvt_replace_above_s16_sse41;
     void vpk_cvt_replace_outside_f32_sse2(const float* src, float* dst, int32_t n, const float* lowLevel,
                                           const float* lowValue, const float* highLevel,
                                           const float* highValue);
@@ -126,22 +126,22 @@ extern "C"
                                                   const double* highValue);
     decltype(vpk_cvt_replace_outside_inplace_f64_sse2) vpk_cvt_replace_outside_inplace_f64_ssse3,
         vpk_cvt_replace_outside_inplace_f64_sse41;
-    void vpk_cvt_replace_outside_i16_sse2(const int16_t* src, int16_t* dst, int32_t n, int32_t lowLevel,
+    void vpk_cvt_replace_outside_s16_sse2(const int16_t* src, int16_t* dst, int32_t n, int32_t lowLevel,
                                           int32_t lowValue, int32_t highLevel, int32_t highValue);
-    decltype(vpk_cvt_replace_outside_i16_sse2) vpk_cvt_replace_outside_i16_ssse3,
-        vpk_cvt_replace_outside_i16_sse41;
-    void vpk_cvt_replace_outside_inplace_i16_sse2(int16_t* data, int32_t n, int32_t lowLevel,
+    decltype(vpk_cvt_replace_outside_s16_sse2) vpk_cvt_replace_outside_s16_ssse3,
+        vpk_cvt_replace_outside_s16_sse41;
+    void vpk_cvt_replace_outside_inplace_s16_sse2(int16_t* data, int32_t n, int32_t lowLevel,
                                                   int32_t lowValue, int32_t highLevel, int32_t highValue);
-    decltype(vpk_cvt_replace_outside_inplace_i16_sse2) vpk_cvt_replace_outside_inplace_i16_ssse3,
-        vpk_cvt_replace_outside_inplace_i16_sse41;
-    void vpk_cvt_replace_outside_i32_sse2(const int32_t* src, int32_t* dst, int32_t n, int32_t lowLevel,
+    decltype(vpk_cvt_replace_outside_inplace_s16_sse2) vpk_cvt_replace_outside_inplace_s16_ssse3,
+        vpk_cvt_replace_outside_inplace_s16_sse41;
+    void vpk_cvt_replace_outside_s32_sse2(const int32_t* src, int32_t* dst, int32_t n, int32_t lowLevel,
                                           int32_t lowValue, int32_t highLevel, int32_t highValue);
-    decltype(vpk_cvt_replace_outside_i32_sse2) vpk_cvt_replace_outside_i32_ssse3,
-        vpk_cvt_replace_outside_i32_sse41;
-    void vpk_cvt_replace_outside_inplace_i32_sse2(int32_t* data, int32_t n, int32_t lowLevel,
+    decltype(vpk_cvt_replace_outside_s32_sse2) vpk_cvt_replace_outside_s32_ssse3,
+        vpk_cvt_replace_outside_s32_sse41;
+    void vpk_cvt_replace_outside_inplace_s32_sse2(int32_t* data, int32_t n, int32_t lowLevel,
                                                   int32_t lowValue, int32_t highLevel, int32_t highValue);
-    decltype(vpk_cvt_replace_outside_inplace_i32_sse2) vpk_cvt_replace_outside_inplace_i32_ssse3,
-        vpk_cvt_replace_outside_inplace_i32_sse41;
+    decltype(vpk_cvt_replace_outside_inplace_s32_sse2) vpk_cvt_replace_outside_inplace_s32_ssse3,
+        vpk_cvt_replace_outside_inplace_s32_sse41;
     void vpk_cvt_clamp_abs_above_f32_sse2(const float* src, float* dst, int32_t n, const float* level);
     decltype(vpk_cvt_clamp_abs_above_f32_sse2) vpk_cvt_clamp_abs_above_f32_ssse3,
         vpk_cvt_clamp_abs_above_f32_sse41;
@@ -154,26 +154,26 @@ extern "C"
     void vpk_cvt_clamp_abs_below_f64_sse2(const double* src, double* dst, int32_t n, const double* level);
     decltype(vpk_cvt_clamp_abs_below_f64_sse2) vpk_cvt_clamp_abs_below_f64_ssse3,
         vpk_cvt_clamp_abs_below_f64_sse41;
-    void vpk_cvt_clamp_abs_above_i16_sse2(const int16_t* src, int16_t* dst, int32_t n, int32_t level);
-    decltype(vpk_cvt_clamp_abs_above_i16_sse2) vpk_cvt_clamp_abs_above_i16_ssse3,
-        vpk_cvt_clamp_abs_above_i16_sse41;
-    void vpk_cvt_clamp_abs_below_i16_sse2(const int16_t* src, int16_t* dst, int32_t n, int32_t level);
-    decltype(vpk_cvt_clamp_abs_below_i16_sse2) vpk_cvt_clamp_abs_below_i16_ssse3,
-        vpk_cvt_clamp_abs_below_i16_sse41;
-    void vpk_cvt_clamp_abs_above_i32_sse2(const int32_t* src, int32_t* dst, int32_t n, int32_t level);
-    decltype(vpk_cvt_clamp_abs_above_i32_sse2) vpk_cvt_clamp_abs_above_i32_ssse3,
-        vpk_cvt_clamp_abs_above_i32_sse41;
-    void vpk_cvt_clamp_abs_below_i32_sse2(const int32_t* src, int32_t* dst, int32_t n, int32_t level);
-    decltype(vpk_cvt_clamp_abs_below_i32_sse2) vpk_cvt_clamp_abs_below_i32_ssse3,
-        vpk_cvt_clamp_abs_below_i32_sse41;
-    void vpk_cvt_replace_magnitude_below_ci16_sse2(const int16_t* src, int16_t* dst, int32_t n, int32_t level,
+    void vpk_cvt_clamp_abs_above_s16_sse2(const int16_t* src, int16_t* dst, int32_t n, int32_t level);
+    decltype(vpk_cvt_clamp_abs_above_s16_sse2) vpk_cvt_clamp_abs_above_s16_ssse3,
+        vpk_cvt_clamp_abs_above_s16_sse41;
+    void vpk_cvt_clamp_abs_below_s16_sse2(const int16_t* src, int16_t* dst, int32_t n, int32_t level);
+    decltype(vpk_cvt_clamp_abs_below_s16_sse2) vpk_cvt_clamp_abs_below_s16_ssse3,
+        vpk_cvt_clamp_abs_below_s16_sse41;
+    void vpk_cvt_clamp_abs_above_s32_sse2(const int32_t* src, int32_t* dst, int32_t n, int32_t level);
+    decltype(vpk_cvt_clamp_abs_above_s32_sse2) vpk_cvt_clamp_abs_above_s32_ssse3,
+        vpk_cvt_clamp_abs_above_s32_sse41;
+    void vpk_cvt_clamp_abs_below_s32_sse2(const int32_t* src, int32_t* dst, int32_t n, int32_t level);
+    decltype(vpk_cvt_clamp_abs_below_s32_sse2) vpk_cvt_clamp_abs_below_s32_ssse3,
+        vpk_cvt_clamp_abs_below_s32_sse41;
+    void vpk_cvt_replace_magnitude_below_cs16_sse2(const int16_t* src, int16_t* dst, int32_t n, int32_t level,
                                                    const int16_t* value);
-    decltype(vpk_cvt_replace_magnitude_below_ci16_sse2) vpk_cvt_replace_magnitude_below_ci16_ssse3,
-        vpk_cvt_replace_magnitude_below_ci16_sse41;
-    void vpk_cvt_replace_magnitude_above_ci16_sse2(const int16_t* src, int16_t* dst, int32_t n, int32_t level,
+    decltype(vpk_cvt_replace_magnitude_below_cs16_sse2) vpk_cvt_replace_magnitude_below_cs16_ssse3,
+        vpk_cvt_replace_magnitude_below_cs16_sse41;
+    void vpk_cvt_replace_magnitude_above_cs16_sse2(const int16_t* src, int16_t* dst, int32_t n, int32_t level,
                                                    const int16_t* value);
-    decltype(vpk_cvt_replace_magnitude_above_ci16_sse2) vpk_cvt_replace_magnitude_above_ci16_ssse3,
-        vpk_cvt_replace_magnitude_above_ci16_sse41;
+    decltype(vpk_cvt_replace_magnitude_above_cs16_sse2) vpk_cvt_replace_magnitude_above_cs16_ssse3,
+        vpk_cvt_replace_magnitude_above_cs16_sse41;
     void vpk_cvt_replace_magnitude_below_c32_sse2(const VpComplexF32* src, VpComplexF32* dst, int32_t n,
                                                   const float* level, const VpComplexF32* value);
     decltype(vpk_cvt_replace_magnitude_below_c32_sse2) vpk_cvt_replace_magnitude_below_c32_ssse3,
@@ -200,10 +200,10 @@ extern "C"
     decltype(vpk_cvt_replace_magnitude_above_inplace_c64_sse2)
         vpk_cvt_replace_magnitude_above_inplace_c64_ssse3,
         vpk_cvt_replace_magnitude_above_inplace_c64_sse41;
-    void vpk_cvt_clamp_magnitude_ci16_sse2(int32_t level, const int16_t* src, int16_t* dst, int32_t n,
+    void vpk_cvt_clamp_magnitude_cs16_sse2(int32_t level, const int16_t* src, int16_t* dst, int32_t n,
                                            int32_t mode);
-    decltype(vpk_cvt_clamp_magnitude_ci16_sse2) vpk_cvt_clamp_magnitude_ci16_ssse3,
-        vpk_cvt_clamp_magnitude_ci16_sse41;
+    decltype(vpk_cvt_clamp_magnitude_cs16_sse2) vpk_cvt_clamp_magnitude_cs16_ssse3,
+        vpk_cvt_clamp_magnitude_cs16_sse41;
     void vpk_cvt_clamp_magnitude_c64_sse2(const double* level, const double* src, double* dst, int32_t n,
                                           int32_t mode);
     decltype(vpk_cvt_clamp_magnitude_c64_sse2) vpk_cvt_clamp_magnitude_c64_ssse3,
@@ -233,16 +233,16 @@ extern "C"
     void vpk_math_square_c64_sse2(const double* src, double* dst, int32_t n);
     decltype(vpk_math_square_c64_sse2) vpk_math_square_c64_ssse3, vpk_math_square_c64_sse41;
 
-    // Classes 0-1 and 4: integer squares scaled by 2^-scale, ties to even, saturated (ci16: interleaved
+    // Classes 0-1 and 4: integer squares scaled by 2^-scale, ties to even, saturated (cs16: interleaved
     // (re, im) int16, count in complex elements).
     void vpk_math_square_scaled_u8_sse2(const uint8_t* src, uint8_t* dst, int32_t n, int32_t scale);
     decltype(vpk_math_square_scaled_u8_sse2) vpk_math_square_scaled_u8_sse41;
-    void vpk_math_square_scaled_i16_sse2(const int16_t* src, int16_t* dst, int32_t n, int32_t scale);
-    decltype(vpk_math_square_scaled_i16_sse2) vpk_math_square_scaled_i16_sse41;
+    void vpk_math_square_scaled_s16_sse2(const int16_t* src, int16_t* dst, int32_t n, int32_t scale);
+    decltype(vpk_math_square_scaled_s16_sse2) vpk_math_square_scaled_s16_sse41;
     void vpk_math_square_scaled_u16_sse2(const uint16_t* src, uint16_t* dst, int32_t n, int32_t scale);
     decltype(vpk_math_square_scaled_u16_sse2) vpk_math_square_scaled_u16_sse41;
-    void vpk_math_square_scaled_ci16_sse2(const int16_t* src, int16_t* dst, int32_t n, int32_t scale);
-    decltype(vpk_math_square_scaled_ci16_sse2) vpk_math_square_scaled_ci16_sse41;
+    void vpk_math_square_scaled_cs16_sse2(const int16_t* src, int16_t* dst, int32_t n, int32_t scale);
+    decltype(vpk_math_square_scaled_cs16_sse2) vpk_math_square_scaled_cs16_sse41;
 
     // Classes 0 to 4: dst[i] = table[src[i]] through a caller's 256-entry table.
     void vpk_math_lookup_u8_sse2(const uint8_t* src, uint8_t* dst, int32_t n, const uint8_t* table);
@@ -282,22 +282,22 @@ extern "C"
     // Classes 0 to 4: round(ln x * s) of int32 / int16 elements with s = *scale or 2^-sf (the scale
     // function writes 2^-sf for -127 <= sf <= 126); zero and negative elements give the destination type's
     // most negative value and the codes above. scratch: 16-byte aligned, 32 + 4n bytes (32 + 8n in place).
-    int64_t vpk_math_ln_scaled_i32_sse2(const int32_t* src, int32_t* dst, int64_t n, const float* scale,
+    int64_t vpk_math_ln_scaled_s32_sse2(const int32_t* src, int32_t* dst, int64_t n, const float* scale,
                                         void* scratch);
-    decltype(vpk_math_ln_scaled_i32_sse2) vpk_math_ln_scaled_i32_ssse3, vpk_math_ln_scaled_i32_sse41;
-    int64_t vpk_math_ln_scaled_inplace_i32_sse2(int32_t* data, int64_t n, const float* scale, void* scratch);
-    decltype(vpk_math_ln_scaled_inplace_i32_sse2) vpk_math_ln_scaled_inplace_i32_ssse3,
-        vpk_math_ln_scaled_inplace_i32_sse41;
-    int64_t vpk_math_ln_scaled_i32_to_i16_sse2(const int32_t* src, int16_t* dst, int64_t n, int32_t sf,
+    decltype(vpk_math_ln_scaled_s32_sse2) vpk_math_ln_scaled_s32_ssse3, vpk_math_ln_scaled_s32_sse41;
+    int64_t vpk_math_ln_scaled_inplace_s32_sse2(int32_t* data, int64_t n, const float* scale, void* scratch);
+    decltype(vpk_math_ln_scaled_inplace_s32_sse2) vpk_math_ln_scaled_inplace_s32_ssse3,
+        vpk_math_ln_scaled_inplace_s32_sse41;
+    int64_t vpk_math_ln_scaled_s32_to_s16_sse2(const int32_t* src, int16_t* dst, int64_t n, int32_t sf,
                                                void* scratch);
-    decltype(vpk_math_ln_scaled_i32_to_i16_sse2) vpk_math_ln_scaled_i32_to_i16_ssse3,
-        vpk_math_ln_scaled_i32_to_i16_sse41;
-    int64_t vpk_math_ln_scaled_i16_sse2(const int16_t* src, int16_t* dst, int64_t n, int32_t sf,
+    decltype(vpk_math_ln_scaled_s32_to_s16_sse2) vpk_math_ln_scaled_s32_to_s16_ssse3,
+        vpk_math_ln_scaled_s32_to_s16_sse41;
+    int64_t vpk_math_ln_scaled_s16_sse2(const int16_t* src, int16_t* dst, int64_t n, int32_t sf,
                                         void* scratch);
-    decltype(vpk_math_ln_scaled_i16_sse2) vpk_math_ln_scaled_i16_ssse3, vpk_math_ln_scaled_i16_sse41;
-    int64_t vpk_math_ln_scaled_inplace_i16_sse2(int16_t* data, int64_t n, int32_t sf, void* scratch);
-    decltype(vpk_math_ln_scaled_inplace_i16_sse2) vpk_math_ln_scaled_inplace_i16_ssse3,
-        vpk_math_ln_scaled_inplace_i16_sse41;
+    decltype(vpk_math_ln_scaled_s16_sse2) vpk_math_ln_scaled_s16_ssse3, vpk_math_ln_scaled_s16_sse41;
+    int64_t vpk_math_ln_scaled_inplace_s16_sse2(int16_t* data, int64_t n, int32_t sf, void* scratch);
+    decltype(vpk_math_ln_scaled_inplace_s16_sse2) vpk_math_ln_scaled_inplace_s16_ssse3,
+        vpk_math_ln_scaled_inplace_s16_sse41;
     void vpk_math_ln_scale_f32_sse2(int32_t sf, float* scale);
     decltype(vpk_math_ln_scale_f32_sse2) vpk_math_ln_scale_f32_ssse3, vpk_math_ln_scale_f32_sse41;
     // Their table: 65 entries of (r, r, hi, lo), 32-byte aligned.

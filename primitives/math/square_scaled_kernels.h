@@ -1,4 +1,4 @@
-// Squares of integer elements (u8, i16, u16, complex i16) scaled by 2^-s, rounded to nearest with ties to
+// Squares of integer elements (u8, s16, u16, complex s16) scaled by 2^-s, rounded to nearest with ties to
 // even and saturated to the element type. Every square and product is exact in 64 bits, so one rounding
 // routine serves every scale factor, positive, zero or negative, without the per-range special cases a
 // 16-bit formulation would need.

@@ -82,12 +82,12 @@ template <bool Above> struct ClampF64
     V2d l;
     V4i operator()(V4i x) const { return asInts(Above ? min(asDoubles(x), l) : max(asDoubles(x), l)); }
 };
-template <bool Above> struct ClampI16
+template <bool Above> struct ClampS16
 {
     V4i l;
     V4i operator()(V4i x) const { return Above ? min16(x, l) : max16(x, l); }
 };
-template <bool Above> struct ClampI32
+template <bool Above> struct ClampS32
 {
     V4i l;
     V4i operator()(V4i x) const { return Above ? min32(x, l) : max32(x, l); }
@@ -115,7 +115,7 @@ template <bool Above> struct ReplaceF64
                      : select(asInts(cmpLe(l, asDoubles(x))), x, v);
     }
 };
-template <bool Above> struct ReplaceI16
+template <bool Above> struct ReplaceS16
 {
     V4i l, v;
     V4i operator()(V4i x) const { return select(Above ? cmpGt16(x, l) : cmpLt16(x, l), v, x); }
@@ -144,12 +144,12 @@ struct OutsideF64
         return replaceOutside(asInts(cmpNotLe(lo, asDoubles(x))), asInts(cmpLt(hi, asDoubles(x))), x, lv, hv);
     }
 };
-struct OutsideI16
+struct OutsideS16
 {
     V4i lo, hi, lv, hv;
     V4i operator()(V4i x) const { return replaceOutside(cmpLt16(x, lo), cmpGt16(x, hi), x, lv, hv); }
 };
-struct OutsideI32
+struct OutsideS32
 {
     V4i lo, hi, lv, hv;
     V4i operator()(V4i x) const { return replaceOutside(cmpLt(x, lo), cmpGt(x, hi), x, lv, hv); }
@@ -168,12 +168,12 @@ struct AbsAboveF64
     V2d l, negL;
     V4i operator()(V4i x) const { return asInts(max(min(asDoubles(x), l), negL)); }
 };
-struct AbsAboveI16
+struct AbsAboveS16
 {
     V4i l, negL;
     V4i operator()(V4i x) const { return max16(min16(x, l), negL); }
 };
-struct AbsAboveI32
+struct AbsAboveS32
 {
     V4i l, negL;
     V4i operator()(V4i x) const { return max32(min32(x, l), negL); }
@@ -196,7 +196,7 @@ struct AbsBelowF64
         return asInts(bitOr(m, bitAnd(asDoubles(x), sign)));
     }
 };
-struct AbsBelowI16
+struct AbsBelowS16
 {
     V4i l, negL;
     V4i operator()(V4i x) const
@@ -205,7 +205,7 @@ struct AbsBelowI16
         return select(negative, min16(x, negL), max16(x, l));
     }
 };
-struct AbsBelowI32
+struct AbsBelowS32
 {
     V4i l, negL;
     V4i operator()(V4i x) const

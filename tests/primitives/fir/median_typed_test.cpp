@@ -48,17 +48,17 @@ template <> struct Kernels<int16_t>
         switch (cls)
         {
         case 0:
-            return {vpk_median_window3_i16_sse2, vpk_median_window5_i16_sse2, vpk_median_window7_i16_sse2,
-                    vpk_median_window9_i16_sse2};
+            return {vpk_median_window3_s16_sse2, vpk_median_window5_s16_sse2, vpk_median_window7_s16_sse2,
+                    vpk_median_window9_s16_sse2};
         case 2:
-            return {vpk_median_window3_i16_ssse3, vpk_median_window5_i16_ssse3, vpk_median_window7_i16_ssse3,
-                    vpk_median_window9_i16_ssse3};
+            return {vpk_median_window3_s16_ssse3, vpk_median_window5_s16_ssse3, vpk_median_window7_s16_ssse3,
+                    vpk_median_window9_s16_ssse3};
         case 4:
-            return {vpk_median_window3_i16_sse41, vpk_median_window5_i16_sse41, vpk_median_window7_i16_sse41,
-                    vpk_median_window9_i16_sse41};
+            return {vpk_median_window3_s16_sse41, vpk_median_window5_s16_sse41, vpk_median_window7_s16_sse41,
+                    vpk_median_window9_s16_sse41};
         default:
-            return {vpk_median_window3_i16_avx, vpk_median_window5_i16_avx, vpk_median_window7_i16_avx,
-                    vpk_median_window9_i16_avx};
+            return {vpk_median_window3_s16_avx, vpk_median_window5_s16_avx, vpk_median_window7_s16_avx,
+                    vpk_median_window9_s16_avx};
         }
     }
 };

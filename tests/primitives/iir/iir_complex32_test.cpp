@@ -50,7 +50,7 @@ Cf neg(Cf c)
 
 // Round to nearest even, saturate; NaN and values beyond int32 give -32768 unless they are large and
 // positive.
-int16_t toI16(float v, int s)
+int16_t toS16(float v, int s)
 {
     const float t = v * std::ldexp(1.0f, -s);
     if (std::isnan(t))
@@ -179,7 +179,7 @@ TEST_P(IirComplex32, OrderNStepsOnPlainTapsAndOnTheStepTable)
     for (int n : {0, 1, 2, 3, 4, 5, 7, 8})
     {
         SCOPED_TRACE(::testing::Message() << "order " << n);
-        OrderNState c32(n, 40u + n), ci16(n, 40u + n);
+        OrderNState c32(n, 40u + n), cs16(n, 40u + n);
         std::vector<Cf> d = c32.delayValues();
         const std::vector<Cf> x = randomCf(9, 3u, 1000.0f);
         for (size_t t = 0; t < x.size(); ++t)
@@ -193,14 +193,14 @@ TEST_P(IirComplex32, OrderNStepsOnPlainTapsAndOnTheStepTable)
             int16_t out16[2];
             float hist[2];
             if (t % 2 == 0)
-                KS(vpk_iir_step_ci16)(in16, out16, &ci16.s, 1);
+                KS(vpk_iir_step_cs16)(in16, out16, &cs16.s, 1);
             else
             {
-                KS(vpk_iir_step_hist_ci16)(in16, out16, hist, &ci16.s, 1);
+                KS(vpk_iir_step_hist_cs16)(in16, out16, hist, &cs16.s, 1);
                 ASSERT_EQ((Cf{hist[0], hist[1]}), expect);
             }
-            ASSERT_EQ(out16[0], toI16(expect.re, 1));
-            ASSERT_EQ(out16[1], toI16(expect.im, 1));
+            ASSERT_EQ(out16[0], toS16(expect.re, 1));
+            ASSERT_EQ(out16[1], toS16(expect.im, 1));
         }
         const std::vector<Cf> after = c32.delayValues();
         for (int k = 0; k < n; ++k)
@@ -251,7 +251,7 @@ TEST_P(IirComplex32, CascadeStepsOnPlainTapsAndOnSectionRecords)
     for (int sections : {1, 2, 4, 5, 6})
     {
         SCOPED_TRACE(::testing::Message() << sections << " sections");
-        CascadeState c32(sections, 60u + sections), ci16(sections, 60u + sections);
+        CascadeState c32(sections, 60u + sections), cs16(sections, 60u + sections);
         std::vector<Cf> d(2 * sections, Cf{0, 0});
         for (int t = 0; t < 12; ++t)
         {
@@ -272,9 +272,9 @@ TEST_P(IirComplex32, CascadeStepsOnPlainTapsAndOnSectionRecords)
             ASSERT_EQ((Cf{out[0], out[1]}), u) << "sample " << t;
             const int16_t in16[2] = {static_cast<int16_t>(x.re), static_cast<int16_t>(x.im)};
             int16_t out16[2];
-            KS(vpk_iir_biquad_step_ci16)(in16, out16, &ci16.s, -1);
-            ASSERT_EQ(out16[0], toI16(u.re, -1));
-            ASSERT_EQ(out16[1], toI16(u.im, -1));
+            KS(vpk_iir_biquad_step_cs16)(in16, out16, &cs16.s, -1);
+            ASSERT_EQ(out16[0], toS16(u.re, -1));
+            ASSERT_EQ(out16[1], toS16(u.im, -1));
         }
     }
 }
@@ -306,14 +306,14 @@ TEST_P(IirComplex32, NumeratorBlocksForBothSampleTypes)
             }
             Aligned<float> w(2 * count + 8, -2.0f), w16(2 * count + 8, -2.0f);
             K(vpk_iir_numerator_block_c32)(xf.data(), w.p, count, splats.p, n);
-            K(vpk_iir_numerator_block_ci16)(x16.data(), w16.p, count, splats.p, n);
+            K(vpk_iir_numerator_block_cs16)(x16.data(), w16.p, count, splats.p, n);
             for (int k = 0; k < count; ++k)
             {
                 Cf e = mul(x[k], b[n]);
                 for (int j = n - 1; j >= 0; --j)
                     e = add(e, mul(x[k + n - j], b[j]));
                 ASSERT_EQ((Cf{w[2 * k], w[2 * k + 1]}), e) << "c32 output " << k;
-                ASSERT_EQ((Cf{w16[2 * k], w16[2 * k + 1]}), e) << "ci16 output " << k;
+                ASSERT_EQ((Cf{w16[2 * k], w16[2 * k + 1]}), e) << "cs16 output " << k;
             }
             EXPECT_EQ(w[2 * count], -2.0f);
         }
@@ -485,13 +485,13 @@ TEST_P(IirComplex32, RecursiveBlocksMatchTheirGroupingAndThePlainRecursion)
 
             std::vector<float> h = fresh();
             std::vector<int16_t> dst(2 * (n + count) + 2, 99);
-            K(vpk_iir_recursive_block_ci16)(wbuf.p, h.data(), count, rc.table.p, n, dst.data(), 2);
+            K(vpk_iir_recursive_block_cs16)(wbuf.p, h.data(), count, rc.table.p, n, dst.data(), 2);
             for (int i = 0; i < n + count; ++i)
             {
-                const int16_t re = i < n ? 99 : toI16(model[i].re, 2),
-                              im = i < n ? 99 : toI16(model[i].im, 2);
-                ASSERT_EQ(dst[2 * i], re) << "ci16 entry " << i;
-                ASSERT_EQ(dst[2 * i + 1], im) << "ci16 entry " << i;
+                const int16_t re = i < n ? 99 : toS16(model[i].re, 2),
+                              im = i < n ? 99 : toS16(model[i].im, 2);
+                ASSERT_EQ(dst[2 * i], re) << "cs16 entry " << i;
+                ASSERT_EQ(dst[2 * i + 1], im) << "cs16 entry " << i;
             }
             for (int i = count; i < count + n; ++i)
                 ASSERT_EQ((Cf{h[2 * i], h[2 * i + 1]}), model[i]) << "history " << i;
@@ -529,7 +529,7 @@ TEST_P(IirComplex32, Int16OutputsAreConvertedPartByPart)
     {
         std::vector<float> y(2 * (count + 1), 0.0f);
         std::vector<int16_t> dst(2 * (count + 1), 0);
-        K(vpk_iir_recursive_block_ci16)(w.p, y.data(), count, table.p, 1, dst.data(), 0);
+        K(vpk_iir_recursive_block_cs16)(w.p, y.data(), count, table.p, 1, dst.data(), 0);
         const int16_t expect[8] = {32767, -32768, 2, 0, 32767, 4, -32768, -32768};
         for (int i = 0; i < 2 * count; ++i)
             EXPECT_EQ(dst[2 + i], expect[i]) << "part " << i << " count " << count;

@@ -26,32 +26,32 @@ constexpr int kAvx = 5;
 // Kernels of one class group; the steps of class 5 are absent (null).
 struct Int16Kernels
 {
-    decltype(&vpk_iir_step_i16_sse2) step;
-    decltype(&vpk_iir_step_hist_i16_sse2) stepHist;
-    decltype(&vpk_iir_biquad_step_i16_sse2) biquadStep;
-    decltype(&vpk_iir_numerator_block_i16_sse2) num;
-    decltype(&vpk_iir_biquad_numerator_block_i16_sse2) biquadNum;
-    decltype(&vpk_iir_recursive_block_i16_sse2) rec;
-    decltype(&vpk_iir_biquad_recursive_block_i16_sse2) biquadRec;
+    decltype(&vpk_iir_step_s16_sse2) step;
+    decltype(&vpk_iir_step_hist_s16_sse2) stepHist;
+    decltype(&vpk_iir_biquad_step_s16_sse2) biquadStep;
+    decltype(&vpk_iir_numerator_block_s16_sse2) num;
+    decltype(&vpk_iir_biquad_numerator_block_s16_sse2) biquadNum;
+    decltype(&vpk_iir_recursive_block_s16_sse2) rec;
+    decltype(&vpk_iir_biquad_recursive_block_s16_sse2) biquadRec;
     decltype(&vpk_iir_numerator_block_f32_sse2) num32;
     decltype(&vpk_iir_recursive_block_f32_sse2) rec32;
 };
 
 const Int16Kernels kInt16[] = {
-    {vpk_iir_step_i16_sse2, vpk_iir_step_hist_i16_sse2, vpk_iir_biquad_step_i16_sse2,
-     vpk_iir_numerator_block_i16_sse2, vpk_iir_biquad_numerator_block_i16_sse2,
-     vpk_iir_recursive_block_i16_sse2, vpk_iir_biquad_recursive_block_i16_sse2,
+    {vpk_iir_step_s16_sse2, vpk_iir_step_hist_s16_sse2, vpk_iir_biquad_step_s16_sse2,
+     vpk_iir_numerator_block_s16_sse2, vpk_iir_biquad_numerator_block_s16_sse2,
+     vpk_iir_recursive_block_s16_sse2, vpk_iir_biquad_recursive_block_s16_sse2,
      vpk_iir_numerator_block_f32_sse2, vpk_iir_recursive_block_f32_sse2},
-    {vpk_iir_step_i16_ssse3, vpk_iir_step_hist_i16_ssse3, vpk_iir_biquad_step_i16_ssse3,
-     vpk_iir_numerator_block_i16_ssse3, vpk_iir_biquad_numerator_block_i16_ssse3,
-     vpk_iir_recursive_block_i16_ssse3, vpk_iir_biquad_recursive_block_i16_ssse3,
+    {vpk_iir_step_s16_ssse3, vpk_iir_step_hist_s16_ssse3, vpk_iir_biquad_step_s16_ssse3,
+     vpk_iir_numerator_block_s16_ssse3, vpk_iir_biquad_numerator_block_s16_ssse3,
+     vpk_iir_recursive_block_s16_ssse3, vpk_iir_biquad_recursive_block_s16_ssse3,
      vpk_iir_numerator_block_f32_ssse3, vpk_iir_recursive_block_f32_ssse3},
-    {vpk_iir_step_i16_sse41, vpk_iir_step_hist_i16_sse41, vpk_iir_biquad_step_i16_sse41,
-     vpk_iir_numerator_block_i16_sse41, vpk_iir_biquad_numerator_block_i16_sse41,
-     vpk_iir_recursive_block_i16_sse41, vpk_iir_biquad_recursive_block_i16_sse41,
+    {vpk_iir_step_s16_sse41, vpk_iir_step_hist_s16_sse41, vpk_iir_biquad_step_s16_sse41,
+     vpk_iir_numerator_block_s16_sse41, vpk_iir_biquad_numerator_block_s16_sse41,
+     vpk_iir_recursive_block_s16_sse41, vpk_iir_biquad_recursive_block_s16_sse41,
      vpk_iir_numerator_block_f32_sse41, vpk_iir_recursive_block_f32_sse41},
-    {nullptr, nullptr, nullptr, vpk_iir_numerator_block_i16_avx, vpk_iir_biquad_numerator_block_i16_avx,
-     vpk_iir_recursive_block_i16_avx, vpk_iir_biquad_recursive_block_i16_avx, vpk_iir_numerator_block_f32_avx,
+    {nullptr, nullptr, nullptr, vpk_iir_numerator_block_s16_avx, vpk_iir_biquad_numerator_block_s16_avx,
+     vpk_iir_recursive_block_s16_avx, vpk_iir_biquad_recursive_block_s16_avx, vpk_iir_numerator_block_f32_avx,
      vpk_iir_recursive_block_f32_avx},
 };
 

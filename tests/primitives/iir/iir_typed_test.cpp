@@ -163,8 +163,8 @@ TEST_P(IirTypedKernels, RealOutputConversionsSaturateAndRoundToEven)
     {
         double v;
         int s;
-        int16_t i16;
-        int32_t i32;
+        int16_t s16;
+        int32_t s32;
     };
     const Case cases[] = {
         {2.5, 0, 2, 2},
@@ -195,8 +195,8 @@ TEST_P(IirTypedKernels, RealOutputConversionsSaturateAndRoundToEven)
             K(vpk_iir_recursive_block_s16_f64)(w, y, count, table, 1, d16, c.s);
             K(vpk_iir_recursive_block_s32_f64)(w, y, count, table, 1, d32, c.s);
             K(vpk_iir_recursive_block_f32_f64)(w, y, count, table, 1, d32f);
-            EXPECT_EQ(d16[count], c.i16);
-            EXPECT_EQ(d32[count], c.i32);
+            EXPECT_EQ(d16[count], c.s16);
+            EXPECT_EQ(d32[count], c.s32);
             EXPECT_TRUE(sameBits(d32f[count], static_cast<float>(c.v)));
         }
     alignas(16) double w[1] = {1e39};
@@ -477,8 +477,8 @@ TEST_P(IirTypedKernels, ComplexOutputConversionsArePartByPart)
     struct Case
     {
         double re, im;
-        int16_t r16, i16;
-        int32_t r32, i32;
+        int16_t r16, s16;
+        int32_t r32, s32;
     };
     const Case cases[] = {{2.5, -2.5, 2, -2, 2, -2},
                           {40000.0, kNan, 32767, 32767, 40000, 2147483647},
@@ -497,9 +497,9 @@ TEST_P(IirTypedKernels, ComplexOutputConversionsArePartByPart)
             K(vpk_iir_recursive_block_cs32_c64)(w.data(), y, count, table.data(), 1, d32, 0);
             K(vpk_iir_recursive_block_c32_c64)(w.data(), y, count, table.data(), 1, df);
             EXPECT_EQ(d16[2 * count], c.r16);
-            EXPECT_EQ(d16[2 * count + 1], c.i16);
+            EXPECT_EQ(d16[2 * count + 1], c.s16);
             EXPECT_EQ(d32[2 * count], c.r32);
-            EXPECT_EQ(d32[2 * count + 1], c.i32);
+            EXPECT_EQ(d32[2 * count + 1], c.s32);
             EXPECT_EQ(df[2 * count], static_cast<float>(c.re));
         }
     // A float32 part beyond the largest float32 becomes an infinity of its sign.
@@ -598,15 +598,15 @@ TEST_P(IirTypedKernels, RealStepsConvertTheFloat64Step)
             b32(taps, d, {}, n, 0), af(taps, d, {}, n, 0), bf(taps, d, {}, n, 0);
         expectSteps<int16_t>(
             {1000, 30000, -32768, 7, 20000, -1}, makeModel(),
-            [&](auto... a) { KS(vpk_iir_step_i16_f64)
+            [&](auto... a) { KS(vpk_iir_step_s16_f64)
                              (a..., -2); },
-            [&](auto... a) { KS(vpk_iir_step_hist_i16_f64)
+            [&](auto... a) { KS(vpk_iir_step_hist_s16_f64)
                              (a..., -2); }, a16, b16, -2);
         expectSteps<int32_t>(
             {2000000000, -2147483647 - 1, 5, 1 << 30}, makeModel(),
-            [&](auto... a) { KS(vpk_iir_step_i32_f64)
+            [&](auto... a) { KS(vpk_iir_step_s32_f64)
                              (a..., 1); },
-            [&](auto... a) { KS(vpk_iir_step_hist_i32_f64)
+            [&](auto... a) { KS(vpk_iir_step_hist_s32_f64)
                              (a..., 1); }, a32, b32, 1);
         // 0.1f enters as the float32 value exactly, not as the float64 nearest to 0.1.
         expectSteps<float>(
@@ -667,8 +667,8 @@ TEST_P(IirTypedKernels, RealCascadeStepsRunEverySection)
             int16_t o16;
             int32_t o32;
             float of;
-            KS(vpk_iir_biquad_step_i16_f64)(&x16, &o16, &s16.s, 0);
-            KS(vpk_iir_biquad_step_i32_f64)(&x32, &o32, &s32.s, 2);
+            KS(vpk_iir_biquad_step_s16_f64)(&x16, &o16, &s16.s, 0);
+            KS(vpk_iir_biquad_step_s32_f64)(&x32, &o32, &s32.s, 2);
             KS(vpk_iir_biquad_step_f32_f64)(&xf, &of, &sf.s);
             ASSERT_EQ(o16, convertInt<int16_t>(m16(x16), 0)) << t;
             ASSERT_EQ(o32, convertInt<int32_t>(m32(x32), 2)) << t;
@@ -739,10 +739,10 @@ TEST_P(IirTypedKernels, ComplexStepsForEverySampleType)
             int16_t o16[2], p16[2];
             float of[2], pf[2];
             double h[3][2];
-            KS(vpk_iir_step_ci32_c64)(x32, o32, &s32.s, 3);
-            KS(vpk_iir_step_hist_ci32_c64)(x32, p32, h[0], &h32.s, 3);
-            KS(vpk_iir_step_ci16_c64)(x16, o16, &s16.s, 0);
-            KS(vpk_iir_step_hist_ci16_c64)(x16, p16, h[1], &h16.s, 0);
+            KS(vpk_iir_step_cs32_c64)(x32, o32, &s32.s, 3);
+            KS(vpk_iir_step_hist_cs32_c64)(x32, p32, h[0], &h32.s, 3);
+            KS(vpk_iir_step_cs16_c64)(x16, o16, &s16.s, 0);
+            KS(vpk_iir_step_hist_cs16_c64)(x16, p16, h[1], &h16.s, 0);
             KS(vpk_iir_step_c32_c64)(xf, of, &sf.s);
             KS(vpk_iir_step_hist_c32_c64)(xf, pf, h[2], &hf.s);
             for (int p = 0; p < 2; ++p)
@@ -809,8 +809,8 @@ TEST_P(IirTypedKernels, ComplexCascadeStepsRunAtLeastOneSection)
             int16_t o16[2];
             float of[2];
             KS(vpk_iir_biquad_step_c64)(x64, o64, &s64.s);
-            KS(vpk_iir_biquad_step_ci32_c64)(x32, o32, &s32.s, 0);
-            KS(vpk_iir_biquad_step_ci16_c64)(x16, o16, &s16.s, 1);
+            KS(vpk_iir_biquad_step_cs32_c64)(x32, o32, &s32.s, 0);
+            KS(vpk_iir_biquad_step_cs16_c64)(x16, o16, &s16.s, 1);
             KS(vpk_iir_biquad_step_c32_c64)(xf, of, &sf.s);
             const C e64 = m64(C(x64[0], x64[1])), e32 = mi32(C(x32[0], x32[1])),
                     e16 = mi16(C(x16[0], x16[1])), ef = mf(C(xf[0], xf[1]));

@@ -370,7 +370,7 @@ void referenceCs16(int32_t re, int32_t im, int16_t* out)
     out[1] = saturate(im < 0 ? -q : q);
 }
 
-TEST(MathComplexRootI16, MatchesModelAndExactIntegersOverEveryRealPart)
+TEST(MathComplexRootS16, MatchesModelAndExactIntegersOverEveryRealPart)
 {
     std::vector<int16_t> z;
     const int32_t ims[] = {-32768, -32767, -1000, -1, 0, 1, 3, 181, 32767};
@@ -405,7 +405,7 @@ TEST(MathComplexRootI16, MatchesModelAndExactIntegersOverEveryRealPart)
 }
 
 // Heads and tails of one to three elements at every destination alignment, and in place.
-TEST(MathComplexRootI16, PartialStepsAndListedRoots)
+TEST(MathComplexRootS16, PartialStepsAndListedRoots)
 {
     const int16_t in[] = {-4,     0, 0, -4, 0, 0, -3, 4, 4, 0, -32768, -32768, 32767, 32767,
                           -32768, 0, 1, 0,  2, 0, 9,  0, 0, 1, -1,     0,      32767, -32768};

@@ -26,21 +26,21 @@ using vptest::GuardedBuffer;
 struct ScaledCopy
 {
     int cls;
-    decltype(vpk_math_ln_scaled_i32_sse2)* i32;
-    decltype(vpk_math_ln_scaled_inplace_i32_sse2)* i32InPlace;
-    decltype(vpk_math_ln_scaled_i32_to_i16_sse2)* i32ToI16;
-    decltype(vpk_math_ln_scaled_i16_sse2)* i16;
-    decltype(vpk_math_ln_scaled_inplace_i16_sse2)* i16InPlace;
+    decltype(vpk_math_ln_scaled_s32_sse2)* s32;
+    decltype(vpk_math_ln_scaled_inplace_s32_sse2)* s32InPlace;
+    decltype(vpk_math_ln_scaled_s32_to_s16_sse2)* s32ToS16;
+    decltype(vpk_math_ln_scaled_s16_sse2)* s16;
+    decltype(vpk_math_ln_scaled_inplace_s16_sse2)* s16InPlace;
     decltype(vpk_math_ln_scale_f32_sse2)* scale;
 };
 const ScaledCopy kCopies[] = {
-    {0, vpk_math_ln_scaled_i32_sse2, vpk_math_ln_scaled_inplace_i32_sse2, vpk_math_ln_scaled_i32_to_i16_sse2,
-     vpk_math_ln_scaled_i16_sse2, vpk_math_ln_scaled_inplace_i16_sse2, vpk_math_ln_scale_f32_sse2},
-    {2, vpk_math_ln_scaled_i32_ssse3, vpk_math_ln_scaled_inplace_i32_ssse3,
-     vpk_math_ln_scaled_i32_to_i16_ssse3, vpk_math_ln_scaled_i16_ssse3, vpk_math_ln_scaled_inplace_i16_ssse3,
+    {0, vpk_math_ln_scaled_s32_sse2, vpk_math_ln_scaled_inplace_s32_sse2, vpk_math_ln_scaled_s32_to_s16_sse2,
+     vpk_math_ln_scaled_s16_sse2, vpk_math_ln_scaled_inplace_s16_sse2, vpk_math_ln_scale_f32_sse2},
+    {2, vpk_math_ln_scaled_s32_ssse3, vpk_math_ln_scaled_inplace_s32_ssse3,
+     vpk_math_ln_scaled_s32_to_s16_ssse3, vpk_math_ln_scaled_s16_ssse3, vpk_math_ln_scaled_inplace_s16_ssse3,
      vpk_math_ln_scale_f32_ssse3},
-    {4, vpk_math_ln_scaled_i32_sse41, vpk_math_ln_scaled_inplace_i32_sse41,
-     vpk_math_ln_scaled_i32_to_i16_sse41, vpk_math_ln_scaled_i16_sse41, vpk_math_ln_scaled_inplace_i16_sse41,
+    {4, vpk_math_ln_scaled_s32_sse41, vpk_math_ln_scaled_inplace_s32_sse41,
+     vpk_math_ln_scaled_s32_to_s16_sse41, vpk_math_ln_scaled_s16_sse41, vpk_math_ln_scaled_inplace_s16_sse41,
      vpk_math_ln_scale_f32_sse41},
 };
 
@@ -183,7 +183,7 @@ TEST(MathLnScaled, MatchesModelAtEveryLayout)
                     {
                         GuardedBuffer<int32_t> src(n, off), dst(n, doff);
                         put(src.data(), xw);
-                        ASSERT_EQ(c.i32(src.data(), dst.data(), n, &s, scratch.p), code);
+                        ASSERT_EQ(c.s32(src.data(), dst.data(), n, &s, scratch.p), code);
                         const int64_t head =
                             off == doff ? headOf(reinterpret_cast<uintptr_t>(dst.data()), n, 4) : -1;
                         ASSERT_EQ(get(dst.data(), n), model(xw, head, s))
@@ -191,7 +191,7 @@ TEST(MathLnScaled, MatchesModelAtEveryLayout)
                     }
                     GuardedBuffer<int32_t> io(n, off);
                     put(io.data(), xw);
-                    ASSERT_EQ(c.i32InPlace(io.data(), n, &s, scratch.p), code);
+                    ASSERT_EQ(c.s32InPlace(io.data(), n, &s, scratch.p), code);
                     ASSERT_EQ(get(io.data(), n),
                               model(xw, headOf(reinterpret_cast<uintptr_t>(io.data()), n, 4), s))
                         << c.cls << " in place n=" << n << " off=" << off;
@@ -200,7 +200,7 @@ TEST(MathLnScaled, MatchesModelAtEveryLayout)
                     GuardedBuffer<int32_t> src(n, off);
                     GuardedBuffer<int16_t> d16(n, off / 2 + 1);
                     put(src.data(), xw);
-                    ASSERT_EQ(c.i32ToI16(src.data(), d16.data(), n, sf, scratch.p), code);
+                    ASSERT_EQ(c.s32ToS16(src.data(), d16.data(), n, sf, scratch.p), code);
                     std::vector<int32_t> want =
                         model(xw, headOf(reinterpret_cast<uintptr_t>(src.data()), n, 4), s);
                     for (int32_t& w : want)
@@ -214,8 +214,8 @@ TEST(MathLnScaled, MatchesModelAtEveryLayout)
                             GuardedBuffer<int16_t> s16(n, soff), o16(n, doff), io16(n, soff);
                             put(s16.data(), xn);
                             put(io16.data(), xn);
-                            ASSERT_EQ(c.i16(s16.data(), o16.data(), n, sf, scratch.p), code);
-                            ASSERT_EQ(c.i16InPlace(io16.data(), n, sf, scratch.p), code);
+                            ASSERT_EQ(c.s16(s16.data(), o16.data(), n, sf, scratch.p), code);
+                            ASSERT_EQ(c.s16InPlace(io16.data(), n, sf, scratch.p), code);
                             const uintptr_t sa = reinterpret_cast<uintptr_t>(s16.data());
                             const uintptr_t da = reinterpret_cast<uintptr_t>(o16.data());
                             std::vector<int32_t> w16 =
@@ -263,9 +263,9 @@ TEST(MathLnScaled, ListedValuesClampsAndCodes)
             int32_t y32 = 7;
             int16_t y16 = 7;
             const int64_t code = r.x > 0 ? 0 : r.x == 0 ? 2 : 4;
-            EXPECT_EQ(c.i32(&r.x, &y32, 1, &s, scratch), code) << r.x;
+            EXPECT_EQ(c.s32(&r.x, &y32, 1, &s, scratch), code) << r.x;
             EXPECT_EQ(y32, r.want32) << c.cls << " " << r.x << " sf=" << r.sf;
-            EXPECT_EQ(c.i32ToI16(&r.x, &y16, 1, r.sf, scratch), code);
+            EXPECT_EQ(c.s32ToS16(&r.x, &y16, 1, r.sf, scratch), code);
             EXPECT_EQ(y16, r.want16) << c.cls << " " << r.x << " sf=" << r.sf;
             // The scratch's head holds s and s ln 2, four times each.
             EXPECT_EQ(scratch[3], s);
@@ -273,19 +273,19 @@ TEST(MathLnScaled, ListedValuesClampsAndCodes)
         }
         const int16_t big = 32767;
         int16_t y16;
-        c.i16(&big, &y16, 1, -10, scratch);
+        c.s16(&big, &y16, 1, -10, scratch);
         EXPECT_EQ(y16, 10647);
 
         // The first zero or negative element decides the code; the others are still written.
         const int32_t a[3] = {7, 0, -1}, b[3] = {7, -1, 0};
         int32_t out[3];
-        EXPECT_EQ(c.i32(a, out, 3, std::vector<float>{1.0f}.data(), scratch), 2);
+        EXPECT_EQ(c.s32(a, out, 3, std::vector<float>{1.0f}.data(), scratch), 2);
         EXPECT_EQ(out[2], INT32_MIN);
-        EXPECT_EQ(c.i32(b, out, 3, std::vector<float>{1.0f}.data(), scratch), 4);
+        EXPECT_EQ(c.s32(b, out, 3, std::vector<float>{1.0f}.data(), scratch), 4);
         const int16_t a16[3] = {7, 0, -1}, b16[3] = {7, -1, 0};
         int16_t o16[3];
-        EXPECT_EQ(c.i16(a16, o16, 3, 0, scratch), 2);
-        EXPECT_EQ(c.i16(b16, o16, 3, 0, scratch), 4);
+        EXPECT_EQ(c.s16(a16, o16, 3, 0, scratch), 2);
+        EXPECT_EQ(c.s16(b16, o16, 3, 0, scratch), 4);
         EXPECT_EQ(o16[2], -32768);
 
         // The scale function: 2^-sf inside -127..126, the bit pattern outside.

@@ -63,15 +63,15 @@ struct ScaledCopy
 {
     int cls;
     decltype(vpk_math_square_scaled_u8_sse2)* u8;
-    decltype(vpk_math_square_scaled_i16_sse2)* i16;
+    decltype(vpk_math_square_scaled_s16_sse2)* s16;
     decltype(vpk_math_square_scaled_u16_sse2)* u16;
-    decltype(vpk_math_square_scaled_ci16_sse2)* ci16;
+    decltype(vpk_math_square_scaled_cs16_sse2)* cs16;
 };
 const ScaledCopy kCopies[] = {
-    {0, vpk_math_square_scaled_u8_sse2, vpk_math_square_scaled_i16_sse2, vpk_math_square_scaled_u16_sse2,
-     vpk_math_square_scaled_ci16_sse2},
-    {4, vpk_math_square_scaled_u8_sse41, vpk_math_square_scaled_i16_sse41, vpk_math_square_scaled_u16_sse41,
-     vpk_math_square_scaled_ci16_sse41},
+    {0, vpk_math_square_scaled_u8_sse2, vpk_math_square_scaled_s16_sse2, vpk_math_square_scaled_u16_sse2,
+     vpk_math_square_scaled_cs16_sse2},
+    {4, vpk_math_square_scaled_u8_sse41, vpk_math_square_scaled_s16_sse41, vpk_math_square_scaled_u16_sse41,
+     vpk_math_square_scaled_cs16_sse41},
 };
 
 TEST(MathSquareScaled, EveryScaleAgainstExactReference)
@@ -81,7 +81,7 @@ TEST(MathSquareScaled, EveryScaleAgainstExactReference)
         if (!vptest::canRun(c.cls))
             continue;
         checkReal<uint8_t>(c.u8, "u8");
-        checkReal<int16_t>(c.i16, "i16");
+        checkReal<int16_t>(c.s16, "s16");
         checkReal<uint16_t>(c.u16, "u16");
 
         std::vector<int16_t> z = {3, 4, -32768, -32768, 1, 0, 3, 0, 1, 1, 32767, -32768, -32768, 32767};
@@ -92,15 +92,15 @@ TEST(MathSquareScaled, EveryScaleAgainstExactReference)
         for (int32_t s = -40; s <= 40; ++s)
         {
             std::vector<int16_t> out(2 * n), io = z;
-            c.ci16(z.data(), out.data(), n, s);
-            c.ci16(io.data(), io.data(), n, s);
+            c.cs16(z.data(), out.data(), n, s);
+            c.cs16(io.data(), io.data(), n, s);
             for (int32_t i = 0; i < n; ++i)
             {
                 const int64_t re = z[2 * i], im = z[2 * i + 1];
                 const int64_t wantRe = reference(re * re - im * im, s, -32768, 32767);
                 const int64_t wantIm = reference(2 * re * im, s, -32768, 32767);
-                ASSERT_EQ(out[2 * i], wantRe) << "ci16 " << re << "," << im << " s=" << s;
-                ASSERT_EQ(out[2 * i + 1], wantIm) << "ci16 " << re << "," << im << " s=" << s;
+                ASSERT_EQ(out[2 * i], wantRe) << "cs16 " << re << "," << im << " s=" << s;
+                ASSERT_EQ(out[2 * i + 1], wantIm) << "cs16 " << re << "," << im << " s=" << s;
                 ASSERT_EQ(io[2 * i], wantRe);
                 ASSERT_EQ(io[2 * i + 1], wantIm);
             }
@@ -112,7 +112,7 @@ TEST(MathSquareScaled, DocumentedValues)
 {
     struct Case
     {
-        int type; // 0 u8, 1 i16, 2 u16
+        int type; // 0 u8, 1 s16, 2 u16
         int64_t x;
         int32_t s;
         int64_t want;
@@ -144,7 +144,7 @@ TEST(MathSquareScaled, DocumentedValues)
             {
                 const int16_t x = static_cast<int16_t>(t.x);
                 int16_t y;
-                c.i16(&x, &y, 1, t.s);
+                c.s16(&x, &y, 1, t.s);
                 got = y;
             }
             else
@@ -159,16 +159,16 @@ TEST(MathSquareScaled, DocumentedValues)
         // Complex: ties to even at s = 1, saturation for large negative scales, zero from s = 32 on.
         const int16_t z[] = {3, 4, -32768, -32768, 1, 0, 3, 0, 1, 1};
         int16_t y[10];
-        c.ci16(z, y, 5, 0);
+        c.cs16(z, y, 5, 0);
         EXPECT_EQ((std::vector<int16_t>(y, y + 4)), (std::vector<int16_t>{-7, 24, 0, 32767}));
-        c.ci16(z + 4, y, 2, 1);
+        c.cs16(z + 4, y, 2, 1);
         EXPECT_EQ((std::vector<int16_t>(y, y + 4)), (std::vector<int16_t>{0, 0, 4, 0}));
-        c.ci16(z, y, 5, -20);
+        c.cs16(z, y, 5, -20);
         EXPECT_EQ(y[2], 0);
         EXPECT_EQ(y[3], 32767);
         EXPECT_EQ(y[8], 0);
         EXPECT_EQ(y[9], 32767);
-        c.ci16(z, y, 5, 40);
+        c.cs16(z, y, 5, 40);
         for (int16_t v : y)
             EXPECT_EQ(v, 0);
     }

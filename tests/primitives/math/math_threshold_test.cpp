@@ -142,7 +142,7 @@ std::vector<double> doubleInputs()
         v.push_back(x);
     return v;
 }
-std::vector<int16_t> i16Inputs()
+std::vector<int16_t> s16Inputs()
 {
     std::vector<int16_t> v = {-32768, 32767, 0,  -1,  1,   99,   100,  101, -99,
                               -100,   -101,  50, -50, 200, -200, 9029, 9030};
@@ -151,7 +151,7 @@ std::vector<int16_t> i16Inputs()
         v.push_back(static_cast<int16_t>(g.next()));
     return v;
 }
-std::vector<int32_t> i32Inputs()
+std::vector<int32_t> s32Inputs()
 {
     std::vector<int32_t> v = {INT32_MIN, INT32_MAX, 0,   -1,  1,    -5, -6, 5, 6, 10,
                               11,        99,        100, 101, -100, 7,  3,  2, 4};
@@ -200,10 +200,10 @@ TEST_P(MathThresholdKernels, ClampsToALevel)
         {
             const int16_t l = static_cast<int16_t>(level);
             expectBothForms<int16_t>(
-                i16Inputs(),
+                s16Inputs(),
                 [&](const int16_t* s, int16_t* d, int32_t n)
                 {
-                    K(vpk_cvt_clamp_i16)
+                    K(vpk_cvt_clamp_s16)
                     (level, s, d, n, flag);
                 },
                 [&](const int16_t& x) { return flag == 0 ? std::max(x, l) : std::min(x, l); });
@@ -213,34 +213,34 @@ TEST_P(MathThresholdKernels, ClampsToALevel)
         const auto below = [&](const int32_t& x) { return std::max(x, level); };
         const auto above = [&](const int32_t& x) { return std::min(x, level); };
         expectBothForms<int32_t>(
-            i32Inputs(),
+            s32Inputs(),
             [&](const int32_t* s, int32_t* d, int32_t n)
             {
-                K(vpk_cvt_clamp_below_i32)
+                K(vpk_cvt_clamp_below_s32)
                 (s, d, n, level);
             },
             below);
         expectBothForms<int32_t>(
-            i32Inputs(),
+            s32Inputs(),
             [&](const int32_t* s, int32_t* d, int32_t n)
             {
-                K(vpk_cvt_clamp_above_i32)
+                K(vpk_cvt_clamp_above_s32)
                 (s, d, n, level);
             },
             above);
         expectElementRule<int32_t>(
-            i32Inputs(),
+            s32Inputs(),
             [&](const int32_t*, int32_t* d, int32_t n)
             {
-                K(vpk_cvt_clamp_below_inplace_i32)
+                K(vpk_cvt_clamp_below_inplace_s32)
                 (d, n, level);
             },
             below, true);
         expectElementRule<int32_t>(
-            i32Inputs(),
+            s32Inputs(),
             [&](const int32_t*, int32_t* d, int32_t n)
             {
-                K(vpk_cvt_clamp_above_inplace_i32)
+                K(vpk_cvt_clamp_above_inplace_s32)
                 (d, n, level);
             },
             above, true);
@@ -271,10 +271,10 @@ TEST_P(MathThresholdKernels, ClampSpecialValues)
     // The int32 in-place clamp leaves data already in range exactly as it was.
     std::vector<int32_t> e = {5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21};
     const std::vector<int32_t> before = e;
-    K(vpk_cvt_clamp_below_inplace_i32)(e.data(), static_cast<int32_t>(e.size()), 5);
+    K(vpk_cvt_clamp_below_inplace_s32)(e.data(), static_cast<int32_t>(e.size()), 5);
     EXPECT_EQ(e, before);
     int16_t f[4] = {-32768, 99, 100, 32767}, g[4];
-    K(vpk_cvt_clamp_i16)(100, f, g, 4, 0);
+    K(vpk_cvt_clamp_s16)(100, f, g, 4, 0);
     EXPECT_EQ(std::vector<int16_t>(g, g + 4), (std::vector<int16_t>{100, 100, 100, 32767}));
 }
 
@@ -332,15 +332,15 @@ TEST_P(MathThresholdKernels, ReplacesOnOneSide)
         const int32_t value = 0xABCD1234;
         const int16_t l = static_cast<int16_t>(level), v = static_cast<int16_t>(value);
         expectBothForms<int16_t>(
-            i16Inputs(),
+            s16Inputs(),
             [&](const int16_t* s, int16_t* d, int32_t n) {
-                K(vpk_cvt_replace_below_i16)(s, d, n, level, value);
+                K(vpk_cvt_replace_below_s16)(s, d, n, level, value);
             },
             [&](const int16_t& x) { return x < l ? v : x; }, 40);
         expectBothForms<int16_t>(
-            i16Inputs(),
+            s16Inputs(),
             [&](const int16_t* s, int16_t* d, int32_t n) {
-                K(vpk_cvt_replace_above_i16)(s, d, n, level, value);
+                K(vpk_cvt_replace_above_s16)(s, d, n, level, value);
             },
             [&](const int16_t& x) { return x > l ? v : x; });
     }
@@ -401,15 +401,15 @@ TEST_P(MathThresholdKernels, ReplacesOutsideTwoLevels)
                       hi = static_cast<int16_t>(c.hi), hv = static_cast<int16_t>(c.hv);
         const auto model = [&](const int16_t& x) { return x < lo ? lv : x > hi ? hv : x; };
         expectBothForms<int16_t>(
-            i16Inputs(),
+            s16Inputs(),
             [&](const int16_t* s, int16_t* d, int32_t n) {
-                K(vpk_cvt_replace_outside_i16)(s, d, n, c.lo, c.lv, c.hi, c.hv);
+                K(vpk_cvt_replace_outside_s16)(s, d, n, c.lo, c.lv, c.hi, c.hv);
             },
             model);
         expectElementRule<int16_t>(
-            i16Inputs(),
+            s16Inputs(),
             [&](const int16_t*, int16_t* d, int32_t n) {
-                K(vpk_cvt_replace_outside_inplace_i16)(d, n, c.lo, c.lv, c.hi, c.hv);
+                K(vpk_cvt_replace_outside_inplace_s16)(d, n, c.lo, c.lv, c.hi, c.hv);
             },
             model, true);
     }
@@ -418,15 +418,15 @@ TEST_P(MathThresholdKernels, ReplacesOutsideTwoLevels)
     {
         const auto model = [&](const int32_t& x) { return x < c.lo ? c.lv : x > c.hi ? c.hv : x; };
         expectBothForms<int32_t>(
-            i32Inputs(),
+            s32Inputs(),
             [&](const int32_t* s, int32_t* d, int32_t n) {
-                K(vpk_cvt_replace_outside_i32)(s, d, n, c.lo, c.lv, c.hi, c.hv);
+                K(vpk_cvt_replace_outside_s32)(s, d, n, c.lo, c.lv, c.hi, c.hv);
             },
             model);
         expectElementRule<int32_t>(
-            i32Inputs(),
+            s32Inputs(),
             [&](const int32_t*, int32_t* d, int32_t n) {
-                K(vpk_cvt_replace_outside_inplace_i32)(d, n, c.lo, c.lv, c.hi, c.hv);
+                K(vpk_cvt_replace_outside_inplace_s32)(d, n, c.lo, c.lv, c.hi, c.hv);
             },
             model, true);
     }
@@ -484,18 +484,18 @@ TEST_P(MathThresholdKernels, AbsoluteValueThresholds)
     {
         const int16_t l = static_cast<int16_t>(level), neg = static_cast<int16_t>(-l);
         expectBothForms<int16_t>(
-            i16Inputs(),
+            s16Inputs(),
             [&](const int16_t* s, int16_t* d, int32_t n)
             {
-                K(vpk_cvt_clamp_abs_above_i16)
+                K(vpk_cvt_clamp_abs_above_s16)
                 (s, d, n, level);
             },
             [&](const int16_t& x) { return std::max(std::min(x, l), neg); }, 40);
         expectBothForms<int16_t>(
-            i16Inputs(),
+            s16Inputs(),
             [&](const int16_t* s, int16_t* d, int32_t n)
             {
-                K(vpk_cvt_clamp_abs_below_i16)
+                K(vpk_cvt_clamp_abs_below_s16)
                 (s, d, n, level);
             },
             [&](const int16_t& x) { return x >= 0 ? std::max(x, l) : std::min(x, neg); }, 40);
@@ -503,18 +503,18 @@ TEST_P(MathThresholdKernels, AbsoluteValueThresholds)
     for (const int32_t level : {100, INT32_MAX, 1})
     {
         expectBothForms<int32_t>(
-            i32Inputs(),
+            s32Inputs(),
             [&](const int32_t* s, int32_t* d, int32_t n)
             {
-                K(vpk_cvt_clamp_abs_above_i32)
+                K(vpk_cvt_clamp_abs_above_s32)
                 (s, d, n, level);
             },
             [&](const int32_t& x) { return std::max(std::min(x, level), -level); });
         expectBothForms<int32_t>(
-            i32Inputs(),
+            s32Inputs(),
             [&](const int32_t* s, int32_t* d, int32_t n)
             {
-                K(vpk_cvt_clamp_abs_below_i32)
+                K(vpk_cvt_clamp_abs_below_s32)
                 (s, d, n, level);
             },
             [&](const int32_t& x) { return x >= 0 ? std::max(x, level) : std::min(x, -level); });
@@ -530,9 +530,9 @@ TEST_P(MathThresholdKernels, AbsoluteValueThresholds)
     EXPECT_EQ(std::vector<float>(out, out + 7),
               (std::vector<float>{0.5f, -0.5f, 0.0f, -0.0f, 1.0f, 1.0f, -1.0f}));
     EXPECT_TRUE(std::signbit(out[3]));
-    const int16_t i16[6] = {0, -1, 50, -50, 200, -32768};
+    const int16_t s16[6] = {0, -1, 50, -50, 200, -32768};
     int16_t o16[6];
-    K(vpk_cvt_clamp_abs_below_i16)(i16, o16, 6, 100);
+    K(vpk_cvt_clamp_abs_below_s16)(s16, o16, 6, 100);
     EXPECT_EQ(std::vector<int16_t>(o16, o16 + 6), (std::vector<int16_t>{100, -100, 100, -100, 200, -32768}));
 }
 
@@ -558,7 +558,7 @@ inline double* parts(C64* z)
     return reinterpret_cast<double*>(static_cast<void*>(z));
 }
 
-std::vector<Ci16> ci16Inputs()
+std::vector<Ci16> cs16Inputs()
 {
     std::vector<Ci16> v = {{3, 4},   {3, 3},    {0, 0},         {4, 4},     {-32768, -32768}, {6, 8},
                            {30, 40}, {-30, 40}, {1, 1},         {100, 100}, {-32768, 0},      {2, 3},
@@ -595,15 +595,15 @@ TEST_P(MathThresholdKernels, ReplacesByMagnitude)
         const int32_t l = static_cast<int16_t>(level);
         const uint32_t t = static_cast<uint32_t>(l * l);
         expectBothForms<Ci16>(
-            ci16Inputs(),
+            cs16Inputs(),
             [&](const Ci16* s, Ci16* d, int32_t n) {
-                K(vpk_cvt_replace_magnitude_below_ci16)(&s->re, &d->re, n, level, &v16.re);
+                K(vpk_cvt_replace_magnitude_below_cs16)(&s->re, &d->re, n, level, &v16.re);
             },
             [&](const Ci16& z) { return squaredMagnitude(z) < t ? v16 : z; });
         expectBothForms<Ci16>(
-            ci16Inputs(),
+            cs16Inputs(),
             [&](const Ci16* s, Ci16* d, int32_t n) {
-                K(vpk_cvt_replace_magnitude_above_ci16)(&s->re, &d->re, n, level, &v16.re);
+                K(vpk_cvt_replace_magnitude_above_cs16)(&s->re, &d->re, n, level, &v16.re);
             },
             [&](const Ci16& z) { return squaredMagnitude(z) > t ? v16 : z; });
     }
@@ -695,9 +695,9 @@ TEST_P(MathThresholdKernels, ClampsComplexIntegerAndFloat64Magnitudes)
                 return Ci16{scaledPart(z.re, f, flag != 0), scaledPart(z.im, f, flag != 0)};
             };
             expectBothForms<Ci16>(
-                ci16Inputs(),
+                cs16Inputs(),
                 [&](const Ci16* s, Ci16* d, int32_t n) {
-                    K(vpk_cvt_clamp_magnitude_ci16)(level, &s->re, &d->re, n, flag);
+                    K(vpk_cvt_clamp_magnitude_cs16)(level, &s->re, &d->re, n, flag);
                 },
                 model);
         }
@@ -737,7 +737,7 @@ TEST_P(MathThresholdKernels, ClampsComplexIntegerAndFloat64Magnitudes)
           Case{100, 1, {100, 100}, {70, 70}}, Case{2, 1, {65, 0}, {2, 0}}})
     {
         Ci16 out{};
-        K(vpk_cvt_clamp_magnitude_ci16)(c.level, &c.in.re, &out.re, 1, c.flag);
+        K(vpk_cvt_clamp_magnitude_cs16)(c.level, &c.in.re, &out.re, 1, c.flag);
         EXPECT_TRUE(out.re == c.out.re && out.im == c.out.im)
             << "level " << c.level << " flag " << c.flag << " (" << c.in.re << ", " << c.in.im << ") gave ("
             << out.re << ", " << out.im << ")";
