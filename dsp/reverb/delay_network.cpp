@@ -102,6 +102,34 @@ void readScaled(const float* __restrict src, float gain, float* __restrict dst, 
         dst[t] = src[t] * gain;
 }
 
+// The ratios of high- to low-frequency gain per pass that a line's shelf can realise. Its pole pair sits
+// near the prewarped frequency W = tan(pi x crossOver / fs) x ratio^(1/4): a boost moves it towards z = -1,
+// a cut towards z = 1, and its distance from the unit circle shrinks like 4 / W^2 (boost) or 4 W^2 (cut).
+// With the float taps the filters run, a boost turns unstable from a distance of about 1e-6 and a cut from
+// about 1e-7, and the tail then grows until it is no longer finite. The range keeps W above kCutMargin (a
+// distance of 1e-6) and below 1 / kBoostMargin (1.6e-5), and the boost below kMostBoost (240 dB), so that
+// the low gain it leaves stays a normal float and the double design keeps its precision. The flat shelf is
+// always inside.
+struct ShelfRatios
+{
+    float lowest;
+    float highest;
+};
+
+ShelfRatios stableShelfRatios(double crossOver, double fs)
+{
+    constexpr double kCutMargin = 5e-4;
+    constexpr double kBoostMargin = 2e-3;
+    constexpr double kMostBoost = 1e12;
+    const double omega = std::tan(M_PI * crossOver / fs);
+    if (!(omega > 0.0))
+        return {0.0f, static_cast<float>(kMostBoost)};
+    const double lowest = std::pow(kCutMargin / omega, 4.0);
+    const double highest = std::pow(1.0 / (kBoostMargin * omega), 4.0);
+    return {static_cast<float>(std::min(lowest, 1.0)),
+            static_cast<float>(std::clamp(highest, 1.0, kMostBoost))};
+}
+
 } // namespace
 
 void Reverberation::updateDelayLines()
@@ -148,14 +176,24 @@ void Reverberation::updateLineFilters()
     const float fc = cutOff > nyquist ? nyquist : cutOff;
     const float fx = crossOver > 0.9f * nyquist ? 0.9f * nyquist : crossOver;
     const double v = std::sin(M_PI * fc / fs);
+    const ShelfRatios ratios = stableShelfRatios(fx, fs);
 
     for (int i = 0; i < numLines; ++i)
     {
         const size_t li = static_cast<size_t>(i);
         const float length = c * lineBaseDelays[li];
         // The Hadamard stage gains sqrt(16) = 4 per pass; the line gain takes it back out.
-        lineGains[li] = std::pow(1000.0f, -length / (b * t)) / 4.0f;
         const float high = std::pow(1000.0f, -length / t) / 4.0f;
+        float low = std::pow(1000.0f, -length / (b * t)) / 4.0f;
+        // Short times with a low LowBoost in a large room ask for a low gain that underflows (to zero once
+        // flushed) and so for an infinite shelf. The high gain stays as ReverbTime sets it and the low one
+        // comes as close to what LowBoost asks as the shelf can follow: a boost is held at 150 dB or more,
+        // a cut is limited only for cross-overs within an octave or two of 0 Hz at high sample rates.
+        if (!(low >= high / ratios.highest))
+            low = high / ratios.highest;
+        else if (low > high / ratios.lowest)
+            low = high / ratios.lowest;
+        lineGains[li] = low;
 
         // Longer lines get a lower cut-off, so every line loses the same share of its highs per second.
         const double e = std::pow(static_cast<double>(lineBaseDelays[li]) / lineBaseDelays[0], std::sqrt(v));

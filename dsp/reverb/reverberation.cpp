@@ -448,9 +448,10 @@ float Reverberation::getDecayTime(float frequency)
     const double fs = sampleRate();
     if (!(fs > 0.0))
         return reverbTime;
-    const float lowBoost = parameters.lowBoost.load(std::memory_order_relaxed);
     const float l0 = roomFactor() * lineBaseDelays[0];
-    const float g = std::pow(1000.0f, -l0 / (lowBoost * reverbTime / 100.0f));
+    // Line 0's loop gain per pass at low frequencies, as the network runs it (the line gain without the
+    // Hadamard normalisation).
+    const float g = 4.0f * lineGains[0];
     const double w = 2.0 * M_PI * frequency / fs;
     const std::complex<double> point = std::polar(1.0, -w);
     const std::complex<double> h = shelfFilters[0].getCoefficients().getResponse(point) *

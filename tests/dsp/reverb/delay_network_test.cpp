@@ -5,10 +5,13 @@
 #include "reverb/reverberation_test_support.h"
 
 #include <gtest/gtest.h>
+#include <xmmintrin.h>
 
 #include <array>
+#include <cfloat>
 #include <cmath>
 #include <complex>
+#include <random>
 #include <vector>
 
 namespace kelm::audio
@@ -89,6 +92,71 @@ TEST(DelayNetworkTest, DecayTimeQuery)
     Reverberation unprepared;
     ASSERT_TRUE(unprepared.prepare(ChannelConfiguration(1, 0.0), ChannelConfiguration(1, 0.0)));
     EXPECT_EQ(unprepared.getDecayTime(1000.0f), 2.0f);
+}
+
+// At every combination of the ends of the five decay parameters, at low and high sample rates and with the
+// floating-point modes the plug-in runs in (flush-to-zero, denormals-are-zero): the line gains are normal
+// floats, the high-frequency gain per pass is the one ReverbTime asks for, the shelf as the float filters
+// run it dies away instead of ringing for ever, and the decay graph has finite times.
+TEST(DelayNetworkTest, LineFiltersHoldAtEveryEndOfTheDecayParameters)
+{
+    const unsigned savedMode = _mm_getcsr();
+    _mm_setcsr(savedMode | 0x8040u);
+    const int decayParameters[] = {Reverberation::ReverbTime, Reverberation::LowBoost,
+                                   Reverberation::CrossOverFreq, Reverberation::CutOffFreq,
+                                   Reverberation::RoomSize};
+    for (double fs : {8000.0, 44100.0, 192000.0, 384000.0})
+    {
+        Reverberation reverb;
+        ASSERT_TRUE(reverb.prepare(ChannelConfiguration(1, fs), ChannelConfiguration(1, fs)));
+        for (int ends = 0; ends < 32; ++ends)
+        {
+            for (int k = 0; k < 5; ++k)
+            {
+                float minimum = 0.0f, maximum = 0.0f;
+                reverb.getParameterRange(decayParameters[k], minimum, maximum);
+                reverb.setParameter(decayParameters[k], (ends >> k) & 1 ? maximum : minimum, false);
+            }
+            SCOPED_TRACE(testing::Message() << fs << " Hz, ends " << ends);
+            const float reverbTime = reverb.getParameter(Reverberation::ReverbTime);
+            const float roomFactor = reverb.getParameter(Reverberation::RoomSize) / 100.0f * 4.0f + 1.0f;
+            for (int line = 0; line < Reverberation::numLines; ++line)
+            {
+                SCOPED_TRACE(line);
+                const float gain = reverb.getLineGain(line);
+                ASSERT_GE(gain, FLT_MIN);
+                ASSERT_LE(gain, 0.25f);
+                const FilterCoefficients shelf = reverb.getShelfCoefficients(line);
+                const float length = roomFactor / (30.0f - static_cast<float>(line) * 16.75f / 16.0f);
+                const double high = std::pow(1000.0, -static_cast<double>(length) / reverbTime) / 4.0;
+                EXPECT_NEAR(gain * std::abs(shelf.getResponse(-1.0)) / high, 1.0, 1e-4);
+                if (line % 15 != 0)
+                    continue;
+                // Noise, then silence: two seconds later the shelf's own ringing has died away.
+                IirFilterBank filter;
+                filter.setCoefficients(1, shelf);
+                Signal<float> x(1, 2048, 0.0f);
+                std::minstd_rand random(static_cast<unsigned>(ends));
+                for (int i = 0; i < x.numSamples; ++i)
+                    x[0][i] = std::uniform_real_distribution<float>(-1.0f, 1.0f)(random);
+                filter.process(x, x);
+                const float driven = peakOf(x);
+                ASSERT_TRUE(std::isfinite(driven));
+                Signal<float> tail(1, static_cast<int>(fs) * 2, 0.0f);
+                filter.process(tail, tail);
+                float ringing = 0.0f;
+                for (int i = tail.numSamples - 1024; i < tail.numSamples; ++i)
+                    ringing = std::max(ringing, std::fabs(tail[0][i]));
+                EXPECT_LT(ringing, 1e-3f * driven);
+            }
+            for (float f : {0.0f, 1000.0f, static_cast<float>(fs) * 0.4f})
+            {
+                const float time = reverb.getDecayTime(f);
+                EXPECT_TRUE(std::isfinite(time) && time > 0.0f) << f << " Hz: " << time;
+            }
+        }
+    }
+    _mm_setcsr(savedMode);
 }
 
 // A plain model of the network, one sample at a time in double precision: the lines read their oldest sample,
