@@ -36,6 +36,12 @@ bool isAccepted(int inputs, int outputs)
 enum Parameter
 {
     kReverbLevel = 1,
+    kReverbTime = 2,
+    kLowBoost = 3,
+    kCrossOverFreq = 4,
+    kCutOffFreq = 5,
+    kPreDelay = 6,
+    kRoomSize = 7,
     kBypassDrySignal = 23,
     kBypassLateReverb = 24,
     kBypassER = 25,
@@ -349,6 +355,110 @@ TEST_F(ModuleTest, HostValuesThatAreNotNormalised)
         }
         EXPECT_TRUE(allFinite(render(input, 4096)));
     }
+}
+
+// Range ends through the VST interface, on one prepared instance: each setting (the defaults with some
+// parameters at an end) is held for three quarters of a second of noise, long enough for the feedback
+// network's output to come round even behind the longest pre-delay (half a second, then the shortest line),
+// and every sample stays finite.
+class ModuleRangeEnds : public ModuleTest
+{
+  protected:
+    using Ends = std::vector<std::pair<int, float>>;
+
+    void holdEach(const std::vector<Ends>& settings)
+    {
+        std::array<float, 26> defaults{};
+        for (int i = 0; i < 26; ++i)
+            defaults[static_cast<size_t>(i)] = effect->getParameter(effect, i);
+        plugin->prepareToPlay(kSampleRate, kBlockSize);
+        // Whole blocks: a shorter last block would make the engine re-plan its convolutions every time.
+        const int length = static_cast<int>(kSampleRate * 0.75) / kBlockSize * kBlockSize;
+        const auto input = noise(2, length, 11u);
+        for (const Ends& ends : settings)
+        {
+            std::array<float, 26> values = defaults;
+            juce::String name;
+            for (const auto& [index, end] : ends)
+            {
+                values[static_cast<size_t>(index)] = end;
+                name << stringFrom(Vst2::effGetParamName, index) << " = " << end << " ";
+            }
+            SCOPED_TRACE(name);
+            for (int i = 0; i < 26; ++i)
+                if (effect->getParameter(effect, i) != values[static_cast<size_t>(i)])
+                    effect->setParameter(effect, i, values[static_cast<size_t>(i)]);
+            ASSERT_TRUE(allFinite(host::renderThrough(*plugin, input, length, kBlockSize)));
+        }
+        plugin->releaseResources();
+    }
+};
+
+TEST_F(ModuleRangeEnds, EachParameterAtEitherEndAlone)
+{
+    std::vector<Ends> settings;
+    for (int i = 0; i < 26; ++i)
+        for (const float end : {0.0f, 1.0f})
+            settings.push_back({{i, end}});
+    holdEach(settings);
+}
+
+TEST_F(ModuleRangeEnds, TheDecayParametersAtEveryCombinationOfEnds)
+{
+    const int decay[] = {kReverbTime, kLowBoost, kCrossOverFreq, kCutOffFreq, kRoomSize};
+    std::vector<Ends> settings;
+    for (int ends = 0; ends < 32; ++ends)
+    {
+        settings.emplace_back();
+        for (int k = 0; k < 5; ++k)
+            settings.back().emplace_back(decay[k], static_cast<float>((ends >> k) & 1));
+    }
+    holdEach(settings);
+}
+
+// Automation reaches the same place without any parameter staying at an end: stereo at 48 kHz in blocks of
+// 64, six changes between blocks 200 and 285 (the output once turned to NaN for good from block 301). Every
+// block stays finite, and with the decay parameters back at ordinary values the late tail rings on.
+TEST_F(ModuleTest, AutomationThroughTheDecayCornersKeepsTheOutputFinite)
+{
+    struct Change
+    {
+        int block;
+        int index;
+        float value;
+    };
+    const float defaultTime = effect->getParameter(effect, kReverbTime);
+    const float defaultBoost = effect->getParameter(effect, kLowBoost);
+    const float defaultRoom = effect->getParameter(effect, kRoomSize);
+    const Change changes[] = {
+        {200, kReverbTime, 0.0f},         {202, kPreDelay, 0.66f},         {206, kLowBoost, 0.0f},
+        {277, kRoomSize, 0.753f},         {279, kReverbTime, 0.081f},      {285, kPreDelay, 0.063f},
+        {1500, kReverbTime, defaultTime}, {1500, kLowBoost, defaultBoost}, {1500, kRoomSize, defaultRoom},
+        {1500, kBypassDrySignal, 1.0f},   {1500, kBypassER, 1.0f}};
+    constexpr int blockSize = 64;
+    constexpr int blocks = 2200;
+    constexpr int inputEnds = 1700;
+    plugin->prepareToPlay(kSampleRate, blockSize);
+    const auto input = noise(2, blockSize * inputEnds, 5u);
+    juce::AudioBuffer<float> block(2, blockSize);
+    juce::MidiBuffer midi;
+    double tail = 0.0;
+    for (int b = 0; b < blocks; ++b)
+    {
+        for (const Change& change : changes)
+            if (change.block == b)
+                effect->setParameter(effect, change.index, change.value);
+        block.clear();
+        if (b < inputEnds)
+            for (int c = 0; c < 2; ++c)
+                block.copyFrom(c, 0, input, c, b * blockSize, blockSize);
+        plugin->processBlock(block, midi);
+        ASSERT_TRUE(allFinite(block)) << "block " << b;
+        if (b >= inputEnds + 200)
+            tail += energy(block, 0);
+    }
+    EXPECT_GT(tail, 0.0);
+    plugin->releaseResources();
 }
 
 // A host asks for the editor's size before it opens a window, so the plug-in builds its editor then. Closing

@@ -660,12 +660,38 @@ TEST_F(ProductTest, TheTwentySixParameters)
 namespace
 {
 
+// Runs `samples` samples of seeded noise through the processor as the host's audio thread would, in blocks
+// of `blockSize` (the processor prepared for at least that); false at the first block with a sample that is
+// not finite.
+bool rendersFinite(juce::AudioProcessor& p, int samples, int blockSize, juce::Random& random)
+{
+    const int channels = std::max(p.getTotalNumInputChannels(), p.getTotalNumOutputChannels());
+    juce::AudioBuffer<float> buffer(channels, blockSize);
+    juce::MidiBuffer midi;
+    for (int done = 0; done < samples; done += blockSize)
+    {
+        for (int c = 0; c < channels; ++c)
+            for (int n = 0; n < blockSize; ++n)
+                buffer.setSample(c, n, random.nextFloat() - 0.5f);
+        p.processBlock(buffer, midi);
+        for (int c = 0; c < p.getTotalNumOutputChannels(); ++c)
+            for (int n = 0; n < blockSize; ++n)
+                if (!std::isfinite(buffer.getSample(c, n)))
+                    return false;
+    }
+    return true;
+}
+
 // A seeded mutation loop over what a host may send: any index, any 32-bit pattern as the value. Every
-// parameter stays a finite normalised value with a text, and the engine still renders finite audio.
+// parameter stays a finite normalised value with a text. Every hundred changes the values are held for a
+// second of audio: most of them sit at a range end, so the engine meets ends of several parameters together,
+// and every sample stays finite.
 TEST_F(ProductTest, SeededHostValueFuzz)
 {
     auto& p = *processor;
-    // With an editor open the engine only marks its rebuilds; one update afterwards does them all.
+    p.prepareToPlay(48000.0, 512);
+    juce::Random noise(7);
+    // With an editor open the engine only marks its rebuilds; one update before rendering does them all.
     std::unique_ptr<juce::AudioProcessorEditor> editor(p.createEditorIfNeeded());
     juce::Random random(20261216);
     const float specials[] = {std::numeric_limits<float>::quiet_NaN(),
@@ -690,6 +716,11 @@ TEST_F(ProductTest, SeededHostValueFuzz)
             std::memcpy(&value, &bits, sizeof(value));
         }
         p.setParameter(index, value);
+        if (iteration % 100 == 99)
+        {
+            p.getDspProcessor()->update();
+            ASSERT_TRUE(rendersFinite(p, 48000, 512, noise)) << "held after change " << iteration;
+        }
         if (index < 0 || index >= 26)
             continue;
         const float normalised = p.getParameter(index);
@@ -715,6 +746,63 @@ TEST_F(ProductTest, SeededHostValueFuzz)
                 ASSERT_TRUE(std::isfinite(buffer.getSample(c, n)));
     }
 }
+
+// Hosts park parameters at their range ends, several at once. A hundred seeded corner vectors (every
+// parameter at 0 or 1) on one instance, each held for three quarters of a second of noise (the feedback
+// reaches the output within that even behind the longest pre-delay in the largest room), at three rates and
+// layouts: every sample stays finite.
+struct CornerSetting
+{
+    double rate;
+    juce::AudioChannelSet channels;
+};
+
+void PrintTo(const CornerSetting& s, std::ostream* os)
+{
+    *os << s.rate << " Hz, " << s.channels.size() << " channels";
+}
+
+class SeededCornerVectors : public ProductTest, public ::testing::WithParamInterface<CornerSetting>
+{
+};
+
+TEST_P(SeededCornerVectors, KeepTheOutputFinite)
+{
+    auto& p = *processor;
+    const CornerSetting& setting = GetParam();
+    auto layout = p.getBusesLayout();
+    layout.inputBuses.getReference(0) = setting.channels;
+    layout.outputBuses.getReference(0) = setting.channels;
+    ASSERT_TRUE(p.setBusesLayout(layout));
+    p.prepareToPlay(setting.rate, 512);
+    // With an editor open the engine only marks its expensive rebuilds; one update per vector does them.
+    std::unique_ptr<juce::AudioProcessorEditor> editor(p.createEditorIfNeeded());
+    juce::Random random(2029 + setting.channels.size());
+    for (int vector = 0; vector < 100; ++vector)
+    {
+        juce::String ends;
+        for (int i = 0; i < 26; ++i)
+        {
+            const bool top = random.nextBool();
+            p.setParameter(i, top ? 1.0f : 0.0f);
+            ends << (top ? "1" : "0");
+        }
+        p.getDspProcessor()->update();
+        ASSERT_TRUE(rendersFinite(p, static_cast<int>(setting.rate * 0.75), 512, random))
+            << "parameters " << ends;
+    }
+    p.editorBeingDeleted(editor.get());
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, SeededCornerVectors,
+                         ::testing::Values(CornerSetting{48000.0, juce::AudioChannelSet::stereo()},
+                                           CornerSetting{44100.0, juce::AudioChannelSet::mono()},
+                                           CornerSetting{32000.0, juce::AudioChannelSet::quadraphonic()}),
+                         [](const auto& info)
+                         {
+                             return std::to_string(static_cast<int>(info.param.rate)) + "Hz" +
+                                    std::to_string(info.param.channels.size()) + "ch";
+                         });
 
 } // namespace
 
