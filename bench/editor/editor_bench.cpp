@@ -3,7 +3,7 @@
 // control after a change made elsewhere. The timer ticks ten times a second, so an idle editor costs ten
 // idle ticks per second of one core.
 #include "editor/quellarin_audio_processor_editor.h"
-#include "temporary_paths.h"
+#include "support/scratch_product.h"
 
 #include "dsp/reverb/reverberation.h"
 #include "platform/environment.h"
@@ -19,26 +19,13 @@ namespace
 class Session
 {
   public:
-    Session()
+    Session() : processor(std::make_unique<QuellarinAudioProcessor>(new kelm::audio::Reverberation()))
     {
-        folder = juce::File::getSpecialLocation(juce::File::tempDirectory)
-                     .getNonexistentChildFile("kq_editor_bench", "", false);
-        auto environment = kelm::platform::systemEnvironment();
-        environment.paths = editor_test::temporaryPaths(folder);
-        scoped = std::make_unique<kelm::platform::ScopedEnvironment>(environment);
-        processor = std::make_unique<QuellarinAudioProcessor>(new kelm::audio::Reverberation());
         processor->setRateAndBufferSizeDetails(48000.0, 512);
         processor->prepareToPlay(48000.0, 512);
     }
-    ~Session()
-    {
-        processor.reset();
-        scoped.reset();
-        folder.deleteRecursively();
-    }
 
-    juce::File folder;
-    std::unique_ptr<kelm::platform::ScopedEnvironment> scoped;
+    const kqtest::ScratchEnvironment scratch{"kq_editor_bench"};
     std::unique_ptr<QuellarinAudioProcessor> processor;
 };
 

@@ -2,21 +2,17 @@
 // presets go to a temporary folder, so rendering never touches the user's own settings.
 #include "editor/quellarin_audio_processor_editor.h"
 #include "editor_test_support.h"
-#include "temporary_paths.h"
 
 #include "dsp/reverb/reverberation.h"
 #include "platform/environment.h"
 #include "plugin/quellarin_audio_processor.h"
+#include "support/scratch_product.h"
 
 bool renderEditorWindow(const juce::File& folder)
 {
-    const auto temporary = juce::File::getSpecialLocation(juce::File::tempDirectory)
-                               .getNonexistentChildFile("kq_gallery", "", false);
-    auto environment = kelm::platform::systemEnvironment();
-    environment.paths = editor_test::temporaryPaths(temporary);
     bool ok = true;
     {
-        kelm::platform::ScopedEnvironment scoped(environment);
+        const kqtest::ScratchEnvironment scratch("kq_gallery");
         QuellarinAudioProcessor processor(new kelm::audio::Reverberation());
         processor.setRateAndBufferSizeDetails(48000.0, 512);
         processor.prepareToPlay(48000.0, 512);
@@ -31,6 +27,5 @@ bool renderEditorWindow(const juce::File& folder)
         }
         editor.setTheme(0);
     }
-    temporary.deleteRecursively();
     return ok;
 }

@@ -12,8 +12,7 @@
 #include <memory>
 
 #if KQ_EDITOR_TESTS_WITH_PLUGIN
-#include "platform/environment.h"
-#include "temporary_paths.h"
+#include "support/scratch_product.h"
 #endif
 
 int main(int argc, char** argv)
@@ -22,18 +21,8 @@ int main(int argc, char** argv)
     editor_test::keepDesktopSettingsInMemory();
     juce::ScopedJuceInitialiser_GUI juce;
 #if KQ_EDITOR_TESTS_WITH_PLUGIN
-    const auto scratch = juce::File::getSpecialLocation(juce::File::tempDirectory)
-                             .getNonexistentChildFile("kq_editor_tests", "", false);
-    auto environment = kelm::platform::systemEnvironment();
-    environment.paths = editor_test::temporaryPaths(scratch);
-    environment.helpLauncher = std::make_shared<kelm::platform::RecordingHelpLauncher>();
-    int result = 0;
-    {
-        const kelm::platform::ScopedEnvironment scoped(environment);
-        result = RUN_ALL_TESTS();
-    }
-    scratch.deleteRecursively();
-    return result;
+    const kqtest::ScratchEnvironment scratch("kq_editor_tests");
+    return RUN_ALL_TESTS();
 #else
     return RUN_ALL_TESTS();
 #endif

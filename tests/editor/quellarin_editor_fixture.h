@@ -4,7 +4,7 @@
 
 #include "editor/quellarin_audio_processor_editor.h"
 #include "editor_test_support.h"
-#include "temporary_paths.h"
+#include "support/scratch_product.h"
 
 #include "dsp/reverb/reverberation.h"
 #include "platform/environment.h"
@@ -115,7 +115,7 @@ class EditorFixture : public ::testing::Test
         folder = juce::File::getSpecialLocation(juce::File::tempDirectory)
                      .getNonexistentChildFile("kq_editor_test", "", false);
         folder.createDirectory();
-        auto fixedPaths = editor_test::temporaryPaths(folder);
+        auto fixedPaths = kqtest::scratchProductPaths(folder);
         paths = fixedPaths;
         auto environment = kelm::platform::systemEnvironment();
         environment.paths = fixedPaths;

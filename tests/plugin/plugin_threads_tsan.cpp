@@ -40,25 +40,15 @@ struct FlagListener : BasePlugInProcessor::Listener
 struct ScratchProcessor
 {
     explicit ScratchProcessor(std::function<juce::uint32()> clock = {})
+        : scratch("plugin_tsan", std::move(clock))
     {
-        auto environment = kelm::platform::systemEnvironment();
-        environment.paths = editor_test::temporaryPaths(root);
-        environment.helpLauncher = std::make_shared<kelm::platform::RecordingHelpLauncher>();
-        if (clock)
-            environment.millisecondCounter = std::move(clock);
-        root.getChildFile("module").createDirectory();
-        const kelm::platform::ScopedEnvironment scoped(environment);
+        scratch.root().getChildFile("module").createDirectory();
         created.reset(createPluginFilter());
     }
-    ~ScratchProcessor()
-    {
-        created.reset();
-        root.deleteRecursively();
-    }
+    ~ScratchProcessor() { created.reset(); }
     QuellarinAudioProcessor& get() { return dynamic_cast<QuellarinAudioProcessor&>(*created); }
 
-    const juce::File root = juce::File::getSpecialLocation(juce::File::tempDirectory)
-                                .getNonexistentChildFile("plugin_tsan", "", false);
+    const kqtest::ScratchEnvironment scratch;
     std::unique_ptr<juce::AudioProcessor> created;
 };
 

@@ -6,6 +6,7 @@
 #include "speaker_names.h"
 
 #include "platform/environment.h"
+#include "support/scratch_product.h"
 
 #include <gtest/gtest.h>
 #include <xmmintrin.h>
@@ -32,27 +33,17 @@ class JuceRuntime : public ::testing::Environment
     void SetUp() override
     {
         runtime = std::make_unique<juce::ScopedJuceInitialiser_GUI>();
-        auto paths = std::make_shared<kelm::platform::FixedSystemPaths>();
-        paths->moduleFile = root.getChildFile("lib/Quellarin.so");
-        paths->commonApplicationData = root.getChildFile("opt");
-        paths->userApplicationData = root.getChildFile("config");
-        paths->settingsParent = root.getChildFile("config");
-        paths->moduleFile.getParentDirectory().createDirectory();
-        auto environment = kelm::platform::systemEnvironment();
-        environment.paths = paths;
-        scoped = std::make_unique<kelm::platform::ScopedEnvironment>(environment);
+        scratch = std::make_unique<kqtest::ScratchEnvironment>("plugin_tests");
     }
     void TearDown() override
     {
-        scoped.reset();
-        root.deleteRecursively();
+        scratch.reset();
         runtime.reset();
     }
 
   private:
     std::unique_ptr<juce::ScopedJuceInitialiser_GUI> runtime;
-    juce::File root = juce::File::createTempFile("plugin_tests");
-    std::unique_ptr<kelm::platform::ScopedEnvironment> scoped;
+    std::unique_ptr<kqtest::ScratchEnvironment> scratch;
 };
 
 [[maybe_unused]] auto* const kRuntime = ::testing::AddGlobalTestEnvironment(new JuceRuntime);
