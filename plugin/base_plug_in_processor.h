@@ -20,6 +20,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <atomic>
 #include <memory>
 
 class BasePlugInProcessor : public juce::AudioProcessor, public juce::VSTCallbackHandler
@@ -193,7 +194,9 @@ class BasePlugInProcessor : public juce::AudioProcessor, public juce::VSTCallbac
     juce::Array<PresetEntry> programList;
     juce::String currentPresetName;
     int resetProgram = 0;
-    int currentProgram = 0;
+    // Written under stateLock; read without it (hosts ask for the program on any thread, the audio thread
+    // included, where waiting for a preset load is not an option).
+    std::atomic<int> currentProgram{0};
     kelm::audio::SignalFifo outputDelayLine;
 
     // Guards `listeners`: the editor registers and unregisters on the message thread while a host thread
