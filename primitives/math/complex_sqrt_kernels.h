@@ -1,9 +1,11 @@
 // Principal square root of complex float64 elements (interleaved re, im), four elements per group. The
-// components are halved first so that |z|^2 / 4 stays finite up to |z| of about 2.68e154. The four
-// quotients b / t of a group share one division: 1/t_k comes from the reciprocal of the product of the four
-// t. When that product is not positive (a zero or NaN root in the group) each quotient is divided on its
-// own. The shared reciprocal ties the last bits of the four roots together, and an overflowing product
-// (reciprocal 0) gives zero quotients for the whole group.
+// components are halved first so that |z|^2 / 4 stays finite up to |z| of about 2.68e154; elements outside
+// about 3e-154..2.68e154 (whose a^2 + b^2 underflows, or overflows with both parts finite) have their parts
+// scaled by an even power of two first and the root scaled back, so every finite input gets its root. The
+// four quotients b / t of a group share one division: 1/t_k comes from the reciprocal of the product of the
+// four t. When that product is not a normal number with a normal reciprocal (a zero or NaN root in the
+// group, or four large or four small roots) each quotient is divided on its own. The shared reciprocal ties
+// the last bits of the four roots together.
 #pragma once
 
 #include "core/class_name.h"
@@ -36,14 +38,35 @@ inline Pair loadPair(const double* s)
     return {interleaveLo(z0, z1), interleaveHi(z0, z1)};
 }
 
-// t = sqrt(sqrt(a^2 + b^2) + |a|) with a = x / 2, b = y / 2 (so t = sqrt((|z| + |x|) / 2)).
-inline V2d rootT(const Pair& p, V2d& b)
+// The halved parts a = x s / 2, b = y s / 2 of a pair and the factor that scales its root back: s = 2^600
+// where (x/2)^2 + (y/2)^2 underflows (back 2^-300), s = 2^-512 where it overflows while both parts are
+// finite (back 2^256), s = 1 otherwise. Only quiet compares: a NaN part raises no invalid-operation flag.
+struct Halves
 {
-    const V2d half = V2d::broadcast(0.5);
-    const V2d a = p.x * half;
-    b = p.y * half;
-    const V2d r = sqrt(a * a + b * b);
-    return sqrt(r + bitAnd(a, magnitudeBits()));
+    V2d a, b, back;
+};
+inline Halves scaledHalves(const Pair& p)
+{
+    const V2d half = V2d::broadcast(0.5), one = V2d::broadcast(1.0);
+    const V2d infinity = V2d::splatBits(0x7FF0000000000000ull);
+    const V2d a0 = p.x * half, b0 = p.y * half;
+    const V2d sum = a0 * a0 + b0 * b0;
+    const V2d small = cmpLt(select(cmpUnordered(sum, sum), one, sum), V2d::splatBits(0x0010000000000000ull));
+    const V2d anyInfinite =
+        bitOr(cmpEq(bitAnd(p.x, magnitudeBits()), infinity), cmpEq(bitAnd(p.y, magnitudeBits()), infinity));
+    const V2d huge = bitAndNot(anyInfinite, cmpEq(sum, infinity));
+    const V2d scale = select(small, V2d::splatBits(0x6570000000000000ull),
+                             select(huge, V2d::splatBits(0x1FF0000000000000ull), one));
+    const V2d back = select(small, V2d::splatBits(0x2D30000000000000ull),
+                            select(huge, V2d::splatBits(0x4FF0000000000000ull), one));
+    return {(p.x * scale) * half, (p.y * scale) * half, back};
+}
+
+// t = sqrt(sqrt(a^2 + b^2) + |a|) of the scaled halves (so t = sqrt((|z| + |x|) / 2) / back).
+inline V2d rootT(const Halves& h)
+{
+    const V2d r = sqrt(h.a * h.a + h.b * h.b);
+    return sqrt(r + bitAnd(h.a, magnitudeBits()));
 }
 
 // b / t lane by lane, with u = t where t is zero or NaN (no division there).
@@ -72,28 +95,32 @@ template <bool BySignBit = true> inline void storePair(double* d, const Pair& p,
 inline void group(const double* s, double* d)
 {
     const Pair p01 = loadPair(s), p23 = loadPair(s + 4);
-    V2d b01, b23;
-    const V2d t01 = rootT(p01, b01), t23 = rootT(p23, b23);
+    const Halves h01 = scaledHalves(p01), h23 = scaledHalves(p23);
+    const V2d t01 = rootT(h01), t23 = rootT(h23);
     // Both lanes of each product hold the same value: t0 t1 and t1 t0 round alike.
     const V2d prod01 = t01 * swapLanes(t01), prod23 = t23 * swapLanes(t23);
     const V2d all = prod01 * prod23;
+    // The shared reciprocal only for a product in [2^-1020, 2^1020] (its reciprocal normal too); a NaN
+    // product reads as 0 so that the range compares stay quiet.
+    const V2d known = select(cmpUnordered(all, all), V2d::zero(), all);
+    const V2d inRange = bitAnd(cmpLe(V2d::splatBits(0x0030000000000000ull), known),
+                               cmpLe(known, V2d::splatBits(0x7FB0000000000000ull)));
     V2d u01, u23;
-    // A quiet compare: a NaN product raises no invalid-operation flag.
-    if (_mm_ucomigt_sd(all.v, V2d::zero().v))
+    if (moveMask(inRange) == 3)
     {
         const V2d rec = V2d::broadcast(1.0) / all;
         const V2d q01 = prod23 * rec, q23 = prod01 * rec;
         // 1/t0 = t1 q01, 1/t1 = t0 q01 (likewise for t2, t3).
-        u01 = (swapLanes(t01) * q01) * b01;
-        u23 = (swapLanes(t23) * q23) * b23;
+        u01 = (swapLanes(t01) * q01) * h01.b;
+        u23 = (swapLanes(t23) * q23) * h23.b;
     }
     else
     {
-        u01 = quotientsAlone(t01, b01);
-        u23 = quotientsAlone(t23, b23);
+        u01 = quotientsAlone(t01, h01.b);
+        u23 = quotientsAlone(t23, h23.b);
     }
-    storePair(d, p01, t01, u01);
-    storePair(d + 4, p23, t23, u23);
+    storePair(d, p01, t01 * h01.back, u01 * h01.back);
+    storePair(d + 4, p23, t23 * h23.back, u23 * h23.back);
 }
 
 // n complex elements; the last one to three are computed in a local group padded with (4, 3), a positive
@@ -137,11 +164,12 @@ inline V2d zeroToOne(V2d t)
 inline void pairShared(const double* s, double* d)
 {
     const Pair p = loadPair(s);
-    V2d b;
-    const V2d t = rootT(p, b);
+    const Halves h = scaledHalves(p);
+    const V2d t = rootT(h);
     const V2d div = zeroToOne(t);
     const V2d rec = V2d::broadcast(1.0) / (div * swapLanes(div));
-    storePair<false>(d, p, t, bitAnd(b, magnitudeBits()) * (swapLanes(div) * rec));
+    const V2d u = bitAnd(h.b, magnitudeBits()) * (swapLanes(div) * rec);
+    storePair<false>(d, p, t * h.back, u * h.back);
 }
 
 inline void oneAlone(const double* s, double* d)
@@ -151,10 +179,10 @@ inline void oneAlone(const double* s, double* d)
     z[2] = z[0];
     z[3] = z[1];
     const Pair p = loadPair(z);
-    V2d b;
-    const V2d t = rootT(p, b);
+    const Halves h = scaledHalves(p);
+    const V2d t = rootT(h);
     alignas(16) double out[4];
-    storePair<false>(out, p, t, bitAnd(b, magnitudeBits()) / zeroToOne(t));
+    storePair<false>(out, p, t * h.back, (bitAnd(h.b, magnitudeBits()) / zeroToOne(t)) * h.back);
     std::memcpy(d, out, 16);
 }
 

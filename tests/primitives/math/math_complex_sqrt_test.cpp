@@ -1,10 +1,11 @@
 // Complex float64 square roots: the classes 2-3 kernel bit-exact against a scalar model of the grouped
 // algorithm (shared reciprocal or lone quotients, (4, 3) padding), at every tail length, in place and not;
-// the principal-branch signs and the ranges where the shared reciprocal overflows; the paired kernel of
-// classes 0-1 and 4 against its own model.
+// the principal-branch signs and the roots of elements whose squares or whose group's product of roots
+// leave the double range; the paired kernel of classes 0-1 and 4 against its own model and the same roots.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <complex>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -34,19 +35,34 @@ double fromBits(uint64_t b)
     return x;
 }
 
+// The halved parts of one element, scaled by 2^600 where their squares underflow and by 2^-512 where they
+// overflow with both parts finite; back is the factor that scales the root back.
+void scaledHalves(double x, double y, double& a, double& b, double& back)
+{
+    const double sum = (0.5 * x) * (0.5 * x) + (0.5 * y) * (0.5 * y);
+    double scale = 1;
+    back = 1;
+    if (sum < 0x1p-1022)
+        scale = 0x1p600, back = 0x1p-300;
+    else if (std::isinf(sum) && std::isfinite(x) && std::isfinite(y))
+        scale = 0x1p-512, back = 0x1p256;
+    a = (x * scale) * 0.5;
+    b = (y * scale) * 0.5;
+}
+
 // One group of four interleaved elements, operation by operation.
 void modelGroup(const double* z, double* out)
 {
-    double t[4], b[4], u[4];
+    double t[4], b[4], u[4], back[4];
     for (int k = 0; k < 4; ++k)
     {
-        const double a = 0.5 * z[2 * k];
-        b[k] = 0.5 * z[2 * k + 1];
+        double a;
+        scaledHalves(z[2 * k], z[2 * k + 1], a, b[k], back[k]);
         const double r = std::sqrt(a * a + b[k] * b[k]);
         t[k] = std::sqrt(r + std::fabs(a));
     }
     const double p01 = t[0] * t[1], p23 = t[2] * t[3], p = p01 * p23;
-    if (p > 0)
+    if (p >= 0x1p-1020 && p <= 0x1p1020)
     {
         const double rec = 1.0 / p, q01 = p23 * rec, q23 = p01 * rec;
         const double inv[4] = {t[1] * q01, q01 * t[0], t[3] * q23, q23 * t[2]};
@@ -58,6 +74,8 @@ void modelGroup(const double* z, double* out)
             u[k] = (t[k] == 0 || std::isnan(t[k])) ? t[k] : b[k] / t[k];
     for (int k = 0; k < 4; ++k)
     {
+        t[k] *= back[k];
+        u[k] *= back[k];
         const uint64_t sy = bits(z[2 * k + 1]) & (1ull << 63);
         const double absU = std::fabs(u[k]);
         const bool negX = (bits(z[2 * k]) >> 63) != 0;
@@ -79,6 +97,36 @@ std::vector<double> model(const double* z, int32_t n)
             out[2 * i + k] = r[k];
     }
     return out;
+}
+
+// Rows of whole groups far from 1: four huge elements (their roots' product overflows), four tiny ones
+// (their squares underflow), denormal parts, and groups mixing both ends.
+std::vector<std::vector<double>> extremeRows()
+{
+    auto four = [](double x, double y) { return std::vector<double>{x, y, x, y, x, y, x, y}; };
+    return {four(2e154, 1e154),
+            four(1e-160, 0),
+            four(1e-300, 0),
+            four(1e300, 1e300),
+            four(-1e308, 1e308),
+            four(3e-154, -2e-154),
+            four(5e-324, 0),
+            {1e-300, 0, 1e300, 1e300, 4, 3, -0.0, 1e-310},
+            {1e154, 1e154, 1e154, 1e154, 1e-100, 1e-100, 1e-160, 1e-161}};
+}
+
+// Every output element within a few ulp of the principal root (long double has the range for these).
+void expectPrincipalRoots(const std::vector<double>& in, const std::vector<double>& out, const char* what)
+{
+    for (size_t k = 0; 2 * k < in.size(); ++k)
+    {
+        const std::complex<long double> want = std::sqrt(std::complex<long double>(in[2 * k], in[2 * k + 1]));
+        const long double tol = std::abs(want) * 4e-16L + 1e-320L;
+        EXPECT_NEAR(out[2 * k], static_cast<double>(want.real()), static_cast<double>(tol))
+            << what << " (" << in[2 * k] << ", " << in[2 * k + 1] << ")";
+        EXPECT_NEAR(out[2 * k + 1], static_cast<double>(want.imag()), static_cast<double>(tol))
+            << what << " (" << in[2 * k] << ", " << in[2 * k + 1] << ")";
+    }
 }
 
 class MathSqrtC64 : public ::testing::Test
@@ -109,7 +157,7 @@ TEST_F(MathSqrtC64, MatchesModelAtEveryTailAndLayout)
     std::vector<double> in;
     for (int k = 0; k < 2 * 40; ++k)
     {
-        const double m = std::ldexp(1.0 + g.next() / 4294967296.0, static_cast<int>(g.next() % 600) - 300);
+        const double m = std::ldexp(1.0 + g.next() / 4294967296.0, static_cast<int>(g.next() % 2094) - 1071);
         in.push_back(g.next() % 2 ? -m : m);
     }
     // A zero, a signed NaN, an infinity and a huge element, each spoiling or overflowing its group.
@@ -136,7 +184,6 @@ TEST_F(MathSqrtC64, PrincipalValuesAndGroupPaths)
     {
         std::vector<double> in, want;
     };
-    const double big = 1.4553466902253548e77; // sqrt((|z| + x) / 2) for z = (2e154, 1e154)
     const Case cases[] = {
         // A zero root: lone quotients for the whole group, signs of the principal branch.
         {{-4, 0, -4, -0.0, 3, 4, 0, 0}, {0, 2, 0, -2, 2, 1, 0, 0}},
@@ -154,26 +201,15 @@ TEST_F(MathSqrtC64, PrincipalValuesAndGroupPaths)
         ASSERT_TRUE(mathtest::sameBits(sep.data(), c.want.data(), 16 * n)) << c.in[0];
         ASSERT_TRUE(mathtest::sameBits(inplace.data(), c.want.data(), 16 * n)) << c.in[0];
     }
+    std::vector<double> out, io;
 
-    // The product of four roots near 1.46e77 overflows: reciprocal 0, every imaginary part 0.
-    std::vector<double> huge(8), out, io;
-    for (int k = 0; k < 4; ++k)
-        huge[2 * k] = 2e154, huge[2 * k + 1] = 1e154;
-    run(huge, 4, 0, out, io);
-    for (int k = 0; k < 4; ++k)
+    // Groups whose parts square out of range or whose product of roots overflows or underflows.
+    for (const std::vector<double>& in : extremeRows())
     {
-        EXPECT_NEAR(out[2 * k], big, big * 1e-15);
-        EXPECT_EQ(bits(out[2 * k + 1]), 0u);
-    }
-    // Below that range the shared reciprocal still gives the root.
-    std::vector<double> large(8);
-    for (int k = 0; k < 4; ++k)
-        large[2 * k] = 1e150, large[2 * k + 1] = 1e150;
-    run(large, 4, 0, out, io);
-    for (int k = 0; k < 4; ++k)
-    {
-        EXPECT_NEAR(out[2 * k], 1.0986841134678100e75, 1e61);
-        EXPECT_NEAR(out[2 * k + 1], 4.5508986056222733e74, 1e60);
+        const int32_t n = static_cast<int32_t>(in.size() / 2);
+        run(in, n, 0, out, io);
+        expectPrincipalRoots(in, out, "group");
+        expectPrincipalRoots(in, io, "group in place");
     }
     // A NaN in either part gives NaN parts.
     std::vector<double> nan = {NAN, 1, 1, NAN, 1, 1};
@@ -184,14 +220,17 @@ TEST_F(MathSqrtC64, PrincipalValuesAndGroupPaths)
 std::vector<double> modelPairs(const double* z, int32_t n)
 {
     std::vector<double> out(2 * n);
+    double back[2];
     auto parts = [&](int32_t k, double& t, double& b)
     {
-        const double a = 0.5 * z[2 * k];
-        b = 0.5 * z[2 * k + 1];
+        double a;
+        scaledHalves(z[2 * k], z[2 * k + 1], a, b, back[k % 2]);
         t = std::sqrt(std::sqrt(a * a + b * b) + std::fabs(a));
     };
     auto put = [&](int32_t k, double t, double u)
     {
+        t *= back[k % 2];
+        u *= back[k % 2];
         const bool neg = z[2 * k] < 0;
         out[2 * k] = neg ? u : t;
         out[2 * k + 1] = fromBits(bits(neg ? t : u) | (bits(z[2 * k + 1]) & (1ull << 63)));
@@ -224,7 +263,7 @@ TEST(MathSqrtC64Pairs, MatchesModelAndPrincipalValues)
     std::vector<double> in;
     for (int k = 0; k < 2 * 20; ++k)
     {
-        const double m = std::ldexp(1.0 + g.next() / 4294967296.0, static_cast<int>(g.next() % 600) - 300);
+        const double m = std::ldexp(1.0 + g.next() / 4294967296.0, static_cast<int>(g.next() % 2094) - 1071);
         in.push_back(g.next() % 2 ? -m : m);
     }
     in[2 * 3] = 0.0, in[2 * 3 + 1] = 0.0;
@@ -251,6 +290,14 @@ TEST(MathSqrtC64Pairs, MatchesModelAndPrincipalValues)
         double out[10];
         kernel(z, out, 5);
         EXPECT_TRUE(mathtest::sameBits(out, want, sizeof out)) << cls;
+        for (const std::vector<double>& row : extremeRows())
+            for (size_t n : {row.size() / 2, size_t{1}})
+            {
+                const std::vector<double> in(row.begin(), row.begin() + 2 * n);
+                std::vector<double> got(in.size());
+                kernel(in.data(), got.data(), static_cast<int32_t>(n));
+                expectPrincipalRoots(in, got, cls == 0 ? "pairs sse2" : "pairs sse41");
+            }
     }
 }
 TEST(MathLookupU8, AppliesTheTableInPlaceAndNot)
