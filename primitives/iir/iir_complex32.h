@@ -50,11 +50,11 @@ inline Cf negate(Cf c)
 }
 
 // One complex int16 sample as exact float32 parts; one output converted part by part.
-inline Cf loadCi16(const int16_t* p)
+inline Cf loadCs16(const int16_t* p)
 {
     return {static_cast<float>(loadAny(p)), static_cast<float>(loadAny(p + 1))};
 }
-inline void storeCi16(int16_t* p, Cf v, float m)
+inline void storeCs16(int16_t* p, Cf v, float m)
 {
     storeAny(p, roundSaturateS16(v.re, m));
     storeAny(p + 1, roundSaturateS16(v.im, m));
@@ -160,7 +160,7 @@ template <typename S> inline Cf loadSample(const S* p)
     if constexpr (std::is_same_v<S, float>)
         return loadCf(p);
     else
-        return loadCi16(p);
+        return loadCs16(p);
 }
 
 template <typename S> inline V4f loadSamples2(const S* p)
@@ -256,12 +256,12 @@ struct NoConversion32
     void one(int64_t, Cf) const {}
 };
 
-struct ToCi16
+struct ToCs16
 {
     static constexpr bool kConverts = true;
     int16_t* dst;
     V4f m;
-    ToCi16(int16_t* d, int32_t s) : dst(d), m(V4f::broadcast(scaleMultiplierF32(s))) {}
+    ToCs16(int16_t* d, int32_t s) : dst(d), m(V4f::broadcast(scaleMultiplierF32(s))) {}
     void two(int64_t i, V4f v) const { roundSaturateS16x4(v, m).storeLow64(dst + 2 * i); }
 #if defined(__AVX__)
     void four(int64_t i, V8f v) const
@@ -272,7 +272,7 @@ struct ToCi16
 #endif
     void one(int64_t i, Cf v) const
     {
-        storeCi16(dst + 2 * i, v, lane0(m));
+        storeCs16(dst + 2 * i, v, lane0(m));
     }
 };
 

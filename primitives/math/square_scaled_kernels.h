@@ -54,7 +54,7 @@ template <typename T> inline void squareScaled(const T* s, T* d, int32_t n, int3
 }
 
 // Interleaved (re, im) int16 pairs: re^2 - im^2 and 2 re im, each rounded and saturated on its own.
-inline void squareScaledCi16(const int16_t* s, int16_t* d, int32_t n, int32_t scale)
+inline void squareScaledCs16(const int16_t* s, int16_t* d, int32_t n, int32_t scale)
 {
     for (int32_t i = 0; i < n; ++i)
     {

@@ -218,7 +218,7 @@ struct AbsBelowS32
 // ---- Complex magnitude replacement: s = re*re + im*im against the squared level; s = t passes. --------
 // Complex int16: s is exact and reaches 2^31 for (-32768, -32768) (the pair product sum gives 0x80000000),
 // so both sides are compared as unsigned 32-bit values by flipping their top bits.
-template <bool Above> struct ReplaceMagnitudeCi16
+template <bool Above> struct ReplaceMagnitudeCs16
 {
     V4i t, v;
     V4i operator()(V4i x) const
@@ -255,7 +255,7 @@ template <bool Above> struct ReplaceMagnitudeC64
 // Complex int16: a selected element is scaled by f = sqrt(L2 / s) in float64; each magnitude |c|·f plus a
 // bias is truncated and saturated, and the sign of the part put back. The bias makes scaling down land on
 // an integer that a rounding error left a hair below, and scaling up round every real fraction up.
-inline int16_t scaleCi16Part(int16_t c, double f, double bias)
+inline int16_t scaleCs16Part(int16_t c, double f, double bias)
 {
     const double a = c < 0 ? -static_cast<double>(c) : static_cast<double>(c);
     const double r = a * f + bias;
@@ -265,7 +265,7 @@ inline int16_t scaleCi16Part(int16_t c, double f, double bias)
     const int16_t m = static_cast<int16_t>(q);
     return c >= 0 ? m : static_cast<int16_t>(-m);
 }
-struct ClampMagnitudeCi16
+struct ClampMagnitudeCs16
 {
     int16_t level;
     uint32_t l2;
@@ -295,8 +295,8 @@ struct ClampMagnitudeCi16
             }
             const double f =
                 lane0(sqrtLane0(V2d::lane0Only(static_cast<double>(l2) / static_cast<double>(sq))));
-            re = scaleCi16Part(re, f, bias);
-            im = scaleCi16Part(im, f, bias);
+            re = scaleCs16Part(re, f, bias);
+            im = scaleCs16Part(im, f, bias);
         }
         return V4i::load(e);
     }
@@ -412,7 +412,7 @@ inline void clampMagnitudeC32(float level, const float* src, float* dst, int32_t
 }
 
 // Complex elements as raw storage for mapElements.
-struct Ci16
+struct Cs16
 {
     int16_t re, im;
 };

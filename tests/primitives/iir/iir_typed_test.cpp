@@ -721,7 +721,7 @@ TEST_P(IirTypedKernels, ComplexStepsForEverySampleType)
         const std::vector<double> rec = records(table);
         StepState s64({}, d, rec, n, 0), s32({}, d, rec, n, 0), h32({}, d, rec, n, 0), s16({}, d, rec, n, 0),
             h16({}, d, rec, n, 0), sf({}, d, rec, n, 0), hf({}, d, rec, n, 0);
-        auto m64 = makeModel(), mi32 = makeModel(), mi16 = makeModel(), mf = makeModel();
+        auto m64 = makeModel(), ms32 = makeModel(), ms16 = makeModel(), mf = makeModel();
         for (int t = 0; t < 5; ++t)
         {
             const double xr = t * 7000.0 - 15000.0, xi = 12000.0 - t * 5000.0;
@@ -734,7 +734,7 @@ TEST_P(IirTypedKernels, ComplexStepsForEverySampleType)
             const C e64 = m64(C(x64[0], x64[1]));
             ASSERT_TRUE(sameBits(o64[0], e64.real()) && sameBits(o64[1], e64.imag())) << t;
 
-            const C e32 = mi32(C(x32[0], x32[1])), e16 = mi16(C(x16[0], x16[1])), ef = mf(C(xf[0], xf[1]));
+            const C e32 = ms32(C(x32[0], x32[1])), e16 = ms16(C(x16[0], x16[1])), ef = mf(C(xf[0], xf[1]));
             int32_t o32[2], p32[2];
             int16_t o16[2], p16[2];
             float of[2], pf[2];
@@ -797,7 +797,7 @@ TEST_P(IirTypedKernels, ComplexCascadeStepsRunAtLeastOneSection)
         const std::vector<double> rec = records(t);
         StepState s64({}, d, rec, 0, count), s32({}, d, rec, 0, count), s16({}, d, rec, 0, count),
             sf({}, d, rec, 0, count);
-        auto m64 = makeModel(), mi32 = makeModel(), mi16 = makeModel(), mf = makeModel();
+        auto m64 = makeModel(), ms32 = makeModel(), ms16 = makeModel(), mf = makeModel();
         for (int k = 0; k < 5; ++k)
         {
             const double x64[2] = {k * 3.0 - 4.0, 1.5 * k};
@@ -812,8 +812,8 @@ TEST_P(IirTypedKernels, ComplexCascadeStepsRunAtLeastOneSection)
             KS(vpk_iir_biquad_step_cs32_c64)(x32, o32, &s32.s, 0);
             KS(vpk_iir_biquad_step_cs16_c64)(x16, o16, &s16.s, 1);
             KS(vpk_iir_biquad_step_c32_c64)(xf, of, &sf.s);
-            const C e64 = m64(C(x64[0], x64[1])), e32 = mi32(C(x32[0], x32[1])),
-                    e16 = mi16(C(x16[0], x16[1])), ef = mf(C(xf[0], xf[1]));
+            const C e64 = m64(C(x64[0], x64[1])), e32 = ms32(C(x32[0], x32[1])),
+                    e16 = ms16(C(x16[0], x16[1])), ef = mf(C(xf[0], xf[1]));
             ASSERT_TRUE(sameBits(o64[0], e64.real()) && sameBits(o64[1], e64.imag())) << k;
             ASSERT_EQ(o32[0], convertInt<int32_t>(e32.real(), 0));
             ASSERT_EQ(o32[1], convertInt<int32_t>(e32.imag(), 0));

@@ -536,7 +536,7 @@ TEST_P(MathThresholdKernels, AbsoluteValueThresholds)
     EXPECT_EQ(std::vector<int16_t>(o16, o16 + 6), (std::vector<int16_t>{100, -100, 100, -100, 200, -32768}));
 }
 
-struct Ci16
+struct Cs16
 {
     int16_t re, im;
 };
@@ -558,9 +558,9 @@ inline double* parts(C64* z)
     return reinterpret_cast<double*>(static_cast<void*>(z));
 }
 
-std::vector<Ci16> cs16Inputs()
+std::vector<Cs16> cs16Inputs()
 {
-    std::vector<Ci16> v = {{3, 4},   {3, 3},    {0, 0},         {4, 4},     {-32768, -32768}, {6, 8},
+    std::vector<Cs16> v = {{3, 4},   {3, 3},    {0, 0},         {4, 4},     {-32768, -32768}, {6, 8},
                            {30, 40}, {-30, 40}, {1, 1},         {100, 100}, {-32768, 0},      {2, 3},
                            {0, -7},  {-5, 0},   {32767, 32767}, {-1, 0},    {0, 32767}};
     mathtest::Lcg g(17);
@@ -581,31 +581,31 @@ template <typename C, typename R> std::vector<C> complexInputs()
     return v;
 }
 
-uint32_t squaredMagnitude(const Ci16& z)
+uint32_t squaredMagnitude(const Cs16& z)
 {
     return static_cast<uint32_t>(z.re * z.re) + static_cast<uint32_t>(z.im * z.im);
 }
 
 TEST_P(MathThresholdKernels, ReplacesByMagnitude)
 {
-    const Ci16 v16{100, -100};
+    const Cs16 v16{100, -100};
     for (const int32_t level : {5, -5, 0, 32767, -32768, 0x70005})
     {
         SCOPED_TRACE(testing::Message() << "int16 level " << level);
         const int32_t l = static_cast<int16_t>(level);
         const uint32_t t = static_cast<uint32_t>(l * l);
-        expectBothForms<Ci16>(
+        expectBothForms<Cs16>(
             cs16Inputs(),
-            [&](const Ci16* s, Ci16* d, int32_t n) {
+            [&](const Cs16* s, Cs16* d, int32_t n) {
                 K(vpk_cvt_replace_magnitude_below_cs16)(&s->re, &d->re, n, level, &v16.re);
             },
-            [&](const Ci16& z) { return squaredMagnitude(z) < t ? v16 : z; });
-        expectBothForms<Ci16>(
+            [&](const Cs16& z) { return squaredMagnitude(z) < t ? v16 : z; });
+        expectBothForms<Cs16>(
             cs16Inputs(),
-            [&](const Ci16* s, Ci16* d, int32_t n) {
+            [&](const Cs16* s, Cs16* d, int32_t n) {
                 K(vpk_cvt_replace_magnitude_above_cs16)(&s->re, &d->re, n, level, &v16.re);
             },
-            [&](const Ci16& z) { return squaredMagnitude(z) > t ? v16 : z; });
+            [&](const Cs16& z) { return squaredMagnitude(z) > t ? v16 : z; });
     }
     const VpComplexF32 v32{-0.0f, kNegNanF};
     for (const float level : {5.0f, -2.0f, 0.0f, kNanF})
@@ -684,19 +684,19 @@ TEST_P(MathThresholdKernels, ClampsComplexIntegerAndFloat64Magnitudes)
             SCOPED_TRACE(testing::Message() << "int16 level " << level << " flag " << flag);
             const int16_t l = static_cast<int16_t>(level);
             const uint32_t l2 = static_cast<uint32_t>(l * l);
-            const auto model = [&](const Ci16& z)
+            const auto model = [&](const Cs16& z)
             {
                 const uint32_t s = squaredMagnitude(z);
                 if (!(flag != 0 ? s > l2 : s < l2))
                     return z;
                 if (s == 0)
-                    return Ci16{l, 0};
+                    return Cs16{l, 0};
                 const double f = std::sqrt(static_cast<double>(l2) / static_cast<double>(s));
-                return Ci16{scaledPart(z.re, f, flag != 0), scaledPart(z.im, f, flag != 0)};
+                return Cs16{scaledPart(z.re, f, flag != 0), scaledPart(z.im, f, flag != 0)};
             };
-            expectBothForms<Ci16>(
+            expectBothForms<Cs16>(
                 cs16Inputs(),
-                [&](const Ci16* s, Ci16* d, int32_t n) {
+                [&](const Cs16* s, Cs16* d, int32_t n) {
                     K(vpk_cvt_clamp_magnitude_cs16)(level, &s->re, &d->re, n, flag);
                 },
                 model);
@@ -727,7 +727,7 @@ TEST_P(MathThresholdKernels, ClampsComplexIntegerAndFloat64Magnitudes)
     struct Case
     {
         int32_t level, flag;
-        Ci16 in, out;
+        Cs16 in, out;
     };
     for (const Case& c :
          {Case{10, 0, {3, 4}, {6, 8}}, Case{10, 0, {1, 1}, {8, 8}}, Case{10, 0, {0, 0}, {10, 0}},
@@ -736,7 +736,7 @@ TEST_P(MathThresholdKernels, ClampsComplexIntegerAndFloat64Magnitudes)
           Case{100, 1, {-32768, -32768}, {-70, -70}}, Case{-32768, 1, {-32768, 0}, {-32768, 0}},
           Case{100, 1, {100, 100}, {70, 70}}, Case{2, 1, {65, 0}, {2, 0}}})
     {
-        Ci16 out{};
+        Cs16 out{};
         K(vpk_cvt_clamp_magnitude_cs16)(c.level, &c.in.re, &out.re, 1, c.flag);
         EXPECT_TRUE(out.re == c.out.re && out.im == c.out.im)
             << "level " << c.level << " flag " << c.flag << " (" << c.in.re << ", " << c.in.im << ") gave ("
