@@ -4,6 +4,9 @@
 // magnitude clamps, whose corrections need more than a lane selection, have their own loops.
 #pragma once
 
+#include <algorithm>
+#include <cmath>
+
 #include "core/class_name.h"
 #include "simd/vec.h"
 
@@ -302,7 +305,10 @@ struct ClampMagnitudeCs16
     }
 };
 // Complex float64: f = sqrt(L2 / s) multiplies both parts; a zero element raised by the relation below
-// takes the level as its real part.
+// takes the level as its real part. Where s or L2 leaves the normal range (a square that overflows or
+// underflows) while the parts are finite and not both zero, the element is compared and scaled with its
+// parts scaled by a power of two: the result is the unit vector z / |z| times |L|. Elements that need no
+// change keep their bits.
 struct ClampMagnitudeC64
 {
     double t, level;
@@ -311,6 +317,8 @@ struct ClampMagnitudeC64
     {
         const V2d sq = asDoubles(x) * asDoubles(x);
         const double s = lane0(addLane0(sq, interleaveHi(sq, sq)));
+        if (needsScaling(x, s))
+            return wide(x);
         if (!(above ? t < s : s < t))
             return x;
         if (!above && s == 0.0)
@@ -318,17 +326,63 @@ struct ClampMagnitudeC64
         const V2d f = sqrtLane0(V2d::lane0Only(t / s));
         return asInts(asDoubles(x) * interleaveLo(f, f));
     }
+    static bool normal(double v) { return v >= 0x1p-1022 && v <= 0x1.fffffffffffffp1023; }
+    // s or L2 outside the normal range while the parts are finite and not both zero (never for a NaN s).
+    bool needsScaling(V4i x, double s) const
+    {
+        if (s != s || (normal(s) && (normal(t) || t == 0.0)))
+            return false;
+        alignas(16) double z[2];
+        asDoubles(x).store(z);
+        const double m = std::max(std::fabs(z[0]), std::fabs(z[1]));
+        return m > 0.0 && m <= 0x1.fffffffffffffp1023;
+    }
+    V4i wide(V4i x) const
+    {
+        alignas(16) double z[2];
+        asDoubles(x).store(z);
+        const int e = std::ilogb(std::max(std::fabs(z[0]), std::fabs(z[1])));
+        const double a = std::scalbn(z[0], -e), b = std::scalbn(z[1], -e);
+        const double r = std::sqrt(a * a + b * b);
+        const double l = std::scalbn(std::fabs(level), -e);
+        if (!(above ? l < r : r < l))
+            return x;
+        const double out[2] = {(a / r) * std::fabs(level), (b / r) * std::fabs(level)};
+        return asInts(V2d::loadu(out));
+    }
 };
 
 // Complex float32 magnitude clamp. Groups: the first element alone when the address that sets the grouping
 // is 8 modulo 16, then groups of four, then a pair and a single element. A group without a marked element is
-// left alone (in place) or copied; a group with one is corrected as a whole: unmarked lanes take L2 as their
-// s, so their factor lies within a few units of 1. f = (y·L/2)·(3 − (s·y)·y) is one Newton step of the
-// reciprocal square root estimate y with the level folded in.
+// left alone (in place) or copied; in a group with one, the marked lanes are corrected and the others keep
+// their bits. f = (y·L/2)·(3 − (s·y)·y) is one Newton step of the reciprocal square root estimate y with the
+// level folded in. A marked lane whose s overflows or falls below the smallest normal number (finite parts,
+// not both zero) takes f = L / |z| in float64 instead, where its square cannot overflow.
 struct MagnitudeClampC32
 {
     V4f l2, half, three, full;
+    double level;
 };
+// The lanes of wide replaced by (re, im) f with f = L / |z| in float64.
+inline void clampWideLanesC32(V4f wide, V4f re, V4f im, V4f& reOut, V4f& imOut, double level)
+{
+    alignas(16) float r[4], i[4], ro[4], io[4];
+    re.store(r);
+    im.store(i);
+    reOut.store(ro);
+    imOut.store(io);
+    const int lanes = moveMask(wide);
+    for (int j = 0; j < 4; ++j)
+        if ((lanes >> j) & 1)
+        {
+            const double x = r[j], y = i[j];
+            const double f = level / std::sqrt(x * x + y * y);
+            ro[j] = static_cast<float>(x * f);
+            io[j] = static_cast<float>(y * f);
+        }
+    reOut = V4f::load(ro);
+    imOut = V4f::load(io);
+}
 template <bool InPlace>
 inline void clampMagnitudeGroupC32(const float* s, float* d, int32_t k, bool above,
                                    const MagnitudeClampC32& c)
@@ -343,9 +397,9 @@ inline void clampMagnitudeGroupC32(const float* s, float* d, int32_t k, bool abo
         a = b = V4f::loadu(s);
     else
         a = b = lowHalves(V4f::loadLow64(s), V4f::loadLow64(s));
-    V4f re = evenLanes(a, b);
-    const V4f im0 = oddLanes(a, b);
-    const V4f sq = re * re + im0 * im0;
+    const V4f re = evenLanes(a, b);
+    const V4f im = oddLanes(a, b);
+    const V4f sq = re * re + im * im;
     V4f mark = above ? cmpLt(c.l2, sq) : cmpNotLe(c.l2, sq);
     if (moveMask(mark) == 0)
     {
@@ -363,22 +417,30 @@ inline void clampMagnitudeGroupC32(const float* s, float* d, int32_t k, bool abo
         }
         return;
     }
+    // Below: a zero element (both parts zero) becomes (L, its imaginary part).
+    V4f raised = V4f::zero();
     if (!above)
     {
-        const V4f zero = cmpEq(sq, V4f::zero());
-        mark = bitAndNot(zero, mark);
-        re = bitOr(bitAnd(zero, re + c.full), bitAndNot(zero, re));
+        raised = bitAnd(mark, bitAnd(cmpEq(re, V4f::zero()), cmpEq(im, V4f::zero())));
+        mark = bitAndNot(raised, mark);
     }
-    const V4f sv = bitOr(bitAnd(mark, sq), bitAndNot(mark, c.l2));
+    const V4f sv = select(mark, sq, c.l2);
     const V4f y = rsqrt(sv);
     const V4f f = (y * c.half) * (c.three - (sv * y) * y);
-    re = re * f;
-    const V4f im = im0 * f;
-    const V4f lo = interleaveLo(re, im);
+    V4f reOut = select(mark, re * f, select(raised, c.full, re));
+    V4f imOut = select(mark, im * f, im);
+    const V4f infinity = V4f::splatBits(0x7F800000u);
+    const V4f finite = bitAnd(cmpLt(bitAnd(re, V4f::splatBits(0x7FFFFFFFu)), infinity),
+                              cmpLt(bitAnd(im, V4f::splatBits(0x7FFFFFFFu)), infinity));
+    const V4f outOfRange = bitOr(cmpEq(sq, infinity), cmpLt(sq, V4f::splatBits(0x00800000u)));
+    const V4f wide = bitAnd(bitAnd(mark, finite), outOfRange);
+    if (moveMask(wide) != 0)
+        clampWideLanesC32(wide, re, im, reOut, imOut, c.level);
+    const V4f lo = interleaveLo(reOut, imOut);
     if (k == 4)
     {
         lo.storeu(d);
-        interleaveHi(re, im).storeu(d + 4);
+        interleaveHi(reOut, imOut).storeu(d + 4);
     }
     else if (k == 2)
         lo.storeu(d);
@@ -394,6 +456,7 @@ inline void clampMagnitudeC32(float level, const float* src, float* dst, int32_t
     c.half = V4f::broadcast(half);
     c.three = V4f::broadcast(3.0f);
     c.full = V4f::broadcast(half + half);
+    c.level = level;
     int32_t i = 0;
     if (addressOf(src) % 16 == 8)
     {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <xmmintrin.h>
 
+#include <cfloat>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -709,6 +710,18 @@ TEST_P(MathThresholdKernels, ClampsComplexIntegerAndFloat64Magnitudes)
             const auto model = [&](const C64& z)
             {
                 const double s = z.re * z.re + z.im * z.im;
+                const double m = std::max(std::fabs(z.re), std::fabs(z.im));
+                const auto normal = [](double v) { return v >= DBL_MIN && v <= DBL_MAX; };
+                if (!std::isnan(s) && !(normal(s) && (normal(l2) || l2 == 0)) && m > 0 && m <= DBL_MAX)
+                {
+                    // Squares out of range: compared and scaled as magnitudes of parts scaled near 1.
+                    const int e = std::ilogb(m);
+                    const double a = std::scalbn(z.re, -e), b = std::scalbn(z.im, -e);
+                    const double r = std::sqrt(a * a + b * b), l = std::scalbn(std::fabs(level), -e);
+                    if (!(flag != 0 ? l < r : r < l))
+                        return z;
+                    return C64{a / r * std::fabs(level), b / r * std::fabs(level)};
+                }
                 if (!(flag != 0 ? l2 < s : s < l2))
                     return z;
                 if (s == 0.0)
@@ -742,6 +755,24 @@ TEST_P(MathThresholdKernels, ClampsComplexIntegerAndFloat64Magnitudes)
             << "level " << c.level << " flag " << c.flag << " (" << c.in.re << ", " << c.in.im << ") gave ("
             << out.re << ", " << out.im << ")";
     }
+    // Squared magnitudes that overflow or underflow: the result still has the level's magnitude.
+    struct WideCase
+    {
+        double level;
+        int32_t flag;
+        C64 in, out;
+    };
+    for (const WideCase& c :
+         {WideCase{1, 1, {1e200, 0}, {1, 0}}, WideCase{5, 1, {3e200, 4e200}, {3, 4}},
+          WideCase{5, 0, {3e-200, -4e-200}, {3, -4}}, WideCase{1e200, 1, {3e300, 4e300}, {6e199, 8e199}},
+          WideCase{1e-200, 0, {0, 5e-324}, {0, 1e-200}},
+          WideCase{1e-170, 1, {3e-160, 4e-160}, {6e-171, 8e-171}}})
+    {
+        C64 out{};
+        K(vpk_cvt_clamp_magnitude_c64)(&c.level, &c.in.re, &out.re, 1, c.flag);
+        EXPECT_NEAR(out.re, c.out.re, std::fabs(c.out.re) * 1e-15) << c.in.re << ", " << c.in.im;
+        EXPECT_NEAR(out.im, c.out.im, std::fabs(c.out.im) * 1e-15) << c.in.re << ", " << c.in.im;
+    }
     const double five = 5.0, ten = 10.0;
     C64 z[3] = {{6, 8}, {3, 4}, {0, -0.0}};
     K(vpk_cvt_clamp_magnitude_c64)(&five, &z[0].re, &z[0].re, 2, 1);
@@ -751,7 +782,8 @@ TEST_P(MathThresholdKernels, ClampsComplexIntegerAndFloat64Magnitudes)
 }
 
 // The complex float32 magnitude clamp, lane by lane as the kernel evaluates it: the grouping follows the
-// address of the source, and unmarked elements of a corrected group are scaled by the factor at L2.
+// address of the source; only marked elements change, those whose squares leave the normal range by the
+// factor L / |z| in float64.
 std::vector<C32> clampMagnitudeModel(const std::vector<C32>& in, float level, bool above,
                                      uintptr_t srcAddress, bool inPlace, const std::vector<C32>& dstBefore)
 {
@@ -761,34 +793,39 @@ std::vector<C32> clampMagnitudeModel(const std::vector<C32>& in, float level, bo
     const auto group = [&](int32_t at, int32_t k)
     {
         bool any = false;
-        std::vector<float> s(static_cast<size_t>(k));
         for (int32_t j = 0; j < k; ++j)
         {
             const C32& z = in[static_cast<size_t>(at + j)];
-            s[static_cast<size_t>(j)] = z.re * z.re + z.im * z.im;
-            const float sj = s[static_cast<size_t>(j)];
+            const float sj = z.re * z.re + z.im * z.im;
             any = any || (above ? l2 < sj : !(l2 <= sj));
         }
         for (int32_t j = 0; j < k; ++j)
         {
-            C32 z = in[static_cast<size_t>(at + j)];
-            if (!any)
+            const C32 z = in[static_cast<size_t>(at + j)];
+            C32& o = out[static_cast<size_t>(at + j)];
+            const float sj = z.re * z.re + z.im * z.im;
+            const bool marked = above ? l2 < sj : !(l2 <= sj);
+            if (!any || (inPlace && !marked))
             {
                 if (!inPlace)
-                    out[static_cast<size_t>(at + j)] = z;
+                    o = z;
                 continue;
             }
-            const float sj = s[static_cast<size_t>(j)];
-            bool marked = above ? l2 < sj : !(l2 <= sj);
-            if (!above && sj == 0.0f)
+            if (!marked)
+                o = z;
+            else if (!above && z.re == 0.0f && z.im == 0.0f)
+                o = C32{full, z.im};
+            else if (std::isfinite(z.re) && std::isfinite(z.im) && (std::isinf(sj) || sj < FLT_MIN))
             {
-                marked = false;
-                z.re = z.re + full;
+                const double f = level / std::sqrt(double{z.re} * z.re + double{z.im} * z.im);
+                o = C32{static_cast<float>(z.re * f), static_cast<float>(z.im * f)};
             }
-            const float sv = marked ? sj : l2;
-            const float y = _mm_cvtss_f32(_mm_rsqrt_ss(_mm_set_ss(sv)));
-            const float f = (y * half) * (3.0f - (sv * y) * y);
-            out[static_cast<size_t>(at + j)] = C32{z.re * f, z.im * f};
+            else
+            {
+                const float y = _mm_cvtss_f32(_mm_rsqrt_ss(_mm_set_ss(sj)));
+                const float f = (y * half) * (3.0f - (sj * y) * y);
+                o = C32{z.re * f, z.im * f};
+            }
         }
     };
     int32_t i = 0;
@@ -855,6 +892,25 @@ TEST_P(MathThresholdKernels, ClampsComplexFloat32Magnitudes)
     EXPECT_NEAR(b[2].re, 2.0f, 2.0f * 0x1p-20f);
     EXPECT_TRUE(std::signbit(b[2].im));
     EXPECT_NEAR(b[3].re, 2.0f, 2.0f * 0x1p-20f);
+    // Squares that overflow or underflow single precision still give the level's magnitude.
+    VpComplexF32 wide[3] = {{1e20f, 1e20f}, {3e-30f, 4e-30f}, {-1e30f, 0.0f}};
+    K(vpk_cvt_clamp_magnitude_c32)(&two, wide, b, 1, 1);
+    EXPECT_NEAR(b[0].re, std::sqrt(2.0f), 1e-6f);
+    EXPECT_NEAR(b[0].im, std::sqrt(2.0f), 1e-6f);
+    K(vpk_cvt_clamp_magnitude_c32)(&two, wide + 1, b, 1, 0);
+    EXPECT_NEAR(b[0].re, 1.2f, 1e-6f);
+    EXPECT_NEAR(b[0].im, 1.6f, 1e-6f);
+    K(vpk_cvt_clamp_magnitude_inplace_c32)(&two, wide, 3, 1);
+    EXPECT_NEAR(wide[2].re, -2.0f, 1e-6f);
+    // Elements that need no change keep their bits at levels whose estimate factor is not exactly 1.
+    for (const float level : {1.7f, 0.1f})
+    {
+        VpComplexF32 mixed[4] = {{5.0f, 5.0f}, {0.01f, -0.02f}, {0.03f, 0.05f}, {-0.07f, 0.002f}};
+        VpComplexF32 got[4];
+        K(vpk_cvt_clamp_magnitude_c32)(&level, mixed, got, 4, 1);
+        for (int k = 1; k < 4; ++k)
+            EXPECT_EQ(std::memcmp(&got[k], &mixed[k], sizeof got[k]), 0) << level << " element " << k;
+    }
     // In place with nothing to correct, not a bit changes (elements on the level included).
     VpComplexF32 c[6] = {{2.0f, 0.0f},  {0.0f, -2.0f}, {1.0f, 1.0f},
                          {-1.0f, 0.5f}, {0.1f, 0.1f},  {2.0f, 0.0f}};
