@@ -1,34 +1,28 @@
-// Heap-call counting for the benchmarks: replaces the global operator new and delete and hooks the
-// primitives' allocator, so that both heaps count into heapCalls. The replacements are definitions (the
-// language forbids them inline): include this header in ONE source file of a benchmark program.
+// Start-up and heap-call counting for the benchmarks. The counting itself is the tests' (kq_heap_counter,
+// which the benchmark programs link): every allocation of the calling thread, through the C++ heap, the
+// primitives' allocator or malloc, in the program and in the modules it loads.
 #pragma once
 
 #include "core/runtime.h"
+#include "support/heap_counter.h"
 
-#include <atomic>
 #include <cstdint>
-#include <cstdlib>
-#include <new>
 
 namespace kelm::bench
 {
 
-inline std::atomic<long> heapCalls{0};
-
-inline void* countingMalloc(size_t n)
+// Allocations the calling thread has made so far.
+inline long heapAllocations()
 {
-    heapCalls.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(n);
+    return kelm::testsupport::heapCallsOnThisThread().allocations;
 }
 
-// Start-up as the plug-in does it: class selection, then flush-to-zero and denormals-are-zero; the
-// primitives' allocations are counted with the C++ heap's.
+// Start-up as the plug-in does it: class selection, then flush-to-zero and denormals-are-zero.
 inline void setUpProcess()
 {
     static const bool ready = []
     {
         vp_core_init();
-        vp_alloc_hooks.malloc = countingMalloc;
         return true;
     }();
     (void)ready;
@@ -38,19 +32,3 @@ inline void setUpProcess()
 }
 
 } // namespace kelm::bench
-
-void* operator new(std::size_t n)
-{
-    kelm::bench::heapCalls.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n == 0 ? 1 : n))
-        return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept
-{
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept
-{
-    std::free(p);
-}

@@ -11,11 +11,9 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
-#include <new>
 #include <vector>
 
 #include "bench/heap_counting.h"
@@ -29,7 +27,7 @@ namespace
 using kelm::audio::AlignedBuffer;
 using kelm::audio::Convolver;
 using kelm::audio::Signal;
-using kelm::bench::heapCalls;
+using kelm::bench::heapAllocations;
 using kelm::bench::setUpProcess;
 
 constexpr double sampleRate = 48000.0;
@@ -80,10 +78,10 @@ template <typename Process> double heapCallsPerCall(const Signal<float>& input, 
     const int calls = steadyCalls(block);
     for (int i = 0; i < calls; ++i)
         benchmark::DoNotOptimize(process(input));
-    const long before = heapCalls.load();
+    const long before = heapAllocations();
     for (int i = 0; i < calls; ++i)
         benchmark::DoNotOptimize(process(input));
-    return static_cast<double>(heapCalls.load() - before) / calls;
+    return static_cast<double>(heapAllocations() - before) / calls;
 }
 
 template <typename Process> double worstCall(const Signal<float>& input, int block, Process process)

@@ -1,11 +1,13 @@
 // The plug-in's processBlock through the headless host, as a fraction of real time at 48 kHz, beside the
 // engine's own process on the same blocks (the difference is the plug-in layer and the wrapper).
 //
-// Counters: rt_fraction = processing time / audio time of the block (0.01 = 1 % of one core).
+// Counters: rt_fraction = processing time / audio time of the block (0.01 = 1 % of one core); heap_calls =
+// allocations per processBlock on the calling thread (the host's side included).
 #include "layout.h"
 #include "plugin_loader.h"
 
 #include "dsp/reverb/reverberation.h"
+#include "support/heap_counter.h"
 
 #include <benchmark/benchmark.h>
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -51,6 +53,8 @@ void BM_PluginProcessBlock(benchmark::State& state)
     const auto input = noiseBlock(inputs, blockSize);
     juce::AudioBuffer<float> buffer(std::max(inputs, outputs), blockSize);
     juce::MidiBuffer midi;
+    long blocks = 0;
+    const long allocationsBefore = kelm::testsupport::heapCallsOnThisThread().allocations;
     for (auto _ : state)
     {
         state.PauseTiming();
@@ -59,9 +63,13 @@ void BM_PluginProcessBlock(benchmark::State& state)
         state.ResumeTiming();
         plugin->processBlock(buffer, midi);
         benchmark::DoNotOptimize(buffer.getReadPointer(0));
+        ++blocks;
     }
+    const long allocations = kelm::testsupport::heapCallsOnThisThread().allocations - allocationsBefore;
     plugin->releaseResources();
     setRealTimeCounter(state, blockSize);
+    state.counters["heap_calls"] =
+        static_cast<double>(allocations) / static_cast<double>(std::max(blocks, 1L));
 }
 
 void BM_EngineProcess(benchmark::State& state)

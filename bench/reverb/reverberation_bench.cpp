@@ -8,10 +8,8 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cstdlib>
-#include <new>
 #include <vector>
 
 namespace kelm::audio
@@ -21,7 +19,7 @@ namespace
 
 constexpr double rate = 48000.0;
 
-using kelm::bench::heapCalls;
+using kelm::bench::heapAllocations;
 using kelm::bench::setUpProcess;
 
 void setExpensive(Reverberation& reverb)
@@ -66,7 +64,7 @@ void BM_ReverberationProcess(benchmark::State& state)
 
     double worst = 0.0;
     long blocks = 0;
-    const long callsBefore = heapCalls.load();
+    const long callsBefore = heapAllocations();
     for (auto _ : state)
     {
         const auto t0 = std::chrono::steady_clock::now();
@@ -82,7 +80,7 @@ void BM_ReverberationProcess(benchmark::State& state)
                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["worst_block_rt"] = worst / blockSeconds;
     state.counters["heap_calls"] =
-        static_cast<double>(heapCalls.load() - callsBefore) / static_cast<double>(blocks);
+        static_cast<double>(heapAllocations() - callsBefore) / static_cast<double>(blocks);
 }
 
 void processArguments(benchmark::internal::Benchmark* b)
