@@ -5,6 +5,7 @@
 
 #include "primitives/vp.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 
@@ -403,6 +404,7 @@ void BasePlugInProcessor::prepareToPlay(double sampleRate, int estimatedSamplesP
 
     dsp->prepare(input, output);
     dsp->reset();
+    inputBlock.resize(getTotalNumInputChannels(), std::max(estimatedSamplesPerBlock, 0));
     dsp->getLatency(latency);
     setLatencySamples(latency.outputDelay + latency.latency);
     outputDelayInForce = latency.outputDelay;
@@ -442,11 +444,13 @@ void BasePlugInProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::M
         primeOutputDelay();
     }
 
-    kelm::audio::Signal<float> input(numInputs, numSamples);
+    // The input block lives in storage sized by prepareToPlay; only a block longer than the host announced
+    // needs more.
+    inputBlock.resize(numInputs, numSamples);
     for (int c = 0; c < numInputs; ++c)
-        vp_copy_f32(buffer.getReadPointer(c), input[c], numSamples);
+        vp_copy_f32(buffer.getReadPointer(c), inputBlock[c], numSamples);
 
-    kelm::audio::Signal<float> result = dsp->process(input);
+    kelm::audio::Signal<float> result = dsp->process(inputBlock);
 
     kelm::audio::Signal<float> output;
     if (outputDelayInForce < 1)

@@ -198,6 +198,8 @@ class BasePlugInProcessor : public juce::AudioProcessor, public juce::VSTCallbac
     // included, where waiting for a preset load is not an option).
     std::atomic<int> currentProgram{0};
     kelm::audio::SignalFifo outputDelayLine;
+    // The host's input as the DSP object takes it (audio thread; sized by prepareToPlay).
+    kelm::audio::Signal<float> inputBlock;
 
     // Guards `listeners`: the editor registers and unregisters on the message thread while a host thread
     // may be notifying. Held for the whole walk, so an editor that unregisters first thing in its

@@ -170,17 +170,25 @@ void ConvolutionPartition::setHistory(const float* const* history, int length)
     }
 }
 
+void ConvolutionPartition::prepareOutput(bool matrix)
+{
+    if (matrix)
+        prepareRing(matrixRing, numOutputs);
+    else
+        prepareRing(parallelRing, numOutputs * numInputs);
+}
+
 void ConvolutionPartition::processMatrix(const float* const* input, int n, float* const* output,
                                          bool accumulate)
 {
-    prepareRing(matrixRing, numOutputs);
+    prepareOutput(true);
     process<true>(input, n, output, accumulate);
 }
 
 void ConvolutionPartition::processParallel(const float* const* input, int n, float* const* outputs,
                                            bool accumulate)
 {
-    prepareRing(parallelRing, numOutputs * numInputs);
+    prepareOutput(false);
     process<false>(input, n, outputs, accumulate);
 }
 

@@ -53,6 +53,9 @@ class ConvolutionPartition
     // replace it.
     void processMatrix(const float* const* input, int n, float* const* output, bool accumulate);
     void processParallel(const float* const* input, int n, float* const* outputs, bool accumulate);
+    // Sizes the output ring of the matrix or the parallel processing now, so that the first block of that
+    // kind allocates nothing.
+    void prepareOutput(bool matrix);
 
     // Silence as the past input.
     void reset();

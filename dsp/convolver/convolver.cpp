@@ -121,6 +121,37 @@ void Convolver::setImpulseResponses(const std::vector<Signal<float>>& responses,
         for (int o = 0; o < outputs; ++o)
             for (int k = 0; k < inputs; ++k)
                 partition->setImpulseResponse(o, k, set[static_cast<std::size_t>(o)][k], length);
+    reserveResults();
+}
+
+void Convolver::reserve(int maxBlockLength, bool matrix)
+{
+    reservedLength = std::max(maxBlockLength, 0);
+    mode = matrix ? Mode::matrix : Mode::parallel;
+    reserveResults();
+}
+
+void Convolver::reserveResults()
+{
+    if (mode != Mode::none)
+        for (auto& partition : partitions)
+            partition->prepareOutput(mode == Mode::matrix);
+    if (reservedLength <= 0)
+        return;
+    if (blockSize < 0)
+        directHead.reserve(reservedLength);
+    // Only storage that nobody else holds is replaced; the shapes are set again by the next block.
+    const auto grow = [this](Signal<float>& result, int numChannels)
+    {
+        const int samples = result.numSamples;
+        const int channels = result.numChannels;
+        acquire(result, numChannels, reservedLength);
+        result.resize(channels, samples);
+    };
+    if (numOutputs > 0)
+        grow(matrixResult, numOutputs);
+    for (auto& result : parallelResults)
+        grow(result, numInputs);
 }
 
 int Convolver::blockSizeFor(int hostBlockLength) const
@@ -150,6 +181,7 @@ Signal<float> Convolver::processMatrix(const Signal<float>& input)
     if (!loaded())
         return Signal<float>();
     const int n = input.numSamples;
+    mode = Mode::matrix;
     acquire(matrixResult, numOutputs, n);
     if (n <= 0)
         return matrixResult;
@@ -171,6 +203,7 @@ Signal<float> Convolver::processMatrix(const Signal<float>& input)
 void Convolver::runParallel(const Signal<float>& input)
 {
     const int n = input.numSamples;
+    mode = Mode::parallel;
     for (auto& result : parallelResults)
         acquire(result, numInputs, n);
     if (n <= 0)

@@ -62,6 +62,11 @@ class Convolver
     std::vector<Signal<float>> processParallel(const Signal<float>& input);
     Signal<float> process(const Signal<float>& input);
 
+    // Storage for blocks of up to maxBlockLength samples processed by processMatrix (matrix) or by process
+    // and processParallel: the results and the partitions' output rings, also those of partitions that later
+    // loads and block-size changes build, so that processing such blocks allocates nothing.
+    void reserve(int maxBlockLength, bool matrix);
+
     // Continue as if history (or silence) had been the input so far.
     void setHistory(const Signal<float>& history);
     void reset();
@@ -78,6 +83,7 @@ class Convolver
     void runParallel(const Signal<float>& input);
     void bindInput(const Signal<float>& input);
     void rememberInput(int n);
+    void reserveResults();
 
     std::vector<Signal<float>> impulseResponses;
     std::vector<PartitionSpan> plan;
@@ -100,6 +106,17 @@ class Convolver
     // Channel pointers for the partitions, sized at load.
     std::vector<const float*> inputPointers;
     std::vector<float*> outputPointers;
+
+    // Set by reserve; the kind of processing that runs (set by reserve, or the last that ran), so that new
+    // partitions get their output rings at load time instead of in their first block.
+    int reservedLength = 0;
+    enum class Mode
+    {
+        none,
+        matrix,
+        parallel
+    };
+    Mode mode = Mode::none;
 };
 
 } // namespace kelm::audio

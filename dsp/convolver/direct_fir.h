@@ -4,6 +4,7 @@
 // head of the partitioned convolver when the host's block length suits no FFT partition.
 #pragma once
 
+#include <algorithm>
 #include <vector>
 
 #include "dsp/convolver/aligned_buffer.h"
@@ -34,6 +35,8 @@ class DirectFir
     // as the block.
     void processMatrix(const Signal<float>& input, Signal<float>& output);
     void processParallel(const Signal<float>& input, std::vector<Signal<float>>& outputs);
+    // Makes the work channel as long as the longest block to come.
+    void reserve(int maxBlockLength) { work.reserve(static_cast<std::size_t>(std::max(maxBlockLength, 0))); }
 
     // The filters continue as if the last samples of history had been their input (a shorter history is
     // preceded by silence). Does nothing while empty.

@@ -37,6 +37,14 @@ void ModulationGenerator::setParameters(float newOffset, float newRate, float ne
                             FilterCoefficients::makeLowPass(static_cast<double>(rate), sampleRate));
 }
 
+void ModulationGenerator::reserve(int maxBlockLength)
+{
+    const int channels = std::max(numChannels, 0);
+    wide.resize(channels, maxBlockLength);
+    filtered.resize(channels, maxBlockLength);
+    narrow.resize(channels, maxBlockLength);
+}
+
 Signal<float> ModulationGenerator::generate(int n)
 {
     Signal<float> x;
@@ -128,6 +136,19 @@ void ModulationStage::updateFilter()
     interpolator.setImpulseResponses(std::vector<Signal<float>>{response}, -1);
 }
 
+void ModulationStage::reserve(int maxBlockLength)
+{
+    if (numChannels <= 0 || maxBlockLength <= 0)
+        return;
+    reservedLength = maxBlockLength;
+    const int added = oversampling * maxBlockLength;
+    reserveHistory(windowLength + added);
+    zeroInserted.resize(numChannels, added);
+    offsets.resize(numChannels, maxBlockLength);
+    interpolator.reserve(added, false);
+    generator.reserve(maxBlockLength);
+}
+
 void ModulationStage::reserveHistory(int samples)
 {
     if (history.hasStorage() && history.numChannels == numChannels && history.numSamples >= samples)
@@ -152,7 +173,8 @@ void ModulationStage::setParameters(float staticDelay, float depth, float rate, 
     if (numChannels <= 0)
         return;
     // Keep the newest history: grow with silence at the newest end, shrink by dropping the oldest samples.
-    reserveHistory(windowLength);
+    // The room for a block behind the window is taken here, off the audio thread.
+    reserveHistory(windowLength + oversampling * reservedLength);
     if (held < windowLength)
     {
         for (int ch = 0; ch < numChannels; ++ch)
@@ -170,7 +192,7 @@ void ModulationStage::reset()
 {
     if (numChannels <= 0 || sampleRate <= 0.0f)
         return;
-    reserveHistory(windowLength);
+    reserveHistory(windowLength + oversampling * reservedLength);
     for (int ch = 0; ch < numChannels; ++ch)
         vp_fill_f32(0.0f, history[ch], windowLength);
     held = windowLength;

@@ -30,6 +30,8 @@ class ModulationGenerator
     Signal<float> generate(int n);
     // As generate, into offsets (resized to the channel count x n; its storage is reused when large enough).
     void generate(int n, Signal<float>& offsets);
+    // Work storage for blocks of up to maxBlockLength samples (the channel count of the last setFormat).
+    void reserve(int maxBlockLength);
 
     float getNoiseLevel() const { return noiseLevel; }
 
@@ -76,6 +78,9 @@ class ModulationStage
     // staticDelay and depth in seconds, rate in Hz.
     void setParameters(float staticDelay, float depth, float rate, float phase, float correlation);
     void reset();
+    // Storage for blocks of up to maxBlockLength samples, kept through later setParameters and resets, so
+    // that processing such blocks allocates nothing.
+    void reserve(int maxBlockLength);
     // numChannels x n in, numChannels x n out. Silence until setParameters has run.
     Signal<float> process(const Signal<float>& input);
     // As process, into output (resized to the input's shape; its storage is reused when large enough).
@@ -104,6 +109,7 @@ class ModulationStage
     void reserveHistory(int samples);
     Signal<float> history;
     int held = 0;
+    int reservedLength = 0;
     Signal<float> zeroInserted;
     Signal<float> offsets;
     Convolver interpolator;

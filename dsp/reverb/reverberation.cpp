@@ -300,8 +300,55 @@ bool Reverberation::prepare(const ChannelConfiguration& input, const ChannelConf
     updateModulation();
     updateEarlyReflections();
     updatePostEqualizer();
+    {
+        Lock early(earlyLock);
+        reservedStageLength = 0;
+        reserveStages(blockSize);
+    }
+    if (blockSize > 0)
+    {
+        for (auto& buffer : preparedWork)
+            buffer = Signal<float>(maxChannels, blockSize);
+        preparedWorkLength = blockSize;
+    }
     reset();
     return true;
+}
+
+void Reverberation::reserveStages(int length)
+{
+    if (length <= reservedStageLength)
+        return;
+    reservedStageLength = length;
+    earlyConvolver.reserve(length, true);
+    postEqConvolver.reserve(length, false);
+    preDelayLine.reserve(outputConfiguration.numChannels, length);
+    modulationStage.reserve(length);
+    // The network runs chunks no longer than the block, whatever the room size makes of the lines.
+    for (auto& line : lineSignals)
+        line.resize(maxReverbChannels, length);
+}
+
+std::array<Signal<float>*, Reverberation::numWorkBuffers> Reverberation::workBuffers()
+{
+    return {&levelScratch, &rampScratch,  &spreadScratch, &modulatedLate, &silentEarly, &sendBuffer,
+            &lateBuffer,   &returnBuffer, &wetSum,        &wetBuffer,     &outputBuffer};
+}
+
+void Reverberation::reserveWorkBuffers(int length)
+{
+    if (length <= reservedWorkLength)
+        return;
+    reservedWorkLength = length;
+    // Every shape a block can ask for fits: up to maxChannels channels of `length` samples. The output keeps
+    // storage a caller still holds.
+    for (Signal<float>* buffer : workBuffers())
+    {
+        if (buffer == &outputBuffer)
+            acquire(outputBuffer, maxChannels, length);
+        else
+            buffer->resize(maxChannels, length);
+    }
 }
 
 void Reverberation::reset()
@@ -537,13 +584,12 @@ Signal<float> Reverberation::applyLevel(float newDb, float oldDb, const Signal<f
     return ramp * x;
 }
 
-void Reverberation::scaleInPlace(float newDb, float oldDb, Signal<float>& x)
+void Reverberation::scaleInPlace(float newDb, float oldDb, Signal<float>& x, Signal<float>& work)
 {
     if (newDb == oldDb)
         x *= std::pow(10.0f, newDb / 20.0f);
     else
-        x *= makeRamp(x.numChannels, x.numSamples, std::pow(10.0f, oldDb / 20.0f),
-                      std::pow(10.0f, newDb / 20.0f));
+        multiplyByRamp(x, std::pow(10.0f, oldDb / 20.0f), std::pow(10.0f, newDb / 20.0f), work);
 }
 
 Signal<float> Reverberation::process(const Signal<float>& input)
@@ -561,17 +607,30 @@ Signal<float> Reverberation::process(const Signal<float>& input)
         // Some hosts send empty blocks; re-partitioning for one would restart both convolvers from silence.
         if (n <= 0)
             return Signal<float>(routing.numOutputs, 0);
-        if (n != convolverBlockSize)
+        if (n != convolverBlockSize || n > reservedStageLength)
         {
             Lock early(earlyLock);
             earlyConvolver.setBlockSize(n);
             postEqConvolver.setBlockSize(n);
             convolverBlockSize = n;
+            // Only a block longer than the host announced needs more storage.
+            reserveStages(n);
         }
         route = routing;
         fs = sampleRate();
         serial = configurationSerial.load(r);
+        if (preparedWorkLength > 0)
+        {
+            const auto buffers = workBuffers();
+            for (std::size_t i = 0; i < buffers.size(); ++i)
+                std::swap(*buffers[i], preparedWork[i]);
+            reservedWorkLength = preparedWorkLength;
+            preparedWorkLength = 0;
+        }
     }
+
+    // Only a block longer than the host announced needs more room.
+    reserveWorkBuffers(n);
 
     // Silence: after twice the longest decay plus the pre-delay of input at or below the threshold, only the
     // dry mapping runs, and the tail's state waits for the next sound.
@@ -592,7 +651,13 @@ Signal<float> Reverberation::process(const Signal<float>& input)
         2.0f * (parameters.reverbTime.load(r) * std::max(parameters.lowBoost.load(r) / 100.0f, 1.0f) +
                 parameters.preDelay.load(r) / 1000.0f);
     if (silenceSeconds > limit)
-        return mapDryToOutput(route, input);
+    {
+        if (!route.mapChannels)
+            return input;
+        acquire(outputBuffer, route.numOutputs, n);
+        mapDryInto(route, input, outputBuffer);
+        return outputBuffer;
+    }
 
     // The stages below work in buffers of the audio thread (members): no handle to them leaves this call.
     const int numOutputs = route.numOutputs;
@@ -625,7 +690,10 @@ Signal<float> Reverberation::process(const Signal<float>& input)
         {
             // A prepare ran since this block began: the network and the pre-delay now belong to other
             // layouts.
-            wet = Signal<float>(numOutputs, n, 0.0f);
+            wetBuffer.resize(numOutputs, n);
+            for (int ch = 0; ch < numOutputs; ++ch)
+                vp_fill_f32(0.0f, wetBuffer[ch], n);
+            wet = wetBuffer;
         }
         else if (parameters.bypassLateReverb.load(r))
         {
@@ -667,7 +735,7 @@ Signal<float> Reverberation::process(const Signal<float>& input)
 
     const float dryDb = parameters.dryLevel.load(r);
     const float reverbDb = parameters.reverbLevel.load(r);
-    scaleInPlace(reverbDb, previousReverbLevel.load(r), wet);
+    scaleInPlace(reverbDb, previousReverbLevel.load(r), wet, rampScratch);
     // The returned block reuses the last one's storage when the caller has let go of it.
     Signal<float>& output = outputBuffer;
     if (parameters.bypassDrySignal.load(r))
@@ -684,7 +752,7 @@ Signal<float> Reverberation::process(const Signal<float>& input)
         else
             for (int ch = 0; ch < output.numChannels; ++ch)
                 vp_copy_f32(input[ch], output[ch], n);
-        scaleInPlace(dryDb, previousDryLevel.load(r), output);
+        scaleInPlace(dryDb, previousDryLevel.load(r), output, rampScratch);
         output += wet;
     }
     previousDryLevel.store(dryDb, r);

@@ -173,10 +173,19 @@ class Reverberation : public BaseAudioProcessor, public ReverbParameters
     static void mixToReverbInto(const Routing& routing, const Signal<float>& input, Signal<float>& result);
     static void mixFromReverbInto(const Routing& routing, const Signal<float>& late, Signal<float>& result);
     static void mapDryInto(const Routing& routing, const Signal<float>& input, const Signal<float>& output);
-    // x scaled by a level as applyLevel does, in x's own storage.
-    static void scaleInPlace(float newDb, float oldDb, Signal<float>& x);
+    // x scaled by a level as applyLevel does, in x's own storage; work holds a ramp.
+    static void scaleInPlace(float newDb, float oldDb, Signal<float>& x, Signal<float>& work);
     static void spreadInPlace(const Routing& routing, const Signal<float>& wet, float spread,
                               Signal<float>& mid);
+
+    // Storage for blocks of up to `length` samples in the stages that keep their own (convolvers, pre-delay,
+    // network work signals, modulation), so that such blocks allocate nothing. Callers hold lateLock and
+    // earlyLock.
+    void reserveStages(int length);
+    // The same for process's own work buffers (audio thread only).
+    void reserveWorkBuffers(int length);
+    static constexpr int numWorkBuffers = 11;
+    std::array<Signal<float>*, numWorkBuffers> workBuffers();
 
     void storeParameter(int index, float value);
     PostEqualizerSettings postEqualizerSettings() const;
@@ -214,6 +223,7 @@ class Reverberation : public BaseAudioProcessor, public ReverbParameters
     Parameters parameters;
     // Work buffer of process (audio thread only).
     Signal<float> levelScratch;
+    Signal<float> rampScratch;
     Signal<float> spreadScratch;
     Signal<float> modulatedLate;
     Signal<float> silentEarly;
@@ -224,6 +234,14 @@ class Reverberation : public BaseAudioProcessor, public ReverbParameters
     Signal<float> wetBuffer;
     Signal<float> outputBuffer;
     Routing routing;
+    // Block lengths the stages (under both locks) and process's work buffers (audio thread) have room for.
+    int reservedStageLength = 0;
+    int reservedWorkLength = 0;
+    // Work buffers that prepare allocates for the host's block length (under lateLock); the next block takes
+    // them over by swapping handles, so that it allocates nothing and the old ones are freed by the next
+    // prepare, off the audio thread. preparedWorkLength is 0 when none are waiting.
+    std::array<Signal<float>, numWorkBuffers> preparedWork;
+    int preparedWorkLength = 0;
     // Counts prepares; a block that started before a prepare finished skips its wet part.
     std::atomic<uint32_t> configurationSerial{0};
 };

@@ -20,6 +20,32 @@ void Delay<float>::reset()
     currentDelay = targetDelay;
 }
 
+void Delay<float>::reserve(int channels, int maxBlockLength)
+{
+    if (channels <= 0 || maxBlockLength <= 0)
+        return;
+    reservedBlockLength = maxBlockLength;
+    const int length = maxDelay + maxBlockLength;
+    if (numChannels == 0)
+        ring.resize(channels, length); // refill pending: only the storage matters
+    else if (ringSize < length)
+        growRing(length);
+    fadeOld.resize(channels, maxBlockLength);
+    rampWork.resize(2, maxBlockLength);
+}
+
+void Delay<float>::growRing(int length)
+{
+    Signal<float> grown(numChannels, length);
+    for (int ch = 0; ch < numChannels; ++ch)
+        vp_fill_f32(0.0f, grown[ch], length);
+    if (maxDelay > 0)
+        readRing(maxDelay, grown, maxDelay);
+    ring = grown;
+    ringSize = length;
+    writePos = maxDelay % ringSize;
+}
+
 Signal<float> Delay<float>::process(const Signal<float>& block)
 {
     Signal<float> out;
@@ -42,20 +68,19 @@ void Delay<float>::process(const Signal<float>& block, Signal<float>& out)
 {
     const int a = block.numSamples;
     const int c = block.numChannels;
-    if (c != numChannels || ringSize < maxDelay + a)
+    if (c != numChannels)
     {
-        // A new layout starts from silence; a longer block keeps the newest maxDelay samples.
-        const bool keep = c == numChannels && ringSize > 0;
-        Signal<float> grown(c, std::max(maxDelay + a, 1));
+        // A new layout, or a refill, starts from silence, in the storage the ring already has when it is
+        // large enough. The ring's length beyond maxDelay + a changes nothing that is read.
+        ring.resize(c, std::max(maxDelay + std::max(a, reservedBlockLength), 1));
         for (int ch = 0; ch < c; ++ch)
-            vp_fill_f32(0.0f, grown[ch], grown.numSamples);
-        if (keep && maxDelay > 0)
-            readRing(maxDelay, grown, maxDelay);
+            vp_fill_f32(0.0f, ring[ch], ring.numSamples);
         numChannels = c;
-        ring = grown;
-        ringSize = grown.numSamples;
+        ringSize = ring.numSamples;
         writePos = maxDelay % ringSize;
     }
+    else if (ringSize < maxDelay + a)
+        growRing(maxDelay + a); // a longer block than the ring was made for keeps the newest maxDelay samples
 
     // The block goes in after the history; output sample j is the sample `delay` places before block sample
     // j.
@@ -75,12 +100,11 @@ void Delay<float>::process(const Signal<float>& block, Signal<float>& out)
     else
     {
         fadeOld.resize(c, a);
-        fadeNew.resize(c, a);
         readRing(currentDelay + a, fadeOld, a);
         readRing(targetDelay + a, out, a);
         // q + p with q = ramp up x new delay and p = ramp down x old delay.
-        fadeOld *= makeRamp(numChannels, a, 1.0f, 0.0f);
-        out *= makeRamp(numChannels, a, 0.0f, 1.0f);
+        multiplyByRamp(fadeOld, 1.0f, 0.0f, rampWork);
+        multiplyByRamp(out, 0.0f, 1.0f, rampWork);
         out += fadeOld;
         currentDelay = targetDelay;
     }

@@ -30,6 +30,10 @@ template <> class Delay<float>
     // Refill pending; the target delay applies at once.
     void reset();
 
+    // Storage for blocks of up to numChannels x maxBlockLength at the current maximum delay, so that
+    // processing them (refills and crossfades included) allocates nothing. Keeps the history.
+    void reserve(int numChannels, int maxBlockLength);
+
     Signal<float> process(const Signal<float>& block);
     // As process, into output (resized to the block's shape; its storage is reused when large enough).
     void process(const Signal<float>& block, Signal<float>& output);
@@ -40,13 +44,17 @@ template <> class Delay<float>
   private:
     // Copies count samples starting `back` samples before the write position into destination's channels.
     void readRing(int back, const Signal<float>& destination, int count) const;
+    // Makes the ring `length` samples long, keeping the newest maxDelay samples of the history.
+    void growRing(int length);
     // The ring: the newest samples end at writePos (exclusive); it holds at least maxDelay + the block
     // length, so a block's write never reaches samples the block still reads.
     Signal<float> ring;
     int ringSize = 0;
     int writePos = 0;
+    // The old delay's block and the crossfade's ramps.
     Signal<float> fadeOld;
-    Signal<float> fadeNew;
+    Signal<float> rampWork;
+    int reservedBlockLength = 0;
     int numChannels = 0;  // channel count of the history; 0 = refill pending
     int targetDelay = 0;  // wanted delay
     int currentDelay = 0; // delay at which the last block was read

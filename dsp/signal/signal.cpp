@@ -180,37 +180,62 @@ Signal<complex32> polarToComplex(const Signal<float>& magnitude, const Signal<fl
     return result;
 }
 
-Signal<float> makeRamp(int numChannels, int numSamples, float from, float to)
+namespace
 {
-    if (numChannels <= 0)
-        return Signal<float>();
+
+// One channel of makeRamp's ramp into ramp[0, n); tone is a work buffer of n samples.
+void writeRamp(float* ramp, float* tone, int n, float from, float to)
+{
     const float half = (to - from) * 0.5f;
     const float mid = half + from;
 
     // The half cosine as a tone: |half| cos(2 pi (0.5 / N) n + pi), which starts at -|half|.
-    Signal<float> tone(1, numSamples);
     float tonePhase = 3.1415927f;
     const VpStatus status =
-        numSamples > 0
-            ? vp_tone_f32(tone[0], numSamples, static_cast<float>(std::fabs(static_cast<double>(half))),
-                          static_cast<float>(0.5 / numSamples), &tonePhase, 1)
-            : VP_ERR_SIZE;
+        n > 0 ? vp_tone_f32(tone, n, static_cast<float>(std::fabs(static_cast<double>(half))),
+                            static_cast<float>(0.5 / n), &tonePhase, 1)
+              : VP_ERR_SIZE;
     // The primitive refuses a flat ramp (magnitude 0) and a one-sample ramp (relative frequency 0.5): both
     // are `from` throughout.
     if (status < 0)
-        return Signal<float>(numChannels, numSamples, from);
-
-    Signal<float> result(numChannels, numSamples, mid);
-    for (int ch = 0; ch < numChannels; ++ch)
     {
-        // Adding the tone rises from mid - |half| = from; for a falling ramp subtracting it starts at
-        // mid + |half| = from.
-        if (half > 0.0f)
-            vp_add_inplace_f32(tone[0], result[ch], numSamples);
-        else
-            vp_sub_inplace_f32(tone[0], result[ch], numSamples);
+        vp_fill_f32(from, ramp, n);
+        return;
     }
+    // Adding the tone rises from mid - |half| = from; for a falling ramp subtracting it starts at
+    // mid + |half| = from.
+    vp_fill_f32(mid, ramp, n);
+    if (half > 0.0f)
+        vp_add_inplace_f32(tone, ramp, n);
+    else
+        vp_sub_inplace_f32(tone, ramp, n);
+}
+
+} // namespace
+
+Signal<float> makeRamp(int numChannels, int numSamples, float from, float to)
+{
+    if (numChannels <= 0)
+        return Signal<float>();
+    if (numSamples <= 0)
+        return Signal<float>(numChannels, numSamples, from);
+    Signal<float> tone(1, numSamples);
+    Signal<float> result(numChannels, numSamples);
+    writeRamp(result[0], tone[0], numSamples, from, to);
+    for (int ch = 1; ch < numChannels; ++ch)
+        vp_copy_f32(result[0], result[ch], numSamples);
     return result;
+}
+
+void multiplyByRamp(Signal<float>& x, float from, float to, Signal<float>& work)
+{
+    const int n = x.numSamples;
+    if (x.numChannels <= 0 || n <= 0)
+        return;
+    work.resize(2, n);
+    writeRamp(work[0], work[1], n, from, to);
+    for (int ch = 0; ch < x.numChannels; ++ch)
+        vp_mul_inplace_f32(work[0], x[ch], n);
 }
 
 } // namespace kelm::audio

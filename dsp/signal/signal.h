@@ -373,6 +373,10 @@ Signal<complex32> polarToComplex(const Signal<float>& magnitude, const Signal<fl
 // numSamples < 2.
 Signal<float> makeRamp(int numChannels, int numSamples, float from, float to);
 
+// x multiplied sample by sample by makeRamp(x.numChannels, x.numSamples, from, to), without allocating: the
+// ramp is written into work (resized to 2 x x.numSamples; its storage is reused when large enough).
+void multiplyByRamp(Signal<float>& x, float from, float to, Signal<float>& work);
+
 // ---- Out-of-line members (defined in signal.cpp)
 // ----------------------------------------------------------------
 

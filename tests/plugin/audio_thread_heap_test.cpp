@@ -1,0 +1,184 @@
+// The built module's audio path allocates nothing: processReplacing, called as a host's audio thread calls
+// it, makes no heap call (allocation or free) from the first block on, while any one parameter is automated
+// every block (level ramps, pre-delay crossfades, rebuilt lines and responses), in the silent state, after a
+// restart and across block-length changes that keep the convolvers' partition plan. The host's setParameter
+// calls are counted apart: without an editor they rebuild at once, on the host's thread.
+#include "host_support.h"
+
+#include "layout.h"
+#include "support/heap_counter.h"
+#include "vst2_access.h"
+
+#include <algorithm>
+#include <array>
+#include <iostream>
+#include <string>
+#include <vector>
+
+namespace kelm::hosttest
+{
+namespace
+{
+
+using testsupport::HeapCallCounter;
+using testsupport::HeapCalls;
+
+constexpr int kMaxBlock = 512;
+constexpr int kNumParameters = 26;
+
+struct Layout
+{
+    int inputs;
+    int outputs;
+};
+
+class AudioThreadHeap : public LoadedModuleTest, public ::testing::WithParamInterface<Layout>
+{
+  protected:
+    AudioThreadHeap() : LoadedModuleTest(QUELLARIN_MODULE_PATH) {}
+
+    void SetUp() override
+    {
+        if (!testsupport::heapCountingAvailable())
+            GTEST_SKIP() << "the sanitizers' heap is not counted";
+        LoadedModuleTest::SetUp();
+        ASSERT_TRUE(host::negotiateLayout(*plugin, GetParam().inputs, GetParam().outputs).applied);
+        plugin->prepareToPlay(kSampleRate, kMaxBlock);
+        source = noise(GetParam().inputs, kMaxBlock * kSourceBlocks, 7);
+        // Every pin the module declares gets a buffer, as a host that connects all of them would give.
+        inputs.assign(static_cast<size_t>(effect->numInputs), std::vector<float>(kMaxBlock, 0.0f));
+        outputs.assign(static_cast<size_t>(effect->numOutputs), std::vector<float>(kMaxBlock, 0.0f));
+        for (auto& channel : inputs)
+            inputPointers.push_back(channel.data());
+        for (auto& channel : outputs)
+            outputPointers.push_back(channel.data());
+    }
+
+    void TearDown() override
+    {
+        if (plugin != nullptr)
+            plugin->releaseResources();
+    }
+
+    // One processReplacing call of n samples: the next stretch of noise, or silence. Returns its heap calls.
+    HeapCalls processBlock(int n, bool silent = false)
+    {
+        for (int c = 0; c < GetParam().inputs; ++c)
+            for (int i = 0; i < n; ++i)
+                inputs[static_cast<size_t>(c)][static_cast<size_t>(i)] =
+                    silent ? 0.0f : source.getSample(c, (position + i) % source.getNumSamples());
+        position += n;
+        const HeapCallCounter counter;
+        effect->processReplacing(effect, inputPointers.data(), outputPointers.data(), n);
+        return counter.calls();
+    }
+
+    static constexpr int kSourceBlocks = 16;
+    juce::AudioBuffer<float> source;
+    int position = 0;
+    std::vector<std::vector<float>> inputs, outputs;
+    std::vector<float*> inputPointers, outputPointers;
+};
+
+// Heap calls over a run of blocks: the worst block and the mean, printed for the record.
+struct Tally
+{
+    long blocks = 0;
+    HeapCalls sum;
+    long worst = 0;
+
+    void add(const HeapCalls& calls)
+    {
+        ++blocks;
+        sum.allocations += calls.allocations;
+        sum.frees += calls.frees;
+        worst = std::max(worst, calls.total());
+    }
+
+    std::string text() const
+    {
+        const double n = static_cast<double>(std::max(blocks, 1L));
+        return std::to_string(static_cast<double>(sum.allocations) / n) + " allocations and " +
+               std::to_string(static_cast<double>(sum.frees) / n) + " frees per block over " +
+               std::to_string(blocks) + " blocks";
+    }
+};
+
+std::string layoutName(const ::testing::TestParamInfo<Layout>& info)
+{
+    return "In" + std::to_string(info.param.inputs) + "Out" + std::to_string(info.param.outputs);
+}
+
+// From the first block on: prepareToPlay leaves the audio path all the storage it needs, also when the host
+// prepares again (a stop and restart).
+TEST_P(AudioThreadHeap, SteadyStateSilenceAndRestart)
+{
+    Tally sound, silence, restart;
+    for (int block = 0; block < 64; ++block)
+        sound.add(processBlock(kMaxBlock));
+    // Silence for longer than twice the default decay time: the blocks go on to the dry-only path.
+    for (int block = 0; block < 400; ++block)
+        silence.add(processBlock(kMaxBlock, true));
+    plugin->prepareToPlay(kSampleRate, kMaxBlock);
+    for (int block = 0; block < 8; ++block)
+        restart.add(processBlock(kMaxBlock));
+    std::cout << "sound: " << sound.text() << "\nsilence: " << silence.text()
+              << "\nafter a restart: " << restart.text() << "\n";
+    EXPECT_EQ(sound.worst, 0);
+    EXPECT_EQ(silence.worst, 0);
+    EXPECT_EQ(restart.worst, 0);
+}
+
+// Each parameter in turn takes three values in rotation, a new one before every block (0, 0.6 and 1 of its
+// host range: both sides of every switch, ramps up and down, pre-delay crossfades both ways), then goes back
+// to where it was.
+TEST_P(AudioThreadHeap, EveryParameterAutomatedEveryBlock)
+{
+    ASSERT_EQ(effect->numParams, kNumParameters);
+    constexpr std::array<float, 3> values{0.0f, 0.6f, 1.0f};
+    for (int p = 0; p < kNumParameters; ++p)
+    {
+        const float initial = effect->getParameter(effect, p);
+        Tally host, audio;
+        for (int block = 0; block < 12; ++block)
+        {
+            const HeapCallCounter hostCounter;
+            effect->setParameter(effect, p, values[static_cast<size_t>(block) % values.size()]);
+            host.add(hostCounter.calls());
+            audio.add(processBlock(kMaxBlock));
+        }
+        effect->setParameter(effect, p, initial);
+        // The host's side is only recorded: without an editor, setParameter runs the rebuilds at once.
+        std::cout << "parameter " << p << ": processReplacing " << audio.text() << "; setParameter "
+                  << host.text() << "\n";
+        EXPECT_EQ(audio.worst, 0) << "parameter " << p;
+    }
+}
+
+// A host that varies its block length within the announced maximum: lengths that are no convolver block
+// size all share the direct-head plan, so after the first of them nothing is allocated. A length that
+// switches the plan (a power of two from 256 up, or leaving one) re-partitions the convolvers, which
+// allocates; those figures are only recorded.
+TEST_P(AudioThreadHeap, BlockLengthChangesWithinOnePlan)
+{
+    processBlock(kMaxBlock);
+    processBlock(300);
+    constexpr std::array<int, 8> lengths{300, 212, 511, 1, 441, 100, 128, 64};
+    Tally tally;
+    for (int round = 0; round < 4; ++round)
+        for (int n : lengths)
+            tally.add(processBlock(n));
+    std::cout << "varying lengths: " << tally.text() << "\n";
+    EXPECT_EQ(tally.worst, 0);
+    for (int n : {512, 300, 256, 512})
+    {
+        const HeapCalls calls = processBlock(n);
+        std::cout << "plan change to a block of " << n << ": " << calls.allocations << " allocations, "
+                  << calls.frees << " frees\n";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, AudioThreadHeap, ::testing::Values(Layout{2, 2}, Layout{8, 8}), layoutName);
+
+} // namespace
+} // namespace kelm::hosttest
