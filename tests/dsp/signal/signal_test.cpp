@@ -1,10 +1,12 @@
 #include "dsp/signal/signal.h"
 #include "signal_test_support.h"
+#include "support/heap_counter.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 using namespace kelm::audio;
@@ -314,6 +316,45 @@ TEST(Signal, RampTable)
     const Signal<float> sum = makeRamp(1, 64, 1.0f, 0.0f) + makeRamp(1, 64, 0.0f, 1.0f);
     for (int i = 0; i < 64; ++i)
         EXPECT_NEAR(sum[0][i], 1.0f, 1e-6f);
+}
+
+// The in-place product with a ramp is the product with makeRamp's signal, bit for bit (flat, one-sample and
+// empty ramps and non-finite samples included), and reuses its work storage.
+TEST(Signal, MultiplyByRampEqualsTheProductWithMakeRamp)
+{
+    struct Case
+    {
+        int samples;
+        float from, to;
+    };
+    const Case cases[] = {{64, 0.0f, 1.0f}, {64, 1.0f, 0.0f}, {33, 0.25f, 0.25f},
+                          {1, 1.0f, 0.0f},  {0, 0.0f, 1.0f},  {7, -2.0f, 3.0f}};
+    Signal<float> work;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.samples << " samples " << c.from << " -> " << c.to);
+        Signal<float> x(3, c.samples);
+        for (int ch = 0; ch < 3; ++ch)
+            for (int i = 0; i < c.samples; ++i)
+                x[ch][i] = static_cast<float>(i % 5 - 2) * 0.3f + static_cast<float>(ch);
+        if (c.samples > 2)
+        {
+            x[1][1] = std::numeric_limits<float>::quiet_NaN();
+            x[2][2] = std::numeric_limits<float>::infinity();
+        }
+        const Signal<float> expected = x * makeRamp(3, c.samples, c.from, c.to);
+        multiplyByRamp(x, c.from, c.to, work);
+        for (int ch = 0; ch < 3 && c.samples > 0; ++ch)
+            EXPECT_EQ(std::memcmp(x[ch], expected[ch], sizeof(float) * static_cast<size_t>(c.samples)), 0)
+                << ch;
+    }
+    if (kelm::testsupport::heapCountingAvailable())
+    {
+        Signal<float> x(2, 48, 1.0f);
+        const kelm::testsupport::HeapCallCounter counter;
+        multiplyByRamp(x, 1.0f, 0.5f, work);
+        EXPECT_EQ(counter.calls().total(), 0);
+    }
 }
 
 TEST(Signal, ToneIsContinuousAcrossCalls)
