@@ -164,12 +164,14 @@ TEST(Delay, SplitIntoAnyBlocksGivesTheSameStream)
     std::vector<float> stream(40);
     for (size_t i = 0; i < stream.size(); ++i)
         stream[i] = static_cast<float>(i + 1);
-    Delay<float> whole, split;
-    for (Delay<float>* d : {&whole, &split})
+    Delay<float> whole, split, reserved;
+    for (Delay<float>* d : {&whole, &split, &reserved})
     {
         d->setDelay(7);
         d->setMaxDelay(9);
     }
+    // Storage taken ahead for longer blocks than come changes nothing that is read.
+    reserved.reserve(1, 32);
     const std::vector<float> a = runDelay(whole, {stream});
     std::vector<std::vector<float>> pieces;
     const int sizes[] = {1, 5, 3, 11, 2, 18};
@@ -180,6 +182,7 @@ TEST(Delay, SplitIntoAnyBlocksGivesTheSameStream)
         at += s;
     }
     EXPECT_EQ(runDelay(split, pieces), a);
+    EXPECT_EQ(runDelay(reserved, pieces), a);
     EXPECT_EQ(a[6], 0.0f);
     EXPECT_EQ(a[7], 1.0f);
 }
