@@ -606,7 +606,10 @@ Signal<float> Reverberation::process(const Signal<float>& input)
         Lock late(lateLock);
         // Some hosts send empty blocks; re-partitioning for one would restart both convolvers from silence.
         if (n <= 0)
-            return Signal<float>(routing.numOutputs, 0);
+        {
+            acquire(outputBuffer, routing.numOutputs, 0);
+            return outputBuffer;
+        }
         if (n != convolverBlockSize || n > reservedStageLength)
         {
             Lock early(earlyLock);

@@ -170,7 +170,7 @@ TEST_P(AudioThreadHeap, BlockLengthChangesWithinOnePlan)
             tally.add(processBlock(n));
     std::cout << "varying lengths: " << tally.text() << "\n";
     EXPECT_EQ(tally.worst, 0);
-    for (int n : {512, 300, 256, 512})
+    for (int n : {512, 300, 256, 384})
     {
         const HeapCalls calls = processBlock(n);
         std::cout << "plan change to a block of " << n << ": " << calls.allocations << " allocations, "

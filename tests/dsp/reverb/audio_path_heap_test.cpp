@@ -1,6 +1,6 @@
 // The engine's process allocates nothing from the first block after prepare on: through level ramps,
-// pre-delay crossfades, stereo spread, each bypass switch, the modulation stage switched off and on, and the
-// silent path, with and without channel mapping.
+// pre-delay crossfades, stereo spread, each bypass switch, the modulation stage switched off and on, an
+// empty block and the silent path, with and without channel mapping.
 #include "reverberation_test_support.h"
 #include "support/heap_counter.h"
 
@@ -40,6 +40,7 @@ long processCalls(Reverberation& reverb, const Signal<float>& input)
     {
         const Signal<float> output = reverb.process(input);
         EXPECT_EQ(output.numSamples, input.numSamples);
+        EXPECT_EQ(output.numChannels, reverb.outputConfiguration.numChannels);
     }
     return counter.calls().total();
 }
@@ -63,6 +64,9 @@ TEST(ReverberationAudioPathHeap, NoHeapCallInAnyBlock)
 
         for (int block = 0; block < 8; ++block)
             EXPECT_EQ(processCalls(reverb, noise), 0) << "block " << block;
+        // Some hosts send empty blocks.
+        const Signal<float> empty(inputs, 0);
+        EXPECT_EQ(processCalls(reverb, empty), 0) << "empty block";
         for (const Change& change : kChanges)
         {
             const float before = reverb.getParameter(change.index);
