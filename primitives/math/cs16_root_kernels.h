@@ -2,7 +2,10 @@
 // sum of squares, c = 2^(-1-2s) built from its exponent field, both parts of an element side by side in one
 // V2d. The direct form takes two real roots, sqrt((|z| + re) c) and sqrt((|z| - re) c); the clamped form one
 // root t = sqrt((|z| + |re|) c) and one division |im| c / t, and limits both parts to the int32 range before
-// the conversion. Conversions round by the MXCSR mode; packing saturates to int16.
+// the conversion. Both forms limit the parts to the int32 range before the conversion (a positive root too
+// large for int16 saturates to 32767, not to the conversion's -2^31). Conversions round by the MXCSR mode;
+// packing saturates to int16. Scales beyond +-100 act as +-100: every non-zero root is then below 2^-90 or
+// above 2^31 either way, so no rounding mode can tell them apart, and c stays a normal number.
 #pragma once
 
 #include "core/class_name.h"
@@ -17,8 +20,8 @@ namespace cs16r
 {
 inline V2d scaleFactor(int32_t s)
 {
-    return V2d::splatBits(static_cast<uint64_t>(static_cast<int64_t>(1022 - 2 * static_cast<int64_t>(s)))
-                          << 52);
+    const int64_t limited = s < -100 ? -100 : (s > 100 ? 100 : s);
+    return V2d::splatBits(static_cast<uint64_t>(1022 - 2 * limited) << 52);
 }
 
 // (re, im) as int32 lanes 0 and 1 (and |z| as a float64 pair).
@@ -58,15 +61,14 @@ template <bool Clamped> inline void kernel(const int16_t* src, int16_t* dst, int
         {
             const V2d absRe = toDoubles(V4i::broadcast(re < 0 ? -re : re));
             const V2d absIm = toDoubles(V4i::broadcast(im < 0 ? -im : im));
-            V2d t = sqrt((m + absRe) * c);
-            t = select(cmpEq(t, V2d::splatBits(0)), c, t);
-            const V2d u = (absIm * c) / t;
+            const V2d t = sqrt((m + absRe) * c);
+            // t is 0 only for (0, 0), whose root is (0, 0): divide by c there (no divide-by-zero flag).
+            const V2d u = (absIm * c) / select(cmpEq(t, V2d::splatBits(0)), c, t);
             parts = re >= 0 ? interleaveLo(t, u) : interleaveLo(u, t);
         }
         if (im < 0)
             parts = parts * flipImaginary;
-        if constexpr (Clamped)
-            parts = min(max(parts, V2d::broadcast(-2147483648.0)), V2d::broadcast(2147483647.0));
+        parts = min(max(parts, V2d::broadcast(-2147483648.0)), V2d::broadcast(2147483647.0));
         store(dst + 2 * i, parts);
     }
 }

@@ -1,8 +1,10 @@
 // Scaled complex int16 square roots of classes 0-1, 2-3 and 4, direct and clamped: bit-exact against a
 // scalar float64 model of each form over a grid of parts (the extremes included) and random elements at
-// scale factors -30 to 20, at an odd address, in both MXCSR modes; the listed roots and where the forms part.
+// scale factors -30 to 20 and far beyond, at an odd address, in both MXCSR modes; the listed roots and where
+// the forms part.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -44,7 +46,9 @@ int16_t convert(double v)
 
 void model(int32_t re, int32_t im, int32_t s, bool clamped, int16_t* out)
 {
-    const double c = mathmodel::doubleOf(static_cast<uint64_t>(static_cast<int64_t>(1022 - 2 * s)) << 52);
+    // Scales beyond +-100 give the same roots as +-100 (all non-zero roots far below 1 or above 2^31).
+    const int64_t limited = std::clamp<int64_t>(s, -100, 100);
+    const double c = mathmodel::doubleOf(static_cast<uint64_t>(1022 - 2 * limited) << 52);
     const double m = std::sqrt(static_cast<double>(int64_t{re} * re + int64_t{im} * im));
     double a, b;
     if (!clamped)
@@ -54,22 +58,28 @@ void model(int32_t re, int32_t im, int32_t s, bool clamped, int16_t* out)
     }
     else
     {
-        double t = std::sqrt((m + std::abs(re)) * c);
-        if (t == 0)
-            t = c;
-        const double u = (std::abs(im) * c) / t;
+        const double t = std::sqrt((m + std::abs(re)) * c);
+        const double u = t == 0 ? 0.0 : (std::abs(im) * c) / t;
         a = re >= 0 ? t : u;
         b = re >= 0 ? u : t;
     }
     if (im < 0)
         b = -b;
-    if (clamped)
-    {
-        a = std::min(std::max(a, -2147483648.0), 2147483647.0);
-        b = std::min(std::max(b, -2147483648.0), 2147483647.0);
-    }
+    a = std::min(std::max(a, -2147483648.0), 2147483647.0);
+    b = std::min(std::max(b, -2147483648.0), 2147483647.0);
     out[0] = convert(a);
     out[1] = convert(b);
+}
+
+// Every scale from -30 to 20 and the far ones, up to the int32 extremes.
+std::vector<int32_t> scales()
+{
+    std::vector<int32_t> v;
+    for (int32_t s = -30; s <= 20; ++s)
+        v.push_back(s);
+    for (int32_t s : {-101, -510, -511, -512, -100000, INT32_MIN, 100, 101, 511, 512, 100000, INT32_MAX})
+        v.push_back(s);
+    return v;
 }
 
 TEST(MathCs16Root, MatchesModelsAtEveryScale)
@@ -94,7 +104,7 @@ TEST(MathCs16Root, MatchesModelsAtEveryScale)
         for (uint32_t mode : mathtest::kModes)
         {
             vptest::MxcsrGuard guard(mode);
-            for (int32_t s = -30; s <= 20; ++s)
+            for (int32_t s : scales())
                 for (bool clamped : {false, true})
                 {
                     (clamped ? c.clamped : c.direct)(src.data(), dst.data(), n, s);
@@ -125,18 +135,27 @@ TEST(MathCs16Root, ListedRootsAndWhereTheFormsPart)
             kernel(big, out, 1, 1);
             EXPECT_EQ(out[0], 91); // 181.0 / 2
         }
-        // From scale -24 down the scaled roots leave the int32 range: -32768 in the direct form, 32767 in
-        // the clamped one.
-        const int16_t big[2] = {32767, 0};
-        int16_t d[2], k[2];
-        c.direct(big, d, 1, -24);
-        c.clamped(big, k, 1, -24);
-        EXPECT_EQ(d[0], -32768);
-        EXPECT_EQ(k[0], 32767);
-        c.direct(big, d, 1, -23);
-        c.clamped(big, k, 1, -23);
-        EXPECT_EQ(d[0], 32767);
-        EXPECT_EQ(k[0], 32767);
+        // From scale -24 down the scaled roots leave the int32 range: both forms saturate to 32767, and
+        // (0, 0) keeps the root 0 at every scale.
+        const int16_t big[2] = {32767, 0}, zero[2] = {0, 0};
+        for (int32_t s : {-23, -24, -511, -600, INT32_MIN})
+            for (auto* kernel : {c.direct, c.clamped})
+            {
+                int16_t out[2];
+                kernel(big, out, 1, s);
+                EXPECT_EQ(out[0], 32767) << c.cls << " s=" << s;
+                kernel(zero, out, 1, s);
+                EXPECT_TRUE(out[0] == 0 && out[1] == 0) << c.cls << " s=" << s;
+            }
+        // Far positive scales give 0 for every element (no garbage from the factor's exponent field).
+        const int16_t far[4] = {-32768, -32768, 32767, 1};
+        for (int32_t s : {511, 512, INT32_MAX})
+            for (auto* kernel : {c.direct, c.clamped})
+            {
+                int16_t out[4];
+                kernel(far, out, 2, s);
+                EXPECT_TRUE(out[0] == 0 && out[1] == 0 && out[2] == 0 && out[3] == 0) << c.cls << " s=" << s;
+            }
     }
 }
 } // namespace
