@@ -177,26 +177,41 @@ template <int Log> void realInverse(const float* src, float* dst, float factor, 
         dst[i] = scaled ? re[i] * factor : re[i];
 }
 
+// The factor multiplies the first-stage sums and differences, not the outputs (as in the wider classes'
+// twins, which these must match bit for bit): a scaled transform of values near the largest float stays
+// finite.
 void realForward4(const float* src, float* dst, float factor, bool scaled)
 {
     const float x0 = src[0], x1 = src[1], x2 = src[2], x3 = src[3];
-    const float s02 = x0 + x2, d02 = x0 - x2, s13 = x1 + x3, d13 = x1 - x3;
-    const float f = factor;
-    dst[0] = scaled ? (s02 + s13) * f : s02 + s13;
-    dst[1] = scaled ? (s02 - s13) * f : s02 - s13;
-    dst[2] = scaled ? d02 * f : d02;
-    dst[3] = scaled ? (0.0f - d13) * f : 0.0f - d13;
+    float s02 = x0 + x2, s13 = x1 + x3, d02 = x0 - x2, d31 = x3 - x1;
+    if (scaled)
+    {
+        s02 = s02 * factor;
+        s13 = s13 * factor;
+        d02 = d02 * factor;
+        d31 = d31 * factor;
+    }
+    dst[0] = s02 + s13;
+    dst[1] = s02 - s13;
+    dst[2] = d02;
+    dst[3] = d31;
 }
 
 void realInverse4(const float* src, float* dst, float factor, bool scaled)
 {
     const float r0 = src[0], r2 = src[1], re1 = src[2], im1 = src[3];
-    const float h = r0 + r2, d = r0 - r2, a = re1 + re1, b = im1 + im1;
-    const float f = factor;
-    dst[0] = scaled ? (h + a) * f : h + a;
-    dst[2] = scaled ? (h - a) * f : h - a;
-    dst[1] = scaled ? (d - b) * f : d - b;
-    dst[3] = scaled ? (d + b) * f : d + b;
+    float h = r0 + r2, d = r0 - r2, a = re1 + re1, b = im1 + im1;
+    if (scaled)
+    {
+        h = h * factor;
+        d = d * factor;
+        a = a * factor;
+        b = b * factor;
+    }
+    dst[0] = h + a;
+    dst[2] = h - a;
+    dst[1] = d - b;
+    dst[3] = d + b;
 }
 
 void realForward8(const float* src, float* dst, float factor, bool scaled)

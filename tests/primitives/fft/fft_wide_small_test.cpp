@@ -326,13 +326,65 @@ TEST(FftWideSmall, ClassTwinsAgreeBitForBit)
             for (size_t i = 0; i < a.size(); ++i)
                 EXPECT_NEAR(a[i], b[i], 1e-6) << name(k4) << ", scaled";
     }
-    // Class 4 takes its smallest real kernels from the baseline set; class 5's own give the same bits.
-    const std::vector<float> x = vptest::randomFloats(4, 5);
-    EXPECT_TRUE(run(vpk_fft_real_order1_f32_sse2, x) == run(vpk_fft_real_order1_f32_avx, x));
-    EXPECT_TRUE(run(vpk_fft_real_forward_order2_f32_sse2, x) == run(vpk_fft_real_forward_order2_f32_avx, x));
-    EXPECT_TRUE(run(vpk_fft_real_inverse_order2_f32_sse2, x) == run(vpk_fft_real_inverse_order2_f32_avx, x));
-    EXPECT_TRUE(run(vpk_fft_complex_order1_scaled_c32_sse2, x, 0.1f) ==
-                run(vpk_fft_complex_order1_scaled_c32_avx, x, 0.1f));
+}
+
+// Class 4 takes its smallest kernels from the baseline set (shared by classes 0-4); class 5's own twins give
+// the same bits in every rounding mode, scaled or not, values near the largest float included.
+TEST(FftWideSmall, BaselineTwinsAgreeBitForBit)
+{
+    if (!vptest::canRun(5))
+        GTEST_SKIP();
+    struct Plain
+    {
+        VpFftKernel base, wide;
+        const char* name;
+    };
+    struct Scaled
+    {
+        VpFftScaledKernel base, wide;
+        const char* name;
+    };
+    const Plain plain[] = {
+        {vpk_fft_real_order1_f32_sse2, vpk_fft_real_order1_f32_avx, "real order 1"},
+        {vpk_fft_real_forward_order2_f32_sse2, vpk_fft_real_forward_order2_f32_avx, "real forward order 2"},
+        {vpk_fft_real_inverse_order2_f32_sse2, vpk_fft_real_inverse_order2_f32_avx, "real inverse order 2"},
+        {vpk_fft_complex_order1_c32_sse2, vpk_fft_complex_order1_c32_avx, "complex order 1"},
+    };
+    const Scaled scaled[] = {
+        {vpk_fft_real_order0_scaled_f32_sse2, vpk_fft_real_order0_scaled_f32_avx, "real order 0"},
+        {vpk_fft_real_order1_scaled_f32_sse2, vpk_fft_real_order1_scaled_f32_avx, "real order 1"},
+        {vpk_fft_real_forward_order2_scaled_f32_sse2, vpk_fft_real_forward_order2_scaled_f32_avx,
+         "real forward order 2"},
+        {vpk_fft_real_inverse_order2_scaled_f32_sse2, vpk_fft_real_inverse_order2_scaled_f32_avx,
+         "real inverse order 2"},
+        {vpk_fft_complex_order0_scaled_c32_sse2, vpk_fft_complex_order0_scaled_c32_avx, "complex order 0"},
+        {vpk_fft_complex_order1_scaled_c32_sse2, vpk_fft_complex_order1_scaled_c32_avx, "complex order 1"},
+    };
+    const std::vector<std::vector<float>> rows = {vptest::randomFloats(4, 5),
+                                                  {1.5f, 0.1f, -2.0f, 0.1f},
+                                                  {1e38f, 1e38f, 1e38f, 1e38f},
+                                                  {3e38f, -3e38f, 3e38f, 3e38f}};
+    for (const uint32_t mode : {0x1F80u, 0x3F80u, 0x5F80u, 0x7F80u})
+    {
+        vptest::MxcsrGuard guard(mode);
+        for (const std::vector<float>& x : rows)
+        {
+            const int count = static_cast<int>(x.size());
+            for (const Plain& k : plain)
+                EXPECT_TRUE(sameBits(run(k.base, x).data(), run(k.wide, x).data(), count))
+                    << k.name << " mode " << std::hex << mode;
+            for (const Scaled& k : scaled)
+                for (const float factor : {0.1f, 0.25f, 1.0f, 3.0f})
+                    EXPECT_TRUE(sameBits(run(k.base, x, factor).data(), run(k.wide, x, factor).data(), count))
+                        << k.name << " scaled by " << factor << " mode " << std::hex << mode;
+        }
+    }
+    // The four-point forward transform of (1e38 x 4) scaled by 1/4 is (1e38, 0, 0, 0) in every class.
+    const std::vector<float> big = {1e38f, 1e38f, 1e38f, 1e38f};
+    EXPECT_EQ(run(vpk_fft_real_forward_order2_scaled_f32_sse2, big, 0.25f),
+              (std::vector<float>{1e38f, 0.0f, 0.0f, 0.0f}));
+    EXPECT_EQ(run(vpk_fft_real_inverse_order2_scaled_f32_sse2, {1e38f, 0.0f, 0.0f, 0.0f}, 1.0f),
+              (std::vector<float>{1e38f, 1e38f, 1e38f, 1e38f}));
 }
 } // namespace KQ_UNITY_ID
 
