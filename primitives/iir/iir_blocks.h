@@ -71,21 +71,22 @@ template <typename T, typename S> inline Quad<T> loadQuad(const S* p)
     }
 }
 
+// Counts and indices of the block kernels are 64-bit: the int16 kernels take counts beyond 2^31.
 // w[k] = sum over j of b_j x[k+N-j], k = 0..count-1, into the 16-byte aligned work buffer. The samples
 // may be of another type S; each is converted exactly to T before it enters a product, so the sums are
 // those of the same samples given as T.
 template <typename T, typename S = T>
-inline void numeratorBlock(const S* x, T* w, int32_t count, const T* splats, int32_t order)
+inline void numeratorBlock(const S* x, T* w, int64_t count, const T* splats, int32_t order)
 {
     using Q = Quad<T>;
     constexpr int32_t L = Q::kSplatLanes;
-    const int32_t whole = count & ~3;
+    const int64_t whole = count & ~3;
     const int32_t n = order;
     auto B = [splats](int32_t j) { return Q::splatVector(splats + L * j); };
     auto b = [splats](int32_t j) { return splats[L * j]; };
-    auto X = [x](int32_t p) { return loadQuad<T>(x + p); };
-    auto xs = [x](int32_t p) { return static_cast<T>(loadAny(x + p)); };
-    int32_t k = 0;
+    auto X = [x](int64_t p) { return loadQuad<T>(x + p); };
+    auto xs = [x](int64_t p) { return static_cast<T>(loadAny(x + p)); };
+    int64_t k = 0;
     if (n == 0)
     {
         const Q b0 = B(0);
@@ -129,11 +130,11 @@ inline void numeratorBlock(const S* x, T* w, int32_t count, const T* splats, int
             int32_t j = n;
             for (int32_t run = 0; run < runs; ++run, j -= 4)
             {
-                const int32_t i = k + n - j;
+                const int64_t i = k + n - j;
                 acc =
                     acc + ((B(j) * X(i) + B(j - 1) * X(i + 1)) + (B(j - 3) * X(i + 3) + B(j - 2) * X(i + 2)));
             }
-            const int32_t e = k + n;
+            const int64_t e = k + n;
             switch (rest)
             {
             case 1:
@@ -166,14 +167,14 @@ inline void numeratorBlock(const S* x, T* w, int32_t count, const T* splats, int
 struct NoSink
 {
     static constexpr bool kEveryGroupToHistory = true;
-    template <typename Q> void group(int32_t, const Q&) const {}
-    template <typename T> void one(int32_t, T) const {}
+    template <typename Q> void group(int64_t, const Q&) const {}
+    template <typename T> void one(int64_t, T) const {}
 };
 
 // Groups of four outputs for orders 1 to 4, which keep the last four outputs in a register. prev holds
 // y[t-4..t-1] in lanes 0..3.
 template <typename T, int N, typename Sink>
-inline void recursiveGroupsSmall(const T* w, T* y, int32_t groups, const T* table, const Sink& sink)
+inline void recursiveGroupsSmall(const T* w, T* y, int64_t groups, const T* table, const Sink& sink)
 {
     using Q = Quad<T>;
     const Q r0 = Q::load(table);
@@ -186,7 +187,7 @@ inline void recursiveGroupsSmall(const T* w, T* y, int32_t groups, const T* tabl
         history[4 - j] = loadAny(y + N - j);
     Q prev = Q::load(history);
     T* out = y + N;
-    for (int32_t g = 0; g < groups; ++g, w += 4, out += 4)
+    for (int64_t g = 0; g < groups; ++g, w += 4, out += 4)
     {
         const Q W0 = Q::splat(w[0]) * rw0;
         const Q W1 = Q::splat(w[1]) * rw1;
@@ -218,7 +219,7 @@ inline void recursiveGroupsSmall(const T* w, T* y, int32_t groups, const T* tabl
         }
         if constexpr (Sink::kEveryGroupToHistory)
             res.storeu(out);
-        sink.group(static_cast<int32_t>(out - y), res);
+        sink.group(out - y, res);
         prev = res;
     }
     // The outputs that the single outputs after the groups and the next call read: the last two for
@@ -236,7 +237,7 @@ inline void recursiveGroupsSmall(const T* w, T* y, int32_t groups, const T* tabl
 // Groups of four outputs for orders 5 and more: runs of four earlier outputs, oldest first, then the
 // 1 to 4 newest close the sum together with the numerator values.
 template <typename T, typename Sink>
-inline void recursiveGroupsGeneral(const T* w, T* y, int32_t groups, const T* table, int32_t order,
+inline void recursiveGroupsGeneral(const T* w, T* y, int64_t groups, const T* table, int32_t order,
                                    const Sink& sink)
 {
     using Q = Quad<T>;
@@ -244,9 +245,9 @@ inline void recursiveGroupsGeneral(const T* w, T* y, int32_t groups, const T* ta
     const int32_t runs = (n - 1) / 4;
     const int32_t rest = n - 4 * runs;
     const Q rw0 = Q::load(table + 4 * n), rw1 = Q::load(table + 4 * n + 4), rw2 = Q::load(table + 4 * n + 8);
-    for (int32_t g = 0; g < groups; ++g)
+    for (int64_t g = 0; g < groups; ++g)
     {
-        const int32_t t = n + 4 * g;
+        const int64_t t = n + 4 * g;
         const T* wk = w + 4 * g;
         auto Y = [&](int32_t j) { return Q::splat(loadAny(y + t - j)) * Q::load(table + 4 * (j - 1)); };
         Q acc = Q::zero();
@@ -281,11 +282,11 @@ inline void recursiveGroupsGeneral(const T* w, T* y, int32_t groups, const T* ta
 // y[N+k] = w[k] + sum over j of alpha_j y[N+k-j], k = 0..count-1; y[0..N-1] hold the earlier outputs.
 // The sink also receives every output, by its index in y.
 template <typename T, typename Sink = NoSink>
-inline void recursiveBlock(const T* w, T* y, int32_t count, const T* table, int32_t order,
+inline void recursiveBlock(const T* w, T* y, int64_t count, const T* table, int32_t order,
                            const Sink& sink = Sink{})
 {
     const int32_t n = order;
-    const int32_t groups = count / 4;
+    const int64_t groups = count / 4;
     switch (n)
     {
     case 1:
@@ -306,15 +307,15 @@ inline void recursiveBlock(const T* w, T* y, int32_t count, const T* table, int3
     }
     // The last count mod 4 outputs one at a time, alpha_j from the first lane of row j-1.
     auto alpha = [table](int32_t j) { return table[4 * (j - 1)]; };
-    auto ys = [y](int32_t i) { return loadAny(y + i); };
-    auto storeOne = [y, &sink](int32_t t, T v)
+    auto ys = [y](int64_t i) { return loadAny(y + i); };
+    auto storeOne = [y, &sink](int64_t t, T v)
     {
         storeAny(y + t, v);
         sink.one(t, v);
     };
-    for (int32_t k = 4 * groups; k < count; ++k)
+    for (int64_t k = 4 * groups; k < count; ++k)
     {
-        const int32_t t = n + k;
+        const int64_t t = n + k;
         const T wk = w[k];
         switch (n)
         {

@@ -25,12 +25,12 @@ template <typename S> struct SinkF64
     OutputF64<S> out;
     S* dst;
     SinkF64(S* d, int32_t s) : out(s), dst(d) {}
-    void group(int32_t t, const Quad<double>& q) const
+    void group(int64_t t, const Quad<double>& q) const
     {
         out.two(dst + t, q.lo);
         out.two(dst + t + 2, q.hi);
     }
-    void one(int32_t t, double v) const { out.one(dst + t, v); }
+    void one(int64_t t, double v) const { out.one(dst + t, v); }
 };
 
 // Float32 filter, destination int16: scaled by 2^-s, rounded by the MXCSR mode, saturated. kAllGroups
@@ -42,19 +42,19 @@ template <bool kAllGroups> struct SinkS16
     V4f m;
     int16_t* dst;
     float* history;
-    int32_t lastGroup;
-    SinkS16(int16_t* d, int32_t s, float* h, int32_t last)
+    int64_t lastGroup;
+    SinkS16(int16_t* d, int32_t s, float* h, int64_t last)
         : m(V4f::broadcast(scaleMultiplierF32(s))), dst(d), history(h), lastGroup(last)
     {
     }
-    void group(int32_t t, const Quad<float>& q) const
+    void group(int64_t t, const Quad<float>& q) const
     {
         roundSaturateS16x4(q.v, m).storeLow64(dst + t);
         if constexpr (!kAllGroups)
             if (t == lastGroup)
                 q.storeu(history + t);
     }
-    void one(int32_t t, float v) const { storeAny(dst + t, roundSaturateS16(v, lane0(m))); }
+    void one(int64_t t, float v) const { storeAny(dst + t, roundSaturateS16(v, lane0(m))); }
 };
 } // namespace
 } // namespace vpk::VP_CLASS_NS::iir
