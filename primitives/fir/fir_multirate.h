@@ -305,6 +305,10 @@ template <class K, int M> inline VpStatus filter(VpFirState* st, const float* sr
     if (nIn <= split)
     {
         K::copy(src, h + len, nIn);
+        // Mode 1's last windows reach past the staged samples against zero taps: what an earlier call
+        // staged there must not be an inf or NaN (0 x inf would turn the output into NaN).
+        if (M == 1 && nIn < split)
+            K::zero(h + len + nIn, split - nIn);
         const int32_t blockOut = nOut - nOut % period;
         const int32_t pos = runBlock<K, M>(st, h, dst, blockOut, 0);
         Mode<M>::singles(st, h, dst + blockOut, nOut - blockOut, pos, limit);

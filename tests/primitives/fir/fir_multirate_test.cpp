@@ -6,6 +6,7 @@
 // at inaccessible pages.
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "fir/fir_state.h"
@@ -389,6 +390,37 @@ TEST_P(FirMultiRate, SinglesStopAtTheEndOfTheStagedSignal)
             EXPECT_EQ(y[k], want) << "output " << k;
         }
     }
+}
+
+// Mode 1's last group of windows reads past the staged samples against zero taps: an inf staged there by
+// an earlier call must not reach the outputs (0 x inf would be NaN).
+TEST_P(FirMultiRate, StagedWindowsIgnoreWhatEarlierCallsStaged)
+{
+    // y[k] = (x[k-1] + x[k]) / 2: lane l of the group holds 0.5 at tap positions l and l + 1 of 8.
+    Aligned taps(32), line(1 + 16 + 32 + 16);
+    std::fill(taps.data(), taps.data() + 32, 0.0f);
+    for (int l = 0; l < 4; ++l)
+        taps.data()[4 * l + l] = taps.data()[4 * (l + 1) + l] = 0.5f;
+    std::fill(line.data(), line.data() + 65, 0.0f);
+    std::vector<int32_t> table = {0, 4};
+    VpFirState st{};
+    st.kind = VP_CTX_FIR_MR_F32;
+    st.mr_mode = 1;
+    st.mr_up_factor = st.mr_down_factor = 1;
+    st.delay_len = st.taps_len = 1;
+    st.mr_group_taps = 8;
+    st.direct_split = 16;
+    st.mr_offset_table = table.data();
+    st.taps_replicated = taps.data();
+    st.delay_line = line.data();
+    const float inf = std::numeric_limits<float>::infinity();
+    const float first[8] = {0, 0, 0, 0, inf, inf, inf, 1}, second[4] = {3, 2, 4, 3};
+    float y[8];
+    ASSERT_EQ(vp_fir_filter_f32(first, y, 8, &st), VP_OK);
+    ASSERT_EQ(vp_fir_filter_f32(second, y, 4, &st), VP_OK);
+    const float want[4] = {2, 2.5f, 3, 3.5f};
+    for (int k = 0; k < 4; ++k)
+        EXPECT_EQ(y[k], want[k]) << "output " << k;
 }
 
 // The block kernels are the same code under every class's name.
