@@ -1,7 +1,7 @@
 // The reverberation processor at 48 kHz: process time as a fraction of real time per layout, block length and
 // setting (defaults, and the most expensive: "Digital 2 (long)", RoomSize 100, full modulation), the worst
-// block, heap calls per block (C++ heap and the primitives' allocator) in steady state, and the rebuild
-// times.
+// block, heap calls per block (C++ heap and the primitives' allocator) in steady state, the rebuild and
+// prepare times, and a storm of parameter changes from two threads.
 #include "bench/heap_counting.h"
 #include "dsp/reverb/reverberation.h"
 
@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <thread>
 #include <vector>
 
 namespace kelm::audio
@@ -136,42 +137,107 @@ BENCHMARK(BM_ReverberationSplitBlocks)
     ->ArgNames({"ch", "expensive", "alternating"})
     ->Unit(benchmark::kMicrosecond);
 
+// A prepare of the layout the processor already has (hosts repeat prepares at every transport start), and
+// one that alternates the sample rate between 44.1 and 48 kHz, so nothing of the last configuration holds.
 void BM_ReverberationPrepare(benchmark::State& state)
 {
     const int channels = static_cast<int>(state.range(0));
+    const bool alternate = state.range(1) != 0;
     setUpProcess();
     Reverberation reverb;
     reverb.blockSize = 512;
+    bool other = false;
     for (auto _ : state)
-        reverb.prepare(ChannelConfiguration(channels, rate), ChannelConfiguration(channels, rate));
+    {
+        const double fs = alternate && other ? 44100.0 : rate;
+        other = !other;
+        reverb.prepare(ChannelConfiguration(channels, fs), ChannelConfiguration(channels, fs));
+    }
 }
-BENCHMARK(BM_ReverberationPrepare)->Arg(2)->Arg(8)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReverberationPrepare)
+    ->ArgsProduct({{2, 8}, {0, 1}})
+    ->ArgNames({"ch", "alternate"})
+    ->Unit(benchmark::kMillisecond);
 
-// update after an early-reflection change (ERLevel: the responses only) and after a RoomSize change (delay
-// lines and filters at once, then the responses).
+// setParameter with an immediate update, as a host automates without an editor, for a parameter whose change
+// rebuilds: 0 ERLevel (early responses), 1 RoomSize (delay lines, then the early responses), 2 ERType (early
+// responses of another model), 3 PostLSGain (early responses and the late post-equaliser filters). Each
+// iteration moves the value between two settings.
 void BM_ReverberationRebuild(benchmark::State& state)
 {
     const int channels = static_cast<int>(state.range(0));
-    const bool room = state.range(1) != 0;
+    const int kind = static_cast<int>(state.range(1));
+    static constexpr int indices[] = {Reverberation::ERLevel, Reverberation::RoomSize, Reverberation::ERType,
+                                      Reverberation::PostLSGain};
+    static constexpr float values[][2] = {{-10.0f, -20.0f}, {50.0f, 100.0f}, {2.0f, 9.0f}, {3.0f, -6.0f}};
     setUpProcess();
     Reverberation reverb;
     reverb.blockSize = 512;
     reverb.prepare(ChannelConfiguration(channels, rate), ChannelConfiguration(channels, rate));
-    float value = 0.0f;
+    bool second = false;
     for (auto _ : state)
     {
-        value = value == 10.0f ? 20.0f : 10.0f;
-        reverb.setParameter(room ? Reverberation::RoomSize : Reverberation::ERLevel,
-                            room ? value * 5.0f : -value, true);
+        second = !second;
+        reverb.setParameter(indices[kind], values[kind][second ? 1 : 0], true);
     }
 }
 BENCHMARK(BM_ReverberationRebuild)
-    ->Args({2, 0})
-    ->Args({2, 1})
-    ->Args({8, 0})
-    ->Args({8, 1})
-    ->ArgNames({"ch", "room"})
+    ->ArgsProduct({{2, 8}, {0, 1, 2, 3}})
+    ->ArgNames({"ch", "kind"})
     ->Unit(benchmark::kMillisecond);
+
+// A validator's parameter thread-safety workload: before each of `blocks` blocks of 32 samples the audio
+// thread sets every parameter to a random value, while a second thread sets every parameter to random
+// values `blocks` times; every set updates at once (no editor). The time is the whole run's; the
+// validator runs 500 blocks.
+void BM_ParameterStorm(benchmark::State& state)
+{
+    const int channels = static_cast<int>(state.range(0));
+    const int blocks = static_cast<int>(state.range(1));
+    constexpr int n = 32;
+    setUpProcess();
+    const Signal<float> in = noiseInput(channels, n);
+    auto setAll = [](Reverberation& reverb, uint32_t& random)
+    {
+        for (int index = 0; index < Reverberation::NumParameters; ++index)
+        {
+            float minimum = 0.0f;
+            float maximum = 0.0f;
+            reverb.getParameterRange(index, minimum, maximum);
+            random = random * 1664525u + 1013904223u;
+            const float u = static_cast<float>(random >> 8) / static_cast<float>(1u << 24);
+            reverb.setParameter(index, minimum + (maximum - minimum) * u, true);
+        }
+    };
+    for (auto _ : state)
+    {
+        Reverberation reverb;
+        reverb.blockSize = n;
+        reverb.prepare(ChannelConfiguration(channels, rate), ChannelConfiguration(channels, rate));
+        std::thread other(
+            [&]
+            {
+                uint32_t random = 2;
+                for (int round = 0; round < blocks; ++round)
+                    setAll(reverb, random);
+            });
+        uint32_t random = 1;
+        for (int block = 0; block < blocks; ++block)
+        {
+            setAll(reverb, random);
+            benchmark::DoNotOptimize(reverb.process(in));
+        }
+        other.join();
+    }
+}
+BENCHMARK(BM_ParameterStorm)
+    ->Args({2, 500})
+    ->Args({8, 500})
+    ->Args({8, 50})
+    ->ArgNames({"ch", "blocks"})
+    ->Iterations(1)
+    ->UseRealTime()
+    ->Unit(benchmark::kSecond);
 
 } // namespace
 } // namespace kelm::audio

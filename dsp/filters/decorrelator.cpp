@@ -3,6 +3,8 @@
 #include "dsp/signal/noise_generator.h"
 
 #include <algorithm>
+#include <deque>
+#include <mutex>
 
 namespace kelm::audio
 {
@@ -11,6 +13,30 @@ namespace
 {
 constexpr int numPasses = 128;
 constexpr int noiseSeed = 1;
+
+// The phase spectra are the expensive part of a prepare (numPasses transform pairs of d points per channel)
+// and depend only on the sample rate, the length, the ramp and the channel: every channel runs the passes on
+// its own noise, drawn in channel order after the common draw, so channel k's phases are the same for every
+// channel count above k. One set per process and setting serves every instance and every later prepare; a
+// set with fewer channels than asked is computed again, whole, for the larger count.
+struct PhaseSet
+{
+    double sampleRate;
+    float lengthSeconds;
+    float rampDepth;
+    Signal<float> phases;
+};
+
+// A handful of sample rates at most in one session; the oldest setting goes first beyond that.
+constexpr std::size_t maxPhaseSets = 8;
+
+std::mutex phaseSetLock;
+std::deque<PhaseSet>& phaseSets()
+{
+    static std::deque<PhaseSet> sets;
+    return sets;
+}
+
 } // namespace
 
 void Decorrelator::prepare(const ChannelConfiguration& output, float lengthSeconds, float rampDepth)
@@ -20,13 +46,37 @@ void Decorrelator::prepare(const ChannelConfiguration& output, float lengthSecon
     fftSize = 1;
     while (fftSize < 2 * length)
         fftSize *= 2;
-    const int d = fftSize;
-    const int numBins = d / 2 + 1;
     if (numOutputs <= 0 || length <= 0)
     {
         phases = Signal<float>();
         return;
     }
+
+    std::lock_guard<std::mutex> lock(phaseSetLock);
+    std::deque<PhaseSet>& sets = phaseSets();
+    auto found = std::find_if(sets.begin(), sets.end(),
+                              [&](const PhaseSet& set)
+                              {
+                                  return set.sampleRate == output.sampleRate &&
+                                         set.lengthSeconds == lengthSeconds && set.rampDepth == rampDepth;
+                              });
+    if (found == sets.end() || found->phases.numChannels < numOutputs)
+    {
+        if (found != sets.end())
+            sets.erase(found);
+        if (sets.size() >= maxPhaseSets)
+            sets.pop_front();
+        sets.push_back({output.sampleRate, lengthSeconds, rampDepth, makePhases(numOutputs, rampDepth)});
+        found = std::prev(sets.end());
+    }
+    phases = Signal<float>(numOutputs, found->phases.numSamples);
+    found->phases.getChannels(0, phases);
+}
+
+Signal<float> Decorrelator::makePhases(int numOutputs, float rampDepth)
+{
+    const int d = fftSize;
+    const int numBins = d / 2 + 1;
 
     // A straight line from 1 + 2 x rampDepth down towards 1, zero beyond the length: each pass confines the
     // signal to the FIR's length and tilts its energy towards the start.
@@ -58,7 +108,7 @@ void Decorrelator::prepare(const ChannelConfiguration& output, float lengthSecon
         x *= window;
     }
     fft.forward(x, spectrum);
-    phases = spectrum.phase();
+    return spectrum.phase();
 }
 
 Signal<float> Decorrelator::makeFilters(const Signal<float>& magnitude)

@@ -11,7 +11,9 @@ namespace kelm::audio
 // response into one FIR per output channel with that magnitude and the channel's own phases, so the channels
 // of a late tail filtered by them are decorrelated from one another.
 //
-// prepare and makeFilters share the FFT plan: the owner never runs them at the same time.
+// prepare and makeFilters share the FFT plan: the owner never runs them at the same time. The phase spectra
+// are kept for the process per sample rate, length and ramp, so a prepare with a setting seen before (by any
+// instance) costs a copy.
 class Decorrelator
 {
   public:
@@ -31,6 +33,9 @@ class Decorrelator
     const Signal<float>& getPhases() const { return phases; }
 
   private:
+    // The phase spectra for numOutputs channels at the current length and FFT size.
+    Signal<float> makePhases(int numOutputs, float rampDepth);
+
     int length = 0;
     int fftSize = 0;
     RealFft fft;

@@ -1,6 +1,5 @@
 #include "dsp/reverb/early_reflections.h"
 
-#include "dsp/convolver/convolver.h"
 #include "dsp/reverb/early_reflection_tables.h"
 #include "dsp/signal/noise_generator.h"
 #include "dsp/signal/numeric_helpers.h"
@@ -81,9 +80,40 @@ Signal<float> makeEarlyReflectionBurst(const ChannelConfiguration& input, const 
     return burst;
 }
 
+const std::vector<Signal<float>>& EarlyReflectionBuilder::bursts(const EarlyReflectionSettings& settings,
+                                                                 const ChannelConfiguration& input,
+                                                                 const ChannelConfiguration& output)
+{
+    const bool same = haveBursts && burstType == settings.erType && burstRoomSize == settings.roomSize &&
+                      burstInput.numChannels == input.numChannels &&
+                      burstInput.sampleRate == input.sampleRate && burstInput.speakers == input.speakers &&
+                      burstOutput.numChannels == output.numChannels &&
+                      burstOutput.sampleRate == output.sampleRate && burstOutput.speakers == output.speakers;
+    if (same)
+        return burstSet;
+
+    const std::span<const EarlyReflectionTap> taps = earlyReflectionModelTaps(settings.erType);
+    const float c = settings.roomSize / 100.0f * 4.0f + 1.0f;
+    const float tOut = 0.003f * c;
+    const float tIn = tOut / 10.0f;
+    burstSet.clear();
+    int seed = 0;
+    for (int i = 0; i < input.numChannels; ++i)
+        for (const EarlyReflectionTap& tap : taps)
+            // Drawn whatever the speaker kinds, so the seed chain does not depend on them.
+            burstSet.push_back(makeEarlyReflectionBurst(input, output, i, tap.burstScale * tIn,
+                                                        tap.burstScale * tOut, tap.focus, seed));
+    haveBursts = true;
+    burstType = settings.erType;
+    burstRoomSize = settings.roomSize;
+    burstInput = input;
+    burstOutput = output;
+    return burstSet;
+}
+
 std::optional<std::vector<Signal<float>>>
-buildUnfilteredEarlyReflections(const EarlyReflectionSettings& settings, const ChannelConfiguration& input,
-                                const ChannelConfiguration& output)
+EarlyReflectionBuilder::buildUnfiltered(const EarlyReflectionSettings& settings,
+                                        const ChannelConfiguration& input, const ChannelConfiguration& output)
 {
     const std::span<const EarlyReflectionTap> taps = earlyReflectionModelTaps(settings.erType);
     if (taps.size() < 2)
@@ -124,16 +154,15 @@ buildUnfilteredEarlyReflections(const EarlyReflectionSettings& settings, const C
     const float r = std::pow(10.0f, -floorLevel / 20.0f);
     const float decay = std::pow(r, 1.0f / (c * longestDelay)) * q;
 
+    const std::vector<Signal<float>>& burstsOfTaps = bursts(settings, input, output);
     std::vector<float> stretch;
-    int seed = 0;
     for (int i = 0; i < numInputs; ++i)
     {
         const SpeakerPosition& from = input.speakers[static_cast<size_t>(i)];
-        for (const EarlyReflectionTap& tap : taps)
+        for (std::size_t t = 0; t < taps.size(); ++t)
         {
-            // Drawn whatever the speaker kinds, so the seed chain does not depend on them.
-            const Signal<float> burst = makeEarlyReflectionBurst(input, output, i, tap.burstScale * tIn,
-                                                                 tap.burstScale * tOut, tap.focus, seed);
+            const EarlyReflectionTap& tap = taps[t];
+            const Signal<float>& burst = burstsOfTaps[static_cast<size_t>(i) * taps.size() + t];
             const int burstLength = burst.numSamples;
             for (int j = 0; j < numOutputs; ++j)
             {
@@ -168,41 +197,63 @@ int earlyReflectionFirLength(double sampleRate)
     return std::max(2, nearestPowerOfTwo(static_cast<int>(sampleRate / 25.0)));
 }
 
-std::optional<std::vector<Signal<float>>> buildEarlyReflections(const EarlyReflectionSettings& settings,
-                                                                const ChannelConfiguration& input,
-                                                                const ChannelConfiguration& output)
+void EarlyReflectionBuilder::setPostEqualizer(const PostEqualizerSettings& settings, double sampleRate)
 {
-    std::optional<std::vector<Signal<float>>> responses =
-        buildUnfilteredEarlyReflections(settings, input, output);
+    if (haveFir && firSettings == settings && firRate == sampleRate)
+        return;
+    const Signal<float> taps = makePostEqualizerFir(settings, sampleRate, earlyReflectionFirLength(sampleRate), 1);
+    fir.setTaps(taps[0], taps.numSamples);
+    haveFir = true;
+    firSettings = settings;
+    firRate = sampleRate;
+}
+
+std::optional<std::vector<Signal<float>>> EarlyReflectionBuilder::build(const EarlyReflectionSettings& settings,
+                                                                        const ChannelConfiguration& input,
+                                                                        const ChannelConfiguration& output)
+{
+    std::optional<std::vector<Signal<float>>> responses = buildUnfiltered(settings, input, output);
     if (!responses)
         return responses;
 
-    const double fs = input.sampleRate;
-    const Signal<float> fir =
-        makePostEqualizerFir(settings.postEq, fs, earlyReflectionFirLength(fs), input.numChannels);
+    setPostEqualizer(settings.postEq, input.sampleRate);
     // The full level, without the floor the decay uses.
     const float level = std::pow(10.0f, settings.erLevel / 20.0f);
     for (Signal<float>& response : *responses)
     {
-        response = applyFir(response, fir);
-        response *= level;
+        Signal<float> filtered(response.numChannels, response.numSamples);
+        for (int ch = 0; ch < response.numChannels; ++ch)
+            fir.filter(response[ch], response.numSamples, filtered[ch]);
+        filtered *= level;
+        response = filtered;
     }
     return responses;
 }
 
+std::optional<std::vector<Signal<float>>> buildEarlyReflections(const EarlyReflectionSettings& settings,
+                                                                const ChannelConfiguration& input,
+                                                                const ChannelConfiguration& output)
+{
+    return EarlyReflectionBuilder().build(settings, input, output);
+}
+
+std::optional<std::vector<Signal<float>>>
+buildUnfilteredEarlyReflections(const EarlyReflectionSettings& settings, const ChannelConfiguration& input,
+                                const ChannelConfiguration& output)
+{
+    return EarlyReflectionBuilder().buildUnfiltered(settings, input, output);
+}
+
 Signal<float> applyFir(const Signal<float>& signal, const Signal<float>& fir)
 {
-    const int firLength = fir.numSamples;
-    // The full linear convolution needs firLength - 1 samples of zero tail. The whole FIR fits one FFT
-    // partition of a block size of at least its length, so the input, padded to whole blocks, runs through
-    // it in one latency-free pass: no direct-form head, which keeps multichannel rebuilds short.
-    const int block = std::max(256, nextPowerOfTwo(firLength));
-    const int extendedLength = (signal.numSamples + firLength - 1 + block - 1) / block * block;
-    Convolver convolver(fir, block);
-    const Signal<float> extended =
-        concatenate(signal, Signal<float>(signal.numChannels, extendedLength - signal.numSamples, 0.0f));
-    const Signal<float> filtered = convolver.process(extended);
-    return filtered.getSamples((firLength - 1) / 2, signal.numSamples);
+    Signal<float> filtered(signal.numChannels, signal.numSamples);
+    CentredFir filter;
+    for (int ch = 0; ch < signal.numChannels; ++ch)
+    {
+        filter.setTaps(fir[ch], fir.numSamples);
+        filter.filter(signal[ch], signal.numSamples, filtered[ch]);
+    }
+    return filtered;
 }
 
 } // namespace kelm::audio

@@ -5,11 +5,14 @@
 // a decay tied to the reverberation time. The finished responses carry the linear-phase post equaliser and
 // the early-reflection level.
 //
-// The build is stateless and holds no lock: the engine copies the parameters and configurations under its
-// lock, builds here, and only takes its early lock to hand the set to its convolver. All noise comes from a
-// seed chain that starts at 0, so equal settings, layouts and sample rates give identical responses.
+// The build holds no lock: the engine copies the parameters and configurations under its lock, builds here,
+// and only takes its early lock to hand the set to its convolver. All noise comes from a seed chain that
+// starts at 0, so equal settings, layouts and sample rates give identical responses; an
+// EarlyReflectionBuilder keeps what its next build can reuse and gives the same responses as the free
+// functions.
 #pragma once
 
+#include "dsp/reverb/centred_fir.h"
 #include "dsp/reverb/post_equalizer.h"
 #include "dsp/signal/channel_configuration.h"
 #include "dsp/signal/signal.h"
@@ -28,6 +31,41 @@ struct EarlyReflectionSettings
     float erLevel = 0.0f;    // dB
     int erType = 2;          // model index 0..10
     PostEqualizerSettings postEq;
+};
+
+// Builds response sets and keeps, for the next build, the noise bursts of the last model, room size, layouts
+// and sample rate (so a change of the level, the reverberation time or the post equaliser draws no noise),
+// and the post equaliser's FIR with its spectrum for the last post-equaliser settings. One thread at a time.
+class EarlyReflectionBuilder
+{
+  public:
+    // As buildEarlyReflections and buildUnfilteredEarlyReflections.
+    std::optional<std::vector<Signal<float>>> build(const EarlyReflectionSettings& settings,
+                                                    const ChannelConfiguration& input,
+                                                    const ChannelConfiguration& output);
+    std::optional<std::vector<Signal<float>>> buildUnfiltered(const EarlyReflectionSettings& settings,
+                                                              const ChannelConfiguration& input,
+                                                              const ChannelConfiguration& output);
+
+  private:
+    // The bursts of every input speaker and tap of the model, input-major, drawn again only when the model,
+    // the room size or a configuration changed.
+    const std::vector<Signal<float>>& bursts(const EarlyReflectionSettings& settings,
+                                             const ChannelConfiguration& input,
+                                             const ChannelConfiguration& output);
+    void setPostEqualizer(const PostEqualizerSettings& settings, double sampleRate);
+
+    bool haveBursts = false;
+    int burstType = 0;
+    float burstRoomSize = 0.0f;
+    ChannelConfiguration burstInput;
+    ChannelConfiguration burstOutput;
+    std::vector<Signal<float>> burstSet;
+
+    bool haveFir = false;
+    PostEqualizerSettings firSettings;
+    double firRate = 0.0;
+    CentredFir fir;
 };
 
 // The response set: one signal per output channel, each with one channel per input channel, all of one

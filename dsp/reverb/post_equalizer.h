@@ -24,6 +24,8 @@ struct PostEqualizerSettings
     float hsSlope = 12.0f;
     float lpCutOff = 8000.0f;
     float lpSlope = 6.0f;
+
+    friend bool operator==(const PostEqualizerSettings&, const PostEqualizerSettings&) = default;
 };
 
 // One channel of numBins linear magnitudes at numBins frequencies in equal steps from 0 Hz to half the sample

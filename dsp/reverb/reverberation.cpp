@@ -440,7 +440,7 @@ void Reverberation::updateEarlyReflections()
     }
     if (input.numChannels <= 0 || output.numChannels <= 0)
         return;
-    const std::optional<std::vector<Signal<float>>> set = buildEarlyReflections(settings, input, output);
+    const std::optional<std::vector<Signal<float>>> set = earlyBuilder.build(settings, input, output);
     if (set.has_value())
         loadEarlyReflections(set.value());
 }

@@ -25,6 +25,7 @@
 #include "dsp/filters/decorrelator.h"
 #include "dsp/filters/iir_filter_bank.h"
 #include "dsp/filters/modulation_stage.h"
+#include "dsp/reverb/early_reflections.h"
 #include "dsp/reverb/one_pole_lanes.h"
 #include "dsp/reverb/post_equalizer.h"
 #include "dsp/reverb/reverberation_parameters.h"
@@ -216,6 +217,8 @@ class Reverberation : public BaseAudioProcessor, public ReverbParameters
     ModulationStage modulationStage;
     Delay<float> preDelayLine;
     Decorrelator decorrelator;
+    // Used under rebuildLock only; keeps the noise bursts and the post-equaliser FIR between builds.
+    EarlyReflectionBuilder earlyBuilder;
     bool earlyDirty = false;
     bool postEqDirty = false;
     int numReverbChannels = 0;
