@@ -65,8 +65,10 @@ void ConvolutionPartition::setSegments(const std::vector<int>& offsets)
 
     segmentDelays = delays;
     const std::size_t pairs = static_cast<std::size_t>(numOutputs) * delays.size() * numInputs;
-    irSpectra.allocate(pairs * numBins);
-    vp_zero_bytes(irSpectra.data(), static_cast<int32_t>(irSpectra.size() * sizeof(VpComplexF32)));
+    // Every pair starts silent, and the spectrum of a silent pair is never read: a reload of the same shape
+    // keeps the storage and writes only the spectra of pairs that have taps.
+    if (irSpectra.size() != pairs * numBins)
+        irSpectra.allocate(pairs * numBins);
     silentPair.assign(pairs, 1);
     std::fill(inputFeeds.begin(), inputFeeds.end(), 0);
 }
@@ -86,13 +88,11 @@ void ConvolutionPartition::setImpulseResponse(int output, int input, const float
                                                       [](float tap) { return tap == 0.0f; });
         silentPair[pair] = silent ? 1 : 0;
         if (silent)
-        {
-            vp_zero_bytes(spectrum, static_cast<int32_t>(numBins * sizeof(VpComplexF32)));
             continue;
-        }
         feeds = true;
-        vp_zero_f32(timeBuffer.data(), fftSize);
         vp_copy_f32(response + first, timeBuffer.data(), count);
+        if (count < fftSize)
+            vp_zero_f32(timeBuffer.data() + count, fftSize - count);
         vp_fft_real_forward_f32(timeBuffer.data(), reinterpret_cast<float*>(spectrum), fftSpec,
                                 workBuffer.data());
         vp_mul_scalar_inplace_f32(1.0f / static_cast<float>(fftSize), reinterpret_cast<float*>(spectrum),

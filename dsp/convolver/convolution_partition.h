@@ -113,8 +113,9 @@ class ConvolutionPartition
 
     // Segment s lies segmentDelays[s] frames behind the first.
     std::vector<int> segmentDelays;
-    AlignedBuffer<VpComplexF32>
-        irSpectra; // numOutputs x segments x numInputs x numBins (streamed per output)
+    // numOutputs x segments x numInputs x numBins (streamed per output); only pairs that are not silent hold
+    // a spectrum.
+    AlignedBuffer<VpComplexF32> irSpectra;
     // Pairs whose segment holds no tap other than zero (early-reflection sets have long silent stretches and
     // whole silent rows and columns, e.g. the LFE): their products are zero and are not computed.
     std::vector<unsigned char> silentPair; // numOutputs x segments x numInputs

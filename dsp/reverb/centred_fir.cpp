@@ -44,17 +44,21 @@ void CentredFir::setTaps(const float* taps, int length)
     vp_mul_scalar_inplace_f32(1.0f / static_cast<float>(fftSize), spectrum, 2 * (block + 1));
 }
 
-bool CentredFir::loadFrame(const float* signal, int count, int frame)
+bool CentredFir::loadFrame(const float* signal, int count, int index)
 {
     // Stream sample s is signal[s - block]; frame f covers the stream from f x block on, 2 x block samples.
     const int fftSize = 2 * block;
-    const int start = frame * block - block;
+    const int start = index * block - block;
     const int from = std::max(start, 0);
     const int to = std::min(start + fftSize, count);
     if (to <= from || std::all_of(signal + from, signal + to, [](float x) { return x == 0.0f; }))
         return false;
-    vp_zero_f32(frameBuffer.data(), fftSize);
-    vp_copy_f32(signal + from, frameBuffer.data() + (from - start), to - from);
+    float* frame = frameBuffer.data();
+    if (from > start)
+        vp_zero_f32(frame, from - start);
+    vp_copy_f32(signal + from, frame + (from - start), to - from);
+    if (start + fftSize > to)
+        vp_zero_f32(frame + (to - start), start + fftSize - to);
     return true;
 }
 

@@ -30,8 +30,8 @@ class CentredFir
     void filter(const float* signal, int count, float* output);
 
   private:
-    // Frame f of the stream into frameBuffer; false when it holds only zeros.
-    bool loadFrame(const float* signal, int count, int frame);
+    // Frame `index` of the stream into frameBuffer; false when it holds only zeros.
+    bool loadFrame(const float* signal, int count, int index);
 
     int firLength = 0;
     int block = 0;

@@ -201,16 +201,17 @@ void EarlyReflectionBuilder::setPostEqualizer(const PostEqualizerSettings& setti
 {
     if (haveFir && firSettings == settings && firRate == sampleRate)
         return;
-    const Signal<float> taps = makePostEqualizerFir(settings, sampleRate, earlyReflectionFirLength(sampleRate), 1);
+    const Signal<float> taps =
+        makePostEqualizerFir(settings, sampleRate, earlyReflectionFirLength(sampleRate), 1);
     fir.setTaps(taps[0], taps.numSamples);
     haveFir = true;
     firSettings = settings;
     firRate = sampleRate;
 }
 
-std::optional<std::vector<Signal<float>>> EarlyReflectionBuilder::build(const EarlyReflectionSettings& settings,
-                                                                        const ChannelConfiguration& input,
-                                                                        const ChannelConfiguration& output)
+std::optional<std::vector<Signal<float>>>
+EarlyReflectionBuilder::build(const EarlyReflectionSettings& settings, const ChannelConfiguration& input,
+                              const ChannelConfiguration& output)
 {
     std::optional<std::vector<Signal<float>>> responses = buildUnfiltered(settings, input, output);
     if (!responses)

@@ -83,6 +83,33 @@ TEST_F(PreparedDecorrelator, EqualSettingsGiveEqualPhasesAndChannelsDiffer)
     }
 }
 
+// The phase spectra are kept per sample rate for the process, shared by every channel count: a channel's
+// phases do not depend on how many channels were prepared, before or after a prepare at another rate. The
+// rate is one no other test prepares, so the first prepares below compute their sets.
+TEST(Decorrelator, ChannelPhasesDoNotDependOnTheChannelCount)
+{
+    const double rate = 22050.0;
+    Decorrelator two;
+    two.prepare(ChannelConfiguration(2, rate), 0.1f, 0.6f);
+    const Signal<float> twoPhases = two.getPhases().clone();
+    Decorrelator five;
+    five.prepare(ChannelConfiguration(5, rate), 0.1f, 0.6f);
+    Decorrelator other;
+    other.prepare(ChannelConfiguration(3, 16000.0), 0.1f, 0.6f);
+    two.prepare(ChannelConfiguration(3, rate), 0.1f, 0.6f);
+    ASSERT_EQ(five.getPhases().numChannels, 5);
+    ASSERT_EQ(two.getPhases().numChannels, 3);
+    const int bytes = static_cast<int>(sizeof(float)) * twoPhases.numSamples;
+    for (int ch = 0; ch < 3; ++ch)
+    {
+        if (ch < 2)
+        {
+            EXPECT_EQ(std::memcmp(twoPhases[ch], five.getPhases()[ch], bytes), 0) << ch;
+        }
+        EXPECT_EQ(std::memcmp(two.getPhases()[ch], five.getPhases()[ch], bytes), 0) << ch;
+    }
+}
+
 // Each filter's magnitude (zero-padded to the FFT size) against the requested one: within 1.5 dB at every
 // bin, 0.5 dB RMS over the bins, and 0.25 dB in power averaged over third-octave bands from 50 Hz to 20 kHz.
 TEST_F(PreparedDecorrelator, FiltersHaveTheRequestedMagnitude)

@@ -219,6 +219,49 @@ TEST(EarlyReflections, FullBuildRepeatsAndScalesWithLevel)
     EXPECT_FALSE(buildEarlyReflections(settings, stereo, stereo));
 }
 
+// A builder reuses its noise bursts and its post-equaliser FIR while their inputs stay the same; every build
+// of a sequence that changes one input at a time equals a build from scratch, bit for bit.
+TEST(EarlyReflections, BuilderGivesTheResponsesOfAFreshBuildAfterEveryChange)
+{
+    const ChannelConfiguration stereo(2, 48000.0);
+    const ChannelConfiguration surround(6, 48000.0);
+    ChannelConfiguration noLfe = surround;
+    noLfe.speakers[3] = speaker(0.0f, -1.0f);
+    const ChannelConfiguration stereo44(2, 44100.0);
+    struct Step
+    {
+        const char* change;
+        void (*apply)(EarlyReflectionSettings&);
+        const ChannelConfiguration* input;
+        const ChannelConfiguration* output;
+    };
+    const Step steps[] = {
+        {"first", [](EarlyReflectionSettings&) {}, &stereo, &stereo},
+        {"level", [](EarlyReflectionSettings& s) { s.erLevel = -9.0f; }, &stereo, &stereo},
+        {"reverb time", [](EarlyReflectionSettings& s) { s.reverbTime = 7.0f; }, &stereo, &stereo},
+        {"post equaliser", [](EarlyReflectionSettings& s) { s.postEq.hsGain = -8.0f; }, &stereo, &stereo},
+        {"room size", [](EarlyReflectionSettings& s) { s.roomSize = 75.0f; }, &stereo, &stereo},
+        {"model", [](EarlyReflectionSettings& s) { s.erType = 9; }, &stereo, &stereo},
+        {"output layout", [](EarlyReflectionSettings&) {}, &stereo, &surround},
+        {"speaker kinds", [](EarlyReflectionSettings&) {}, &surround, &noLfe},
+        {"sample rate", [](EarlyReflectionSettings&) {}, &stereo44, &stereo44},
+        {"back to the first", [](EarlyReflectionSettings& s) { s = EarlyReflectionSettings(); }, &stereo,
+         &stereo},
+    };
+    EarlyReflectionBuilder builder;
+    EarlyReflectionSettings settings;
+    for (const Step& step : steps)
+    {
+        step.apply(settings);
+        const auto reused = builder.build(settings, *step.input, *step.output);
+        const auto fresh = buildEarlyReflections(settings, *step.input, *step.output);
+        ASSERT_TRUE(reused && fresh) << step.change;
+        ASSERT_EQ(reused->size(), fresh->size()) << step.change;
+        for (size_t j = 0; j < fresh->size(); ++j)
+            EXPECT_TRUE(identical((*reused)[j], (*fresh)[j])) << step.change << ", output " << j;
+    }
+}
+
 TEST(EarlyReflections, FirLengthBySampleRate)
 {
     const std::pair<double, int> cases[] = {
