@@ -201,8 +201,9 @@ void EarlyReflectionBuilder::setPostEqualizer(const PostEqualizerSettings& setti
 {
     if (haveFir && firSettings == settings && firRate == sampleRate)
         return;
+    const int length = earlyReflectionFirLength(sampleRate);
     const Signal<float> taps =
-        makePostEqualizerFir(settings, sampleRate, earlyReflectionFirLength(sampleRate), 1);
+        makeLinearPhaseFir(firMagnitude.get(settings, sampleRate, length / 2 + 1), length, 1);
     fir.setTaps(taps[0], taps.numSamples);
     haveFir = true;
     firSettings = settings;

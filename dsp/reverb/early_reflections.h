@@ -65,6 +65,7 @@ class EarlyReflectionBuilder
     bool haveFir = false;
     PostEqualizerSettings firSettings;
     double firRate = 0.0;
+    PostEqualizerMagnitude firMagnitude;
     CentredFir fir;
 };
 

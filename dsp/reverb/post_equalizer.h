@@ -7,6 +7,9 @@
 
 #include "dsp/signal/signal.h"
 
+#include <array>
+#include <vector>
+
 namespace kelm::audio
 {
 
@@ -36,5 +39,28 @@ Signal<float> postEqualizerMagnitude(const PostEqualizerSettings& settings, doub
 // length / 2 and symmetric about it, replicated to numChannels identical channels.
 Signal<float> makePostEqualizerFir(const PostEqualizerSettings& settings, double sampleRate, int length,
                                    int numChannels);
+// The same FIR from the magnitude on length / 2 + 1 bins (as postEqualizerMagnitude gives it).
+Signal<float> makeLinearPhaseFir(const Signal<float>& magnitude, int length, int numChannels);
+
+// postEqualizerMagnitude that keeps each of the four sections' magnitudes: a change of one section's
+// parameters computes that section again and the product, not the other three (most of a rebuild's time
+// after a post-equaliser change goes into these magnitudes). The same values as postEqualizerMagnitude.
+class PostEqualizerMagnitude
+{
+  public:
+    Signal<float> get(const PostEqualizerSettings& settings, double sampleRate, int numBins);
+
+  private:
+    struct Section
+    {
+        std::array<float, 3> parameters{};
+        bool valid = false;
+        Signal<float> values;
+    };
+
+    double gridRate = 0.0;
+    std::vector<float> grid;
+    std::array<Section, 4> sections;
+};
 
 } // namespace kelm::audio

@@ -468,7 +468,7 @@ void Reverberation::updatePostEqualizer()
     if (outputConfiguration.numChannels <= 0)
         return;
     const Signal<float> filters =
-        decorrelator.makeFilters(postEqualizerMagnitude(settings, fs, decorrelator.getNumBins()));
+        decorrelator.makeFilters(lateMagnitude.get(settings, fs, decorrelator.getNumBins()));
 
     Lock late(lateLock);
     postEqConvolver.setImpulseResponse(filters, convolverBlockSize);

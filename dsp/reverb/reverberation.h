@@ -217,8 +217,10 @@ class Reverberation : public BaseAudioProcessor, public ReverbParameters
     ModulationStage modulationStage;
     Delay<float> preDelayLine;
     Decorrelator decorrelator;
-    // Used under rebuildLock only; keeps the noise bursts and the post-equaliser FIR between builds.
+    // Used under rebuildLock only: they keep the noise bursts, the post-equaliser FIR and the magnitudes of
+    // the post equaliser's sections between rebuilds.
     EarlyReflectionBuilder earlyBuilder;
+    PostEqualizerMagnitude lateMagnitude;
     bool earlyDirty = false;
     bool postEqDirty = false;
     int numReverbChannels = 0;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 using namespace kelm::audio;
@@ -95,5 +96,39 @@ TEST(PostEqualizer, LinearPhaseFirCentredWithTheGridMagnitude)
     {
         const double re = spectrum[0][k].re, im = spectrum[0][k].im;
         ASSERT_NEAR(std::sqrt(re * re + im * im), magnitude[0][k], 1e-5) << k;
+    }
+}
+
+// The kept sections: after every single change (each section's parameters, then the grid's size and sample
+// rate) the product equals a magnitude computed from scratch, bit for bit.
+TEST(PostEqualizer, KeptSectionsGiveTheMagnitudeOfAFreshComputation)
+{
+    struct Step
+    {
+        const char* change;
+        void (*apply)(PostEqualizerSettings&);
+        double sampleRate;
+        int numBins;
+    };
+    const Step steps[] = {
+        {"first", [](PostEqualizerSettings&) {}, 48000.0, 1025},
+        {"high-pass", [](PostEqualizerSettings& s) { s.hpSlope = 30.0f; }, 48000.0, 1025},
+        {"low shelf", [](PostEqualizerSettings& s) { s.lsCutOff = 350.0f; }, 48000.0, 1025},
+        {"high shelf", [](PostEqualizerSettings& s) { s.hsGain = -3.0f; }, 48000.0, 1025},
+        {"low-pass", [](PostEqualizerSettings& s) { s.lpCutOff = 5000.0f; }, 48000.0, 1025},
+        {"grid size", [](PostEqualizerSettings&) {}, 48000.0, 8193},
+        {"sample rate", [](PostEqualizerSettings&) {}, 44100.0, 8193},
+        {"all at once", [](PostEqualizerSettings& s) { s = PostEqualizerSettings(); }, 44100.0, 8193},
+    };
+    PostEqualizerMagnitude kept;
+    PostEqualizerSettings settings = shapedSettings();
+    for (const Step& step : steps)
+    {
+        step.apply(settings);
+        const Signal<float> reused = kept.get(settings, step.sampleRate, step.numBins);
+        const Signal<float> fresh = postEqualizerMagnitude(settings, step.sampleRate, step.numBins);
+        ASSERT_EQ(reused.numSamples, fresh.numSamples) << step.change;
+        EXPECT_EQ(std::memcmp(reused[0], fresh[0], sizeof(float) * static_cast<size_t>(fresh.numSamples)), 0)
+            << step.change;
     }
 }
