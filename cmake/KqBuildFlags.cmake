@@ -23,3 +23,9 @@ endfunction()
 
 # Warnings for our own code only (JUCE targets get their own flags).
 set(KQ_WARNINGS -Wall -Wextra)
+
+# A test program's own code needs to be right, not fast: the code under test keeps the build's optimisation,
+# while the optimised build compiles the tests' sources at -O1 (about a third less compile time than -O3).
+function(kq_test_program target)
+  target_compile_options(${target} PRIVATE ${KQ_WARNINGS} $<$<CONFIG:Release>:-O1>)
+endfunction()
