@@ -196,6 +196,7 @@ void ModulationStage::reset()
     for (int ch = 0; ch < numChannels; ++ch)
         vp_fill_f32(0.0f, history[ch], windowLength);
     held = windowLength;
+    interpolator.reset();
 }
 
 Signal<float> ModulationStage::upsample(const Signal<float>& block)

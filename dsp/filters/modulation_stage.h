@@ -65,7 +65,7 @@ class ModulationGenerator
 //
 // Life cycle: prepare, then setParameters (before the first process: the window and the generator are set
 // there), then process; setParameters may come between blocks and only resizes the history; reset refills it
-// with silence. No lock of its own: the owner serialises every call.
+// and the interpolator's memory with silence. No lock of its own: the owner serialises every call.
 class ModulationStage
 {
   public:

@@ -3,6 +3,7 @@
 #include "dsp/reverb/reverberation.h"
 
 #include "dsp/reverb/early_reflections.h"
+#include "dsp/reverb/input_guard.h"
 #include "dsp/reverb/post_equalizer.h"
 
 #include <algorithm>
@@ -331,7 +332,7 @@ void Reverberation::reserveStages(int length)
 
 std::array<Signal<float>*, Reverberation::numWorkBuffers> Reverberation::workBuffers()
 {
-    return {&levelScratch, &rampScratch,  &spreadScratch, &modulatedLate, &silentEarly, &sendBuffer,
+    return {&guardedInput, &rampScratch,  &spreadScratch, &modulatedLate, &silentEarly, &sendBuffer,
             &lateBuffer,   &returnBuffer, &wetSum,        &wetBuffer,     &outputBuffer};
 }
 
@@ -355,6 +356,10 @@ void Reverberation::reset()
 {
     Lock rebuild(rebuildLock);
     Lock late(lateLock);
+    // The lines too: a reset is how a host recovers a processor whose tail went wrong, and the lines are the
+    // only state that would otherwise carry it on.
+    for (FeedbackLine& line : delayLines)
+        std::fill(line.samples.begin(), line.samples.end(), 0.0f);
     for (int i = 0; i < numLines; ++i)
     {
         lowPassFilters[static_cast<size_t>(i)].reset();
@@ -592,10 +597,10 @@ void Reverberation::scaleInPlace(float newDb, float oldDb, Signal<float>& x, Sig
         multiplyByRamp(x, std::pow(10.0f, oldDb / 20.0f), std::pow(10.0f, newDb / 20.0f), work);
 }
 
-Signal<float> Reverberation::process(const Signal<float>& input)
+Signal<float> Reverberation::process(const Signal<float>& block)
 {
     constexpr auto r = std::memory_order_relaxed;
-    const int n = input.numSamples;
+    const int n = block.numSamples;
 
     // Block length and a snapshot of the routing, both under lateLock: a prepare on another thread may
     // replace them at any time.
@@ -635,17 +640,22 @@ Signal<float> Reverberation::process(const Signal<float>& input)
     // Only a block longer than the host announced needs more room.
     reserveWorkBuffers(n);
 
+    // A sample that is not finite (from a faulty plug-in upstream) or beyond maxInputLevel is silence from
+    // here on, in the dry path too: in the network it would circulate for ever. The silence test's peak pass
+    // finds it.
+    float peak = peakMagnitude(block);
+    const bool usable = peak <= maxInputLevel;
+    if (!usable)
+    {
+        // The silent path may hand this copy to the caller: storage the caller still holds is not reused.
+        acquire(guardedInput, block.numChannels, n);
+        silenceOutliers(block, maxInputLevel, guardedInput);
+        peak = peakMagnitude(guardedInput);
+    }
+    const Signal<float>& input = usable ? block : guardedInput;
+
     // Silence: after twice the longest decay plus the pre-delay of input at or below the threshold, only the
     // dry mapping runs, and the tail's state waits for the next sound.
-    float peak = 0.0f;
-    levelScratch.resize(1, n);
-    for (int ch = 0; ch < input.numChannels; ++ch)
-    {
-        float channelPeak = 0.0f;
-        vp_abs_f32(input[ch], levelScratch[0], n);
-        vp_max_f32(levelScratch[0], n, &channelPeak);
-        peak = std::max(peak, channelPeak);
-    }
     if (peak > silenceThreshold)
         silenceSeconds = 0.0f;
     else

@@ -50,6 +50,9 @@ class Reverberation : public BaseAudioProcessor, public ReverbParameters
     static constexpr int numLines = 16;
     static constexpr int maxReverbChannels = 4;
     static constexpr int maxChannels = 8;
+    // The largest input sample magnitude process takes; beyond it, as for NaN and infinity, a sample counts
+    // as silence. Full scale is 1 (this is 180 dB above it), the rule of the dormant processors too.
+    static constexpr float maxInputLevel = 1e9f;
 
     Reverberation();
     ~Reverberation() override;
@@ -67,8 +70,11 @@ class Reverberation : public BaseAudioProcessor, public ReverbParameters
     // Clamps to the range; a value that is not finite is ignored (the parameter keeps its value).
     void setParameter(int index, float value, bool updateNow) override;
     void update() override;
+    // Clears every signal state, the feedback network's lines included; parameters and flags stay.
     void reset() override;
-    Signal<float> process(const Signal<float>& input) override;
+    // A sample that is not finite or beyond maxInputLevel counts as silence, in the dry path as in the wet
+    // one: the output and the state stay finite whatever the host sends.
+    Signal<float> process(const Signal<float>& block) override;
 
     // ---- Queries ---------------------------------------------------------------------------------------
 
@@ -226,8 +232,7 @@ class Reverberation : public BaseAudioProcessor, public ReverbParameters
     int numReverbChannels = 0;
     bool mapChannels = false;
     Parameters parameters;
-    // Work buffer of process (audio thread only).
-    Signal<float> levelScratch;
+    // Work buffers of process (audio thread only).
     Signal<float> rampScratch;
     Signal<float> spreadScratch;
     Signal<float> modulatedLate;
@@ -238,6 +243,9 @@ class Reverberation : public BaseAudioProcessor, public ReverbParameters
     Signal<float> wetSum;
     Signal<float> wetBuffer;
     Signal<float> outputBuffer;
+    // The host block with its unusable samples silenced, filled only for a block that has one (a work buffer
+    // too: its room is reserved with the others).
+    Signal<float> guardedInput;
     Routing routing;
     // Block lengths the stages (under both locks) and process's work buffers (audio thread) have room for.
     int reservedStageLength = 0;

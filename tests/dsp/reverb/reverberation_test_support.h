@@ -64,6 +64,20 @@ inline float peakOfChannel(const Signal<float>& s, int ch)
     return peak;
 }
 
+// Every parameter that lengthens or strengthens the reverberation at its limit together: the longest and
+// most boosted decay, the largest room, the highest levels and gains, the widest bands, full modulation.
+inline void setLongestAndLoudest(Reverberation& reverb)
+{
+    for (int index : {Reverberation::DryLevel, Reverberation::ReverbLevel, Reverberation::ReverbTime,
+                      Reverberation::LowBoost, Reverberation::CrossOverFreq, Reverberation::CutOffFreq,
+                      Reverberation::RoomSize, Reverberation::ModulationDepth, Reverberation::ERLevel,
+                      Reverberation::PostLSGain, Reverberation::PostHSGain, Reverberation::PostLPCutOff})
+        reverb.setParameter(index, Reverberation::specs[static_cast<size_t>(index)].maximum, false);
+    reverb.setParameter(Reverberation::PostHPCutOff,
+                        Reverberation::specs[Reverberation::PostHPCutOff].minimum, false);
+    reverb.update();
+}
+
 // Runs blocks of `blockLength` through the processor: the first holds `first`'s samples (the rest zeros).
 inline std::vector<Signal<float>> runBlocks(Reverberation& reverb, const Signal<float>& first, int numBlocks)
 {
