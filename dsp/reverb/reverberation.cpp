@@ -267,6 +267,10 @@ bool Reverberation::prepare(const ChannelConfiguration& input, const ChannelConf
 {
     if (input.sampleRate != output.sampleRate)
         return false;
+    // Below 10 Hz the decorrelator's 0.1 s filters have no taps, and the post equaliser would have no
+    // filter to run.
+    if (!(input.sampleRate >= minSampleRate) || !std::isfinite(input.sampleRate))
+        return false;
     // The routing tables cover the largest layout hosts can announce.
     if (input.numChannels > maxChannels || output.numChannels > maxChannels)
         return false;
@@ -613,6 +617,15 @@ Signal<float> Reverberation::process(const Signal<float>& block)
         if (n <= 0)
         {
             acquire(outputBuffer, routing.numOutputs, 0);
+            return outputBuffer;
+        }
+        // A block of another channel count than prepared (a host that kept its layout after a refused
+        // prepare) has no routing: silence, rather than reading channels the block does not have.
+        if (block.numChannels != routing.numInputs)
+        {
+            acquire(outputBuffer, routing.numOutputs, n);
+            for (int ch = 0; ch < routing.numOutputs; ++ch)
+                vp_fill_f32(0.0f, outputBuffer[ch], n);
             return outputBuffer;
         }
         if (n != convolverBlockSize || n > reservedStageLength)

@@ -50,6 +50,7 @@ class Reverberation : public BaseAudioProcessor, public ReverbParameters
     static constexpr int numLines = 16;
     static constexpr int maxReverbChannels = 4;
     static constexpr int maxChannels = 8;
+    static constexpr double minSampleRate = 10.0;
     // The largest input sample magnitude process takes; beyond it, as for NaN and infinity, a sample counts
     // as silence. Full scale is 1 (this is 180 dB above it), the rule of the dormant processors too.
     static constexpr float maxInputLevel = 1e9f;
@@ -62,7 +63,8 @@ class Reverberation : public BaseAudioProcessor, public ReverbParameters
 
     // ---- BaseAudioProcessor ---------------------------------------------------------------------------
 
-    // Refuses (false, nothing changed) when the two sample rates differ.
+    // Refuses (false, nothing changed) when the two sample rates differ, when the rate is below
+    // minSampleRate or not finite, and when a side has more than maxChannels channels.
     bool prepare(const ChannelConfiguration& input, const ChannelConfiguration& output) override;
     // Throw std::out_of_range("Parameter index") for an index outside 0..25, before any lock is taken.
     void getParameterRange(int index, float& minimum, float& maximum) override;

@@ -68,7 +68,9 @@ void Delay<float>::process(const Signal<float>& block, Signal<float>& out)
 {
     const int a = block.numSamples;
     const int c = block.numChannels;
-    if (c != numChannels)
+    // A fresh line has no ring yet, even for an empty block: it gets one of at least one sample, so that
+    // positions wrap.
+    if (c != numChannels || ringSize == 0)
     {
         // A new layout, or a refill, starts from silence, in the storage the ring already has when it is
         // large enough. The ring's length beyond maxDelay + a changes nothing that is read.

@@ -89,9 +89,10 @@ TEST(DelayNetworkTest, DecayTimeQuery)
     EXPECT_NEAR(reverb.getDecayTime(1000.0f), 4.0f, 0.2f);
     EXPECT_LT(reverb.getDecayTime(15000.0f), reverb.getDecayTime(1000.0f));
 
-    Reverberation unprepared;
-    ASSERT_TRUE(unprepared.prepare(ChannelConfiguration(1, 0.0), ChannelConfiguration(1, 0.0)));
-    EXPECT_EQ(unprepared.getDecayTime(1000.0f), 2.0f);
+    // A rate of 0 Hz is refused; the query answers for the rate in force.
+    Reverberation refused;
+    ASSERT_FALSE(refused.prepare(ChannelConfiguration(1, 0.0), ChannelConfiguration(1, 0.0)));
+    EXPECT_NEAR(refused.getDecayTime(0.0f), 2.0f, 1e-5f);
 }
 
 // At every combination of the ends of the five decay parameters, at low and high sample rates and with the

@@ -184,6 +184,34 @@ TEST(ReverberationPrepareTest, MismatchedRatesAreRefusedAndChangeNothing)
     EXPECT_EQ(reverb.getLineLength(0, 0), 3520);
 }
 
+// Below 10 Hz the post equaliser has no filters: such rates, and rates that are not finite, are refused like
+// mismatched ones, and the processor runs on in the configuration it had. 10 Hz itself runs.
+TEST(ReverberationPrepareTest, RatesBelowTenHertzOrNotFiniteAreRefused)
+{
+    Reverberation reverb;
+    reverb.blockSize = 64;
+    ASSERT_TRUE(reverb.prepare(ChannelConfiguration(2, 48000), ChannelConfiguration(2, 48000)));
+    for (double rate : {9.99, 1.0, 0.0, -48000.0, std::nan(""), HUGE_VAL})
+    {
+        EXPECT_FALSE(reverb.prepare(ChannelConfiguration(2, rate), ChannelConfiguration(2, rate))) << rate;
+        EXPECT_EQ(reverb.inputConfiguration.sampleRate, 48000.0) << rate;
+    }
+    EXPECT_TRUE(std::isfinite(test::peakOf(reverb.process(Signal<float>(2, 64, 0.5f)))));
+    // A host that goes on with the refused layout's channel count gets silence in the prepared layout.
+    ASSERT_FALSE(reverb.prepare(ChannelConfiguration(4, 5.0), ChannelConfiguration(4, 5.0)));
+    const Signal<float> refused = reverb.process(Signal<float>(4, 64, 0.5f));
+    EXPECT_EQ(refused.numChannels, 2);
+    EXPECT_EQ(test::peakOf(refused), 0.0f);
+
+    ASSERT_TRUE(reverb.prepare(ChannelConfiguration(2, 10.0), ChannelConfiguration(2, 10.0)));
+    for (int b = 0; b < 4; ++b)
+    {
+        const Signal<float> out = reverb.process(Signal<float>(2, 64, 0.5f));
+        EXPECT_EQ(out.numChannels, 2);
+        EXPECT_TRUE(std::isfinite(test::peakOf(out)));
+    }
+}
+
 TEST(ReverberationPrepareTest, ConvolverBlockSizeFollowsTheHostThenTheBlocks)
 {
     Reverberation reverb;

@@ -219,6 +219,13 @@ TEST(Delay, ChannelCountChangeDiscardsHistoryAndEmptyBlocksPass)
     EXPECT_EQ(empty.numSamples, 0);
     // The pending crossfade was completed by the empty block.
     EXPECT_THAT(channelOf(d.process(block2({7, 8})), 0), ElementsAre(7, 8));
+
+    // A fresh line takes a block without channels or samples, then runs as usual.
+    Delay<float> fresh;
+    const Signal<float> nothing = fresh.process(Signal<float>(0, 0));
+    EXPECT_EQ(nothing.numChannels, 0);
+    EXPECT_EQ(nothing.numSamples, 0);
+    EXPECT_THAT(runDelay(fresh, {{1, 2}}), ElementsAre(1, 2));
 }
 
 } // namespace
