@@ -1,45 +1,71 @@
 // Concurrency of the reverberation processor under ThreadSanitizer: process on the audio thread while a
-// second thread sets random parameters and calls update, and a third prepares for other sample rates and
-// block lengths. No data race may be reported and every output sample must stay finite.
+// second thread sets random parameters and calls update, and a third prepares for other sample rates, block
+// lengths and layouts. No data race may be reported and every output sample must stay finite.
 #include "dsp/reverb/reverberation.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <random>
+#include <set>
 #include <thread>
+#include <vector>
 
 namespace kelm::audio
 {
 namespace
 {
 
-TEST(ReverberationThreadsTest, ProcessWhileParametersChangeAndPrepareRuns)
+// One prepare of the host thread.
+struct HostStep
+{
+    int inputs;
+    int outputs;
+    double rate;
+    int blockSize;
+};
+
+// numChanges parameter changes come from the automation thread, a third of them with an immediate update (an
+// early-reflection rebuild costs the square of the channel count). The audio thread sends blocks of the input
+// count the host thread announced last; the host announces a new count a little before its prepare, so
+// blocks reach the processor in a layout it is not prepared for.
+void runConcurrently(const HostStep& first, const std::vector<HostStep>& steps, int numChanges)
 {
     Reverberation reverb;
-    reverb.blockSize = 512;
-    ASSERT_TRUE(reverb.prepare(ChannelConfiguration(2, 48000), ChannelConfiguration(2, 48000)));
+    reverb.blockSize = first.blockSize;
+    ASSERT_TRUE(reverb.prepare(ChannelConfiguration(first.inputs, first.rate),
+                               ChannelConfiguration(first.outputs, first.rate)));
+
+    std::set<int> outputCounts{first.outputs};
+    for (const HostStep& step : steps)
+        outputCounts.insert(step.outputs);
 
     std::atomic<bool> stop{false};
+    std::atomic<int> inputs{first.inputs};
     std::atomic<int> nonFinite{0};
+    std::atomic<int> unexpectedShape{0};
     std::atomic<int> blocks{0};
 
     std::thread audio(
         [&]
         {
             std::mt19937 random(1);
+            std::normal_distribution<float> noise(0.0f, 0.2f);
             const int lengths[] = {512, 256, 441, 1024};
             int k = 0;
             while (!stop.load())
             {
                 const int n = lengths[(k++ / 8) % 4];
-                Signal<float> in(2, n);
-                std::normal_distribution<float> noise(0.0f, 0.2f);
-                for (int ch = 0; ch < 2; ++ch)
+                const int channels = inputs.load();
+                Signal<float> in(channels, n);
+                for (int ch = 0; ch < channels; ++ch)
                     for (int i = 0; i < n; ++i)
                         in[ch][i] = noise(random);
                 const Signal<float> out = reverb.process(in);
+                if (out.numSamples != n || outputCounts.count(out.numChannels) == 0)
+                    unexpectedShape.fetch_add(1);
                 for (int ch = 0; ch < out.numChannels; ++ch)
                     for (int i = 0; i < out.numSamples; ++i)
                         if (!std::isfinite(out[ch][i]))
@@ -52,7 +78,7 @@ TEST(ReverberationThreadsTest, ProcessWhileParametersChangeAndPrepareRuns)
         [&]
         {
             std::mt19937 random(2);
-            for (int change = 0; change < 150; ++change)
+            for (int change = 0; change < numChanges; ++change)
             {
                 const int index = static_cast<int>(random() % Reverberation::NumParameters);
                 float lo = 0.0f, hi = 0.0f;
@@ -69,12 +95,14 @@ TEST(ReverberationThreadsTest, ProcessWhileParametersChangeAndPrepareRuns)
     std::thread host(
         [&]
         {
-            const double rates[] = {44100.0, 96000.0, 48000.0};
-            const int blockSizes[] = {256, 1000, 512};
-            for (int k = 0; k < 3; ++k)
+            for (const HostStep& step : steps)
             {
-                reverb.blockSize = blockSizes[k];
-                reverb.prepare(ChannelConfiguration(2, rates[k]), ChannelConfiguration(2, rates[k]));
+                inputs.store(step.inputs);
+                // Blocks of the new count meet the old layout for a while.
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                reverb.blockSize = step.blockSize;
+                reverb.prepare(ChannelConfiguration(step.inputs, step.rate),
+                               ChannelConfiguration(step.outputs, step.rate));
                 reverb.reset();
             }
         });
@@ -89,7 +117,30 @@ TEST(ReverberationThreadsTest, ProcessWhileParametersChangeAndPrepareRuns)
     audio.join();
 
     EXPECT_EQ(nonFinite.load(), 0);
+    EXPECT_EQ(unexpectedShape.load(), 0);
     EXPECT_GT(blocks.load(), 20);
+}
+
+TEST(ReverberationThreadsTest, ProcessWhileParametersChangeAndPrepareRuns)
+{
+    runConcurrently({2, 2, 48000.0, 512}, {{2, 2, 44100.0, 256}, {2, 2, 96000.0, 1000}, {2, 2, 48000.0, 512}},
+                    150);
+}
+
+TEST(ReverberationThreadsTest, EightChannelsWhileParametersChangeAndPrepareRuns)
+{
+    runConcurrently({8, 8, 48000.0, 512}, {{8, 8, 44100.0, 256}, {8, 8, 48000.0, 1000}}, 20);
+}
+
+TEST(ReverberationThreadsTest, LayoutChangesDuringProcessing)
+{
+    runConcurrently({2, 2, 48000.0, 512},
+                    {{8, 8, 48000.0, 512},
+                     {1, 4, 48000.0, 256},
+                     {6, 6, 44100.0, 512},
+                     {2, 8, 48000.0, 1024},
+                     {2, 2, 48000.0, 512}},
+                    40);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -191,6 +192,8 @@ TEST(BlockProcessingTest, EmptyBlockChangesNothing)
     }
 }
 
+// Each parameter at each end of its range in turn, every run long enough for the pre-delayed output of the
+// longest line's second pass: the feedback reaches the output at every extreme.
 TEST(BlockProcessingTest, FiniteAtEveryParameterExtreme)
 {
     // Mono into 5.1: the mapped path with four reverb channels.
@@ -203,19 +206,44 @@ TEST(BlockProcessingTest, FiniteAtEveryParameterExtreme)
         for (float value : {spec.minimum, spec.maximum})
         {
             reverb.setParameter(index, value, true);
+            int longest = 0;
+            for (int ch = 0; ch < 4; ++ch)
+                longest = std::max(longest, reverb.getLineLength(Reverberation::numLines - 1, ch));
+            const int numBlocks = (reverb.getPreDelayTarget() + 2 * longest) / 256 + 2;
             float peak = 0.0f;
-            for (int b = 0; b < 8; ++b)
+            for (int b = 0; b < numBlocks; ++b)
             {
                 const Signal<float> out =
                     reverb.process(b == 0 ? impulse(1, 256) : Signal<float>(1, 256, 0.0f));
                 ASSERT_EQ(out.numChannels, 6);
                 peak = std::max(peak, peakOf(out));
-                ASSERT_TRUE(std::isfinite(peak)) << spec.name << " " << value;
+                ASSERT_TRUE(std::isfinite(peak)) << spec.name << " " << value << " block " << b;
             }
             EXPECT_LT(peak, 100.0f) << spec.name << " " << value;
         }
         reverb.setParameter(index, spec.defaultValue, true);
     }
+}
+
+// Every parameter that lengthens or strengthens the reverberation at its limit together, on the largest
+// layout, fed noise for a thousand blocks (over five seconds): the output stays finite and bounded.
+TEST(BlockProcessingTest, FiniteWithEveryReverberantParameterAtItsLimitForAThousandBlocks)
+{
+    Reverberation reverb;
+    reverb.blockSize = 256;
+    reverb.prepare(ChannelConfiguration(8, 48000), ChannelConfiguration(8, 48000));
+    test::setLongestAndLoudest(reverb);
+    Signal<float> noise(8, 256);
+    int seed = 17;
+    float peak = 0.0f;
+    for (int b = 0; b < 1000; ++b)
+    {
+        for (int ch = 0; ch < 8; ++ch)
+            vp_random_gauss_f32(noise[ch], 256, 0.0f, 0.1f, &seed);
+        peak = std::max(peak, peakOf(reverb.process(noise)));
+        ASSERT_TRUE(std::isfinite(peak)) << b;
+    }
+    EXPECT_LT(peak, 1000.0f);
 }
 
 } // namespace

@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iterator>
+#include <string>
+#include <vector>
 
 namespace kelm::audio
 {
@@ -153,6 +156,100 @@ TEST(ChannelMappingTest, WithoutMappingTheInputIsTheDrySignal)
     ASSERT_FALSE(reverb.isMappingChannels());
     const Signal<float> in = labelled(2, 4);
     EXPECT_EQ(reverb.mapDryToOutput(in).data, in.data); // shared, not copied
+}
+
+// The 36 channel configurations {inputs, outputs}, each side in the default layout of its count:
+//   1 C | 2 L R | 3 L R LFE | 4 L R Ls Rs | 5 L R C Ls Rs | 6 L R C LFE Ls Rs | 7 L R C Ls Rs Sl Sr |
+//   8 L R C LFE Ls Rs Sl Sr.
+// dry: for each output, the input whose signal it carries (the input speaker equal to it; a mono input
+// reaches L and R when there is no centre output), '.' for none. The wet signal, early reflections and late
+// tail alike, joins every input that is not an LFE with every output that is not an LFE.
+struct RoutingRow
+{
+    int inputs;
+    int outputs;
+    const char* dry;
+};
+
+constexpr RoutingRow routingTable[] = {
+    {2, 2, "01"},       {1, 1, "0"},        {6, 6, "012345"},   {8, 8, "01234567"}, {4, 4, "0123"},
+    {3, 3, "012"},      {5, 5, "01234"},    {7, 7, "0123456"},  {1, 2, "00"},       {1, 3, "00."},
+    {2, 3, "01."},      {1, 4, "00.."},     {2, 4, "01.."},     {3, 4, "01.."},     {1, 5, "..0.."},
+    {2, 5, "01..."},    {3, 5, "01..."},    {4, 5, "01.23"},    {1, 6, "..0..."},   {2, 6, "01...."},
+    {3, 6, "01.2.."},   {4, 6, "01..23"},   {5, 6, "012.34"},   {1, 7, "..0...."},  {2, 7, "01....."},
+    {3, 7, "01....."},  {4, 7, "01.23.."},  {5, 7, "01234.."},  {6, 7, "01245.."},  {1, 8, "..0....."},
+    {2, 8, "01......"}, {3, 8, "01.2...."}, {4, 8, "01..23.."}, {5, 8, "012.34.."}, {6, 8, "012345.."},
+    {7, 8, "012.3456"},
+};
+
+// The LFE channel of each default layout, or -1.
+int lfeOf(int count)
+{
+    return count == 3 ? 2 : count == 6 || count == 8 ? 3 : -1;
+}
+
+// Energy per output of the wet signal alone (early reflections or late tail, the other bypassed) for a unit
+// impulse in one input channel, from a reset processor.
+std::vector<double> wetEnergy(Reverberation& reverb, int input, bool early, int numBlocks)
+{
+    reverb.setParameter(Reverberation::BypassER, early ? 0.0f : 1.0f, true);
+    reverb.setParameter(Reverberation::BypassLateReverb, early ? 1.0f : 0.0f, true);
+    reverb.reset();
+    const int numInputs = reverb.inputConfiguration.numChannels;
+    std::vector<double> energy(static_cast<size_t>(reverb.outputConfiguration.numChannels), 0.0);
+    for (int b = 0; b < numBlocks; ++b)
+    {
+        const Signal<float> out = reverb.process(b == 0 ? impulse(numInputs, 512, 0, {input})
+                                                        : Signal<float>(numInputs, 512, 0.0f));
+        for (int o = 0; o < out.numChannels; ++o)
+            for (int i = 0; i < out.numSamples; ++i)
+                energy[static_cast<size_t>(o)] += static_cast<double>(out[o][i]) * out[o][i];
+    }
+    return energy;
+}
+
+TEST(ChannelMappingTest, WhichInputReachesWhichOutputInEveryConfiguration)
+{
+    ASSERT_EQ(std::size(routingTable), 36u);
+    // One processor prepared anew for each configuration (constructing one prepares it at 48 kHz).
+    Reverberation reverb;
+    reverb.blockSize = 512;
+    for (const RoutingRow& row : routingTable)
+    {
+        const std::string name = std::to_string(row.inputs) + "," + std::to_string(row.outputs);
+        ASSERT_TRUE(reverb.prepare(ChannelConfiguration(row.inputs, test::mappingRate),
+                                   ChannelConfiguration(row.outputs, test::mappingRate)));
+
+        // Dry alone: every input at once, labelled, at 0 dB.
+        reverb.setParameter(Reverberation::BypassDrySignal, 0.0f, true);
+        reverb.setParameter(Reverberation::BypassER, 1.0f, true);
+        reverb.setParameter(Reverberation::BypassLateReverb, 1.0f, true);
+        const Signal<float> dry = reverb.process(labelled(row.inputs, 512));
+        ASSERT_EQ(dry.numChannels, row.outputs) << name;
+        for (int o = 0; o < row.outputs; ++o)
+        {
+            const char source = row.dry[o];
+            const float expected = source == '.' ? 0.0f : static_cast<float>(source - '0' + 1);
+            EXPECT_EQ(dry[o][100], expected) << name << " dry output " << o;
+        }
+
+        // Wet alone, each path and each input on its own.
+        reverb.setParameter(Reverberation::BypassDrySignal, 1.0f, true);
+        for (bool early : {true, false})
+            for (int in = 0; in < row.inputs; ++in)
+            {
+                const std::vector<double> energy = wetEnergy(reverb, in, early, early ? 3 : 8);
+                for (int o = 0; o < row.outputs; ++o)
+                {
+                    const bool reaches = in != lfeOf(row.inputs) && o != lfeOf(row.outputs);
+                    const double e = energy[static_cast<size_t>(o)];
+                    if (reaches)
+                        EXPECT_GT(e, 1e-9) << name << (early ? " early " : " late ") << in << " -> " << o;
+                    else
+                        EXPECT_EQ(e, 0.0) << name << (early ? " early " : " late ") << in << " -> " << o;
+                }
+            }
+    }
 }
 
 } // namespace
