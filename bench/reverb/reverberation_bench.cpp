@@ -137,26 +137,32 @@ BENCHMARK(BM_ReverberationSplitBlocks)
     ->ArgNames({"ch", "expensive", "alternating"})
     ->Unit(benchmark::kMicrosecond);
 
-// A prepare of the layout the processor already has (hosts repeat prepares at every transport start), and
-// one that alternates the sample rate between 44.1 and 48 kHz, so nothing of the last configuration holds.
+// Prepares of one layout: 0 at the sample rate the processor already has (hosts repeat prepares at every
+// transport start), 1 alternating between 44.1 and 48 kHz, 2 at a sample rate no prepare has seen before in
+// the process (a new rate every time: what the first prepare at a rate costs).
 void BM_ReverberationPrepare(benchmark::State& state)
 {
     const int channels = static_cast<int>(state.range(0));
-    const bool alternate = state.range(1) != 0;
+    const int rates = static_cast<int>(state.range(1));
     setUpProcess();
     Reverberation reverb;
     reverb.blockSize = 512;
+    static double unseen = 50000.0;
     bool other = false;
     for (auto _ : state)
     {
-        const double fs = alternate && other ? 44100.0 : rate;
+        double fs = rate;
+        if (rates == 1)
+            fs = other ? 44100.0 : rate;
+        else if (rates == 2)
+            fs = unseen += 1.0;
         other = !other;
         reverb.prepare(ChannelConfiguration(channels, fs), ChannelConfiguration(channels, fs));
     }
 }
 BENCHMARK(BM_ReverberationPrepare)
-    ->ArgsProduct({{2, 8}, {0, 1}})
-    ->ArgNames({"ch", "alternate"})
+    ->ArgsProduct({{2, 8}, {0, 1, 2}})
+    ->ArgNames({"ch", "rates"})
     ->Unit(benchmark::kMillisecond);
 
 // setParameter with an immediate update, as a host automates without an editor, for a parameter whose change
