@@ -29,11 +29,24 @@ Signal<float> bandShape(const std::vector<float>& frequencies, float f0, float b
     return result;
 }
 
+// x^e for x from a float. Exponents 1 and 2 give results that a double holds exactly (a float's square has at
+// most 48 significant bits), and the library's pow is within about half an ulp of the exact result, so it
+// returns these very values: the shortcut changes no bit, and the common slopes (6 and 12 dB per octave, and
+// half of 24) cost no pow.
+double power(double x, double e)
+{
+    if (e == 1.0)
+        return x;
+    if (e == 2.0)
+        return x * x;
+    return std::pow(x, e);
+}
+
 // 1 / sqrt(1 + k x^(n/2) + x^n) in double, rounded to float.
 float passTerm(float x, float order, float k)
 {
     const double xd = x, nd = order;
-    return static_cast<float>(1.0 / std::sqrt(1.0 + k * std::pow(xd, nd / 2.0) + std::pow(xd, nd)));
+    return static_cast<float>(1.0 / std::sqrt(1.0 + k * power(xd, nd / 2.0) + power(xd, nd)));
 }
 
 float resonanceFactor(float resonanceDb)

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 using namespace kelm::audio;
@@ -53,6 +54,42 @@ TEST(MagnitudeResponses, PassShapes)
     // Negative frequencies count as below 0 Hz for the high-pass.
     const std::vector<float> negative = {-100.0f};
     EXPECT_EQ(highPassMagnitude(negative, 1000.0f, 2.0f, 0.0f)[0][0], 0.0f);
+}
+
+// The pass shapes skip pow for the exponents 1 and 2 (orders 1, 2 and 4); the values are those of the
+// formula with pow, bit for bit, on a dense grid of frequencies and corners, resonance included.
+TEST(MagnitudeResponses, PassShapesWithoutPowMatchTheFormulaBitForBit)
+{
+    std::vector<float> grid;
+    for (int i = 0; i < 4097; ++i)
+        grid.push_back(static_cast<float>(i * (48000.0 / 8192.0)));
+    for (float order : {1.0f, 2.0f, 4.0f, 3.0f})
+        for (float corner : {10.0f, 173.5f, 2000.0f, 15999.0f})
+            for (float resonance : {0.0f, 4.5f})
+            {
+                const Signal<float> low = lowPassMagnitude(grid, corner, order, resonance);
+                const Signal<float> high = highPassMagnitude(grid, corner, order, resonance);
+                const double k = 2.0f / std::pow(10.0f, 2.0f * resonance / 20.0f) - 2.0f;
+                auto formula = [&](float x)
+                {
+                    const double xd = x, nd = order;
+                    return static_cast<float>(1.0 /
+                                              std::sqrt(1.0 + k * std::pow(xd, nd / 2.0) + std::pow(xd, nd)));
+                };
+                for (size_t i = 0; i < grid.size(); ++i)
+                {
+                    const float u = grid[i] / corner;
+                    const float lowExpected = formula(u * u);
+                    ASSERT_EQ(std::memcmp(&low[0][i], &lowExpected, sizeof(float)), 0)
+                        << order << " " << corner << " " << grid[i];
+                    if (grid[i] <= 0.0f)
+                        continue;
+                    const float v = corner / grid[i];
+                    const float highExpected = formula(v * v);
+                    ASSERT_EQ(std::memcmp(&high[0][i], &highExpected, sizeof(float)), 0)
+                        << order << " " << corner << " " << grid[i];
+                }
+            }
 }
 
 TEST(MagnitudeResponses, BandShapes)
