@@ -58,10 +58,10 @@ inline void expKernel(const float* s, float* d, int32_t n)
         // The unused lanes repeat the last element, so they raise nothing the real ones do not.
         float in[4], out[4];
         for (int j = 0; j < 4; ++j)
-            in[j] = s[i + (j < rest ? j : rest - 1)];
+            in[j] = loadAny(s + i + (j < rest ? j : rest - 1));
         expGroup(V4f::loadu(in)).storeu(out);
         for (int j = 0; j < rest; ++j)
-            d[i + j] = out[j];
+            storeAny(d + i + j, out[j]);
     }
     expClearFlags();
 }

@@ -103,10 +103,10 @@ inline void lnShort(const float* s, float* d, int64_t i, int64_t end, int64_t& c
         alignas(16) float in[4] = {1.0f, 1.0f, 1.0f, 1.0f}, out[4];
         const int64_t rest = end - i;
         for (int64_t j = 0; j < rest; ++j)
-            in[j] = s[i + j];
+            in[j] = loadAny(s + i + j);
         lnShortGroup(V4f::load(in), code).store(out);
         for (int64_t j = 0; j < rest; ++j)
-            d[i + j] = out[j];
+            storeAny(d + i + j, out[j]);
     }
 }
 

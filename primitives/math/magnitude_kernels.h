@@ -78,15 +78,15 @@ inline void magnitudeKernel(const float* src, float* dst, int32_t n)
         for (int32_t j = 0; j < 8; ++j)
         {
             const int32_t from = j < rest ? j : j % rest;
-            in[2 * j] = src[2 * (i + from)];
-            in[2 * j + 1] = src[2 * (i + from) + 1];
+            in[2 * j] = loadAny(src + 2 * (i + from));
+            in[2 * j + 1] = loadAny(src + 2 * (i + from) + 1);
         }
         V4f r0, r1;
         magGroup(V4f::load(in), V4f::load(in + 4), V4f::load(in + 8), V4f::load(in + 12), r0, r1);
         r0.store(out);
         r1.store(out + 4);
         for (int32_t j = 0; j < rest; ++j)
-            dst[i + j] = out[j];
+            storeAny(dst + i + j, out[j]);
     }
 }
 } // namespace

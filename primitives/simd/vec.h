@@ -112,8 +112,8 @@ struct V4f
 
     static V4f load(const float* p) { return {_mm_load_ps(p)}; }
     static V4f loadu(const float* p) { return {_mm_loadu_ps(p)}; }
-    // One element into lane 0, the other lanes zero (any 4-byte address).
-    static V4f loadLane0(const float* p) { return {_mm_load_ss(p)}; }
+    // One element into lane 0, the other lanes zero (any address: the same movss once optimised).
+    static V4f loadLane0(const float* p) { return {_mm_set_ss(loadAny(p))}; }
     static V4f broadcast(float x) { return {_mm_set1_ps(x)}; }
     static V4f splatBits(uint32_t bits) { return {splatBitsF(bits)}; }
     static V4f zero() { return {_mm_setzero_ps()}; }
@@ -121,7 +121,7 @@ struct V4f
     static V4f lane0Only(float x) { return {_mm_set_ss(x)}; }
     void store(float* p) const { _mm_store_ps(p, v); }
     void storeu(float* p) const { _mm_storeu_ps(p, v); }
-    void storeLane0(float* p) const { _mm_store_ss(p, v); }
+    void storeLane0(float* p) const { storeAny(p, _mm_cvtss_f32(v)); }
     void stream(float* p) const { _mm_stream_ps(p, v); }
     // Two elements (8 bytes, any 4-byte address) into lanes 0 and 1, lanes 2 and 3 zero; lanes 0 and 1 out.
     static V4f loadLow64(const float* p) { return {load2f(p)}; }
