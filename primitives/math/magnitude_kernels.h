@@ -49,12 +49,20 @@ inline void magGroup(V4f c0, V4f c1, V4f c2, V4f c3, V4f& r0, V4f& r1)
     }
 }
 
+// A destination at 4, 8 or 12 modulo 16 reaches 16-byte alignment by single elements; one at an address
+// that is not a multiple of 4 never does and starts with the groups.
+inline bool magSingleFirst(const float* d)
+{
+    const uintptr_t a = reinterpret_cast<uintptr_t>(d) & 15;
+    return a != 0 && (a & 3) == 0;
+}
+
 // src holds 2n floats. Single elements until the destination is 16-byte aligned (exact below FLT_MIN, for
 // NaN and +inf, refined otherwise), groups of 8, then the tail as one group padded with its own elements.
 inline void magnitudeKernel(const float* src, float* dst, int32_t n)
 {
     int32_t i = 0;
-    while (i < n && (reinterpret_cast<uintptr_t>(dst + i) & 12) != 0)
+    while (i < n && magSingleFirst(dst + i))
     {
         const V4f re = V4f::loadLane0(src + 2 * i), im = V4f::loadLane0(src + 2 * i + 1);
         const V4f s = addLane0(mulLane0(re, re), mulLane0(im, im));

@@ -261,7 +261,8 @@ inline void magnitude(const float* c, int32_t n, uintptr_t dstAddr, float* out)
 {
     int32_t i = 0;
     const float flmin = floatOf(0x00800000u);
-    for (; i < n && ((dstAddr + 4 * i) & 12) != 0; ++i)
+    // Single elements only from a destination at 4, 8 or 12 modulo 16 (never from one not a multiple of 4).
+    for (; i < n && ((dstAddr + 4 * i) & 15) != 0 && ((dstAddr + 4 * i) & 3) == 0; ++i)
     {
         const float s = c[2 * i] * c[2 * i] + c[2 * i + 1] * c[2 * i + 1];
         out[i] = (!(s >= flmin) || s == INFINITY) ? sqrtExact(s) : magRefine(s);

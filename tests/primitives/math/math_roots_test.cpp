@@ -266,8 +266,8 @@ TEST_P(MathMagnitude, MatchesModelAtEveryLayout)
     const std::vector<float> in = magnitudeInputs(64, 101);
     for (uint32_t mode : kModes)
         for (int32_t n = 1; n <= 48; ++n)
-            for (size_t doff : {0, 4, 8, 12})
-                for (size_t soff : {0, 8})
+            for (size_t doff : {0, 4, 8, 12, 1, 6, 11})
+                for (size_t soff : {0, 8, 3})
                 {
                     vptest::MxcsrGuard g(mode);
                     GuardedBuffer<VpComplexF32> src(n, soff);
