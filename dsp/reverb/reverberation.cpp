@@ -345,12 +345,13 @@ void Reverberation::reserveWorkBuffers(int length)
     if (length <= reservedWorkLength)
         return;
     reservedWorkLength = length;
-    // Every shape a block can ask for fits: up to maxChannels channels of `length` samples. The output keeps
-    // storage a caller still holds.
+    // Every shape a block can ask for fits: up to maxChannels channels of `length` samples. The two buffers
+    // that process may hand to the caller (the output and the guarded input) keep storage a caller still
+    // holds.
     for (Signal<float>* buffer : workBuffers())
     {
-        if (buffer == &outputBuffer)
-            acquire(outputBuffer, maxChannels, length);
+        if (buffer == &outputBuffer || buffer == &guardedInput)
+            acquire(*buffer, maxChannels, length);
         else
             buffer->resize(maxChannels, length);
     }

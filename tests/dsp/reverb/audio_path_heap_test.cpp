@@ -1,12 +1,13 @@
 // The engine's process allocates nothing from the first block after prepare on: through level ramps,
 // pre-delay crossfades, stereo spread, each bypass switch, the modulation stage switched off and on, an
-// empty block and the silent path, with and without channel mapping.
+// empty block, a block with a non-finite sample and the silent path, with and without channel mapping.
 #include "reverberation_test_support.h"
 #include "support/heap_counter.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
+#include <limits>
 
 namespace kelm::audio::test
 {
@@ -64,9 +65,12 @@ TEST(ReverberationAudioPathHeap, NoHeapCallInAnyBlock)
 
         for (int block = 0; block < 8; ++block)
             EXPECT_EQ(processCalls(reverb, noise), 0) << "block " << block;
-        // Some hosts send empty blocks.
+        // Some hosts send empty blocks, and a faulty plug-in upstream non-finite samples.
         const Signal<float> empty(inputs, 0);
         EXPECT_EQ(processCalls(reverb, empty), 0) << "empty block";
+        const Signal<float> faulty = noise.clone();
+        faulty[0][7] = std::numeric_limits<float>::quiet_NaN();
+        EXPECT_EQ(processCalls(reverb, faulty), 0) << "non-finite sample";
         for (const Change& change : kChanges)
         {
             const float before = reverb.getParameter(change.index);
