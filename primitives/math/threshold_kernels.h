@@ -31,21 +31,22 @@ inline V4i max32(V4i a, V4i b)
 // address is not a multiple of the element size), blocks of BlockVectors vectors, then tails of halving
 // size down to one element. Pieces shorter than a vector go through a local vector, so no byte outside the
 // arrays is read or written. Every element's result depends on that element alone, so the blocking never
-// changes a result. StoreChanged: a piece whose result equals its input is not written (in-place forms).
+// changes a result. StoreChanged: a piece whose elements all keep their values is not written (in-place
+// forms), single head and tail elements included.
 template <typename T, int BlockVectors, bool StoreChanged = false, class Op>
 inline void mapElements(const T* src, T* dst, int32_t n, const Op& op)
 {
     constexpr int32_t kLanes = 16 / static_cast<int32_t>(sizeof(T));
     const auto piece = [&](int32_t at, int32_t k)
     {
-        alignas(16) unsigned char buf[16] = {};
-        std::memcpy(buf, src + at, static_cast<size_t>(k) * sizeof(T));
-        const V4i x = V4i::load(buf);
-        const V4i y = op(x);
-        if (StoreChanged && sameBits(x, y))
+        const size_t bytes = static_cast<size_t>(k) * sizeof(T);
+        alignas(16) unsigned char in[16] = {}, out[16];
+        std::memcpy(in, src + at, bytes);
+        op(V4i::load(in)).store(out);
+        // Only the piece's own elements decide: the zero lanes that pad it may change without a store.
+        if (StoreChanged && std::memcmp(in, out, bytes) == 0)
             return;
-        y.store(buf);
-        std::memcpy(dst + at, buf, static_cast<size_t>(k) * sizeof(T));
+        std::memcpy(dst + at, out, bytes);
     };
     const auto vector = [&](int32_t at, bool alignedStore)
     {

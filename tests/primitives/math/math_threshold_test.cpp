@@ -3,6 +3,8 @@
 // blocks (so every single-element start, block and tail is met), with the bytes around the destination
 // checked untouched; then the special values that the rules must reproduce.
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
 #include <xmmintrin.h>
 
 #include <cfloat>
@@ -274,6 +276,26 @@ TEST_P(MathThresholdKernels, ClampSpecialValues)
     const std::vector<int32_t> before = e;
     K(vpk_cvt_clamp_below_inplace_s32)(e.data(), static_cast<int32_t>(e.size()), 5);
     EXPECT_EQ(e, before);
+    // Data in range is not even written (a read-only page survives), also where the lanes that pad a single
+    // head or tail element would change: zero is below 5 and above -5.
+    {
+        const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+        void* mem = mmap(nullptr, page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        ASSERT_NE(mem, MAP_FAILED);
+        auto* ints = static_cast<int32_t*>(mem);
+        const int32_t count = static_cast<int32_t>(page / 4);
+        // The first half at or above 5, the second at or below -5.
+        for (int32_t k = 0; k < count; ++k)
+            ints[k] = k < count / 2 ? 5 + k : -5 - k;
+        mprotect(mem, page, PROT_READ);
+        for (int32_t at = 0; at < 4; ++at)
+            for (int32_t len = 1; len <= 17; ++len)
+            {
+                K(vpk_cvt_clamp_below_inplace_s32)(ints + at, len, 5);
+                K(vpk_cvt_clamp_above_inplace_s32)(ints + count - 20 + at, len, -5);
+            }
+        munmap(mem, page);
+    }
     int16_t f[4] = {-32768, 99, 100, 32767}, g[4];
     K(vpk_cvt_clamp_s16)(100, f, g, 4, 0);
     EXPECT_EQ(std::vector<int16_t>(g, g + 4), (std::vector<int16_t>{100, 100, 100, 32767}));
