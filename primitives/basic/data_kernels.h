@@ -16,6 +16,14 @@ extern "C"
     void* vpk_vec_fill_pattern64_ssse3(const void* pattern, void* dst, uint32_t count);
     void* vpk_vec_fill_pattern64_sse41(const void* pattern, void* dst, uint32_t count);
     void* vpk_vec_fill_pattern64_avx(const void* pattern, void* dst, uint32_t count);
+    // Pattern fills of 2- and 16-byte elements (no public operation reaches them).
+    void* vpk_vec_fill_pattern16_sse2(const void* pattern, void* dst, uint32_t count);
+    void* vpk_vec_fill_pattern16_ssse3(const void* pattern, void* dst, uint32_t count);
+    void* vpk_vec_fill_pattern16_sse41(const void* pattern, void* dst, uint32_t count);
+    void* vpk_vec_fill_pattern128_sse2(const void* pattern, void* dst, uint32_t count);
+    void* vpk_vec_fill_pattern128_ssse3(const void* pattern, void* dst, uint32_t count);
+    void* vpk_vec_fill_pattern128_sse41(const void* pattern, void* dst, uint32_t count);
+    void* vpk_vec_fill_pattern128_avx(const void* pattern, void* dst, uint32_t count);
 
     // Byte zeroing: (dst, byte count) -> dst.
     void* vpk_vec_zero_bytes_sse2(void* dst, uint64_t bytes);
@@ -26,6 +34,9 @@ extern "C"
     void* vpk_vec_zero_nt_bytes_avx(void* dst, uint64_t bytes);
     void* vpk_vec_fill_f32_avx(uint32_t valueBits, float* dst, int32_t len);
     void* vpk_vec_fill_nt_f32_avx(uint32_t valueBits, float* dst, int32_t len);
+    // Class-5 fills of int16 and byte arrays (value, dst, element count) -> dst.
+    void* vpk_vec_fill_s16_avx(uint16_t value, int16_t* dst, int32_t len);
+    void* vpk_vec_fill_u8_avx(uint8_t value, uint8_t* dst, int32_t len);
 
     // Byte copies of non-overlapping arrays: (src, dst, byte count) -> dst.
     void* vpk_vec_copy_bytes_sse2(const void* src, void* dst, uint64_t bytes);

@@ -10,8 +10,8 @@ namespace vpk::VP_CLASS_NS
 {
 namespace
 {
-// Stores of 128, 64, ... bytes as the bits of n ask, from d upwards; `smallest` is 4 for float32 fills
-// and 1 for byte zeroing.
+// Stores of 128, 64, ... bytes as the bits of n ask, from d upwards; `smallest` is 4 for float32 fills,
+// 2 for int16 fills and 1 for byte fills and zeroing.
 void ladder(Byte* d, uint64_t n, V8i v, uint32_t smallest)
 {
     const uint64_t p8 = low64(lowHalf(v));
@@ -149,6 +149,37 @@ extern "C"
     void* vpk_vec_fill_pattern64_avx(const void* pattern, void* dst, uint32_t count)
     {
         fillPattern<8>(pattern, dst, count);
+        clearUpper();
+        return dst;
+    }
+
+    // Fills of further element types (no public operation reaches them).
+    void* vpk_vec_fill_pattern128_avx(const void* pattern, void* dst, uint32_t count)
+    {
+        fillPattern128(pattern, dst, count);
+        clearUpper();
+        return dst;
+    }
+
+    void* vpk_vec_fill_s16_avx(uint16_t value, int16_t* dst, int32_t len)
+    {
+        Byte* d = reinterpret_cast<Byte*>(dst);
+        const uint64_t n = static_cast<uint64_t>(static_cast<uint32_t>(len)) * 2;
+        if ((addressOf(d) & 1) != 0)
+        {
+            for (uint64_t i = 0; i < n; i += 2)
+                store2(d + i, value);
+            return dst;
+        }
+        fillBig(d, n, V8i::broadcast(static_cast<int32_t>(value * 0x10001u)), 2);
+        clearUpper();
+        return dst;
+    }
+
+    void* vpk_vec_fill_u8_avx(uint8_t value, uint8_t* dst, int32_t len)
+    {
+        fillBig(dst, static_cast<uint32_t>(len), V8i::broadcast(static_cast<int32_t>(value * 0x01010101u)),
+                1);
         clearUpper();
         return dst;
     }

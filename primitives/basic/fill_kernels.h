@@ -1,6 +1,7 @@
-// Pattern fill (4- and 8-byte elements) and byte zeroing of classes 0 to 4: an alignment head, aligned
-// 16-byte stores in 64-byte blocks, overlapping stores for the tail, and streaming stores when the array is
-// larger than the cache the processor reports. The class-5 copy of the 8-byte pattern fill is this code too.
+// Pattern fill (2-, 4-, 8- and 16-byte elements) and byte zeroing of classes 0 to 4: an alignment head,
+// aligned 16-byte stores in 64-byte blocks, overlapping stores for the tail, and streaming stores when the
+// array is larger than the cache the processor reports. The class-5 copies of the 8- and 16-byte pattern
+// fills are this code too.
 #pragma once
 
 #include "basic/mem_pieces.h"
@@ -10,20 +11,27 @@ namespace vpk::VP_CLASS_NS
 {
 namespace
 {
-// Tail under 16 bytes of an E-aligned fill: 8- and 4-byte stores that end exactly at the end.
-inline void fillTail(Byte* d, uint64_t bytes, uint64_t pattern8)
+// Tail under 16 bytes of an E-aligned fill: 8-, 4- (and for E = 2, 2-) byte stores that end exactly at the
+// end. The pattern repeats every E bytes, so overlapping stores at multiples of E agree.
+template <uint32_t E> void fillTail(Byte* d, uint64_t bytes, uint64_t pattern8)
 {
     if (bytes >= 8)
     {
         store8(d, pattern8);
         store8(d + bytes - 8, pattern8);
     }
-    else if (bytes == 4)
+    else if (bytes >= 4)
+    {
         store4(d, static_cast<uint32_t>(pattern8));
+        if (E == 2 && bytes == 6)
+            store2(d + 4, static_cast<uint16_t>(pattern8));
+    }
+    else if (E == 2 && bytes == 2)
+        store2(d, static_cast<uint16_t>(pattern8));
 }
 
 // 64-byte blocks of four aligned stores, then up to three 16-byte stores and the tail; d is 16-byte aligned.
-inline void fillAlignedBlocks(Byte* d, uint64_t bytes, V4i v, uint64_t pattern8)
+template <uint32_t E> void fillAlignedBlocks(Byte* d, uint64_t bytes, V4i v, uint64_t pattern8)
 {
     for (; bytes >= 64; bytes -= 64, d += 64)
     {
@@ -34,10 +42,10 @@ inline void fillAlignedBlocks(Byte* d, uint64_t bytes, V4i v, uint64_t pattern8)
     }
     for (; bytes >= 16; bytes -= 16, d += 16)
         storea16(d, v);
-    fillTail(d, bytes, pattern8);
+    fillTail<E>(d, bytes, pattern8);
 }
 
-// Fill of `count` E-byte elements at an E-aligned address with the 8-byte pattern (two elements for E = 4).
+// Fill of `count` E-byte elements at an E-aligned address with the 8-byte pattern (8 / E elements).
 template <uint32_t E> void fillAlignedPattern(Byte* d, uint64_t count, uint64_t pattern8)
 {
     const V4i v = V4i::splatBits64(pattern8);
@@ -46,12 +54,12 @@ template <uint32_t E> void fillAlignedPattern(Byte* d, uint64_t count, uint64_t 
     {
         if (bytes < 16)
         {
-            fillTail(d, bytes, pattern8);
+            fillTail<E>(d, bytes, pattern8);
             return;
         }
         storeu16(d, v);
         const uint64_t head = (16 - (addressOf(d) & 15)) & 15;
-        fillAlignedBlocks(d + head, bytes - head, v, pattern8);
+        fillAlignedBlocks<E>(d + head, bytes - head, v, pattern8);
         return;
     }
     // Large: single elements up to a 16-byte boundary, then ask the processor how big its cache is.
@@ -59,29 +67,31 @@ template <uint32_t E> void fillAlignedPattern(Byte* d, uint64_t count, uint64_t 
         std::memcpy(d, &pattern8, E);
     if (!stream::chosen(stream::patternFillStreams(bytes, vp_core_probe_cache_leaf2(0))))
     {
-        fillAlignedBlocks(d, bytes, v, pattern8);
+        fillAlignedBlocks<E>(d, bytes, v, pattern8);
         return;
     }
     for (; bytes >= 16; bytes -= 16, d += 16)
         stream16(d, v);
     _mm_sfence();
-    fillTail(d, bytes, pattern8);
+    fillTail<E>(d, bytes, pattern8);
 }
 
-// Pattern fill of `count` elements of E bytes (4 or 8) with the element at `pattern`.
+// Pattern fill of `count` elements of E bytes (2, 4 or 8) with the element at `pattern`.
 template <uint32_t E> void* fillPattern(const void* pattern, void* dst, uint32_t count)
 {
-    static_assert(E == 4 || E == 8);
+    static_assert(E == 2 || E == 4 || E == 8);
     constexpr uint32_t H = E / 2; // half an element
     Byte* d = static_cast<Byte*>(dst);
     uint64_t n = count;
     uint64_t p8 = 0;
     std::memcpy(&p8, pattern, E);
-    if constexpr (E == 4)
+    if constexpr (E == 2)
+        p8 |= p8 << 16;
+    if constexpr (E <= 4)
         p8 |= p8 << 32;
 
     const uintptr_t mis = addressOf(d) % E;
-    if (mis == H)
+    if (E > 2 && mis == H)
     {
         // Half an element off: the first and last elements are stored whole, the rest is an aligned fill of
         // the pattern rotated by half an element, ending where the last element's store already wrote.
@@ -100,6 +110,56 @@ template <uint32_t E> void* fillPattern(const void* pattern, void* dst, uint32_t
         return dst;
     }
     fillAlignedPattern<E>(d, n, p8);
+    return dst;
+}
+
+// Pattern fill of `count` 16-byte elements. Half an element off 16-byte alignment, the low half goes to the
+// start and the high half to the last 8 bytes, and the rest is an aligned fill of the pattern with its halves
+// swapped; any other misalignment stores element by element.
+inline void* fillPattern128(const void* pattern, void* dst, uint32_t count)
+{
+    Byte* d = static_cast<Byte*>(dst);
+    uint64_t n = count;
+    V4i v = V4i::loadu(pattern);
+    const uintptr_t mis = addressOf(d) & 15;
+    if (mis == 8)
+    {
+        const auto* p = static_cast<const Byte*>(pattern);
+        copy8(p, d);
+        copy8(p + 8, d + 16 * n - 8);
+        v = permute<2, 3, 0, 1>(v);
+        d += 8;
+        --n;
+    }
+    else if (mis != 0)
+    {
+        for (; n != 0; --n, d += 16)
+            storeu16(d, v);
+        return dst;
+    }
+    if (n < 4)
+    {
+        for (; n != 0; --n, d += 16)
+            storea16(d, v);
+        return dst;
+    }
+    if (stream::pattern128IsLarge(n) &&
+        stream::chosen(stream::patternFillStreams(16 * n, vp_core_probe_cache_leaf2(0))))
+    {
+        for (; n != 0; --n, d += 16)
+            stream16(d, v);
+        _mm_sfence();
+        return dst;
+    }
+    for (; n >= 4; n -= 4, d += 64)
+    {
+        storea16(d, v);
+        storea16(d + 16, v);
+        storea16(d + 32, v);
+        storea16(d + 48, v);
+    }
+    for (; n != 0; --n, d += 16)
+        storea16(d, v);
     return dst;
 }
 

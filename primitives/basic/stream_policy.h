@@ -39,6 +39,12 @@ constexpr bool patternFillStreams(uint64_t remainingBytes, int64_t probe)
     return known(probe) && remainingBytes > static_cast<uint64_t>(probe);
 }
 
+// The 16-byte pattern fill probes the cache above 0x10000 elements (1 MiB).
+constexpr bool pattern128IsLarge(uint64_t count)
+{
+    return count > 0x10000u;
+}
+
 // Classes 0-4 byte zeroing: above 512 KiB the cache is probed.
 constexpr bool zeroBytesIsLarge(uint64_t remainingBytes)
 {

@@ -18,25 +18,6 @@ class DataFill : public PerClass
 };
 VP_INSTANTIATE_PER_CLASS(DataFill);
 
-// Writes count elements of `pattern` (elementBytes each) at p through `op` and checks bytes in and around.
-template <typename Op>
-::testing::AssertionResult fillsExactly(GuardedArena& arena, unsigned char* p, size_t count,
-                                        const void* pattern, size_t elementBytes, Op op)
-{
-    const size_t n = count * elementBytes;
-    unsigned char* lo = std::max(arena.data(), p - 40);
-    unsigned char* hi = std::min(arena.data() + arena.size(), p + n + 40);
-    std::memset(lo, kSentinel, static_cast<size_t>(hi - lo));
-    if (VpStatus s = op(p, static_cast<int32_t>(count)); s != VP_OK)
-        return ::testing::AssertionFailure() << "status " << s;
-    for (size_t i = 0; i < count; ++i)
-        if (std::memcmp(p + i * elementBytes, pattern, elementBytes) != 0)
-            return ::testing::AssertionFailure() << "element " << i << " of " << count;
-    if (!untouchedAround(lo, hi, p, n))
-        return ::testing::AssertionFailure() << "wrote outside " << count << " elements";
-    return ::testing::AssertionSuccess();
-}
-
 TEST_P(DataFill, FillsEveryCountAndOffsetWithTheExactBits)
 {
     GuardedArena arena;

@@ -3,6 +3,7 @@
 // kernels of the data family in class order.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <random>
@@ -44,6 +45,25 @@ inline bool untouchedAround(const unsigned char* begin, const unsigned char* end
     return true;
 }
 
+// Writes count elements of `pattern` (elementBytes each) at p through `op` and checks bytes in and around.
+template <typename Op>
+::testing::AssertionResult fillsExactly(GuardedArena& arena, unsigned char* p, size_t count,
+                                        const void* pattern, size_t elementBytes, Op op)
+{
+    const size_t n = count * elementBytes;
+    unsigned char* lo = std::max(arena.data(), p - 40);
+    unsigned char* hi = std::min(arena.data() + arena.size(), p + n + 40);
+    std::memset(lo, kSentinel, static_cast<size_t>(hi - lo));
+    if (VpStatus s = op(p, static_cast<int32_t>(count)); s != VP_OK)
+        return ::testing::AssertionFailure() << "status " << s;
+    for (size_t i = 0; i < count; ++i)
+        if (std::memcmp(p + i * elementBytes, pattern, elementBytes) != 0)
+            return ::testing::AssertionFailure() << "element " << i << " of " << count;
+    if (!untouchedAround(lo, hi, p, n))
+        return ::testing::AssertionFailure() << "wrote outside " << count << " elements";
+    return ::testing::AssertionSuccess();
+}
+
 inline std::vector<unsigned char> randomBytes(size_t n, uint32_t seed)
 {
     std::mt19937 rng(seed);
@@ -52,7 +72,6 @@ inline std::vector<unsigned char> randomBytes(size_t n, uint32_t seed)
         b = static_cast<unsigned char>(rng());
     return v;
 }
-
 
 // Bit-exact comparison of n floats (memcpy'd from possibly misaligned storage).
 inline ::testing::AssertionResult sameBits(const void* got, const void* want, size_t n)
