@@ -38,6 +38,24 @@ extern "C"
     void* vpk_vec_fill_s16_avx(uint16_t value, int16_t* dst, int32_t len);
     void* vpk_vec_fill_u8_avx(uint8_t value, uint8_t* dst, int32_t len);
 
+    // Reversals into a separate array (src, dst, element count) and in place (data, element count); no public
+    // operation reaches them.
+    void vpk_vec_reverse_u8_sse2(const uint8_t* src, uint8_t* dst, uint32_t n);
+    decltype(vpk_vec_reverse_u8_sse2) vpk_vec_reverse_u8_ssse3, vpk_vec_reverse_u8_sse41,
+        vpk_vec_reverse_u8_avx;
+    void vpk_vec_reverse_s16_sse2(const int16_t* src, int16_t* dst, uint32_t n);
+    decltype(vpk_vec_reverse_s16_sse2) vpk_vec_reverse_s16_ssse3, vpk_vec_reverse_s16_sse41,
+        vpk_vec_reverse_s16_avx;
+    void vpk_vec_reverse_inplace_u8_sse2(uint8_t* data, uint32_t n);
+    decltype(vpk_vec_reverse_inplace_u8_sse2) vpk_vec_reverse_inplace_u8_ssse3,
+        vpk_vec_reverse_inplace_u8_sse41, vpk_vec_reverse_inplace_u8_avx;
+    void vpk_vec_reverse_inplace_s16_sse2(int16_t* data, uint32_t n);
+    decltype(vpk_vec_reverse_inplace_s16_sse2) vpk_vec_reverse_inplace_s16_ssse3,
+        vpk_vec_reverse_inplace_s16_sse41, vpk_vec_reverse_inplace_s16_avx;
+    void vpk_vec_reverse_inplace_f32_sse2(float* data, uint32_t n);
+    decltype(vpk_vec_reverse_inplace_f32_sse2) vpk_vec_reverse_inplace_f32_ssse3,
+        vpk_vec_reverse_inplace_f32_sse41, vpk_vec_reverse_inplace_f32_avx;
+
     // Byte copies of non-overlapping arrays: (src, dst, byte count) -> dst.
     void* vpk_vec_copy_bytes_sse2(const void* src, void* dst, uint64_t bytes);
     void* vpk_vec_copy_bytes_ssse3(const void* src, void* dst, uint64_t bytes);

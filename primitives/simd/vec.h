@@ -534,6 +534,23 @@ template <int A, int B, int C, int D> inline V4i permuteLow16(V4i a)
 {
     return {_mm_shufflelo_epi16(a.v, _MM_SHUFFLE(D, C, B, A))};
 }
+// The eight int16 lanes in reverse order.
+inline V4i reverse16(V4i a)
+{
+    const __m128i w =
+        _mm_shufflehi_epi16(_mm_shufflelo_epi16(a.v, _MM_SHUFFLE(0, 1, 2, 3)), _MM_SHUFFLE(0, 1, 2, 3));
+    return {_mm_shuffle_epi32(w, _MM_SHUFFLE(1, 0, 3, 2))};
+}
+// The sixteen bytes in reverse order; one shuffle from class 2 on.
+inline V4i reverseBytes(V4i a)
+{
+#if defined(__SSSE3__)
+    return {_mm_shuffle_epi8(a.v, _mm_set_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15))};
+#else
+    const V4i w = reverse16(a);
+    return {_mm_or_si128(_mm_slli_epi16(w.v, 8), _mm_srli_epi16(w.v, 8))};
+#endif
+}
 // The whole register moved up by N bytes, zeros shifted in (the counterpart of shiftRightBytes below).
 template <int N> inline V4i shiftLeftBytes(V4i a)
 {
