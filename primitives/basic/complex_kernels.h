@@ -162,6 +162,35 @@ template <Kind K> void loop2(const VpComplexF32* a, const VpComplexF32* b, VpCom
         single(a + i, b + i, dst + i);
 }
 
+// Complex float64 multiply-accumulate, accumulator first, one element (re, im) per 128-bit operation:
+// blocks of two elements with each pointer loaded aligned or unaligned by its own address, an odd last
+// element singly.
+inline V2d loadC64(const double* p, bool aligned)
+{
+    return aligned ? V2d::load(p) : V2d::loadu(p);
+}
+inline V2d macA1(V2d a, V2d b, V2d d)
+{
+    const V2d t = addInOrder(mulInOrder(a, interleaveLo(b, b)), d); // ar br + dr, ai br + di
+    const V2d p = mulInOrder(swapLanes(a), interleaveHi(b, b));     // ai bi, ar bi
+    const V2d realLane = asDoubles(V4i::lane0Only64(-1));
+    return select(realLane, t - p, addInOrder(t, p));
+}
+inline void mulAccC64(const double* a, const double* b, double* dst, int32_t count)
+{
+    uint32_t n = static_cast<uint32_t>(count);
+    const bool aa = isAligned(a, 16), ba = isAligned(b, 16), da = isAligned(dst, 16);
+    const auto one = [&](uint32_t i)
+    {
+        const V2d r = macA1(loadC64(a + 2 * i, aa), loadC64(b + 2 * i, ba), loadC64(dst + 2 * i, da));
+        da ? r.store(dst + 2 * i) : r.storeu(dst + 2 * i);
+    };
+    for (; n >= 2; n -= 2, a += 4, b += 4, dst += 4)
+        one(0), one(1);
+    if (n == 1)
+        one(0);
+}
+
 template <Kind K>
 VpStatus checked3(const VpComplexF32* a, const VpComplexF32* b, VpComplexF32* dst, int32_t len)
 {

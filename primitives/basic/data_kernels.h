@@ -76,6 +76,10 @@ extern "C"
     void vpk_vec_mul_scalar_inplace_f32_sse2(float value, float* data, int32_t count);
     void vpk_vec_mul_scalar_inplace_f32_ssse3(float value, float* data, int32_t count);
 
+    // Complex float64 multiply-accumulate dst += a b over count (re, im) pairs, classes 0-4; no checks.
+    void vpk_vec_mul_acc_c64_sse2(const double* a, const double* b, double* dst, int32_t count);
+    decltype(vpk_vec_mul_acc_c64_sse2) vpk_vec_mul_acc_c64_ssse3, vpk_vec_mul_acc_c64_sse41;
+
     // Float32 subtract loop of classes 2-3 used by their complex subtract; (src, srcdst, float count).
     VpStatus vpk_vec_sub_inplace_c32_ssse3(const float* src, float* srcDst, int32_t count);
 }

@@ -684,6 +684,17 @@ inline V2d addInOrder(V2d a, V2d b)
     return a;
 #endif
 }
+inline V2d mulInOrder(V2d a, V2d b)
+{
+#if defined(__AVX__)
+    __m128d r;
+    asm("vmulpd %2, %1, %0" : "=x"(r) : "x"(a.v), "x"(b.v));
+    return {r};
+#else
+    asm("mulpd %1, %0" : "+x"(a.v) : "x"(b.v));
+    return a;
+#endif
+}
 inline V2d sqrt(V2d a)
 {
     return {_mm_sqrt_pd(a.v)};
