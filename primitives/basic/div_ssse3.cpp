@@ -6,3 +6,4 @@ namespace vpk::VP_CLASS_NS::div
 constexpr auto kBody = bodyClass23;
 } // namespace vpk::VP_CLASS_NS::div
 #include "basic/div_class.inc"
+#include "basic/div_typed_class.inc"
