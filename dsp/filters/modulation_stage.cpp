@@ -118,10 +118,16 @@ std::array<float, ModulationStage::filterLength> ModulationStage::makeInterpolat
 
 void ModulationStage::prepare(int newNumChannels, float newSampleRate)
 {
-    numChannels = newNumChannels;
+    numChannels = std::max(newNumChannels, 0);
     sampleRate = newSampleRate;
     generator.setFormat(numChannels, static_cast<double>(sampleRate));
+    // The window and the generator's noise channels belong to the old format until setParameters.
+    windowLength = 0;
     held = 0;
+    // Storage for another channel count is of no further use; letting it go here keeps the next allocation
+    // at what the new format needs.
+    if (history.hasStorage() && history.numChannels != numChannels)
+        history = Signal<float>();
     updateFilter();
 }
 
@@ -134,47 +140,72 @@ void ModulationStage::updateFilter()
     for (int ch = 0; ch < numChannels; ++ch)
         std::copy(taps.begin(), taps.end(), response[ch]);
     interpolator.setImpulseResponses(std::vector<Signal<float>>{response}, -1);
+    // A reload of the same shape keeps the convolver's history; a new format starts from silence, so that
+    // nothing of the old one (a NaN included) reaches the new window.
+    interpolator.reset();
 }
+
+namespace
+{
+
+// The largest per-channel buffer the aligned allocator hands out (its sizes are 32-bit byte counts).
+constexpr int64_t maxHistorySamples = INT32_MAX / static_cast<int64_t>(sizeof(float));
+
+bool hasEveryBuffer(const Signal<float>& s)
+{
+    for (int ch = 0; ch < s.numChannels; ++ch)
+        if (s[ch] == nullptr)
+            return false;
+    return true;
+}
+
+} // namespace
 
 void ModulationStage::reserve(int maxBlockLength)
 {
-    if (numChannels <= 0 || maxBlockLength <= 0)
+    if (numChannels <= 0 || maxBlockLength <= 0 || maxBlockLength > maxHistorySamples / oversampling)
         return;
     reservedLength = maxBlockLength;
     const int added = oversampling * maxBlockLength;
-    reserveHistory(windowLength + added);
+    reserveHistory(windowLength + static_cast<int64_t>(added));
     zeroInserted.resize(numChannels, added);
     offsets.resize(numChannels, maxBlockLength);
     interpolator.reserve(added, false);
     generator.reserve(maxBlockLength);
 }
 
-void ModulationStage::reserveHistory(int samples)
+bool ModulationStage::reserveHistory(int64_t samples)
 {
-    if (history.hasStorage() && history.numChannels == numChannels && history.numSamples >= samples)
-        return;
-    Signal<float> grown(numChannels, std::max(samples, 2 * std::max(history.numSamples, 0)));
-    if (history.hasStorage() && history.numChannels == numChannels)
+    if (numChannels <= 0 || samples > maxHistorySamples)
+        return false;
+    const bool current = history.hasStorage() && history.numChannels == numChannels;
+    if (current && history.numSamples >= samples)
+        return true;
+    // Twice the old capacity (at most twice what is asked, as the old one was smaller) so that a run of
+    // growing blocks allocates a few times only; storage for other channels holds nothing to keep, and its
+    // capacity says nothing about this format.
+    const int64_t doubled = current ? 2 * static_cast<int64_t>(history.numSamples) : 0;
+    Signal<float> grown(numChannels,
+                        static_cast<int>(std::min(std::max(samples, doubled), maxHistorySamples)));
+    if (!hasEveryBuffer(grown))
+        grown = Signal<float>(numChannels, static_cast<int>(samples));
+    if (!hasEveryBuffer(grown))
+        return false;
+    if (current)
         for (int ch = 0; ch < numChannels; ++ch)
             vp_copy_f32(history[ch], grown[ch], held);
     else
         held = 0;
     history = grown;
+    return true;
 }
 
-void ModulationStage::setParameters(float staticDelay, float depth, float rate, float phase,
-                                    float correlation)
+bool ModulationStage::fitHistory()
 {
-    maxOffset = staticDelay > depth ? staticDelay : depth;
-    const int length =
-        static_cast<int>(static_cast<float>(oversampling) * sampleRate * (depth * 2.0f + staticDelay));
-    windowLength = std::max(filterLength, length);
-    generator.setParameters(0.0f, rate, depth, phase, correlation);
-    if (numChannels <= 0)
-        return;
-    // Keep the newest history: grow with silence at the newest end, shrink by dropping the oldest samples.
     // The room for a block behind the window is taken here, off the audio thread.
-    reserveHistory(windowLength + oversampling * reservedLength);
+    if (!reserveHistory(windowLength + static_cast<int64_t>(oversampling) * reservedLength))
+        return false;
+    // Keep the newest history: grow with silence at the newest end, shrink by dropping the oldest samples.
     if (held < windowLength)
     {
         for (int ch = 0; ch < numChannels; ++ch)
@@ -186,17 +217,34 @@ void ModulationStage::setParameters(float staticDelay, float depth, float rate, 
             vp_move_f32(history[ch] + (held - windowLength), history[ch], windowLength);
     }
     held = windowLength;
+    return true;
+}
+
+void ModulationStage::setParameters(float staticDelay, float depth, float rate, float phase,
+                                    float correlation)
+{
+    maxOffset = staticDelay > depth ? staticDelay : depth;
+    const float span = static_cast<float>(oversampling) * sampleRate * (depth * 2.0f + staticDelay);
+    // Converted only within the int range: a NaN span gives the smallest window, a huge one the largest.
+    windowLength = filterLength;
+    if (span >= static_cast<float>(maxWindowLength))
+        windowLength = maxWindowLength;
+    else if (span > static_cast<float>(filterLength))
+        windowLength = static_cast<int>(span);
+    generator.setParameters(0.0f, rate, depth, phase, correlation);
+    // When the storage cannot be had now, process tries again and stays silent meanwhile.
+    fitHistory();
 }
 
 void ModulationStage::reset()
 {
     if (numChannels <= 0 || sampleRate <= 0.0f)
         return;
-    reserveHistory(windowLength + oversampling * reservedLength);
-    for (int ch = 0; ch < numChannels; ++ch)
-        vp_fill_f32(0.0f, history[ch], windowLength);
-    held = windowLength;
     interpolator.reset();
+    if (windowLength < filterLength)
+        return;
+    held = 0;
+    fitHistory();
 }
 
 Signal<float> ModulationStage::upsample(const Signal<float>& block)
@@ -222,20 +270,22 @@ Signal<float> ModulationStage::process(const Signal<float>& input)
 void ModulationStage::process(const Signal<float>& input, Signal<float>& output)
 {
     const int n = input.numSamples;
-    // Before setParameters there is no window to read from: the block comes out silent.
-    if (windowLength < filterLength || numChannels <= 0 || n <= 0)
+    const int64_t oversampled = static_cast<int64_t>(oversampling) * n;
+    // Before setParameters there is no window to read from, and the interpolator and the generator are set
+    // for numChannels: the block comes out silent.
+    if (windowLength < filterLength || numChannels <= 0 || n <= 0 || input.numChannels != numChannels ||
+        !fitHistory() || !reserveHistory(windowLength + oversampled))
     {
         output = Signal<float>(input.numChannels, n, 0.0f);
         return;
     }
-    const int added = oversampling * n;
-    const int windowSize = added + windowLength;
-    reserveHistory(std::max(held + added, windowSize));
+    const int added = static_cast<int>(oversampled);
+    const int windowSize = windowLength + added;
 
     // Zero insertion and the interpolation filter, appended after the history. The filter's result is the
     // convolver's own storage; dropping the handle here lets it reuse that storage next block.
-    zeroInserted.resize(input.numChannels, added);
-    for (int ch = 0; ch < input.numChannels; ++ch)
+    zeroInserted.resize(numChannels, added);
+    for (int ch = 0; ch < numChannels; ++ch)
     {
         int32_t length = 0;
         int32_t phase = 0;
@@ -244,12 +294,8 @@ void ModulationStage::process(const Signal<float>& input, Signal<float>& output)
     {
         const Signal<float> up = interpolator.process(zeroInserted);
         for (int ch = 0; ch < numChannels; ++ch)
-            vp_copy_f32(up[ch], history[ch] + held, added);
+            vp_copy_f32(up[ch], history[ch] + windowLength, added);
     }
-    // Only before the first setParameters can less than the window be held; the rest reads as silence.
-    for (int ch = 0; ch < numChannels; ++ch)
-        if (held + added < windowSize)
-            vp_fill_f32(0.0f, history[ch] + held + added, windowSize - held - added);
 
     generator.generate(n, offsets);
     output.resize(numChannels, n);
@@ -257,10 +303,8 @@ void ModulationStage::process(const Signal<float>& input, Signal<float>& output)
         detail::readModulated(history[ch], windowSize, offsets[ch], output[ch], n, maxOffset, sampleRate);
 
     // Drop the oldest `added` samples.
-    const int kept = held + added - added;
     for (int ch = 0; ch < numChannels; ++ch)
-        vp_move_f32(history[ch] + added, history[ch], kept);
-    held = kept;
+        vp_move_f32(history[ch] + added, history[ch], windowLength);
 }
 
 namespace

@@ -7,6 +7,7 @@
 #include "dsp/signal/signal_fifo.h"
 
 #include <array>
+#include <cstdint>
 
 namespace kelm::audio
 {
@@ -63,9 +64,11 @@ class ModulationGenerator
 // interpolator, a short history of the oversampled signal is kept, and every output sample is read by linear
 // interpolation at a position the generator moves.
 //
-// Life cycle: prepare, then setParameters (before the first process: the window and the generator are set
-// there), then process; setParameters may come between blocks and only resizes the history; reset refills it
-// and the interpolator's memory with silence. No lock of its own: the owner serialises every call.
+// Life cycle: prepare, then setParameters (the window and the generator are set there), then process;
+// setParameters may come between blocks and only resizes the history; reset refills it and the
+// interpolator's memory with silence. Every prepare unsets the parameters: until the next setParameters,
+// process gives silence and reset leaves the history empty, so no state of an earlier format (window, noise
+// channels) is ever read. Any order of calls is safe. No lock of its own: the owner serialises every call.
 class ModulationStage
 {
   public:
@@ -81,7 +84,8 @@ class ModulationStage
     // Storage for blocks of up to maxBlockLength samples, kept through later setParameters and resets, so
     // that processing such blocks allocates nothing.
     void reserve(int maxBlockLength);
-    // numChannels x n in, numChannels x n out. Silence until setParameters has run.
+    // numChannels x n in, numChannels x n out. Silence (in the input's shape) until setParameters has run,
+    // for an input of another channel count and when the history's storage cannot be had.
     Signal<float> process(const Signal<float>& input);
     // As process, into output (resized to the input's shape; its storage is reused when large enough).
     void process(const Signal<float>& input, Signal<float>& output);
@@ -99,14 +103,22 @@ class ModulationStage
   private:
     void updateFilter();
 
+    // The window never exceeds this, whatever the parameters (NaN and infinite ones included); the
+    // processor's largest (30 ms of depth at 768 kHz) is below 100000.
+    static constexpr int maxWindowLength = 1 << 22;
+
     int numChannels = 0;
     float sampleRate = 0.0f;
     float maxOffset = 0.0f;
     int windowLength = 0;
     // The oversampled history, oldest first: `held` samples per channel at the start of `history`, whose
     // capacity grows as blocks need it. A block appends its 2n samples, reads the window from the start and
-    // moves the newest `held` samples back to the start.
-    void reserveHistory(int samples);
+    // moves the newest `held` samples back to the start. Both return false, leaving the history as it was,
+    // when the storage cannot be had.
+    bool reserveHistory(int64_t samples);
+    // Brings `held` to the window length: keeps the newest samples when it shrinks, appends silence when it
+    // grows, with room behind it for a block of the reserved length.
+    bool fitHistory();
     Signal<float> history;
     int held = 0;
     int reservedLength = 0;

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 namespace kelm::audio
@@ -290,16 +291,149 @@ TEST(ModulationStage, ModulatedReadEqualsThePerSampleFormula)
     }
 }
 
+bool allZero(const Signal<float>& y)
+{
+    for (int ch = 0; ch < y.numChannels; ++ch)
+        for (int i = 0; i < y.numSamples; ++i)
+            if (y[ch][i] != 0.0f)
+                return false;
+    return true;
+}
+
+bool allFinite(const Signal<float>& y)
+{
+    for (int ch = 0; ch < y.numChannels; ++ch)
+        for (int i = 0; i < y.numSamples; ++i)
+            if (!std::isfinite(y[ch][i]))
+                return false;
+    return true;
+}
+
+// Calls in orders the processor never makes: each is harmless, and a block the stage cannot serve comes out
+// silent in the input's shape.
 TEST(ModulationStage, UnpreparedOrUnsetStageIsHarmless)
 {
     ModulationStage stage;
     stage.reset();
+    EXPECT_TRUE(allZero(stage.process(ramp(2, 32, 0))));
+    stage.setParameters(0.0f, 0.001f, 1.0f, 0.0f, 0.0f);
+    EXPECT_TRUE(allZero(stage.process(ramp(2, 32, 0))));
     stage.prepare(2, 48000.0f);
     const Signal<float> y = stage.process(ramp(2, 32, 0));
     ASSERT_EQ(y.numChannels, 2);
     ASSERT_EQ(y.numSamples, 32);
-    for (int i = 0; i < 32; ++i)
-        EXPECT_EQ(y[1][i], 0.0f);
+    EXPECT_TRUE(allZero(y));
+
+    // Set up for two channels, then prepared for four at another rate: until the parameters come again, the
+    // window and the generator's noise belong to the old format and are not used, also after a reset.
+    stage.setParameters(0.0f, 0.001f, 1.0f, 0.0f, 0.0f);
+    EXPECT_FALSE(allZero(stage.process(ramp(2, 256, 0))));
+    stage.prepare(4, 96000.0f);
+    EXPECT_TRUE(allZero(stage.process(ramp(4, 256, 0))));
+    stage.reset();
+    EXPECT_TRUE(allZero(stage.process(ramp(4, 256, 0))));
+    stage.setParameters(0.0f, 0.001f, 1.0f, 0.0f, 0.0f);
+    const Signal<float> four = stage.process(ramp(4, 256, 0));
+    ASSERT_EQ(four.numChannels, 4);
+    EXPECT_FALSE(allZero(four));
+
+    // Blocks of another channel count than prepared.
+    for (const int channels : {1, 3, 8})
+    {
+        const Signal<float> other = stage.process(ramp(channels, 64, 0));
+        EXPECT_EQ(other.numChannels, channels);
+        EXPECT_EQ(other.numSamples, 64);
+        EXPECT_TRUE(allZero(other)) << channels;
+    }
+
+    // No channels.
+    for (const int channels : {0, -1})
+    {
+        stage.prepare(channels, 48000.0f);
+        stage.setParameters(0.0f, 0.001f, 1.0f, 0.0f, 0.0f);
+        stage.reset();
+        EXPECT_EQ(stage.process(Signal<float>(0, 16)).numSamples, 16);
+    }
+}
+
+// Depths no processor sets (NaN, infinite, negative, huge) give a window within bounds and finite output.
+TEST(ModulationStage, ParametersOutsideTheirRangeStayBounded)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case
+    {
+        float staticDelay, depth;
+        int window;
+    };
+    const Case cases[] = {
+        {0.0f, std::nanf(""), 15}, {std::nanf(""), 0.0f, 15}, {0.0f, -1.0f, 15},
+        {0.0f, inf, 1 << 22},      {1e9f, 0.0f, 1 << 22},     {-inf, 1.0f, 15},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.staticDelay << " " << c.depth);
+        ModulationStage stage;
+        stage.prepare(1, 48000.0f);
+        stage.setParameters(c.staticDelay, c.depth, 1.0f, 0.0f, 0.0f);
+        EXPECT_EQ(stage.getWindowLength(), c.window);
+        stage.reset();
+        const Signal<float> y = stage.process(ramp(1, 64, 0));
+        EXPECT_EQ(y.numSamples, 64);
+        EXPECT_TRUE(allFinite(y));
+    }
+}
+
+// One stage re-prepared again and again with other channel counts, rates, blocks and depths, as hosts do
+// across suspends: after each prepare it gives the bits of a new stage prepared alike, whatever it held and
+// was fed before (here blocks of NaN, infinities and huge values at the end of each format). The generator's
+// low-pass keeps its state while the channel count stays, as its filter bank does, so where the count repeats
+// the depth is 0 and the offsets are 0 whatever that state is.
+TEST(ModulationStage, ReprepareStartsAfreshInEveryFormat)
+{
+    struct Format
+    {
+        int channels;
+        float sampleRate;
+        int block;
+        float depth;
+    };
+    const Format formats[] = {
+        {1, 22050.0f, 333, 0.0011f}, {4, 192000.0f, 64, 0.03f},  {2, 8000.0f, 1, 0.0006f},
+        {4, 96000.0f, 2048, 0.01f},  {4, 44100.0f, 7, 0.0f},     {8, 48000.0f, 2048, 0.005f},
+        {3, 192000.0f, 333, 0.03f},  {4, 22050.0f, 7, 0.002f},   {1, 8000.0f, 2048, 0.03f},
+        {2, 192000.0f, 1, 0.0001f},  {6, 44100.0f, 64, 0.0006f}, {6, 96000.0f, 333, 0.0f},
+    };
+    const float inf = std::numeric_limits<float>::infinity();
+    ModulationStage stage;
+    for (int round = 0; round < 4; ++round)
+        for (const Format& f : formats)
+        {
+            SCOPED_TRACE(testing::Message()
+                         << "round " << round << ": " << f.channels << " channels, " << f.sampleRate
+                         << " Hz, block " << f.block << ", depth " << f.depth);
+            ModulationStage fresh;
+            for (ModulationStage* s : {&stage, &fresh})
+            {
+                s->prepare(f.channels, f.sampleRate);
+                s->setParameters(0.0f, f.depth, 1.0f, 0.0f, 0.0f);
+            }
+            for (int b = 0; b < 3; ++b)
+            {
+                const Signal<float> x = ramp(f.channels, f.block, b * f.block);
+                const Signal<float> y = stage.process(x);
+                const Signal<float> expected = fresh.process(x);
+                ASSERT_EQ(y.numChannels, f.channels);
+                ASSERT_EQ(y.numSamples, f.block);
+                for (int ch = 0; ch < f.channels; ++ch)
+                    ASSERT_EQ(std::memcmp(y[ch], expected[ch], sizeof(float) * static_cast<size_t>(f.block)),
+                              0)
+                        << "block " << b << ", channel " << ch;
+            }
+            Signal<float> poison(f.channels, f.block, std::nanf(""));
+            for (int ch = 0; ch < f.channels; ++ch)
+                poison[ch][0] = ch % 2 == 0 ? inf : 3e38f;
+            stage.process(poison);
+        }
 }
 
 } // namespace
