@@ -44,6 +44,75 @@ inline void absKernel(const float* s, float* d, int32_t n)
         absOne(s + i, d + i);
 }
 
+// Absolute values of float64 (sign bit cleared), int16 and int32 (saturating: the most negative value gives
+// the largest). Single elements until the destination is 16-byte aligned, blocks of B elements, then
+// blocks of half the size down to single elements. In-place use is safe: every block is loaded before it
+// is stored.
+inline double absOne(double x)
+{
+    uint64_t b;
+    std::memcpy(&b, &x, 8);
+    b &= 0x7fffffffffffffffull;
+    std::memcpy(&x, &b, 8);
+    return x;
+}
+inline int16_t absOne(int16_t x)
+{
+    return x == INT16_MIN ? INT16_MAX : static_cast<int16_t>(x < 0 ? -x : x);
+}
+inline int32_t absOne(int32_t x)
+{
+    return x == INT32_MIN ? INT32_MAX : (x < 0 ? -x : x);
+}
+
+// Four int32 lanes: magnitude from the sign mask, then the one result still negative (from INT32_MIN)
+// flipped to INT32_MAX.
+inline V4i absLanes32(V4i x)
+{
+    const V4i m = shiftRightArithmetic<31>(x);
+    const V4i a = bitXor(x, m) - m;
+    return bitXor(a, shiftRightArithmetic<31>(a));
+}
+
+// One 16-byte group of each type.
+inline void absGroup(const double* s, double* d)
+{
+    bitAnd(V2d::loadu(s), V2d::splatBits(0x7fffffffffffffffull)).storeu(d);
+}
+inline void absGroup(const int32_t* s, int32_t* d)
+{
+    absLanes32(V4i::loadu(s)).storeu(d);
+}
+// int16 lanes widened to int32, their magnitudes packed back with saturation (32768 becomes 32767).
+inline void absGroup(const int16_t* s, int16_t* d)
+{
+    const V4i x = V4i::loadu(s);
+    packSaturate16(absLanes32(widenLow16(x)), absLanes32(widenHigh16(x))).storeu(d);
+}
+
+template <typename T, int Block> inline void absTypedKernel(const T* s, T* d, int32_t n)
+{
+    constexpr int kLanes = 16 / sizeof(T);
+    int32_t i = 0;
+    while (i < n && !isAligned(d + i, 16))
+    {
+        storeAny(d + i, absOne(loadAny(s + i)));
+        ++i;
+    }
+    for (; n - i >= Block; i += Block)
+        for (int j = 0; j < Block; j += kLanes)
+            absGroup(s + i + j, d + i + j);
+    for (int blk = Block / 2; blk >= kLanes; blk /= 2)
+        if (n - i >= blk)
+        {
+            for (int j = 0; j < blk; j += kLanes)
+                absGroup(s + i + j, d + i + j);
+            i += blk;
+        }
+    for (; i < n; ++i)
+        storeAny(d + i, absOne(loadAny(s + i)));
+}
+
 // Which parts a complex build takes from memory; the missing part is written as +0.
 enum class Parts
 {

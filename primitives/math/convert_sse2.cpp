@@ -7,6 +7,8 @@ namespace vpk::VP_CLASS_NS::convert
 {
 // float32 -> float64 widening streams its stores past about 2 MiB of data (12 bytes per element).
 constexpr int32_t kWidenStreamFrom = 174762;
+// int16 -> float64 streams its stores past about 1.6 MiB of data (10 bytes per element).
+constexpr int32_t kS16WidenStreamFrom = 209715;
 } // namespace vpk::VP_CLASS_NS::convert
 
 #include "math/convert_class.inc"

@@ -7,6 +7,8 @@ namespace vpk::VP_CLASS_NS::convert
 {
 // float32 -> float64 widening streams its stores past about 4 MiB of data (12 bytes per element).
 constexpr int32_t kWidenStreamFrom = 349525;
+// int16 -> float64 streams its stores past about 3.2 MiB of data (10 bytes per element).
+constexpr int32_t kS16WidenStreamFrom = 419430;
 } // namespace vpk::VP_CLASS_NS::convert
 
 #include "math/convert_class.inc"

@@ -15,6 +15,26 @@ extern "C"
         vpk_cvt_threshold_inplace_f32_sse41, vpk_cvt_threshold_inplace_f32_avx;
     void vpk_math_abs_f32_sse2(const float* src, float* dst, int32_t n);
     decltype(vpk_math_abs_f32_sse2) vpk_math_abs_f32_ssse3, vpk_math_abs_f32_sse41, vpk_math_abs_f32_avx;
+    // int16 to float64 and float32, with or without a scale (no operation of vp.h reaches them).
+    void vpk_cvt_s16_to_f64_scale_sse2(const int16_t* src, double* dst, int32_t n, const double* scale);
+    decltype(vpk_cvt_s16_to_f64_scale_sse2) vpk_cvt_s16_to_f64_scale_ssse3, vpk_cvt_s16_to_f64_scale_sse41,
+        vpk_cvt_s16_to_f64_scale_avx;
+    void vpk_cvt_s16_to_f64_sse2(const int16_t* src, double* dst, int32_t n);
+    decltype(vpk_cvt_s16_to_f64_sse2) vpk_cvt_s16_to_f64_ssse3, vpk_cvt_s16_to_f64_sse41,
+        vpk_cvt_s16_to_f64_avx;
+    void vpk_cvt_s16_to_f32_scale_sse2(const int16_t* src, float* dst, int32_t n, const float* scale);
+    decltype(vpk_cvt_s16_to_f32_scale_sse2) vpk_cvt_s16_to_f32_scale_ssse3, vpk_cvt_s16_to_f32_scale_sse41,
+        vpk_cvt_s16_to_f32_scale_avx;
+    void vpk_cvt_s16_to_f32_sse2(const int16_t* src, float* dst, int32_t n);
+    decltype(vpk_cvt_s16_to_f32_sse2) vpk_cvt_s16_to_f32_ssse3, vpk_cvt_s16_to_f32_sse41,
+        vpk_cvt_s16_to_f32_avx;
+    // Absolute values of further element types (float64 has no class-5 copy).
+    void vpk_math_abs_f64_sse2(const double* src, double* dst, int32_t n);
+    decltype(vpk_math_abs_f64_sse2) vpk_math_abs_f64_ssse3, vpk_math_abs_f64_sse41;
+    void vpk_math_abs_s16_sse2(const int16_t* src, int16_t* dst, int32_t n);
+    decltype(vpk_math_abs_s16_sse2) vpk_math_abs_s16_ssse3, vpk_math_abs_s16_sse41, vpk_math_abs_s16_avx;
+    void vpk_math_abs_s32_sse2(const int32_t* src, int32_t* dst, int32_t n);
+    decltype(vpk_math_abs_s32_sse2) vpk_math_abs_s32_ssse3, vpk_math_abs_s32_sse41, vpk_math_abs_s32_avx;
     void vpk_cvt_real_imag_to_complex_f32_sse2(const float* re, const float* im, VpComplexF32* dst,
                                                uint32_t n);
     decltype(vpk_cvt_real_imag_to_complex_f32_sse2) vpk_cvt_real_imag_to_complex_f32_ssse3,
