@@ -143,5 +143,26 @@ inline void kaiserFourLanes(const float* srcFront, const float* srcBack, float* 
         counter -= 8;
     } while (counter > 0);
 }
+
+// Complex elements (both parts take the element's weight): index lanes (k, k, k+1, k+1), two elements per
+// end per pass while the counter (N/2, less 2 per pass) stays above 0. No float64 pair and no middle copy:
+// the middle element of N mod 4 = 3 is multiplied by its own weight, within rounding 1.
+inline void kaiserComplex(const float* srcFront, const float* srcBack, float* dstFront, float* dstBack,
+                          int32_t n, float alpha, float g)
+{
+    const V4f nm1 = V4f::broadcast(static_cast<float>(n) - 1.0f);
+    const V4f va = V4f::broadcast(alpha), vg = V4f::broadcast(g), two = V4f::broadcast(2.0f);
+    V4f k = lanesOf(0.0f, 0.0f, 1.0f, 1.0f);
+    int32_t j = 0;
+    for (int32_t counter = n / 2; counter > 0; counter -= 2, j += 4)
+    {
+        const V4f weights = kaiserWeights(k, nm1, va, vg);
+        k = k + two;
+        // The back block ends with the element at srcBack: the elements swap, their parts stay in order.
+        const V4f f = V4f::loadu(srcFront + j), r = V4f::loadu(srcBack - j - 2);
+        (f * weights).storeu(dstFront + j);
+        (r * permute<2, 3, 0, 1>(weights)).storeu(dstBack - j - 2);
+    }
+}
 } // namespace
 } // namespace vpk::VP_CLASS_NS
