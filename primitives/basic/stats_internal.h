@@ -48,6 +48,46 @@ extern "C"
     decltype(vpk_stat_sum_block_f32_sse2) vpk_stat_sum_block_f32_ssse3, vpk_stat_sum_block_f32_sse41;
 }
 
+// Magnitude and difference statistics beside the sum of squares, every class (the same code); no public
+// operation reaches them. Counts are at least 1 and nothing is checked; differences are a[i] - b[i].
+// int16: exact (the magnitude sum modulo 2^32, the others in 64 bits).
+extern "C"
+{
+    void vpk_stat_max_abs_s16_sse2(const int16_t* x, uint32_t count, int32_t* result);
+    decltype(vpk_stat_max_abs_s16_sse2) vpk_stat_max_abs_s16_ssse3, vpk_stat_max_abs_s16_sse41,
+        vpk_stat_max_abs_s16_avx, vpk_stat_sum_abs_s16_sse2, vpk_stat_sum_abs_s16_ssse3,
+        vpk_stat_sum_abs_s16_sse41, vpk_stat_sum_abs_s16_avx;
+    void vpk_stat_sum_squares_s16_sse2(const int16_t* x, uint32_t count, int64_t* result);
+    decltype(vpk_stat_sum_squares_s16_sse2) vpk_stat_sum_squares_s16_ssse3, vpk_stat_sum_squares_s16_sse41,
+        vpk_stat_sum_squares_s16_avx;
+    void vpk_stat_max_abs_diff_s16_sse2(const int16_t* a, const int16_t* b, uint32_t count, int64_t* result);
+    decltype(vpk_stat_max_abs_diff_s16_sse2) vpk_stat_max_abs_diff_s16_ssse3, vpk_stat_max_abs_diff_s16_sse41,
+        vpk_stat_max_abs_diff_s16_avx, vpk_stat_sum_abs_diff_s16_sse2, vpk_stat_sum_abs_diff_s16_ssse3,
+        vpk_stat_sum_abs_diff_s16_sse41, vpk_stat_sum_abs_diff_s16_avx, vpk_stat_sum_squares_diff_s16_sse2,
+        vpk_stat_sum_squares_diff_s16_ssse3, vpk_stat_sum_squares_diff_s16_sse41,
+        vpk_stat_sum_squares_diff_s16_avx;
+    decltype(vpk_stat_sum_squares_f32_sse2) vpk_stat_max_abs_f32_sse2, vpk_stat_max_abs_f32_ssse3,
+        vpk_stat_max_abs_f32_sse41, vpk_stat_max_abs_f32_avx, vpk_stat_sum_abs_f32_sse2,
+        vpk_stat_sum_abs_f32_ssse3, vpk_stat_sum_abs_f32_sse41, vpk_stat_sum_abs_f32_avx;
+    void vpk_stat_max_abs_diff_f32_sse2(const float* a, const float* b, uint32_t count, float* result);
+    decltype(vpk_stat_max_abs_diff_f32_sse2) vpk_stat_max_abs_diff_f32_ssse3, vpk_stat_max_abs_diff_f32_sse41,
+        vpk_stat_max_abs_diff_f32_avx, vpk_stat_sum_abs_diff_f32_sse2, vpk_stat_sum_abs_diff_f32_ssse3,
+        vpk_stat_sum_abs_diff_f32_sse41, vpk_stat_sum_abs_diff_f32_avx, vpk_stat_sum_squares_diff_f32_sse2,
+        vpk_stat_sum_squares_diff_f32_ssse3, vpk_stat_sum_squares_diff_f32_sse41,
+        vpk_stat_sum_squares_diff_f32_avx;
+    void vpk_stat_max_abs_f64_sse2(const double* x, uint32_t count, double* result);
+    decltype(vpk_stat_max_abs_f64_sse2) vpk_stat_max_abs_f64_ssse3, vpk_stat_max_abs_f64_sse41,
+        vpk_stat_max_abs_f64_avx, vpk_stat_sum_abs_f64_sse2, vpk_stat_sum_abs_f64_ssse3,
+        vpk_stat_sum_abs_f64_sse41, vpk_stat_sum_abs_f64_avx, vpk_stat_sum_squares_f64_sse2,
+        vpk_stat_sum_squares_f64_ssse3, vpk_stat_sum_squares_f64_sse41, vpk_stat_sum_squares_f64_avx;
+    void vpk_stat_max_abs_diff_f64_sse2(const double* a, const double* b, uint32_t count, double* result);
+    decltype(vpk_stat_max_abs_diff_f64_sse2) vpk_stat_max_abs_diff_f64_ssse3, vpk_stat_max_abs_diff_f64_sse41,
+        vpk_stat_max_abs_diff_f64_avx, vpk_stat_sum_abs_diff_f64_sse2, vpk_stat_sum_abs_diff_f64_ssse3,
+        vpk_stat_sum_abs_diff_f64_sse41, vpk_stat_sum_abs_diff_f64_avx, vpk_stat_sum_squares_diff_f64_sse2,
+        vpk_stat_sum_squares_diff_f64_ssse3, vpk_stat_sum_squares_diff_f64_sse41,
+        vpk_stat_sum_squares_diff_f64_avx;
+}
+
 // Sums of further element types, classes 0 to 4 (class 5 has none); no public operation reaches them.
 // Complex arrays are (re, im) pairs; counts count complex values; two totals are {re, im}. The integer sums
 // are exact; the scale kernels turn a total into int32 (times 2^-scale, clamped, rounded by the MXCSR).

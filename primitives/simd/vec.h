@@ -594,6 +594,15 @@ inline uint64_t low64(V4i a)
 {
     return static_cast<uint64_t>(_mm_cvtsi128_si64(a.v));
 }
+// Sums of the two 64-bit lanes (wrapping), and unsigned saturating 16-bit differences (0 where b >= a).
+inline V4i add64(V4i a, V4i b)
+{
+    return {_mm_add_epi64(a.v, b.v)};
+}
+inline V4i subSaturateU16(V4i a, V4i b)
+{
+    return {_mm_subs_epu16(a.v, b.v)};
+}
 
 // Bit casts and conversions between the float32 and int32 lanes.
 inline V4i asInts(V4f a)
