@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <limits>
 #include <thread>
 #include <vector>
 
@@ -19,6 +20,9 @@ namespace
 {
 
 constexpr double rate = 48000.0;
+// A multiple of every convolver partition's frame period: the longest responses (about 1.4 s) have no
+// partition above 32768 samples.
+constexpr int phasePeriodSamples = 1 << 16;
 
 using kelm::bench::heapAllocations;
 using kelm::bench::setUpProcess;
@@ -63,6 +67,12 @@ void BM_ReverberationProcess(benchmark::State& state)
     for (int warm = 0; warm < 64; ++warm)
         benchmark::DoNotOptimize(reverb.process(in));
 
+    // The convolvers' work repeats with the period of their largest partition, so the cost of a block depends
+    // on its phase in that period. The fastest run of each phase is its cost without interference from other
+    // processes; the worst of those is the worst block, which a shared machine's preemptions cannot inflate.
+    // The raw worst block is reported beside it.
+    const int phases = std::max(1, phasePeriodSamples / n);
+    std::vector<double> phaseBest(static_cast<std::size_t>(phases), std::numeric_limits<double>::infinity());
     double worst = 0.0;
     long blocks = 0;
     const long callsBefore = heapAllocations();
@@ -73,13 +83,21 @@ void BM_ReverberationProcess(benchmark::State& state)
         benchmark::DoNotOptimize(out);
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         worst = std::max(worst, seconds);
+        double& best = phaseBest[static_cast<std::size_t>(blocks % phases)];
+        best = std::min(best, seconds);
         ++blocks;
     }
+    double worstPhase = 0.0;
+    for (double best : phaseBest)
+        if (best < std::numeric_limits<double>::infinity())
+            worstPhase = std::max(worstPhase, best);
     const double blockSeconds = n / rate;
     state.counters["rt_fraction"] =
         benchmark::Counter(static_cast<double>(blocks) * blockSeconds,
                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    state.counters["worst_block_rt"] = worst / blockSeconds;
+    state.counters["worst_block_rt"] = worstPhase / blockSeconds;
+    state.counters["worst_block_raw_rt"] = worst / blockSeconds;
+    state.counters["periods"] = static_cast<double>(blocks) / phases;
     state.counters["heap_calls"] =
         static_cast<double>(heapAllocations() - callsBefore) / static_cast<double>(blocks);
 }
@@ -93,7 +111,7 @@ void processArguments(benchmark::internal::Benchmark* b)
                 b->Args({layout[0], layout[1], n, expensive});
     b->ArgNames({"in", "out", "block", "expensive"});
 }
-BENCHMARK(BM_ReverberationProcess)->Apply(processArguments)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ReverberationProcess)->Apply(processArguments)->MinTime(2.0)->Unit(benchmark::kMicrosecond);
 
 // Block lengths that vary, in turn: "automation" is a host that cuts its 1024-sample blocks at an automation
 // event in every block (1024, 768, 256: the convolvers re-partition once, to 256, whose multiples the others
