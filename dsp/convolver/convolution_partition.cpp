@@ -63,6 +63,8 @@ void ConvolutionPartition::setSegments(const std::vector<int>& offsets)
         nextSlot = 0;
     }
 
+    // A frame in progress starts again with the new segments and responses.
+    frameUnitsDone = 0;
     segmentDelays = delays;
     const std::size_t pairs = static_cast<std::size_t>(numOutputs) * delays.size() * numInputs;
     // Every pair starts silent, and the spectrum of a silent pair is never read: a reload of the same shape
@@ -120,6 +122,7 @@ void ConvolutionPartition::clearSpectra()
 {
     std::fill(frameState.begin(), frameState.end(), silentFrame);
     nextSlot = 0;
+    frameUnitsDone = 0;
 }
 
 void ConvolutionPartition::reset()
@@ -199,11 +202,17 @@ void ConvolutionPartition::process(const float* const* input, int n, float* cons
     // Chunks of at most one partition size complete at most one frame beyond the waiting stream, which bounds
     // the output ring; the frames themselves depend only on the stream, not on the chunking.
     const int size = getSize();
+    if (frameMatrix != matrix)
+    {
+        // A frame half done for the other path starts again (only its transforms are shared).
+        frameMatrix = matrix;
+        frameUnitsDone = 0;
+    }
     for (int start = 0; start < n;)
     {
         const int count = std::min(n - start, size);
         pushInput(input, start, count);
-        runFrames<matrix>();
+        runFrames<matrix>(count);
         readRing(ring, output, start, count, accumulate);
         start += count;
     }
@@ -242,48 +251,57 @@ void ConvolutionPartition::transformFrame(int slot, int input, const float* fram
                                 workBuffer.data());
 }
 
-template <bool matrix> void ConvolutionPartition::runFrames()
+template <bool matrix> void ConvolutionPartition::runFrames(int count)
 {
     OutputRing& ring = matrix ? matrixRing : parallelRing;
     const int size = getSize();
     const int segments = getNumSegments();
+    // A frame is worked off in units: the forward transform of each input, then for each output channel the
+    // products of each segment and the inverse transform.
+    const int outputChannels = matrix ? numOutputs : numOutputs * numInputs;
+    const int units = numInputs + outputChannels * (segments + 1);
     while (inputCount >= fftSize)
     {
         const int current = nextSlot;
-        for (int k = 0; k < numInputs; ++k)
-            transformFrame(current, k, inputChannel(k) + inputHead);
-        // A ring that was not read (paths mixed against the contract) drops its oldest samples.
-        ring.read = std::max(ring.read, ring.written + size - ring.capacity);
+        // Samples that stay buffered behind what the reader takes from this chunk: the room before this
+        // frame's output is due. The units left are spread evenly over the chunks until then. The room never
+        // counts beyond the first segment's own room nor beyond the next frame, so frames keep pace with the
+        // input even for a reader that stopped (paths mixed against the contract) and the stream stays
+        // bounded.
+        const int64_t room =
+            std::min<int64_t>({ring.written - (ring.read + count), offset - size, size - count});
+        int target = units;
+        if (room > 0)
+        {
+            const int64_t left = units - frameUnitsDone;
+            target = frameUnitsDone + static_cast<int>((left * count + room + count - 1) / (room + count));
+        }
 
-        // Sum of the products of every segment with its frame, for input k alone or (k < 0) all inputs;
-        // false when every product is zero.
-        auto accumulate = [&](int o, int onlyInput)
+        // Adds the products of segment s with its frame to the accumulator of one output channel, for input k
+        // alone or (k < 0) all inputs; accumulatorUsed tells whether the accumulator holds a product yet.
+        auto accumulate = [&](int o, int onlyInput, int s)
         {
-            bool any = false;
-            for (int s = 0; s < segments; ++s)
+            const int slot = (current - segmentDelays[static_cast<std::size_t>(s)] + numSlots) % numSlots;
+            const std::size_t row = (static_cast<std::size_t>(o) * segments + s) * numInputs;
+            const int first = onlyInput < 0 ? 0 : onlyInput;
+            const int last = onlyInput < 0 ? numInputs : onlyInput + 1;
+            for (int k = first; k < last; ++k)
             {
-                const int slot = (current - segmentDelays[static_cast<std::size_t>(s)] + numSlots) % numSlots;
-                const std::size_t row = (static_cast<std::size_t>(o) * segments + s) * numInputs;
-                const int first = onlyInput < 0 ? 0 : onlyInput;
-                const int last = onlyInput < 0 ? numInputs : onlyInput + 1;
-                for (int k = first; k < last; ++k)
-                {
-                    if (silentPair[row + k] != 0 ||
-                        frameState[static_cast<std::size_t>(slot) * numInputs + k] != transformedFrame)
-                        continue;
-                    const VpComplexF32* response = irSpectra.data() + (row + k) * numBins;
-                    if (any)
-                        vp_mul_acc_c32(response, slotSpectrum(slot, k), accumulator.data(), numBins);
-                    else
-                        vp_mul_c32(response, slotSpectrum(slot, k), accumulator.data(), numBins);
-                    any = true;
-                }
+                if (silentPair[row + k] != 0 ||
+                    frameState[static_cast<std::size_t>(slot) * numInputs + k] != transformedFrame)
+                    continue;
+                const VpComplexF32* response = irSpectra.data() + (row + k) * numBins;
+                if (accumulatorUsed)
+                    vp_mul_acc_c32(response, slotSpectrum(slot, k), accumulator.data(), numBins);
+                else
+                    vp_mul_c32(response, slotSpectrum(slot, k), accumulator.data(), numBins);
+                accumulatorUsed = true;
             }
-            return any;
         };
-        auto emit = [&](int channel, bool any)
+        // The inverse transform of the accumulator (silence when every product was zero) into the ring.
+        auto emit = [&](int channel)
         {
-            if (!any)
+            if (!accumulatorUsed)
             {
                 writeRingSilence(ring, channel);
                 return;
@@ -293,14 +311,31 @@ template <bool matrix> void ConvolutionPartition::runFrames()
             // The second half of the circular convolution equals the linear one.
             writeRing(ring, channel, timeBuffer.data() + size);
         };
-        for (int o = 0; o < numOutputs; ++o)
+        for (; frameUnitsDone < target; ++frameUnitsDone)
         {
-            if constexpr (matrix)
-                emit(o, accumulate(o, -1));
+            const int unit = frameUnitsDone;
+            if (unit < numInputs)
+            {
+                transformFrame(current, unit, inputChannel(unit) + inputHead);
+                continue;
+            }
+            if (unit == numInputs)
+                // A ring that was not read (paths mixed against the contract) drops its oldest samples.
+                ring.read = std::max(ring.read, ring.written + size - ring.capacity);
+            const int channel = (unit - numInputs) / (segments + 1);
+            const int step = (unit - numInputs) % (segments + 1);
+            if (step == 0)
+                accumulatorUsed = false;
+            if (step == segments)
+                emit(channel);
+            else if constexpr (matrix)
+                accumulate(channel, -1, step);
             else
-                for (int k = 0; k < numInputs; ++k)
-                    emit(o * numInputs + k, accumulate(o, k));
+                accumulate(channel / numInputs, channel % numInputs, step);
         }
+        if (frameUnitsDone < units)
+            return;
+        frameUnitsDone = 0;
         ring.written += size;
         inputHead += size;
         inputCount -= size;

@@ -12,6 +12,12 @@
 // always holds the output that a call asks for, and one at offset 0 holds it when the calls bring whole
 // multiples of its size.
 //
+// A frame's work (the forward transforms, then each output's products and inverse transform) need not be
+// done in the call that completes its input: the output of a group whose first offset P exceeds its size S is
+// due only P - S samples later, and the work is spread evenly over the calls until then, so that a long
+// segment does not put all of its transforms into one short host block. The results do not depend on the
+// spreading.
+//
 // The stream buffers and the kept spectra are allocated when the segments are set; processing allocates
 // nothing except, on the first call of each path, that path's output buffer.
 #pragma once
@@ -77,7 +83,7 @@ class ConvolutionPartition
     template <bool matrix>
     void process(const float* const* input, int n, float* const* output, bool accumulate);
     void pushInput(const float* const* input, int start, int count);
-    template <bool matrix> void runFrames();
+    template <bool matrix> void runFrames(int count);
     void transformFrame(int slot, int input, const float* frame);
     void transformHeldFrames(int input);
     void writeRing(OutputRing& ring, int channel, const float* src);
@@ -134,6 +140,11 @@ class ConvolutionPartition
     std::vector<unsigned char> frameState; // numSlots x numInputs
     int numSlots = 1;
     int nextSlot = 0;
+
+    // Work units of the frame at the stream's head already done (see runFrames), and for which path.
+    int frameUnitsDone = 0;
+    bool frameMatrix = true;
+    bool accumulatorUsed = false;
 
     AlignedBuffer<VpComplexF32> accumulator; // numBins
     AlignedBuffer<float> timeBuffer;         // fftSize

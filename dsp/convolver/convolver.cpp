@@ -95,7 +95,7 @@ void Convolver::setImpulseResponses(const std::vector<Signal<float>>& responses,
     // Groups that the new plan keeps at their index (same first segment and size) keep their streams and
     // their past spectra; the rest are built from the kept input.
     plan = planPartitions(blockSize, length, insertHalfPartitions, insertPeriod);
-    const std::vector<SegmentGroup> groups = groupPartitions(plan, inputs, outputs);
+    const std::vector<SegmentGroup> groups = groupPartitions(plan, inputs, outputs, spreadBlock());
     for (std::size_t i = 0; i < groups.size(); ++i)
     {
         const SegmentGroup& group = groups[i];

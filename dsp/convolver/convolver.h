@@ -7,7 +7,9 @@
 // every block's output holds the complete convolution up to and including that block's input. Partitions of
 // one size share a frequency-domain delay line, and larger ones may be cut into segments of a smaller line
 // (groupPartitions): each input frame is transformed once per line and each line needs one inverse transform
-// per output.
+// per output. A line's frame is worked off over the blocks between the completion of its input and the time
+// its output is due, and lines larger than the block start late enough to have that room, so no short host
+// block carries a long partition's whole frame.
 //
 // Combining: processMatrix sums every input through its channel of each response into one output per
 // response; processParallel keeps the inputs apart (result o, channel k: input k through channel k of
@@ -80,6 +82,16 @@ class Convolver
 
   private:
     bool loaded() const { return !impulseResponses.empty(); }
+    // The block length that partitions spread their frames over (groupPartitions): the direct head's length
+    // (host blocks there are usually shorter) or the block layout's size. From 512 samples on a block is long
+    // enough to carry whole frames of the largest groups (a tenth of its time at 8 x 8), and the cheapest
+    // grouping is kept: the later groups that spreading needs cost more transforms and products per sample
+    // than they save at the peak.
+    int spreadBlock() const
+    {
+        constexpr int unlimited = 1 << 30;
+        return blockSize < 0 ? directHeadLength : blockSize < 512 ? blockSize : unlimited;
+    }
     void runParallel(const Signal<float>& input);
     void bindInput(const Signal<float>& input);
     void rememberInput(int n);

@@ -1,6 +1,8 @@
 #include "dsp/convolver/partition_plan.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace kelm::audio
 {
@@ -80,17 +82,36 @@ bool aligned(const SegmentGroup& group, int offset)
 
 } // namespace
 
+bool canSpread(int offset, int size, int spreadBlock)
+{
+    return size <= spreadBlock || 4 * (offset - size) >= size - spreadBlock;
+}
+
 std::vector<SegmentGroup> groupPartitions(const std::vector<PartitionSpan>& plan, int numInputs,
-                                          int numOutputs)
+                                          int numOutputs, int spreadBlock)
 {
     const double pairs = static_cast<double>(numInputs) * numOutputs;
     const double transforms = static_cast<double>(numInputs) + numOutputs;
     std::vector<SegmentGroup> groups;
+    auto hasSize = [&](int size) {
+        return std::any_of(groups.begin(), groups.end(),
+                           [&](const SegmentGroup& g) { return g.size == size; });
+    };
     for (const PartitionSpan& span : plan)
     {
-        // A group of its own size, shared with an earlier partition of that size when there is one.
+        // A new group that starts here, of the largest size that leaves its frames room to spread (cut into
+        // pieces of that size), unless a group of that size exists elsewhere.
+        int newSize = 0;
+        double cost = std::numeric_limits<double>::infinity();
+        for (int size = span.size; size > 0; size /= 2)
+            if (canSpread(span.offset, size, spreadBlock) && !hasSize(size))
+            {
+                newSize = size;
+                cost = transforms * transformCost(size) + productCost * pairs * (span.size / size);
+                break;
+            }
+        // Or pieces of an earlier group (a group of the span's size costs nothing extra).
         int best = -1;
-        double cost = transforms * transformCost(span.size) + productCost * pairs;
         for (std::size_t g = 0; g < groups.size(); ++g)
         {
             const SegmentGroup& group = groups[g];
@@ -103,14 +124,18 @@ std::vector<SegmentGroup> groupPartitions(const std::vector<PartitionSpan>& plan
                 cost = group.size == span.size ? 0.0 : pieces;
             }
         }
+        if (best < 0 && newSize == 0)
+            newSize = span.size; // no layout can spread this span: compute it when due
+        SegmentGroup* group = nullptr;
         if (best < 0)
         {
-            groups.push_back({span.size, {span.offset}});
-            continue;
+            groups.push_back({newSize, {}});
+            group = &groups.back();
         }
-        SegmentGroup& group = groups[static_cast<std::size_t>(best)];
-        for (int first = span.offset; first < span.offset + span.size; first += group.size)
-            group.offsets.push_back(first);
+        else
+            group = &groups[static_cast<std::size_t>(best)];
+        for (int first = span.offset; first < span.offset + span.size; first += group->size)
+            group->offsets.push_back(first);
     }
     return groups;
 }

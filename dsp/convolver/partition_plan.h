@@ -43,9 +43,18 @@ struct SegmentGroup
 
 // How a plan is computed: every partition goes into a group of its own size or is cut into segments of a
 // smaller group's size, whichever an estimate of the work per sample (transforms for a group of its own,
-// products per segment) finds cheaper for a set of numOutputs responses of numInputs channels. Groups are
-// listed in the order of their first offsets; the result depends only on the plan and the counts.
+// products per segment) finds cheaper for a set of numOutputs responses of numInputs channels, with one
+// limit: a group larger than spreadBlock starts only where its frames can be spread over the blocks before
+// their output is due (canSpread), so that no block carries a whole large frame. Groups are listed in the
+// order of their first offsets; the result depends only on the plan, the counts and spreadBlock.
 std::vector<SegmentGroup> groupPartitions(const std::vector<PartitionSpan>& plan, int numInputs,
-                                          int numOutputs);
+                                          int numOutputs, int spreadBlock);
+
+// A group of this size whose first segment starts at offset P has room to spread its frames: a frame's input
+// is complete P - size samples before its output is due, and that room is at least a quarter of the frame
+// period less one block (or the group is no larger than spreadBlock, so a frame is at most one block's work).
+// Each frame then takes at most four times the group's mean share of a block. More room would need more,
+// smaller groups, whose extra transforms and products cost more on average than they save at the peak.
+bool canSpread(int offset, int size, int spreadBlock);
 
 } // namespace kelm::audio

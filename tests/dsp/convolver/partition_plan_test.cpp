@@ -77,50 +77,56 @@ TEST(PartitionPlan, ValidBlockSizes)
 }
 
 // Grouping computes every tap of the plan exactly once, in segments aligned to their group's first one (whole
-// sizes behind it), and equal-size partitions share one group. Counts decide only how the larger partitions
-// are cut.
+// sizes behind it), equal-size partitions share one group, and every group larger than the block starts late
+// enough to spread its frames. Counts decide only how the larger partitions are cut.
 TEST(PartitionPlan, GroupsCoverThePlanInAlignedSegments)
 {
     for (int block : {-1, 256, 512})
         for (int length : {1, 300, 4800, 10170, 50000})
             for (const auto& counts : {std::pair{1, 1}, std::pair{8, 1}, std::pair{2, 2}, std::pair{8, 8}})
-            {
-                SCOPED_TRACE(::testing::Message()
-                             << block << " " << length << " " << counts.first << "x" << counts.second);
-                const Plan plan = planPartitions(block, length, true, 4);
-                const auto groups = kelm::audio::groupPartitions(plan, counts.first, counts.second);
-                std::vector<std::pair<int, int>> taps;
-                for (const auto& group : groups)
+                for (bool halves : {true, false})
                 {
-                    ASSERT_FALSE(group.offsets.empty());
-                    for (int first : group.offsets)
+                    SCOPED_TRACE(::testing::Message() << block << " " << length << " " << counts.first << "x"
+                                                      << counts.second << (halves ? " halves" : ""));
+                    const Plan plan = planPartitions(block, length, halves, 4);
+                    const int spreadBlock = block > 0 ? block : 128;
+                    const auto groups =
+                        kelm::audio::groupPartitions(plan, counts.first, counts.second, spreadBlock);
+                    std::vector<std::pair<int, int>> taps;
+                    for (const auto& group : groups)
                     {
-                        EXPECT_EQ((first - group.offsets.front()) % group.size, 0);
-                        taps.emplace_back(first, group.size);
+                        ASSERT_FALSE(group.offsets.empty());
+                        for (int first : group.offsets)
+                        {
+                            EXPECT_EQ((first - group.offsets.front()) % group.size, 0);
+                            taps.emplace_back(first, group.size);
+                        }
+                        EXPECT_TRUE(std::is_sorted(group.offsets.begin(), group.offsets.end()));
+                        // Every group can spread its frames over the blocks before they are due.
+                        EXPECT_TRUE(kelm::audio::canSpread(group.offsets.front(), group.size, spreadBlock))
+                            << group.size << "@" << group.offsets.front();
+                        int sameSize = 0;
+                        for (const auto& other : groups)
+                            sameSize += other.size == group.size ? 1 : 0;
+                        EXPECT_EQ(sameSize, 1);
                     }
-                    EXPECT_TRUE(std::is_sorted(group.offsets.begin(), group.offsets.end()));
-                    int sameSize = 0;
-                    for (const auto& other : groups)
-                        sameSize += other.size == group.size ? 1 : 0;
-                    EXPECT_EQ(sameSize, 1);
+                    std::sort(taps.begin(), taps.end());
+                    int end = plan.empty() ? 0 : plan.front().offset;
+                    for (const auto& [first, size] : taps)
+                    {
+                        EXPECT_EQ(first, end);
+                        end = first + size;
+                    }
+                    EXPECT_EQ(end, plan.empty() ? 0 : plan.back().offset + plan.back().size);
+                    // The block layout's first partition leads the first group, so that group completes a
+                    // frame from every block.
+                    if (block > 0)
+                    {
+                        EXPECT_EQ(groups.front().offsets.front(), 0);
+                    }
                 }
-                std::sort(taps.begin(), taps.end());
-                int end = plan.empty() ? 0 : plan.front().offset;
-                for (const auto& [first, size] : taps)
-                {
-                    EXPECT_EQ(first, end);
-                    end = first + size;
-                }
-                EXPECT_EQ(end, plan.empty() ? 0 : plan.back().offset + plan.back().size);
-                // The block layout's first partition leads the first group, so that group completes a frame
-                // from every block.
-                if (block > 0)
-                {
-                    EXPECT_EQ(groups.front().offsets.front(), 0);
-                }
-            }
     // The two partitions of the block size share one delay line.
-    const auto groups = kelm::audio::groupPartitions(planPartitions(512, 10170, true, 4), 8, 8);
+    const auto groups = kelm::audio::groupPartitions(planPartitions(512, 10170, true, 4), 8, 8, 512);
     EXPECT_EQ(groups.front().size, 512);
     EXPECT_EQ(std::vector<int>(groups.front().offsets.begin(), groups.front().offsets.begin() + 2),
               (std::vector<int>{0, 512}));
