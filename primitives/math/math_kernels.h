@@ -35,6 +35,29 @@ extern "C"
     decltype(vpk_math_abs_s16_sse2) vpk_math_abs_s16_ssse3, vpk_math_abs_s16_sse41, vpk_math_abs_s16_avx;
     void vpk_math_abs_s32_sse2(const int32_t* src, int32_t* dst, int32_t n);
     decltype(vpk_math_abs_s32_sse2) vpk_math_abs_s32_ssse3, vpk_math_abs_s32_sse41, vpk_math_abs_s32_avx;
+    // Complex arrays split into parts and built from them: c64 as (re, im) doubles, cs16 as (re, im) int16
+    // pairs; a null part of the int16 builders is written as 0 (no operation of vp.h reaches them).
+    void vpk_cvt_complex_to_real_f64_sse2(const double* src, double* dst, uint32_t n);
+    decltype(vpk_cvt_complex_to_real_f64_sse2) vpk_cvt_complex_to_real_f64_ssse3,
+        vpk_cvt_complex_to_real_f64_sse41, vpk_cvt_complex_to_real_f64_avx;
+    void vpk_cvt_real_imag_to_complex_f64_sse2(const double* re, const double* im, double* dst, uint32_t n);
+    decltype(vpk_cvt_real_imag_to_complex_f64_sse2) vpk_cvt_real_imag_to_complex_f64_ssse3,
+        vpk_cvt_real_imag_to_complex_f64_sse41, vpk_cvt_real_imag_to_complex_f64_avx;
+    void vpk_cvt_complex_to_real_f32_sse2(const VpComplexF32* src, float* dst, uint32_t n);
+    decltype(vpk_cvt_complex_to_real_f32_sse2) vpk_cvt_complex_to_real_f32_ssse3,
+        vpk_cvt_complex_to_real_f32_sse41, vpk_cvt_complex_to_real_f32_avx, vpk_cvt_complex_to_imag_f32_sse2,
+        vpk_cvt_complex_to_imag_f32_ssse3, vpk_cvt_complex_to_imag_f32_sse41, vpk_cvt_complex_to_imag_f32_avx;
+    void vpk_cvt_complex_to_real_s16_sse2(const int16_t* src, int16_t* dst, uint32_t n);
+    decltype(vpk_cvt_complex_to_real_s16_sse2) vpk_cvt_complex_to_real_s16_ssse3,
+        vpk_cvt_complex_to_real_s16_sse41, vpk_cvt_complex_to_real_s16_avx, vpk_cvt_complex_to_imag_s16_sse2,
+        vpk_cvt_complex_to_imag_s16_ssse3, vpk_cvt_complex_to_imag_s16_sse41, vpk_cvt_complex_to_imag_s16_avx,
+        vpk_cvt_real_to_complex_s16_sse2, vpk_cvt_real_to_complex_s16_ssse3,
+        vpk_cvt_real_to_complex_s16_sse41, vpk_cvt_real_to_complex_s16_avx, vpk_cvt_imag_to_complex_s16_sse2,
+        vpk_cvt_imag_to_complex_s16_ssse3, vpk_cvt_imag_to_complex_s16_sse41, vpk_cvt_imag_to_complex_s16_avx;
+    void vpk_cvt_real_imag_to_complex_s16_sse2(const int16_t* re, const int16_t* im, int16_t* dst,
+                                               uint32_t n);
+    decltype(vpk_cvt_real_imag_to_complex_s16_sse2) vpk_cvt_real_imag_to_complex_s16_ssse3,
+        vpk_cvt_real_imag_to_complex_s16_sse41, vpk_cvt_real_imag_to_complex_s16_avx;
     void vpk_cvt_real_imag_to_complex_f32_sse2(const float* re, const float* im, VpComplexF32* dst,
                                                uint32_t n);
     decltype(vpk_cvt_real_imag_to_complex_f32_sse2) vpk_cvt_real_imag_to_complex_f32_ssse3,
