@@ -1,11 +1,10 @@
-// The feedback delay network of the late reverberation: 16 lines per internal channel, a gain, a high shelf
-// and a one-pole low-pass per line, a 16-point Hadamard mix, injection of the input into every line and a
-// permutation of the channels on the way back.
-#include "dsp/reverb/reverberation.h"
+// The feedback delay network of the late reverberation.
+#include "dsp/reverb/delay_network.h"
 #include "dsp/signal/float4.h"
 
 #include <algorithm>
 #include <cmath>
+#include <complex>
 #include <cstring>
 
 namespace kelm::audio
@@ -13,8 +12,6 @@ namespace kelm::audio
 
 namespace
 {
-
-using Lock = std::lock_guard<std::recursive_mutex>;
 
 // Where channel ch of a line sits between d_i and d_i x d_1 / d_0: 0, 2, 1, 3 for four channels, so the two
 // front and the two rear channels lie furthest apart.
@@ -132,47 +129,51 @@ ShelfRatios stableShelfRatios(double crossOver, double fs)
 
 } // namespace
 
-void Reverberation::updateDelayLines()
+DelayNetwork::DelayNetwork()
 {
-    {
-        Lock late(lateLock);
-        const int n = numReverbChannels;
-        const double fs = sampleRate();
-        const float c = roomFactor();
-        const float r =
-            n > 0 ? std::pow(lineBaseDelays[1] / lineBaseDelays[0], 1.0f / static_cast<float>(n)) : 1.0f;
-        for (int i = 0; i < numLines; ++i)
-            for (int ch = 0; ch < maxReverbChannels; ++ch)
-            {
-                FeedbackLine& line = delayLines[static_cast<size_t>(i + numLines * ch)];
-                line.position = 0;
-                int length = 0;
-                if (ch < n)
-                {
-                    float rk = 1.0f;
-                    for (int k = 0; k < spreadIndex(ch, n); ++k)
-                        rk *= r;
-                    const float seconds = c * lineBaseDelays[static_cast<size_t>(i)];
-                    length = static_cast<int>(static_cast<double>(seconds) * fs * static_cast<double>(rk));
-                }
-                line.samples.assign(static_cast<size_t>(std::max(length, 0)), 0.0f);
-            }
-    }
-    updateLineFilters();
+    lineSignals.resize(numLines);
+    for (int i = 0; i < numLines; ++i)
+        lineBaseDelays[static_cast<size_t>(i)] = 1.0f / (30.0f - static_cast<float>(i) * 16.75f / 16.0f);
 }
 
-void Reverberation::updateLineFilters()
+void DelayNetwork::updateDelayLines(const Settings& settings)
 {
-    Lock late(lateLock);
-    constexpr auto relaxed = std::memory_order_relaxed;
-    const int n = numReverbChannels;
-    const double fs = sampleRate();
-    const float c = roomFactor();
-    const float t = parameters.reverbTime.load(relaxed);
-    const float b = parameters.lowBoost.load(relaxed) / 100.0f;
+    numChannels = settings.numChannels;
+    const int n = settings.numChannels;
+    const double fs = settings.sampleRate;
+    const float c = settings.roomFactor;
+    const float r =
+        n > 0 ? std::pow(lineBaseDelays[1] / lineBaseDelays[0], 1.0f / static_cast<float>(n)) : 1.0f;
+    for (int i = 0; i < numLines; ++i)
+        for (int ch = 0; ch < maxChannels; ++ch)
+        {
+            FeedbackLine& line = delayLines[static_cast<size_t>(i + numLines * ch)];
+            line.position = 0;
+            int length = 0;
+            if (ch < n)
+            {
+                float rk = 1.0f;
+                for (int k = 0; k < spreadIndex(ch, n); ++k)
+                    rk *= r;
+                const float seconds = c * lineBaseDelays[static_cast<size_t>(i)];
+                length = static_cast<int>(static_cast<double>(seconds) * fs * static_cast<double>(rk));
+            }
+            line.samples.assign(static_cast<size_t>(std::max(length, 0)), 0.0f);
+        }
+    updateLineFilters(settings);
+}
+
+void DelayNetwork::updateLineFilters(const Settings& settings)
+{
+    const int n = settings.numChannels;
+    const double fs = settings.sampleRate;
+    const float c = settings.roomFactor;
+    const float t = settings.reverbTime;
+    const float b = settings.lowBoost / 100.0f;
+    applyShelf = std::fabs(settings.lowBoost - 100.0f) > 1.0f;
     const float nyquist = static_cast<float>(fs) * 0.5f;
-    const float cutOff = parameters.cutOffFreq.load(relaxed);
-    const float crossOver = parameters.crossOverFreq.load(relaxed);
+    const float cutOff = settings.cutOffFreq;
+    const float crossOver = settings.crossOverFreq;
     const float fc = cutOff > nyquist ? nyquist : cutOff;
     const float fx = crossOver > 0.9f * nyquist ? 0.9f * nyquist : crossOver;
     const double v = std::sin(M_PI * fc / fs);
@@ -213,29 +214,68 @@ void Reverberation::updateLineFilters()
     }
 }
 
-void Reverberation::updateModulation()
+void DelayNetwork::reserve(int length)
 {
-    Lock late(lateLock);
-    constexpr auto relaxed = std::memory_order_relaxed;
-    const float rate = parameters.modulationRate.load(relaxed);
-    const float depth = parameters.modulationDepth.load(relaxed) / 100.0f * (3.0f / rate) / 1000.0f;
-    modulationStage.setParameters(0.0f, depth, rate, 0.0f, 0.0f);
+    // The network runs chunks no longer than the block, whatever the room size makes of the lines.
+    for (auto& line : lineSignals)
+        line.resize(maxChannels, length);
 }
 
-Signal<float> Reverberation::processLateReverb(const Signal<float>& send)
+void DelayNetwork::reset()
+{
+    for (FeedbackLine& line : delayLines)
+        std::fill(line.samples.begin(), line.samples.end(), 0.0f);
+    for (int i = 0; i < numLines; ++i)
+    {
+        lowPassFilters[static_cast<size_t>(i)].reset();
+        for (int ch = 0; ch < maxChannels; ++ch)
+            lowPassLanes.clearMemory(i + numLines * ch);
+        shelfFilters[static_cast<size_t>(i)].reset();
+    }
+}
+
+int DelayNetwork::getLineLength(int line, int channel) const
+{
+    return delayLines[static_cast<size_t>(line + numLines * channel)].length();
+}
+
+FilterCoefficients DelayNetwork::getShelfCoefficients(int line) const
+{
+    return shelfFilters[static_cast<size_t>(line)].getCoefficients();
+}
+
+FilterCoefficients DelayNetwork::getLowPassCoefficients(int line) const
+{
+    return lowPassFilters[static_cast<size_t>(line)].getCoefficients();
+}
+
+float DelayNetwork::getDecayTime(float frequency, double sampleRate, float roomFactor) const
+{
+    const float l0 = roomFactor * lineBaseDelays[0];
+    // Line 0's loop gain per pass at low frequencies, as the network runs it (the line gain without the
+    // Hadamard normalisation).
+    const float g = 4.0f * lineGains[0];
+    const double w = 2.0 * M_PI * frequency / sampleRate;
+    const std::complex<double> point = std::polar(1.0, -w);
+    const std::complex<double> h = shelfFilters[0].getCoefficients().getResponse(point) *
+                                   lowPassFilters[0].getCoefficients().getResponse(point);
+    return -3.0f * l0 / std::log10(static_cast<float>(std::abs(h)) * g);
+}
+
+Signal<float> DelayNetwork::processLateReverb(const Signal<float>& send)
 {
     Signal<float> result;
     runLateReverb(send, result);
     return result;
 }
 
-void Reverberation::runLateReverb(const Signal<float>& send, Signal<float>& result)
+void DelayNetwork::runLateReverb(const Signal<float>& send, Signal<float>& result)
 {
     const int total = send.numSamples;
     const int shortest = delayLines[0].length();
     // Without a line to run (no reverb channels, or a sample rate so low that line 0 is empty) the late
     // reverberation is silence: chunks of the shortest line's length would never advance.
-    if (shortest <= 0 || numReverbChannels <= 0)
+    if (shortest <= 0 || numChannels <= 0)
     {
         result.resize(send.numChannels, total);
         for (int ch = 0; ch < send.numChannels; ++ch)
@@ -244,29 +284,27 @@ void Reverberation::runLateReverb(const Signal<float>& send, Signal<float>& resu
     }
 
     // Chunks no longer than the shortest line run straight from the send into the result.
-    result.resize(numReverbChannels, total);
+    result.resize(numChannels, total);
     for (int start = 0; start < total; start += shortest)
         runDelayNetwork(send, start, std::min(total - start, shortest), result);
 }
 
-Signal<float> Reverberation::processDelayNetwork(const Signal<float>& chunk)
+Signal<float> DelayNetwork::processDelayNetwork(const Signal<float>& chunk)
 {
-    Signal<float> output(numReverbChannels, chunk.numSamples);
+    Signal<float> output(numChannels, chunk.numSamples);
     runDelayNetwork(chunk, 0, chunk.numSamples, output);
     return output;
 }
 
-void Reverberation::runDelayNetwork(const Signal<float>& send, int start, int n, Signal<float>& output)
+void DelayNetwork::runDelayNetwork(const Signal<float>& send, int start, int n, Signal<float>& output)
 {
-    const int numChannels = numReverbChannels;
-    const bool applyShelf = std::fabs(parameters.lowBoost.load(std::memory_order_relaxed) - 100.0f) > 1.0f;
 
     // Read N samples of every line (the oldest), scale and filter them. Without the shelf the low-pass reads
     // straight from the ring with the gain, except where the ring wraps inside the chunk: those lines are
     // first copied whole into their work buffer. With the shelf, the scaled lines go through it first.
-    const float* lowPassSources[numLines * maxReverbChannels];
-    float* lowPassOutputs[numLines * maxReverbChannels];
-    float lowPassGains[numLines * maxReverbChannels];
+    const float* lowPassSources[numLines * maxChannels];
+    float* lowPassOutputs[numLines * maxChannels];
+    float lowPassGains[numLines * maxChannels];
     for (int i = 0; i < numLines; ++i)
     {
         Signal<float>& line = lineSignals[static_cast<size_t>(i)];
@@ -305,7 +343,7 @@ void Reverberation::runDelayNetwork(const Signal<float>& send, int start, int n,
 
     // The mix writes straight into the rings, in place of what was read. A ring wraps at most once in a
     // chunk; between the wrap points of all rings every destination is contiguous.
-    int cuts[numLines * maxReverbChannels + 2];
+    int cuts[numLines * maxChannels + 2];
     int numCuts = 0;
     cuts[numCuts++] = 0;
     cuts[numCuts++] = n;

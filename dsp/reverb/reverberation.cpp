@@ -1,5 +1,5 @@
-// Parameters, set-up, rebuilds and the block path of the reverberation processor. The delay network is in
-// delay_network.cpp, the routing by speaker position in channel_mapping.cpp.
+// Parameters, set-up, rebuilds and the block path of the reverberation processor. The delay network
+// (DelayNetwork) and the routing by speaker position (ChannelRouting) are classes of their own.
 #include "dsp/reverb/reverberation.h"
 
 #include "dsp/reverb/early_reflections.h"
@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <complex>
 #include <optional>
 #include <stdexcept>
 
@@ -56,10 +55,6 @@ Reverberation::Reverberation()
     // The half-size partitions must be chosen before anything is loaded: they shape the partition plan.
     earlyConvolver.enableHalfPartitions();
     postEqConvolver.enableHalfPartitions();
-
-    lineSignals.resize(numLines);
-    for (int i = 0; i < numLines; ++i)
-        lineBaseDelays[static_cast<size_t>(i)] = 1.0f / (30.0f - static_cast<float>(i) * 16.75f / 16.0f);
 
     // Ready to process at once: mono in and out at 48 kHz.
     const ChannelConfiguration mono(1, 48000.0);
@@ -260,6 +255,41 @@ void Reverberation::setPreDelayLine()
     preDelayLine.setMaxDelay(static_cast<int>(fs * 500.0 / 1000.0));
 }
 
+DelayNetwork::Settings Reverberation::networkSettings() const
+{
+    constexpr auto relaxed = std::memory_order_relaxed;
+    DelayNetwork::Settings s;
+    s.numChannels = numReverbChannels;
+    s.sampleRate = sampleRate();
+    s.roomFactor = roomFactor();
+    s.reverbTime = parameters.reverbTime.load(relaxed);
+    s.lowBoost = parameters.lowBoost.load(relaxed);
+    s.crossOverFreq = parameters.crossOverFreq.load(relaxed);
+    s.cutOffFreq = parameters.cutOffFreq.load(relaxed);
+    return s;
+}
+
+void Reverberation::updateDelayLines()
+{
+    Lock late(lateLock);
+    network.updateDelayLines(networkSettings());
+}
+
+void Reverberation::updateLineFilters()
+{
+    Lock late(lateLock);
+    network.updateLineFilters(networkSettings());
+}
+
+void Reverberation::updateModulation()
+{
+    Lock late(lateLock);
+    constexpr auto relaxed = std::memory_order_relaxed;
+    const float rate = parameters.modulationRate.load(relaxed);
+    const float depth = parameters.modulationDepth.load(relaxed) / 100.0f * (3.0f / rate) / 1000.0f;
+    modulationStage.setParameters(0.0f, depth, rate, 0.0f, 0.0f);
+}
+
 // ---- Set-up
 // -------------------------------------------------------------------------------------------------
 
@@ -296,7 +326,7 @@ bool Reverberation::prepare(const ChannelConfiguration& input, const ChannelConf
         mapChannels = true;
         numReverbChannels = output.numChannels <= 2 ? output.numChannels : 4;
     }
-    routing = makeRouting(input, output, mapChannels, numReverbChannels);
+    routing = ChannelRouting(input, output, mapChannels, numReverbChannels);
 
     decorrelator.prepare(output, 0.1f, 0.6f);
     setPreDelayLine();
@@ -329,9 +359,7 @@ void Reverberation::reserveStages(int length)
     postEqConvolver.reserve(length, false);
     preDelayLine.reserve(outputConfiguration.numChannels, length);
     modulationStage.reserve(length);
-    // The network runs chunks no longer than the block, whatever the room size makes of the lines.
-    for (auto& line : lineSignals)
-        line.resize(maxReverbChannels, length);
+    network.reserve(length);
 }
 
 std::array<Signal<float>*, Reverberation::numWorkBuffers> Reverberation::workBuffers()
@@ -363,15 +391,7 @@ void Reverberation::reset()
     Lock late(lateLock);
     // The lines too: a reset is how a host recovers a processor whose tail went wrong, and the lines are the
     // only state that would otherwise carry it on.
-    for (FeedbackLine& line : delayLines)
-        std::fill(line.samples.begin(), line.samples.end(), 0.0f);
-    for (int i = 0; i < numLines; ++i)
-    {
-        lowPassFilters[static_cast<size_t>(i)].reset();
-        for (int ch = 0; ch < maxReverbChannels; ++ch)
-            lowPassLanes.clearMemory(i + numLines * ch);
-        shelfFilters[static_cast<size_t>(i)].reset();
-    }
+    network.reset();
     modulationStage.reset();
     postEqConvolver.reset();
     if (convolverBlockSize > 0)
@@ -505,15 +525,7 @@ float Reverberation::getDecayTime(float frequency)
     const double fs = sampleRate();
     if (!(fs > 0.0))
         return reverbTime;
-    const float l0 = roomFactor() * lineBaseDelays[0];
-    // Line 0's loop gain per pass at low frequencies, as the network runs it (the line gain without the
-    // Hadamard normalisation).
-    const float g = 4.0f * lineGains[0];
-    const double w = 2.0 * M_PI * frequency / fs;
-    const std::complex<double> point = std::polar(1.0, -w);
-    const std::complex<double> h = shelfFilters[0].getCoefficients().getResponse(point) *
-                                   lowPassFilters[0].getCoefficients().getResponse(point);
-    return -3.0f * l0 / std::log10(static_cast<float>(std::abs(h)) * g);
+    return network.getDecayTime(frequency, fs, roomFactor());
 }
 
 bool Reverberation::isEarlyDirty()
@@ -549,25 +561,37 @@ int Reverberation::getConvolverBlockSize()
 int Reverberation::getLineLength(int line, int channel)
 {
     Lock late(lateLock);
-    return delayLines[static_cast<size_t>(line + numLines * channel)].length();
+    return network.getLineLength(line, channel);
 }
 
 float Reverberation::getLineGain(int line)
 {
     Lock late(lateLock);
-    return lineGains[static_cast<size_t>(line)];
+    return network.getLineGain(line);
 }
 
 FilterCoefficients Reverberation::getShelfCoefficients(int line)
 {
     Lock late(lateLock);
-    return shelfFilters[static_cast<size_t>(line)].getCoefficients();
+    return network.getShelfCoefficients(line);
 }
 
 FilterCoefficients Reverberation::getLowPassCoefficients(int line)
 {
     Lock late(lateLock);
-    return lowPassFilters[static_cast<size_t>(line)].getCoefficients();
+    return network.getLowPassCoefficients(line);
+}
+
+ChannelRouting Reverberation::getRouting()
+{
+    Lock late(lateLock);
+    return routing;
+}
+
+Signal<float> Reverberation::processLateReverb(const Signal<float>& send)
+{
+    Lock late(lateLock);
+    return network.processLateReverb(send);
 }
 
 int Reverberation::getPreDelayTarget()
@@ -609,7 +633,7 @@ Signal<float> Reverberation::process(const Signal<float>& block)
 
     // Block length and a snapshot of the routing, both under lateLock: a prepare on another thread may
     // replace them at any time.
-    Routing route;
+    ChannelRouting route;
     double fs = 0.0;
     uint32_t serial = 0;
     {
@@ -617,15 +641,15 @@ Signal<float> Reverberation::process(const Signal<float>& block)
         // Some hosts send empty blocks; re-partitioning for one would restart both convolvers from silence.
         if (n <= 0)
         {
-            acquire(outputBuffer, routing.numOutputs, 0);
+            acquire(outputBuffer, routing.getNumOutputs(), 0);
             return outputBuffer;
         }
         // A block of another channel count than prepared (a host that kept its layout after a refused
         // prepare) has no routing: silence, rather than reading channels the block does not have.
-        if (block.numChannels != routing.numInputs)
+        if (block.numChannels != routing.getNumInputs())
         {
-            acquire(outputBuffer, routing.numOutputs, n);
-            for (int ch = 0; ch < routing.numOutputs; ++ch)
+            acquire(outputBuffer, routing.getNumOutputs(), n);
+            for (int ch = 0; ch < routing.getNumOutputs(); ++ch)
                 vp_fill_f32(0.0f, outputBuffer[ch], n);
             return outputBuffer;
         }
@@ -679,15 +703,15 @@ Signal<float> Reverberation::process(const Signal<float>& block)
                 parameters.preDelay.load(r) / 1000.0f);
     if (silenceSeconds > limit)
     {
-        if (!route.mapChannels)
+        if (!route.isMappingChannels())
             return input;
-        acquire(outputBuffer, route.numOutputs, n);
-        mapDryInto(route, input, outputBuffer);
+        acquire(outputBuffer, route.getNumOutputs(), n);
+        route.mapDryInto(input, outputBuffer);
         return outputBuffer;
     }
 
     // The stages below work in buffers of the audio thread (members): no handle to them leaves this call.
-    const int numOutputs = route.numOutputs;
+    const int numOutputs = route.getNumOutputs();
     Signal<float> early;
     if (!parameters.bypassER.load(r) && !earlyLoading.load())
     {
@@ -704,9 +728,9 @@ Signal<float> Reverberation::process(const Signal<float>& block)
     }
 
     Signal<float> send = input;
-    if (route.mapChannels)
+    if (route.isMappingChannels())
     {
-        mixToReverbInto(route, input, sendBuffer);
+        route.mixToReverbInto(input, sendBuffer);
         send = sendBuffer;
     }
 
@@ -729,7 +753,7 @@ Signal<float> Reverberation::process(const Signal<float>& block)
         }
         else
         {
-            runLateReverb(send, lateBuffer);
+            network.runLateReverb(send, lateBuffer);
             Signal<float> late = lateBuffer;
             if (parameters.modulationDepth.load(r) > 0.0f)
             {
@@ -737,9 +761,9 @@ Signal<float> Reverberation::process(const Signal<float>& block)
                 late = modulatedLate;
             }
             Signal<float> back = late;
-            if (route.mapChannels)
+            if (route.isMappingChannels())
             {
-                mixFromReverbInto(route, late, returnBuffer);
+                route.mixFromReverbInto(late, returnBuffer);
                 back = returnBuffer;
             }
             Signal<float> post = postEqConvolver.process(back);
@@ -758,7 +782,7 @@ Signal<float> Reverberation::process(const Signal<float>& block)
     // Spread and level go into wet (the pre-delay's output buffer or fresh silence).
     const float spread = parameters.stereoSpread.load(r);
     if (spread < 100.0f)
-        spreadInPlace(route, wet, spread / 100.0f, spreadScratch);
+        route.spreadInPlace(wet, spread / 100.0f, spreadScratch);
 
     const float dryDb = parameters.dryLevel.load(r);
     const float reverbDb = parameters.reverbLevel.load(r);
@@ -773,9 +797,9 @@ Signal<float> Reverberation::process(const Signal<float>& block)
     else
     {
         // The dry mapping goes straight into the output block, which then takes the sum.
-        acquire(output, route.mapChannels ? numOutputs : input.numChannels, n);
-        if (route.mapChannels)
-            mapDryInto(route, input, output);
+        acquire(output, route.isMappingChannels() ? numOutputs : input.numChannels, n);
+        if (route.isMappingChannels())
+            route.mapDryInto(input, output);
         else
             for (int ch = 0; ch < output.numChannels; ++ch)
                 vp_copy_f32(input[ch], output[ch], n);

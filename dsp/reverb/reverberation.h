@@ -23,10 +23,10 @@
 
 #include "dsp/convolver/convolver.h"
 #include "dsp/filters/decorrelator.h"
-#include "dsp/filters/iir_filter_bank.h"
 #include "dsp/filters/modulation_stage.h"
+#include "dsp/reverb/channel_routing.h"
+#include "dsp/reverb/delay_network.h"
 #include "dsp/reverb/early_reflections.h"
-#include "dsp/reverb/one_pole_lanes.h"
 #include "dsp/reverb/post_equalizer.h"
 #include "dsp/reverb/reverberation_parameters.h"
 #include "dsp/signal/base_audio_processor.h"
@@ -47,9 +47,10 @@ class Reverberation : public BaseAudioProcessor, public ReverbParameters
   public:
     // Parameter indices (Reverberation::DryLevel ...), ranges and defaults: ReverbParameters::specs.
 
-    static constexpr int numLines = 16;
-    static constexpr int maxReverbChannels = 4;
-    static constexpr int maxChannels = 8;
+    static constexpr int numLines = DelayNetwork::numLines;
+    static constexpr int maxReverbChannels = DelayNetwork::maxChannels;
+    static constexpr int maxChannels = ChannelRouting::maxChannels;
+    static_assert(ChannelRouting::maxReverbChannels == DelayNetwork::maxChannels);
     static constexpr double minSampleRate = 10.0;
     // The largest input sample magnitude process takes; beyond it, as for NaN and infinity, a sample counts
     // as silence. Full scale is 1 (this is 180 dB above it), the rule of the dormant processors too.
@@ -101,52 +102,15 @@ class Reverberation : public BaseAudioProcessor, public ReverbParameters
     int getPreDelayTarget();
     int getPreDelayMaximum();
 
-    // ---- The signal path, one block at a time (public for tests; process calls them) ------------------
-
-    // Channel routing by speaker position.
-    Signal<float> mapDryToOutput(const Signal<float>& input) const;
-    Signal<float> mixToReverbChannels(const Signal<float>& input) const;
-    Signal<float> mixFromReverbChannels(const Signal<float>& late) const;
-    Signal<float> applyStereoSpread(const Signal<float>& wet, float spread) const;
+    // A copy of the routing prepare derived from the speaker positions (the dry path, the send and return
+    // mixes, stereo spread).
+    ChannelRouting getRouting();
+    // The late reverberation of a send block (numReverbChannels channels) through the network as process
+    // runs it, without modulation; the network's state advances.
+    Signal<float> processLateReverb(const Signal<float>& send);
 
     // x scaled by a level in dB, ramped along a half cosine when the level changed since the last block.
     static Signal<float> applyLevel(float newDb, float oldDb, const Signal<float>& x);
-
-    // The delay network: a block of any length (cut into chunks no longer than the shortest line), and one
-    // chunk. Callers hold lateLock.
-    Signal<float> processLateReverb(const Signal<float>& send);
-    Signal<float> processDelayNetwork(const Signal<float>& chunk);
-    // One chunk of n samples from send, starting at start, into output at the same position.
-    void runLateReverb(const Signal<float>& send, Signal<float>& result);
-    void runDelayNetwork(const Signal<float>& send, int start, int n, Signal<float>& output);
-
-    // Set-up of the network: empty lines of the room's lengths (then the filters), the line gains and
-    // filters, the modulation settings.
-    void updateDelayLines();
-    void updateLineFilters();
-    void updateModulation();
-
-    // The expensive rebuilds that update performs: early-reflection responses and post-equaliser filters.
-    void updateEarlyReflections();
-    void updatePostEqualizer();
-
-    // The routing that prepare derives from the speaker positions: plain data, copied by process under
-    // lateLock so that a concurrent prepare never changes it under a running block.
-    struct Routing
-    {
-        int numInputs = 0;
-        int numOutputs = 0;
-        int numReverbChannels = 0;
-        bool mapChannels = false;
-        // Dry path: for each output, the input whose samples it carries (the last one in input order that
-        // reaches it), or -1 for silence.
-        std::array<int, maxChannels> dryInputForOutput{};
-        // Send and return weights per speaker and reverb channel; 0 where the speaker takes no part.
-        std::array<std::array<float, maxReverbChannels>, maxChannels> sendWeights{};
-        std::array<std::array<float, maxReverbChannels>, maxChannels> returnWeights{};
-        // Outputs that stereo spread narrows (ordinary and mono speakers).
-        std::array<bool, maxChannels> spreadOutput{};
-    };
 
   private:
     // Parameter values, one relaxed atomic each, so getParameter and process read them without a lock.
@@ -161,31 +125,18 @@ class Reverberation : public BaseAudioProcessor, public ReverbParameters
         std::atomic<bool> bypassDrySignal, bypassLateReverb, bypassER;
     };
 
-    // One delay line of the network: a ring whose length stays fixed between rebuilds. Every chunk reads N
-    // samples at the position and writes N samples back in their place, as a FIFO of constant fill would.
-    struct FeedbackLine
-    {
-        std::vector<float> samples;
-        int position = 0;
-        int length() const { return static_cast<int>(samples.size()); }
-    };
-
-    static Routing makeRouting(const ChannelConfiguration& input, const ChannelConfiguration& output,
-                               bool mapChannels, int numReverbChannels);
-    static Signal<float> mapDryToOutput(const Routing& routing, const Signal<float>& input);
-    static Signal<float> mixToReverbChannels(const Routing& routing, const Signal<float>& input);
-    static Signal<float> mixFromReverbChannels(const Routing& routing, const Signal<float>& late);
-    static Signal<float> applyStereoSpread(const Routing& routing, const Signal<float>& wet, float spread);
-    // As applyStereoSpread, into wet's own storage; mid is a work buffer.
-    // The dry mapping into output (numOutputs x input's length), silence where no input reaches.
-    // The send and return mixes into a caller's buffer (resized; storage reused when large enough).
-    static void mixToReverbInto(const Routing& routing, const Signal<float>& input, Signal<float>& result);
-    static void mixFromReverbInto(const Routing& routing, const Signal<float>& late, Signal<float>& result);
-    static void mapDryInto(const Routing& routing, const Signal<float>& input, const Signal<float>& output);
+    // Set-up of the network from the parameters (callers hold lateLock, or run in prepare): empty lines
+    // of the room's lengths (then the filters), the line gains and filters; the modulation settings.
+    void updateDelayLines();
+    void updateLineFilters();
+    void updateModulation();
+    DelayNetwork::Settings networkSettings() const;
     // x scaled by a level as applyLevel does, in x's own storage; work holds a ramp.
     static void scaleInPlace(float newDb, float oldDb, Signal<float>& x, Signal<float>& work);
-    static void spreadInPlace(const Routing& routing, const Signal<float>& wet, float spread,
-                              Signal<float>& mid);
+
+    // The expensive rebuilds that update performs: early-reflection responses and post-equaliser filters.
+    void updateEarlyReflections();
+    void updatePostEqualizer();
 
     // Storage for blocks of up to `length` samples in the stages that keep their own (convolvers, pre-delay,
     // network work signals, modulation), so that such blocks allocate nothing. Callers hold lateLock and
@@ -214,14 +165,8 @@ class Reverberation : public BaseAudioProcessor, public ReverbParameters
     // Written under both lateLock and earlyLock, so either lock suffices to read it.
     int convolverBlockSize = -1;
     Convolver earlyConvolver;
-    std::array<float, numLines> lineBaseDelays{};
-    std::array<float, numLines> lineGains{};
-    std::array<FeedbackLine, numLines * maxReverbChannels> delayLines;
-    std::vector<Signal<float>> lineSignals;
-    std::array<IirFilterBank, numLines> shelfFilters;
-    std::array<IirFilterBank, numLines> lowPassFilters;
-    // What the network runs for lowPassFilters: the same filters, four lines per operation.
-    OnePoleLanes lowPassLanes;
+    // The late tail's lines and filters, run under lateLock.
+    DelayNetwork network;
     ModulationStage modulationStage;
     Delay<float> preDelayLine;
     Decorrelator decorrelator;
@@ -248,7 +193,8 @@ class Reverberation : public BaseAudioProcessor, public ReverbParameters
     // The host block with its unusable samples silenced, filled only for a block that has one (a work buffer
     // too: its room is reserved with the others).
     Signal<float> guardedInput;
-    Routing routing;
+    // Derived by prepare (under lateLock); process copies it under lateLock at the start of each block.
+    ChannelRouting routing;
     // Block lengths the stages (under both locks) and process's work buffers (audio thread) have room for.
     int reservedStageLength = 0;
     int reservedWorkLength = 0;

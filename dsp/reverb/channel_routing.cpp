@@ -1,8 +1,9 @@
 // Channel routing by speaker position: the send into the internal reverb
 // channels (front-left, front-right, rear-left, rear-right), the return to the
 // output speakers, the dry path, and stereo spread.
-#include "dsp/reverb/reverberation.h"
+#include "dsp/reverb/channel_routing.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace kelm::audio
@@ -26,8 +27,8 @@ const SpeakerPosition frontRight{1.0f, 1.0f, 0.0f, ordinarySpeaker, -1.0f};
 
 // Panning weights of a speaker for the reverb channels, in float as the routing
 // has always computed them.
-std::array<float, Reverberation::maxReverbChannels> panningWeights(const SpeakerPosition& p,
-                                                                   int numReverbChannels)
+std::array<float, ChannelRouting::maxReverbChannels> panningWeights(const SpeakerPosition& p,
+                                                                    int numReverbChannels)
 {
     const float gx = (p.x + 1.0f) * 0.5f;
     const float gy = (p.y + 1.0f) * 0.5f;
@@ -35,7 +36,7 @@ std::array<float, Reverberation::maxReverbChannels> panningWeights(const Speaker
     const float right = std::sqrt(gx);
     const float front = std::sqrt(gy);
     const float rear = std::sqrt(1.0f - gy);
-    std::array<float, Reverberation::maxReverbChannels> weights{};
+    std::array<float, ChannelRouting::maxReverbChannels> weights{};
     weights[0] = front * left;
     if (numReverbChannels >= 2)
         weights[1] = front * right;
@@ -60,16 +61,13 @@ void addScaled(const float* source, float weight, float* destination, int numSam
 
 } // namespace
 
-Reverberation::Routing Reverberation::makeRouting(const ChannelConfiguration& input,
-                                                  const ChannelConfiguration& output, bool mapChannels,
-                                                  int numReverbChannels)
+ChannelRouting::ChannelRouting(const ChannelConfiguration& input, const ChannelConfiguration& output,
+                               bool mapsChannels, int reverbChannels)
+    : numInputs(std::min(input.numChannels, maxChannels)),
+      numOutputs(std::min(output.numChannels, maxChannels)), numReverbChannels(reverbChannels),
+      mapChannels(mapsChannels)
 {
-    Routing r;
-    r.numInputs = std::min(input.numChannels, maxChannels);
-    r.numOutputs = std::min(output.numChannels, maxChannels);
-    r.numReverbChannels = numReverbChannels;
-    r.mapChannels = mapChannels;
-    r.dryInputForOutput.fill(-1);
+    dryInputForOutput.fill(-1);
 
     const auto speakerOf = [](const ChannelConfiguration& c, int i)
     {
@@ -77,73 +75,72 @@ Reverberation::Routing Reverberation::makeRouting(const ChannelConfiguration& in
                                                           : SpeakerPosition{};
     };
 
-    for (int i = 0; i < r.numInputs; ++i)
+    for (int i = 0; i < numInputs; ++i)
     {
         const SpeakerPosition in = speakerOf(input, i);
         if (in.kind == unrecognisedSpeaker)
             continue;
-        for (int o = 0; o < r.numOutputs; ++o)
+        for (int o = 0; o < numOutputs; ++o)
         {
             const SpeakerPosition out = speakerOf(output, o);
             const bool reaches = in.kind == monoSpeaker
                                      ? samePosition(out, frontLeft) || samePosition(out, frontRight)
                                      : samePosition(out, in);
             if (reaches)
-                r.dryInputForOutput[static_cast<size_t>(o)] = i;
+                dryInputForOutput[static_cast<size_t>(o)] = i;
         }
     }
 
     // One input into two to four outputs is a mono source, whatever the host
     // calls its speaker: its dry signal belongs on the front left and right
     // outputs (a centre or unnamed speaker matches no output there).
-    if (r.numInputs == 1 && r.numOutputs >= 2 && r.numOutputs <= 4)
+    if (numInputs == 1 && numOutputs >= 2 && numOutputs <= 4)
     {
         bool found = false;
-        for (int o = 0; o < r.numOutputs; ++o)
+        for (int o = 0; o < numOutputs; ++o)
         {
             const SpeakerPosition out = speakerOf(output, o);
             if (samePosition(out, frontLeft) || samePosition(out, frontRight))
             {
-                r.dryInputForOutput[static_cast<size_t>(o)] = 0;
+                dryInputForOutput[static_cast<size_t>(o)] = 0;
                 found = true;
             }
         }
         if (!found)
-            r.dryInputForOutput[0] = r.dryInputForOutput[1] = 0;
+            dryInputForOutput[0] = dryInputForOutput[1] = 0;
     }
 
-    for (int i = 0; i < r.numInputs; ++i)
+    for (int i = 0; i < numInputs; ++i)
     {
         const SpeakerPosition in = speakerOf(input, i);
         if (takesPartInReverb(in))
-            r.sendWeights[static_cast<size_t>(i)] = panningWeights(in, numReverbChannels);
+            sendWeights[static_cast<size_t>(i)] = panningWeights(in, numReverbChannels);
     }
-    for (int o = 0; o < r.numOutputs; ++o)
+    for (int o = 0; o < numOutputs; ++o)
     {
         const SpeakerPosition out = speakerOf(output, o);
-        r.spreadOutput[static_cast<size_t>(o)] = takesPartInReverb(out);
+        spreadOutput[static_cast<size_t>(o)] = takesPartInReverb(out);
         if (takesPartInReverb(out))
-            r.returnWeights[static_cast<size_t>(o)] = panningWeights(out, numReverbChannels);
+            returnWeights[static_cast<size_t>(o)] = panningWeights(out, numReverbChannels);
     }
-    return r;
 }
 
-Signal<float> Reverberation::mapDryToOutput(const Routing& r, const Signal<float>& input)
+Signal<float> ChannelRouting::mapDryToOutput(const Signal<float>& input) const
 {
-    if (!r.mapChannels)
+    if (!mapChannels)
         return input;
     const int n = input.numSamples;
-    Signal<float> result(r.numOutputs, n);
-    mapDryInto(r, input, result);
+    Signal<float> result(numOutputs, n);
+    mapDryInto(input, result);
     return result;
 }
 
-void Reverberation::mapDryInto(const Routing& r, const Signal<float>& input, const Signal<float>& output)
+void ChannelRouting::mapDryInto(const Signal<float>& input, const Signal<float>& output) const
 {
     const int n = input.numSamples;
-    for (int o = 0; o < r.numOutputs; ++o)
+    for (int o = 0; o < numOutputs; ++o)
     {
-        const int i = r.dryInputForOutput[static_cast<size_t>(o)];
+        const int i = dryInputForOutput[static_cast<size_t>(o)];
         if (i >= 0 && i < input.numChannels)
             vp_copy_f32(input[i], output[o], n);
         else
@@ -151,68 +148,69 @@ void Reverberation::mapDryInto(const Routing& r, const Signal<float>& input, con
     }
 }
 
-Signal<float> Reverberation::mixToReverbChannels(const Routing& r, const Signal<float>& input)
+Signal<float> ChannelRouting::mixToReverbChannels(const Signal<float>& input) const
 {
+    if (!mapChannels)
+        return input;
     Signal<float> result;
-    mixToReverbInto(r, input, result);
+    mixToReverbInto(input, result);
     return result;
 }
 
-void Reverberation::mixToReverbInto(const Routing& r, const Signal<float>& input, Signal<float>& result)
+void ChannelRouting::mixToReverbInto(const Signal<float>& input, Signal<float>& result) const
 {
     const int n = input.numSamples;
-    result.resize(r.numReverbChannels, n);
-    for (int ch = 0; ch < r.numReverbChannels; ++ch)
+    result.resize(numReverbChannels, n);
+    for (int ch = 0; ch < numReverbChannels; ++ch)
         vp_fill_f32(0.0f, result[ch], n);
-    for (int i = 0; i < std::min(r.numInputs, input.numChannels); ++i)
-        for (int ch = 0; ch < r.numReverbChannels; ++ch)
+    for (int i = 0; i < std::min(numInputs, input.numChannels); ++i)
+        for (int ch = 0; ch < numReverbChannels; ++ch)
         {
-            const float w = r.sendWeights[static_cast<size_t>(i)][static_cast<size_t>(ch)];
+            const float w = sendWeights[static_cast<size_t>(i)][static_cast<size_t>(ch)];
             if (w > 0.0f)
                 addScaled(input[i], w, result[ch], n);
         }
 }
 
-Signal<float> Reverberation::mixFromReverbChannels(const Routing& r, const Signal<float>& late)
+Signal<float> ChannelRouting::mixFromReverbChannels(const Signal<float>& late) const
 {
     Signal<float> result;
-    mixFromReverbInto(r, late, result);
+    mixFromReverbInto(late, result);
     return result;
 }
 
-void Reverberation::mixFromReverbInto(const Routing& r, const Signal<float>& late, Signal<float>& result)
+void ChannelRouting::mixFromReverbInto(const Signal<float>& late, Signal<float>& result) const
 {
     const int n = late.numSamples;
-    result.resize(r.numOutputs, n);
-    for (int o = 0; o < r.numOutputs; ++o)
+    result.resize(numOutputs, n);
+    for (int o = 0; o < numOutputs; ++o)
         vp_fill_f32(0.0f, result[o], n);
-    for (int o = 0; o < r.numOutputs; ++o)
-        for (int ch = 0; ch < std::min(r.numReverbChannels, late.numChannels); ++ch)
+    for (int o = 0; o < numOutputs; ++o)
+        for (int ch = 0; ch < std::min(numReverbChannels, late.numChannels); ++ch)
         {
-            const float w = r.returnWeights[static_cast<size_t>(o)][static_cast<size_t>(ch)];
+            const float w = returnWeights[static_cast<size_t>(o)][static_cast<size_t>(ch)];
             if (w > 0.0f)
                 addScaled(late[ch], w, result[o], n);
         }
 }
 
-Signal<float> Reverberation::applyStereoSpread(const Routing& r, const Signal<float>& wet, float spread)
+Signal<float> ChannelRouting::applyStereoSpread(const Signal<float>& wet, float spread) const
 {
     if (wet.numChannels <= 0)
         return wet;
     Signal<float> result = wet.clone();
     Signal<float> mid;
-    spreadInPlace(r, result, spread, mid);
+    spreadInPlace(result, spread, mid);
     return result;
 }
 
-void Reverberation::spreadInPlace(const Routing& r, const Signal<float>& wet, float spread,
-                                  Signal<float>& mid)
+void ChannelRouting::spreadInPlace(const Signal<float>& wet, float spread, Signal<float>& mid) const
 {
     const int numChannels = wet.numChannels;
     const int n = wet.numSamples;
     if (numChannels <= 0)
         return;
-    const auto spreads = [&](int ch) { return ch < maxChannels && r.spreadOutput[static_cast<size_t>(ch)]; };
+    const auto spreads = [&](int ch) { return ch < maxChannels && spreadOutput[static_cast<size_t>(ch)]; };
 
     mid.resize(1, n);
     vp_copy_f32(wet[0], mid[0], n);
@@ -228,28 +226,6 @@ void Reverberation::spreadInPlace(const Routing& r, const Signal<float>& wet, fl
             vp_mul_scalar_inplace_f32(spread, wet[ch], n);
             vp_add_inplace_f32(mid[0], wet[ch], n);
         }
-}
-
-Signal<float> Reverberation::mapDryToOutput(const Signal<float>& input) const
-{
-    return mapDryToOutput(routing, input);
-}
-
-Signal<float> Reverberation::mixToReverbChannels(const Signal<float>& input) const
-{
-    if (!routing.mapChannels)
-        return input;
-    return mixToReverbChannels(routing, input);
-}
-
-Signal<float> Reverberation::mixFromReverbChannels(const Signal<float>& late) const
-{
-    return mixFromReverbChannels(routing, late);
-}
-
-Signal<float> Reverberation::applyStereoSpread(const Signal<float>& wet, float spread) const
-{
-    return applyStereoSpread(routing, wet, spread);
 }
 
 } // namespace kelm::audio

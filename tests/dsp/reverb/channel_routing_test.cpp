@@ -35,12 +35,12 @@ TEST(ChannelMappingTest, MonoIntoFivePointOne)
     ASSERT_TRUE(reverb.prepare(configuration({speaker(0, 1, monoSpeaker)}, test::mappingRate),
                                ChannelConfiguration(6, test::mappingRate)));
     const Signal<float> in = labelled(1, 8);
-    const Signal<float> dry = reverb.mapDryToOutput(in);
+    const Signal<float> dry = reverb.getRouting().mapDryToOutput(in);
     const float expectedDry[] = {1, 1, 0, 0, 0, 0}; // L and R at full level only
     for (int o = 0; o < 6; ++o)
         EXPECT_EQ(dry[o][3], expectedDry[o]) << o;
 
-    const Signal<float> send = reverb.mixToReverbChannels(in);
+    const Signal<float> send = reverb.getRouting().mixToReverbChannels(in);
     ASSERT_EQ(send.numChannels, 4);
     EXPECT_NEAR(send[0][0], std::sqrt(0.5f), 1e-6f);
     EXPECT_NEAR(send[1][0], std::sqrt(0.5f), 1e-6f);
@@ -53,7 +53,7 @@ TEST(ChannelMappingTest, StereoIntoSixChannels)
     Reverberation reverb;
     ASSERT_TRUE(reverb.prepare(ChannelConfiguration(2, test::mappingRate),
                                ChannelConfiguration(6, test::mappingRate)));
-    const Signal<float> dry = reverb.mapDryToOutput(labelled(2, 8));
+    const Signal<float> dry = reverb.getRouting().mapDryToOutput(labelled(2, 8));
     const float expectedDry[] = {1, 2, 0, 0, 0, 0};
     for (int o = 0; o < 6; ++o)
         EXPECT_EQ(dry[o][0], expectedDry[o]) << o;
@@ -64,7 +64,7 @@ TEST(ChannelMappingTest, StereoIntoSixChannels)
         {1, 0, c, 0, 0, 0}, {0, 1, c, 0, 0, 0}, {0, 0, 0, 0, 1, 0}, {0, 0, 0, 0, 0, 1}};
     for (int k = 0; k < 4; ++k)
     {
-        const Signal<float> back = reverb.mixFromReverbChannels(impulse(4, 4, 0, {k}));
+        const Signal<float> back = reverb.getRouting().mixFromReverbChannels(impulse(4, 4, 0, {k}));
         ASSERT_EQ(back.numChannels, 6);
         for (int o = 0; o < 6; ++o)
             EXPECT_NEAR(back[o][0], expected[k][o], 1e-6f) << k << "->" << o;
@@ -77,7 +77,7 @@ TEST(ChannelMappingTest, PanningWeightsOfTheSurroundSpeakers)
     const auto out = configuration(
         {speaker(-1, 1), speaker(1, 1), speaker(0, 1), speaker(-1, -1), speaker(1, -1), speaker(-1, 0)});
     ASSERT_TRUE(reverb.prepare(out, out));
-    const Signal<float> send = reverb.mixToReverbChannels(impulse(6, 2, 0, {5})); // Sl alone
+    const Signal<float> send = reverb.getRouting().mixToReverbChannels(impulse(6, 2, 0, {5})); // Sl alone
     const float c = std::sqrt(0.5f);
     EXPECT_NEAR(send[0][0], c, 1e-6f);
     EXPECT_EQ(send[1][0], 0.0f);
@@ -92,17 +92,17 @@ TEST(ChannelMappingTest, UnrecognisedAndLfeInputsTakeNoPart)
         {speaker(0, 0, unrecognisedSpeaker), speaker(0, 0, lfeSpeaker), speaker(1, 1)}, test::mappingRate);
     ASSERT_TRUE(reverb.prepare(in, ChannelConfiguration(6, test::mappingRate)));
     const Signal<float> in0 = impulse(3, 4, 0, {0});
-    EXPECT_EQ(peakOfChannel(reverb.mixToReverbChannels(in0), 0) +
-                  peakOfChannel(reverb.mixToReverbChannels(in0), 1),
+    EXPECT_EQ(peakOfChannel(reverb.getRouting().mixToReverbChannels(in0), 0) +
+                  peakOfChannel(reverb.getRouting().mixToReverbChannels(in0), 1),
               0.0f);
-    const Signal<float> dry0 = reverb.mapDryToOutput(in0);
+    const Signal<float> dry0 = reverb.getRouting().mapDryToOutput(in0);
     for (int o = 0; o < 6; ++o)
         EXPECT_EQ(peakOfChannel(dry0, o), 0.0f);
     // The LFE input reaches the LFE output dry, and sends nothing.
     const Signal<float> in1 = impulse(3, 4, 0, {1});
-    EXPECT_EQ(reverb.mapDryToOutput(in1)[3][0], 1.0f);
+    EXPECT_EQ(reverb.getRouting().mapDryToOutput(in1)[3][0], 1.0f);
     for (int k = 0; k < 4; ++k)
-        EXPECT_EQ(reverb.mixToReverbChannels(in1)[k][0], 0.0f);
+        EXPECT_EQ(reverb.getRouting().mixToReverbChannels(in1)[k][0], 0.0f);
 }
 
 // A one-channel input into two to four outputs is mono, whatever the host calls its speaker: the dry signal
@@ -116,7 +116,7 @@ TEST(ChannelMappingTest, MonoInputReachesFrontLeftAndRightWhateverItsName)
         {
             ASSERT_TRUE(reverb.prepare(configuration({named}, test::mappingRate),
                                        ChannelConfiguration(outputs, test::mappingRate)));
-            const Signal<float> dry = reverb.mapDryToOutput(labelled(1, 4));
+            const Signal<float> dry = reverb.getRouting().mapDryToOutput(labelled(1, 4));
             EXPECT_EQ(dry[0][0], 1.0f) << outputs << " kind " << named.kind;
             EXPECT_EQ(dry[1][0], 1.0f) << outputs << " kind " << named.kind;
             for (int o = 2; o < outputs; ++o)
@@ -131,10 +131,10 @@ TEST(ChannelMappingTest, StereoSpread)
                                ChannelConfiguration(2, test::mappingRate)));
     const Signal<float> wet = labelled(2, 4); // a = 1, b = 2
     const float mid = 3.0f / std::sqrt(2.0f);
-    const Signal<float> narrow = reverb.applyStereoSpread(wet, 0.0f);
+    const Signal<float> narrow = reverb.getRouting().applyStereoSpread(wet, 0.0f);
     EXPECT_NEAR(narrow[0][0], mid, 1e-6f);
     EXPECT_NEAR(narrow[1][0], mid, 1e-6f);
-    const Signal<float> half = reverb.applyStereoSpread(wet, 0.5f);
+    const Signal<float> half = reverb.getRouting().applyStereoSpread(wet, 0.5f);
     EXPECT_NEAR(half[0][0], 0.5f * 1.0f + 0.5f * mid, 1e-6f);
     EXPECT_NEAR(half[1][0], 0.5f * 2.0f + 0.5f * mid, 1e-6f);
 
@@ -142,7 +142,7 @@ TEST(ChannelMappingTest, StereoSpread)
     Reverberation surround;
     ASSERT_TRUE(surround.prepare(ChannelConfiguration(6, test::mappingRate),
                                  ChannelConfiguration(6, test::mappingRate)));
-    const Signal<float> six = surround.applyStereoSpread(labelled(6, 4), 0.0f);
+    const Signal<float> six = surround.getRouting().applyStereoSpread(labelled(6, 4), 0.0f);
     const float sum = 1 + 2 + 3 + 5 + 6;
     for (int o = 0; o < 6; ++o)
         EXPECT_NEAR(six[o][0], o == 3 ? 4.0f : sum / std::sqrt(6.0f), 1e-5f) << o;
@@ -155,7 +155,7 @@ TEST(ChannelMappingTest, WithoutMappingTheInputIsTheDrySignal)
                                ChannelConfiguration(2, test::mappingRate)));
     ASSERT_FALSE(reverb.isMappingChannels());
     const Signal<float> in = labelled(2, 4);
-    EXPECT_EQ(reverb.mapDryToOutput(in).data, in.data); // shared, not copied
+    EXPECT_EQ(reverb.getRouting().mapDryToOutput(in).data, in.data); // shared, not copied
 }
 
 // The 36 channel configurations {inputs, outputs}, each side in the default layout of its count:

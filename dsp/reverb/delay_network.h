@@ -1,0 +1,91 @@
+// The feedback delay network of the late reverberation: 16 lines per internal channel, a gain, a high shelf
+// and a one-pole low-pass per line, a 16-point Hadamard mix, injection of the input into every line and a
+// permutation of the channels on the way back.
+#pragma once
+
+#include "dsp/filters/iir_filter_bank.h"
+#include "dsp/reverb/one_pole_lanes.h"
+#include "dsp/signal/signal.h"
+
+#include <array>
+#include <vector>
+
+namespace kelm::audio
+{
+
+// Not thread-safe: the processor that owns it serialises every call (its lateLock).
+class DelayNetwork
+{
+  public:
+    static constexpr int numLines = 16;
+    static constexpr int maxChannels = 4;
+
+    // What the lines and their filters are built from: the processor's layout, rate and parameters.
+    struct Settings
+    {
+        int numChannels = 0;
+        double sampleRate = 0.0;
+        // Line lengths scale with it: 1 for the smallest room, 5 for the largest.
+        float roomFactor = 1.0f;
+        float reverbTime = 0.0f;
+        // LowBoost in percent (100 is flat), the shelf's cross-over and the low-pass cut-off in Hz.
+        float lowBoost = 100.0f;
+        float crossOverFreq = 0.0f;
+        float cutOffFreq = 0.0f;
+    };
+
+    DelayNetwork();
+
+    // Empty lines of the room's lengths for settings.numChannels channels, then the filters.
+    void updateDelayLines(const Settings& settings);
+    // The line gains and filters; the lines keep their samples and the retuned filters their memory.
+    void updateLineFilters(const Settings& settings);
+
+    // Room for work signals of chunks of up to `length` samples, so that such blocks allocate nothing.
+    void reserve(int length);
+    // Silences the lines and the filters' memory.
+    void reset();
+
+    // A block of any length (cut into chunks no longer than the shortest line), and one chunk, as new
+    // signals of the network's channels.
+    Signal<float> processLateReverb(const Signal<float>& send);
+    Signal<float> processDelayNetwork(const Signal<float>& chunk);
+    // processLateReverb into a caller's storage (resized; storage reused when large enough).
+    void runLateReverb(const Signal<float>& send, Signal<float>& result);
+
+    // Samples held by the delay line of line `line` in channel `channel` (0 when the line is empty).
+    int getLineLength(int line, int channel) const;
+    float getLineGain(int line) const { return lineGains[static_cast<size_t>(line)]; }
+    FilterCoefficients getShelfCoefficients(int line) const;
+    FilterCoefficients getLowPassCoefficients(int line) const;
+    // Reverberation time in seconds at a frequency in Hz from line 0's gain and filters as they run, for a
+    // positive sample rate.
+    float getDecayTime(float frequency, double sampleRate, float roomFactor) const;
+
+  private:
+    // One delay line: a ring whose length stays fixed between rebuilds. Every chunk reads N samples at the
+    // position and writes N samples back in their place, as a FIFO of constant fill would.
+    struct FeedbackLine
+    {
+        std::vector<float> samples;
+        int position = 0;
+        int length() const { return static_cast<int>(samples.size()); }
+    };
+
+    // One chunk of n samples from send, starting at start, into output at the same position.
+    void runDelayNetwork(const Signal<float>& send, int start, int n, Signal<float>& output);
+
+    int numChannels = 0;
+    // The shelf runs only when LowBoost asks for more than a percent of boost or cut.
+    bool applyShelf = false;
+    std::array<float, numLines> lineBaseDelays{};
+    std::array<float, numLines> lineGains{};
+    std::array<FeedbackLine, numLines * maxChannels> delayLines;
+    std::vector<Signal<float>> lineSignals;
+    std::array<IirFilterBank, numLines> shelfFilters;
+    std::array<IirFilterBank, numLines> lowPassFilters;
+    // What the network runs for lowPassFilters: the same filters, four lines per operation.
+    OnePoleLanes lowPassLanes;
+};
+
+} // namespace kelm::audio
