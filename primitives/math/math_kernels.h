@@ -70,6 +70,9 @@ extern "C"
         vpk_cvt_imag_to_complex_f32_sse41, vpk_cvt_imag_to_complex_f32_avx;
     void vpk_cvt_phase_c32_sse2(const VpComplexF32* src, float* dst, int32_t n);
     decltype(vpk_cvt_phase_c32_sse2) vpk_cvt_phase_c32_ssse3, vpk_cvt_phase_c32_sse41, vpk_cvt_phase_c32_avx;
+    void vpk_cvt_phase_split_f32_sse2(const float* re, const float* im, float* dst, int32_t n);
+    decltype(vpk_cvt_phase_split_f32_sse2) vpk_cvt_phase_split_f32_ssse3, vpk_cvt_phase_split_f32_sse41,
+        vpk_cvt_phase_split_f32_avx;
     void vpk_math_exp_f32_sse2(const float* src, float* dst, int32_t n);
     decltype(vpk_math_exp_f32_sse2) vpk_math_exp_f32_ssse3, vpk_math_exp_f32_sse41, vpk_math_exp_f32_avx;
     int64_t vpk_math_ln_f32_sse2(const float* src, float* dst, int64_t n, void* scratch);

@@ -104,6 +104,15 @@ inline void phaseGroup(V4f re, V4f im, float* out)
     }
 }
 
+// Invalid and underflow are raised by lanes whose values the special path replaces; the kernels clear both
+// flags before returning.
+inline void clearPhaseFlags()
+{
+    const unsigned csr = _mm_getcsr();
+    if ((csr & 0x11u) != 0)
+        _mm_setcsr(csr & ~0x11u);
+}
+
 // src holds 2n floats (re, im interleaved).
 inline void phaseKernel(const float* src, float* dst, int32_t n)
 {
@@ -124,10 +133,29 @@ inline void phaseKernel(const float* src, float* dst, int32_t n)
         for (int32_t j = 0; j < rest; ++j)
             dst[i + j] = out[j];
     }
-    // Invalid and underflow are raised by lanes whose values the special path replaces.
-    const unsigned csr = _mm_getcsr();
-    if ((csr & 0x11u) != 0)
-        _mm_setcsr(csr & ~0x11u);
+    clearPhaseFlags();
+}
+
+// The same from separate arrays of real and imaginary parts (the last partial group padded with 1.0).
+inline void phaseSplitKernel(const float* re, const float* im, float* dst, int32_t n)
+{
+    int32_t i = 0;
+    for (; n - i >= 4; i += 4)
+        phaseGroup(V4f::loadu(re + i), V4f::loadu(im + i), dst + i);
+    const int32_t rest = n - i;
+    if (rest > 0)
+    {
+        alignas(16) float r[4] = {1.0f, 1.0f, 1.0f, 1.0f}, m[4] = {1.0f, 1.0f, 1.0f, 1.0f}, out[4];
+        for (int32_t j = 0; j < rest; ++j)
+        {
+            r[j] = re[i + j];
+            m[j] = im[i + j];
+        }
+        phaseGroup(V4f::load(r), V4f::load(m), out);
+        for (int32_t j = 0; j < rest; ++j)
+            dst[i + j] = out[j];
+    }
+    clearPhaseFlags();
 }
 } // namespace
 } // namespace vpk::VP_CLASS_NS

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <vector>
 
+#include "math/math_kernels.h"
 #include "primitives/math/math_model.h"
 #include "primitives/math/math_support.h"
 #include "primitives/support.h"
@@ -177,6 +178,39 @@ TEST_P(MathPhase, ArgumentChecks)
     EXPECT_EQ(vp_phase_c32(&c, nullptr, 0), VP_ERR_NULL_PTR);
     EXPECT_EQ(vp_phase_c32(&c, &y, 0), VP_ERR_SIZE);
     EXPECT_EQ(y, 7.0f);
+}
+
+// The kernel of separate real and imaginary arrays, the copy of the class: the same groups of four as
+// the interleaved kernel, so the same model bit for bit at every length and part offset (the two arrays
+// placed apart, ending at an inaccessible page), and the same flag clearing.
+TEST_P(MathPhase, SplitKernelMatchesModel)
+{
+    auto* split = cls() <= 1   ? vpk_cvt_phase_split_f32_sse2
+                  : cls() <= 3 ? vpk_cvt_phase_split_f32_ssse3
+                  : cls() == 4 ? vpk_cvt_phase_split_f32_sse41
+                               : vpk_cvt_phase_split_f32_avx;
+    std::vector<float> in = mathtest::values(96, -50.0f, 50.0f, 105, true);
+    in[9] = 2e36f;
+    in[40] = 1e-30f;
+    in[41] = 1e20f;
+    in[60] = floatOf(0x00000005u);
+    for (uint32_t mode : kModes)
+        for (int32_t n = 1; n <= 48; ++n)
+            for (size_t off : {0, 4, 8, 12})
+            {
+                vptest::MxcsrGuard g(mode | 0x0001u | 0x0010u);
+                GuardedBuffer<float> re(n, off), im(n, (off + 4) % 16), dst(n, off % 8);
+                for (int32_t i = 0; i < n; ++i)
+                {
+                    re[i] = in[2 * i];
+                    im[i] = in[2 * i + 1];
+                }
+                split(re.data(), im.data(), dst.data(), n);
+                ASSERT_EQ(_mm_getcsr() & 0x11u, 0u) << n << " " << off << " " << mode;
+                const std::vector<float> want = modelPhase(in, n);
+                ASSERT_TRUE(mathtest::sameBits(dst.data(), want.data(), 4 * n))
+                    << n << " " << off << " " << mode;
+            }
 }
 
 VP_INSTANTIATE_PER_CLASS(MathPhase);
