@@ -56,6 +56,44 @@ extern "C" void vpk_vec_mul_scalar_body_f32_sse2(const float* src, float value, 
         storeAny(dst + i, loadAny(src + i) * value);
 }
 
+// float64: fewer than 5 elements one at a time; else passes of 4 (two two-lane products), stored lane by
+// lane when the destination is not 8-byte aligned, else with aligned stores after at most one leading
+// element; the last count mod 4 one at a time. One product per element with the source element first (a NaN
+// source keeps its payload beside a NaN value) on every path, so every path gives the same bits.
+extern "C" void vpk_vec_mul_scalar_body_f64_sse2(const double* src, double value, double* dst, int32_t count)
+{
+    using namespace vpk::VP_CLASS_NS;
+    uint32_t n = static_cast<uint32_t>(count);
+    const V2d g = V2d::broadcast(value);
+    // Singles through the vector unit too: a scalar product's operand order is the compiler's choice.
+    const auto one = [&g](const double* s, double* d) { mulLane0(V2d::loadLane0(s), g).storeLane0(d); };
+    if (n >= 5)
+    {
+        if (!isAligned(dst, 8))
+            for (; n >= 4; n -= 4, src += 4, dst += 4)
+                for (int j = 0; j < 4; j += 2)
+                {
+                    const V2d y = V2d::loadu(src + j) * g;
+                    y.storeLane0(dst + j);
+                    swapLanes(y).storeLane0(dst + j + 1);
+                }
+        else
+        {
+            if (!isAligned(dst, 16))
+            {
+                one(src++, dst++);
+                --n;
+            }
+            const bool alignedSrc = isAligned(src, 16);
+            for (; n >= 4; n -= 4, src += 4, dst += 4)
+                for (int j = 0; j < 4; j += 2)
+                    ((alignedSrc ? V2d::load(src + j) : V2d::loadu(src + j)) * g).store(dst + j);
+        }
+    }
+    for (uint32_t i = 0; i < n; ++i)
+        one(src + i, dst + i);
+}
+
 extern "C" VpStatus VP_CLASS_NAME(vpk_vec_mul_scalar_f32)(const float* src, float value, float* dst,
                                                           int32_t count)
 {
