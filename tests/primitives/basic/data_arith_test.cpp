@@ -127,6 +127,39 @@ TEST_P(DataArith, SubtrahendFirstSameArrayAndChecks)
 }
 
 // ---- Multiply and divide by a value ------------------------------------------------------------------
+// With exactly one NaN operand, on either side, the result is that NaN, quieted, its sign and payload kept,
+// in every class and at every position of the loop (head, body and tail elements).
+TEST_P(DataArith, OneNanOperandGivesItsPayload)
+{
+    const uint32_t nans[] = {0x7FC12345u, 0xFFC0ABCDu, 0x7F801234u /* signalling */, 0xFFFFFFFFu};
+    for (const uint32_t nanBits : nans)
+        for (const bool nanInSource : {true, false})
+            for (size_t off : {0, 4, 8, 12})
+            {
+                const int32_t n = 23;
+                GuardedBuffer<float> src(n, 0), dst(n, off);
+                std::vector<float> before(n);
+                for (int32_t i = 0; i < n; ++i)
+                {
+                    src[i] = nanInSource ? floatOf(nanBits) : 1.5f + static_cast<float>(i);
+                    before[i] = nanInSource ? 2.0f - static_cast<float>(i) : floatOf(nanBits);
+                }
+                const uint32_t want = nanBits | 0x00400000u;
+                for (Op op : {Op::Add, Op::Sub, Op::Mul})
+                {
+                    std::memcpy(dst.data(), before.data(), 4 * n);
+                    const VpStatus st = op == Op::Add   ? vp_add_inplace_f32(src.data(), dst.data(), n)
+                                        : op == Op::Sub ? vp_sub_inplace_f32(src.data(), dst.data(), n)
+                                                        : vp_mul_inplace_f32(src.data(), dst.data(), n);
+                    ASSERT_EQ(st, VP_OK);
+                    for (int32_t i = 0; i < n; ++i)
+                        ASSERT_EQ(bitsOf(dst[i]), want) << "op " << static_cast<int>(op) << " NaN 0x"
+                                                        << std::hex << nanBits << " in source " << nanInSource
+                                                        << " offset " << std::dec << off << " element " << i;
+                }
+            }
+}
+
 class DataScale : public PerClass
 {
 };

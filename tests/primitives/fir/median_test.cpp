@@ -3,7 +3,9 @@
 // samples and the temporary of the long windows.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <utility>
 #include <vector>
 
 #include "fir/median_kernels.h"
@@ -275,6 +277,49 @@ TEST(MedianKernels, InPlaceEntriesAndAllocation)
     EXPECT_EQ(vpk_median_alloc_f32_ssse3(-3), nullptr);
     EXPECT_EQ(vpk_median_alloc_f32_sse2(536870912), nullptr); // 2^31 bytes: not representable
     EXPECT_EQ(heap.mallocCalls, 0);
+}
+// The sort kernel itself: ascending, NaN above every number, a permutation of its input, at every count
+// up to beyond the lengths the filter's long windows use, duplicates, signed zeros and infinities included.
+TEST(MedianKernels, SortOrdersAscendingWithNanAboveEveryNumber)
+{
+    using Sort = void (*)(float*, int32_t);
+    const std::pair<int, Sort> copies[] = {
+        {0, vpk_median_sort_f32_sse2}, {2, vpk_median_sort_f32_ssse3}, {5, vpk_median_sort_f32_avx}};
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    const float specials[] = {nan, -0.0f, 0.0f, inf, -inf, 3.0f, 3.0f, -nan};
+    const auto bitsOf = [](const std::vector<float>& v)
+    {
+        std::vector<uint32_t> b(v.size());
+        std::memcpy(b.data(), v.data(), 4 * v.size());
+        std::sort(b.begin(), b.end());
+        return b;
+    };
+    for (const auto& [cls, sort] : copies)
+    {
+        if (!vptest::canRun(cls))
+            continue;
+        for (int32_t count : {0, 1, 2, 3, 4, 5, 8, 9, 16, 31, 64, 101, 257})
+        {
+            std::vector<float> v = vptest::randomFloats(static_cast<size_t>(count), 40 + count, -4.0f, 4.0f);
+            for (int32_t k = 0; k < count; k += 3)
+                v[static_cast<size_t>(k)] = specials[(k / 3) % 8];
+            std::vector<float> out = v;
+            sort(out.data(), count);
+            SCOPED_TRACE(testing::Message() << "class " << cls << " count " << count);
+            EXPECT_EQ(bitsOf(out), bitsOf(v));
+            int32_t firstNan = count;
+            for (int32_t k = 0; k < count; ++k)
+                if (std::isnan(out[static_cast<size_t>(k)]))
+                {
+                    firstNan = k;
+                    break;
+                }
+            for (int32_t k = firstNan; k < count; ++k)
+                ASSERT_TRUE(std::isnan(out[static_cast<size_t>(k)])) << k;
+            for (int32_t k = 0; k + 1 < firstNan; ++k)
+                ASSERT_LE(out[static_cast<size_t>(k)], out[static_cast<size_t>(k + 1)]) << k;
+        }
+    }
 }
 } // namespace
 } // namespace KQ_UNITY_ID

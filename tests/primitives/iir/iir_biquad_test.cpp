@@ -381,6 +381,41 @@ TEST_P(IirCascade, Float64FilterMatchesTheModel)
     matchesTheModel<double>(cls());
 }
 
+// Source and destination at byte addresses that are not multiples of the sample size give the bits of
+// aligned arrays, through the per-sample steps and the section-by-section blocks alike.
+template <typename T> void filtersAtByteOffsets()
+{
+    const int sections = 2, total = 3 + 8 + 41;
+    const std::vector<T> taps = sectionTaps<T>(sections, 31);
+    const std::vector<T> x = signal<T>(total, 9);
+    const auto run = [&](size_t srcOff, size_t dstOff)
+    {
+        CascadeState st(kindOf<T>(), sections);
+        EXPECT_EQ(setTaps(taps.data(), st.get()), VP_OK);
+        vptest::GuardedBuffer<unsigned char> src(sizeof(T) * total, srcOff), dst(sizeof(T) * total, dstOff);
+        std::memcpy(src.data(), x.data(), sizeof(T) * total);
+        int at = 0;
+        for (int c : {3, 8, 41})
+        {
+            EXPECT_EQ(filter(reinterpret_cast<const T*>(src.data()) + at,
+                             reinterpret_cast<T*>(dst.data()) + at, c, st.get()),
+                      VP_OK);
+            at += c;
+        }
+        return std::vector<unsigned char>(dst.data(), dst.data() + sizeof(T) * total);
+    };
+    const std::vector<unsigned char> want = run(0, 0);
+    for (size_t srcOff : {1, 2, 3, 5})
+        for (size_t dstOff : {1, 3, 6, 0})
+            EXPECT_EQ(run(srcOff, dstOff), want) << "source +" << srcOff << " destination +" << dstOff;
+}
+
+TEST_P(IirCascade, FiltersAtByteOffsets)
+{
+    filtersAtByteOffsets<float>();
+    filtersAtByteOffsets<double>();
+}
+
 TEST_P(IirCascade, OneSectionAgreesWithAnOrderTwoState)
 {
     const std::vector<double> taps = sectionTaps<double>(1, 31);
