@@ -3,6 +3,7 @@
 #include "primitives/support.h"
 
 #include <cmath>
+#include <cstring>
 
 // One namespace per file: the test program compiles its sources in batches.
 namespace KQ_UNITY_ID
@@ -165,6 +166,46 @@ TEST(CpuSupport, SmallRoutines)
     EXPECT_EQ(vp_cpu_has_long_mode(), 0);
     cpu.set(0x80000000, 0, {0x80000001, 0, 0, 0});
     EXPECT_EQ(vp_cpu_has_long_mode(), 1);
+}
+
+// Every field of the record from its own leaf and bits; the reserved field is left as it was.
+TEST(CpuSupport, GetInfoFillsEveryFieldFromItsLeaf)
+{
+    FakeCpu cpu;
+    cpu.setVendor("GenuineIntel", 4);
+    // Family 6, model 0xD, stepping 7, type 2, extended model 0xA, extended family 0x12.
+    const uint32_t eax1 = (0x12u << 20) | (0xAu << 16) | (2u << 12) | (6u << 8) | (0xDu << 4) | 7u;
+    // SSE3, SSSE3, SSE4.1, MOVBE, OSXSAVE, AVX; no SSE4.2.
+    const uint32_t ecx1 = 1u | (1u << 9) | (1u << 19) | (1u << 22) | (1u << 27) | (1u << 28);
+    // MMX, SSE2, HTT; no SSE (so each flag is read from its own bit).
+    const uint32_t edx1 = (1u << 23) | (1u << 26) | (1u << 28);
+    cpu.set(1, 0, {eax1, 2u << 16, ecx1, edx1});
+    cpu.set(2, 0, {0x665B5001u, 0, 0, 0x007A7000u});
+    cpu.set(4, 0, {5u << 26, 0, 0, 0});
+    cpu.set(0x80000000, 0, {0x80000001, 0, 0, 0});
+    cpu.set(0x80000001, 0, {0, 0, 0, 1u << 29});
+    VpCpuInfo info;
+    std::memset(&info, 0xA5, sizeof info);
+    vp_cpu_get_info(&info);
+    const uint32_t want[23] = {6, 7, 0xD, 2, edx1, 0x665B5001u, 0x007A7000u, 1,   0xA5A5A5A5u, 0, 1, 1,
+                               1, 1, 1,   6, 1,    0,           0x12,        0xA, 1,           1, 1};
+    uint32_t got[23];
+    static_assert(sizeof got == sizeof info, "23 fields of 32 bits");
+    std::memcpy(got, &info, sizeof got);
+    for (int i = 0; i < 23; ++i)
+        EXPECT_EQ(got[i], want[i]) << "field " << i;
+}
+
+// The reserved precision value 01 reads as 64-bit precision (no precision flag) and goes back as 11.
+TEST(CpuSupport, X87ReservedPrecisionIsRewrittenAsExtended)
+{
+    const uint32_t saved = vp_cpu_get_x87_control();
+    vp_cpu_load_x87_control((saved & ~0x300u) | 0x100u);
+    const VpFpFlags flags = vp_cpu_control_x87(0, 0);
+    EXPECT_EQ(flags & VP_FP_PRECISION_MASK, 0u);
+    EXPECT_EQ((vp_cpu_get_x87_control() >> 8) & 3u, 3u);
+    EXPECT_EQ(vp_cpu_get_x87_control() & ~0x300u, saved & ~0x300u);
+    vp_cpu_load_x87_control(saved);
 }
 
 TEST(CpuSupport, X87ControlRoundTripsThroughFlags)
