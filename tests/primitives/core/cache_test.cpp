@@ -1,4 +1,7 @@
 // Largest-cache query (cached) and the uncached leaf-2 probe.
+#include <utility>
+#include <vector>
+
 #include "core/cpu.h"
 #include "primitives/support.h"
 
@@ -138,6 +141,59 @@ TEST(CacheTables, SizeCodesMatchTheDescriptorTable)
         EXPECT_EQ(uint64_t(c->code >> 4) << ((c->code & 15) + 18), vp_tab_cache_descriptors[codes].size);
     }
     EXPECT_EQ(codes, 43);
+}
+
+// The descriptor table entry by entry, written out independently of it: each size with its descriptors in
+// table order.
+TEST(CacheTables, DescriptorsAndSizesAreTheListedOnes)
+{
+    constexpr uint32_t KiB = 1024, MiB = 1024 * KiB;
+    const std::vector<std::pair<uint32_t, std::vector<uint32_t>>> groups = {
+        {24 * MiB, {0xEC}},
+        {18 * MiB, {0xEB}},
+        {16 * MiB, {0x4D}},
+        {12 * MiB, {0xEA, 0x4C}},
+        {8 * MiB, {0xE4, 0xDE, 0x4B, 0x47}},
+        {6 * MiB, {0x4E, 0x4A}},
+        {4 * MiB, {0xE3, 0xDD, 0xD8, 0x49, 0x29, 0x46}},
+        {3 * MiB, {0x48}},
+        {2 * MiB, {0xE2, 0xDC, 0xD7, 0xD2, 0x25, 0x7D, 0x85, 0x45}},
+        {1 * MiB, {0xD6, 0xD1, 0x23, 0x87, 0x7C, 0x78, 0x84, 0x44}},
+        {512 * KiB, {0xD0, 0x22, 0x7B, 0x80, 0x86, 0x3E, 0x7F, 0x83, 0x43}},
+        {384 * KiB, {0x3D}},
+        {256 * KiB, {0x21, 0x7A, 0x82, 0x3C, 0x3F, 0x42}},
+        {192 * KiB, {0x3A}},
+        {128 * KiB, {0x79, 0x39, 0x3B, 0x41}},
+    };
+    const VpCacheDescriptor* e = vp_tab_cache_descriptors;
+    for (const auto& [size, descriptors] : groups)
+        for (uint32_t d : descriptors)
+        {
+            EXPECT_EQ(e->descriptor, d);
+            EXPECT_EQ(e->size, size) << "descriptor 0x" << std::hex << d;
+            ++e;
+        }
+    EXPECT_EQ(e->descriptor, 0u);
+    EXPECT_EQ(e->size, 0u);
+    // The size codes in use: mantissa high, exponent low, bytes = m << (e + 18).
+    const std::vector<std::pair<uint32_t, uint8_t>> codes = {
+        {24 * MiB, 0xC3}, {18 * MiB, 0x93}, {16 * MiB, 0x16}, {12 * MiB, 0x34},
+        {8 * MiB, 0x15},  {6 * MiB, 0x33},  {4 * MiB, 0x14},  {3 * MiB, 0x32},
+        {2 * MiB, 0x13},  {1 * MiB, 0x12},  {512 * KiB, 0x11}};
+    for (const VpCacheSizeCode* c = vp_tab_cache_size_codes; c->descriptor != 0; ++c)
+    {
+        uint32_t size = 0;
+        for (const auto& [s, d] : groups)
+            for (uint32_t x : d)
+                if (x == c->descriptor)
+                    size = s;
+        bool listed = false;
+        for (const auto& [s, code] : codes)
+            if (s == size)
+                listed = listed || (code == c->code);
+        EXPECT_TRUE(listed) << "descriptor 0x" << std::hex << int(c->descriptor) << " code 0x"
+                            << int(c->code);
+    }
 }
 } // namespace
 } // namespace KQ_UNITY_ID
