@@ -192,6 +192,29 @@ TEST_P(FirFilter, OverlapSaveSchedules)
     }
 }
 
+// 32768 taps and more take transforms of order 17 and up, past the orders the shorter filters reach: the
+// outputs of two long calls, sampled across the stream, against the double convolution.
+TEST_P(FirFilter, TransformOfOrder17AndUp)
+{
+    const int t = 32768 + 3, n1 = 70001, n2 = 131072;
+    const std::vector<float> taps = vptest::randomFloats(t, 17);
+    const std::vector<float> x = vptest::randomFloats(n1 + n2, 18);
+    StateOwner st;
+    ASSERT_EQ(vp_fir_create_f32(&st.s, taps.data(), t, nullptr), VP_OK);
+    ASSERT_NE(st.s->fft_spec, nullptr);
+    std::vector<float> y(n1 + n2);
+    ASSERT_EQ(vp_fir_filter_f32(x.data(), y.data(), n1, st.s), VP_OK);
+    ASSERT_EQ(vp_fir_filter_f32(x.data() + n1, y.data() + n1, n2, st.s), VP_OK);
+    const double tol = 2e-6 * absSum(taps, 1.0);
+    for (int i = 0; i < n1 + n2; i += (i < 40 || i > n1 + n2 - 40 || (i > n1 - 40 && i < n1 + 40)) ? 1 : 977)
+    {
+        double want = 0.0;
+        for (int k = 0; k < t && k <= i; ++k)
+            want += double(taps[k]) * double(x[i - k]);
+        ASSERT_NEAR(y[i], want, tol) << "output " << i;
+    }
+}
+
 // Cutting a stream into calls of any lengths (and so across both paths) gives the output of one call, up
 // to rounding; the history carried between calls is exact.
 TEST_P(FirFilter, AnySplitGivesTheSameStream)
