@@ -134,7 +134,7 @@ TEST(MathLnF64, MatchesModelAtEveryCountAndOffset)
     {
         if (!vptest::canRun(c.cls))
             continue;
-        for (uint32_t mode : mathtest::kModes)
+        for (uint32_t mode : mathtest::kModesAndRoundings)
         {
             vptest::MxcsrGuard guard(mode);
             for (int32_t n : {1, 2, 3, 4, 5, 8, 9, 31, 32, 33, 300})

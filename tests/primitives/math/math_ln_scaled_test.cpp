@@ -160,7 +160,7 @@ TEST(MathLnScaled, MatchesModelAtEveryLayout)
     {
         if (!vptest::canRun(c.cls))
             continue;
-        for (uint32_t mode : mathtest::kModes)
+        for (uint32_t mode : mathtest::kModesAndRoundings)
         {
             vptest::MxcsrGuard guard(mode);
             for (size_t n : {1, 3, 4, 7, 31, 32, 33, 40, 47, 100})

@@ -92,7 +92,7 @@ TEST_F(MathSquareWide, MatchesModelsAtEveryLayout)
     {
         if (!vptest::canRun(c.cls))
             continue;
-        for (uint32_t mode : mathtest::kModes)
+        for (uint32_t mode : mathtest::kModesAndRoundings)
         {
             vptest::MxcsrGuard guard(mode);
             std::vector<int32_t> counts;

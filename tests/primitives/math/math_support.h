@@ -67,6 +67,9 @@ inline std::vector<float> values(size_t n, float lo, float hi, uint64_t seed, bo
 // The MXCSR settings the bit-exact comparisons run under: default, and flush-to-zero with
 // denormals-are-zero.
 inline const uint32_t kModes[2] = {0x1F80u, 0x1F80u | 0x8040u};
+// The same and the three directed rounding modes (down, up, toward zero), for kernels whose results the
+// rounding mode reaches.
+inline const uint32_t kModesAndRoundings[5] = {0x1F80u, 0x1F80u | 0x8040u, 0x3F80u, 0x5F80u, 0x7F80u};
 
 inline bool sameBits(const void* a, const void* b, size_t bytes)
 {

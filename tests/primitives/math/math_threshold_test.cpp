@@ -67,8 +67,8 @@ template <typename T> std::string show(const T& x)
 
 // Runs the kernel for counts 1..maxCount at every source and destination offset (multiples of the smaller
 // of the element size and 4 bytes, 2 for int16) and compares with model applied to every element; the
-// bytes before and after the destination range must stay as they were. inPlace: the kernel gets the
-// destination as its source, after the input was copied there.
+// bytes before and after the destination range must stay as they were; in both MXCSR modes. inPlace: the
+// kernel gets the destination as its source, after the input was copied there.
 template <typename T>
 void expectElementRule(const std::vector<T>& input, const std::function<void(const T*, T*, int32_t)>& kernel,
                        const std::function<T(const T&)>& model, bool inPlace, int32_t maxCount = 37)
@@ -81,40 +81,46 @@ void expectElementRule(const std::vector<T>& input, const std::function<void(con
         (reinterpret_cast<uintptr_t>(srcStore.data()) + 63) & ~uintptr_t(63));
     unsigned char* dstBase = reinterpret_cast<unsigned char*>(
         (reinterpret_cast<uintptr_t>(dstStore.data()) + 63) & ~uintptr_t(63));
-    for (size_t srcOff = 0; srcOff < 16; srcOff += step)
-        for (size_t dstOff = 0; dstOff < 16; dstOff += step)
-        {
-            if (inPlace && srcOff != 0)
-                break;
-            for (int32_t n = 1; n <= maxCount; ++n)
+    // Default mode and flush-to-zero with denormals-are-zero (the mode the product runs in); the model
+    // runs in the same mode.
+    for (const uint32_t mode : mathtest::kModes)
+        for (size_t srcOff = 0; srcOff < 16; srcOff += step)
+            for (size_t dstOff = 0; dstOff < 16; dstOff += step)
             {
-                std::vector<T> x(static_cast<size_t>(n));
-                for (int32_t i = 0; i < n; ++i)
-                    x[static_cast<size_t>(i)] =
-                        input[(static_cast<size_t>(i) + dstOff / step) % input.size()];
-                std::memset(dstBase, 0xA5, bytes);
-                unsigned char* dst = dstBase + guard + dstOff;
-                unsigned char* src = srcBase + guard + srcOff;
-                std::memcpy(inPlace ? dst : src, x.data(), static_cast<size_t>(n) * sizeof(T));
-                kernel(reinterpret_cast<const T*>(inPlace ? dst : src), reinterpret_cast<T*>(dst), n);
-                for (int32_t i = 0; i < n; ++i)
+                vptest::MxcsrGuard modeGuard(mode);
+                if (inPlace && srcOff != 0)
+                    break;
+                for (int32_t n = 1; n <= maxCount; ++n)
                 {
-                    T got;
-                    std::memcpy(&got, dst + static_cast<size_t>(i) * sizeof(T), sizeof(T));
-                    const T want = model(x[static_cast<size_t>(i)]);
-                    ASSERT_TRUE(sameBits(got, want))
-                        << "n " << n << " src+" << srcOff << " dst+" << dstOff << " element " << i << ": in "
-                        << show(x[static_cast<size_t>(i)]) << " got " << show(got) << " want " << show(want);
-                }
-                for (size_t b = 0; b < bytes; ++b)
-                {
-                    if (b < guard + dstOff || b >= guard + dstOff + static_cast<size_t>(n) * sizeof(T))
+                    std::vector<T> x(static_cast<size_t>(n));
+                    for (int32_t i = 0; i < n; ++i)
+                        x[static_cast<size_t>(i)] =
+                            input[(static_cast<size_t>(i) + dstOff / step) % input.size()];
+                    std::memset(dstBase, 0xA5, bytes);
+                    unsigned char* dst = dstBase + guard + dstOff;
+                    unsigned char* src = srcBase + guard + srcOff;
+                    std::memcpy(inPlace ? dst : src, x.data(), static_cast<size_t>(n) * sizeof(T));
+                    kernel(reinterpret_cast<const T*>(inPlace ? dst : src), reinterpret_cast<T*>(dst), n);
+                    for (int32_t i = 0; i < n; ++i)
                     {
-                        ASSERT_EQ(dstBase[b], 0xA5) << "byte outside the destination written, n " << n;
+                        T got;
+                        std::memcpy(&got, dst + static_cast<size_t>(i) * sizeof(T), sizeof(T));
+                        const T want = model(x[static_cast<size_t>(i)]);
+                        ASSERT_TRUE(sameBits(got, want))
+                            << "mode " << std::hex << mode << std::dec << " n " << n << " src+" << srcOff
+                            << " dst+" << dstOff << " element " << i << ": in "
+                            << show(x[static_cast<size_t>(i)]) << " got " << show(got) << " want "
+                            << show(want);
+                    }
+                    for (size_t b = 0; b < bytes; ++b)
+                    {
+                        if (b < guard + dstOff || b >= guard + dstOff + static_cast<size_t>(n) * sizeof(T))
+                        {
+                            ASSERT_EQ(dstBase[b], 0xA5) << "byte outside the destination written, n " << n;
+                        }
                     }
                 }
             }
-        }
 }
 
 // Both forms: separate arrays, then the destination given as the source.
@@ -303,7 +309,7 @@ TEST_P(MathThresholdKernels, ClampSpecialValues)
 
 TEST_P(MathThresholdKernels, ReplacesOnOneSide)
 {
-    for (const float level : {0.0f, -0.0f, 1.0f, kNanF})
+    for (const float level : {0.0f, -0.0f, 1.0f, kNanF, 1e-40f})
     {
         const float value = -7.0f;
         SCOPED_TRACE(testing::Message() << "level " << level);
@@ -320,7 +326,7 @@ TEST_P(MathThresholdKernels, ReplacesOnOneSide)
             },
             [&](const float& x) { return level < x ? value : x; });
     }
-    for (const double level : {0.0, -0.0, 1.0, kNan})
+    for (const double level : {0.0, -0.0, 1.0, kNan, -1e-310})
     {
         const double value = -kNan;
         const auto below = [&](const double& x) { return level <= x ? x : value; };
