@@ -3,7 +3,7 @@
 // 4-byte offsets with the arrays ending at (or starting after) an inaccessible page, and special values
 // (NaN payloads, signed zeros, infinities, denormals) under every flush and rounding mode.
 #include <cmath>
-#include <limits>
+#include <random>
 #include <vector>
 
 #include "basic/window_entries.h"
