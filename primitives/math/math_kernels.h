@@ -70,6 +70,16 @@ extern "C"
         vpk_cvt_imag_to_complex_f32_sse41, vpk_cvt_imag_to_complex_f32_avx;
     void vpk_cvt_phase_c32_sse2(const VpComplexF32* src, float* dst, int32_t n);
     decltype(vpk_cvt_phase_c32_sse2) vpk_cvt_phase_c32_ssse3, vpk_cvt_phase_c32_sse41, vpk_cvt_phase_c32_avx;
+    // Magnitudes in float64 (classes 0 to 4): complex float64 interleaved or as two arrays, and scaled
+    // complex int32 (sqrt(re^2 + im^2) * 2^-scale, rounded to nearest even, saturated).
+    void vpk_cvt_magnitude_c64_sse2(const double* src, double* dst, int32_t n);
+    decltype(vpk_cvt_magnitude_c64_sse2) vpk_cvt_magnitude_c64_ssse3, vpk_cvt_magnitude_c64_sse41;
+    void vpk_cvt_magnitude_split_f64_sse2(const double* re, const double* im, double* dst, int32_t n);
+    decltype(vpk_cvt_magnitude_split_f64_sse2) vpk_cvt_magnitude_split_f64_ssse3,
+        vpk_cvt_magnitude_split_f64_sse41;
+    void vpk_cvt_magnitude_scaled_cs32_sse2(const int32_t* src, int32_t* dst, int32_t n, int32_t scale);
+    decltype(vpk_cvt_magnitude_scaled_cs32_sse2) vpk_cvt_magnitude_scaled_cs32_ssse3,
+        vpk_cvt_magnitude_scaled_cs32_sse41;
     void vpk_cvt_phase_split_f32_sse2(const float* re, const float* im, float* dst, int32_t n);
     decltype(vpk_cvt_phase_split_f32_sse2) vpk_cvt_phase_split_f32_ssse3, vpk_cvt_phase_split_f32_sse41,
         vpk_cvt_phase_split_f32_avx;
