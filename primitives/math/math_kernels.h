@@ -72,6 +72,14 @@ extern "C"
     decltype(vpk_cvt_phase_c32_sse2) vpk_cvt_phase_c32_ssse3, vpk_cvt_phase_c32_sse41, vpk_cvt_phase_c32_avx;
     // Magnitudes in float64 (classes 0 to 4): complex float64 interleaved or as two arrays, and scaled
     // complex int32 (sqrt(re^2 + im^2) * 2^-scale, rounded to nearest even, saturated).
+    // Magnitudes in float32 by the refined estimate (classes 0 to 4): complex float32 as two arrays, and
+    // complex int16.
+    void vpk_cvt_magnitude_split_f32_sse2(const float* re, const float* im, float* dst, int32_t n);
+    decltype(vpk_cvt_magnitude_split_f32_sse2) vpk_cvt_magnitude_split_f32_ssse3,
+        vpk_cvt_magnitude_split_f32_sse41;
+    void vpk_cvt_magnitude_cs16_f32_sse2(const int16_t* src, float* dst, int32_t n);
+    decltype(vpk_cvt_magnitude_cs16_f32_sse2) vpk_cvt_magnitude_cs16_f32_ssse3,
+        vpk_cvt_magnitude_cs16_f32_sse41;
     void vpk_cvt_magnitude_c64_sse2(const double* src, double* dst, int32_t n);
     decltype(vpk_cvt_magnitude_c64_sse2) vpk_cvt_magnitude_c64_ssse3, vpk_cvt_magnitude_c64_sse41;
     void vpk_cvt_magnitude_split_f64_sse2(const double* re, const double* im, double* dst, int32_t n);
