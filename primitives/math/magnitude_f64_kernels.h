@@ -69,19 +69,29 @@ inline V4i magnitudesCs32(V4i pairs, V2d factor)
     return roundToInts(min(m, V2d::broadcast(2147483647.0)));
 }
 
-inline void magnitudeScaledCs32(const int32_t* s, int32_t* d, int32_t n, int32_t scale)
+// Runs body under round to nearest, restoring the caller's rounding bits (and no other) afterwards.
+template <typename Body> inline void withNearestRounding(Body body)
 {
     const unsigned csr = _mm_getcsr();
     if ((csr & 0x6000u) != 0)
         _mm_setcsr(csr & ~0x6000u);
-    const V2d factor = scaleFactor(scale);
-    int32_t i = 0;
-    for (; n - i >= 2; i += 2)
-        magnitudesCs32(V4i::loadu(s + 2 * i), factor).storeLow64(d + i);
-    if (i < n)
-        storeAny(d + i, lane0(magnitudesCs32(V4i::loadLow64(s + 2 * i), factor)));
+    body();
     if ((csr & 0x6000u) != 0)
         _mm_setcsr((_mm_getcsr() & ~0x6000u) | (csr & 0x6000u));
+}
+
+inline void magnitudeScaledCs32(const int32_t* s, int32_t* d, int32_t n, int32_t scale)
+{
+    withNearestRounding(
+        [&]
+        {
+            const V2d factor = scaleFactor(scale);
+            int32_t i = 0;
+            for (; n - i >= 2; i += 2)
+                magnitudesCs32(V4i::loadu(s + 2 * i), factor).storeLow64(d + i);
+            if (i < n)
+                storeAny(d + i, lane0(magnitudesCs32(V4i::loadLow64(s + 2 * i), factor)));
+        });
 }
 } // namespace
 } // namespace vpk::VP_CLASS_NS

@@ -80,6 +80,14 @@ extern "C"
     void vpk_cvt_magnitude_cs16_f32_sse2(const int16_t* src, float* dst, int32_t n);
     decltype(vpk_cvt_magnitude_cs16_f32_sse2) vpk_cvt_magnitude_cs16_f32_ssse3,
         vpk_cvt_magnitude_cs16_f32_sse41;
+    // Scaled int16 magnitudes of complex int16 (interleaved or as two arrays), every class group.
+    void vpk_cvt_magnitude_scaled_cs16_sse2(const int16_t* src, int16_t* dst, int32_t n, int32_t scale);
+    decltype(vpk_cvt_magnitude_scaled_cs16_sse2) vpk_cvt_magnitude_scaled_cs16_ssse3,
+        vpk_cvt_magnitude_scaled_cs16_sse41, vpk_cvt_magnitude_scaled_cs16_avx;
+    void vpk_cvt_magnitude_split_scaled_s16_sse2(const int16_t* re, const int16_t* im, int16_t* dst,
+                                                 int32_t n, int32_t scale);
+    decltype(vpk_cvt_magnitude_split_scaled_s16_sse2) vpk_cvt_magnitude_split_scaled_s16_ssse3,
+        vpk_cvt_magnitude_split_scaled_s16_sse41, vpk_cvt_magnitude_split_scaled_s16_avx;
     void vpk_cvt_magnitude_c64_sse2(const double* src, double* dst, int32_t n);
     decltype(vpk_cvt_magnitude_c64_sse2) vpk_cvt_magnitude_c64_ssse3, vpk_cvt_magnitude_c64_sse41;
     void vpk_cvt_magnitude_split_f64_sse2(const double* re, const double* im, double* dst, int32_t n);
