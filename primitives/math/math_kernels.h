@@ -96,6 +96,10 @@ extern "C"
     void vpk_cvt_magnitude_scaled_cs32_sse2(const int32_t* src, int32_t* dst, int32_t n, int32_t scale);
     decltype(vpk_cvt_magnitude_scaled_cs32_sse2) vpk_cvt_magnitude_scaled_cs32_ssse3,
         vpk_cvt_magnitude_scaled_cs32_sse41;
+    void vpk_cvt_polar_to_real_imag_f32_sse2(const float* magnitude, const float* phase, float* re, float* im,
+                                             int32_t n);
+    decltype(vpk_cvt_polar_to_real_imag_f32_sse2) vpk_cvt_polar_to_real_imag_f32_ssse3,
+        vpk_cvt_polar_to_real_imag_f32_sse41, vpk_cvt_polar_to_real_imag_f32_avx;
     void vpk_cvt_phase_split_f32_sse2(const float* re, const float* im, float* dst, int32_t n);
     decltype(vpk_cvt_phase_split_f32_sse2) vpk_cvt_phase_split_f32_ssse3, vpk_cvt_phase_split_f32_sse41,
         vpk_cvt_phase_split_f32_avx;

@@ -48,9 +48,11 @@ inline void polarGroup(V4f mag, V4f x, V4f& re, V4f& im)
     im = s * mag;
 }
 
-// dst holds 2n floats (re, im interleaved). The control register is put back as found, less the
-// denormal and underflow flags, so nothing raised inside (NaN or out-of-range conversions) survives.
-inline void polarKernel(const float* mag, const float* ph, float* dst, int32_t n)
+// Groups of four, then the last 1 to 3 elements as a group padded with magnitude 1 and phase 0; store(i,
+// re, im, count) writes the results of elements i.. (after all four inputs of the group were read, so the
+// outputs may replace the inputs). The control register is put back as found, less the denormal and
+// underflow flags, so nothing raised inside (NaN or out-of-range conversions) survives.
+template <typename Store> inline void polarLoop(const float* mag, const float* ph, int32_t n, Store store)
 {
     const unsigned entry = _mm_getcsr();
     int32_t i = 0;
@@ -58,13 +60,12 @@ inline void polarKernel(const float* mag, const float* ph, float* dst, int32_t n
     {
         V4f re, im;
         polarGroup(V4f::loadu(mag + i), V4f::loadu(ph + i), re, im);
-        interleaveLo(re, im).storeu(dst + 2 * i);
-        interleaveHi(re, im).storeu(dst + 2 * i + 4);
+        store(i, re, im, 4);
     }
     const int32_t rest = n - i;
     if (rest > 0)
     {
-        alignas(16) float m4[4] = {1.0f, 1.0f, 1.0f, 1.0f}, p4[4] = {0.0f, 0.0f, 0.0f, 0.0f}, out[8];
+        alignas(16) float m4[4] = {1.0f, 1.0f, 1.0f, 1.0f}, p4[4] = {0.0f, 0.0f, 0.0f, 0.0f};
         for (int32_t j = 0; j < rest; ++j)
         {
             m4[j] = mag[i + j];
@@ -72,12 +73,52 @@ inline void polarKernel(const float* mag, const float* ph, float* dst, int32_t n
         }
         V4f re, im;
         polarGroup(V4f::load(m4), V4f::load(p4), re, im);
-        interleaveLo(re, im).store(out);
-        interleaveHi(re, im).store(out + 4);
-        for (int32_t j = 0; j < 2 * rest; ++j)
-            dst[2 * i + j] = out[j];
+        store(i, re, im, rest);
     }
     _mm_setcsr(entry & 0xffedu);
+}
+
+// dst holds 2n floats (re, im interleaved).
+inline void polarKernel(const float* mag, const float* ph, float* dst, int32_t n)
+{
+    polarLoop(mag, ph, n,
+              [dst](int32_t i, V4f re, V4f im, int32_t count)
+              {
+                  if (count == 4)
+                  {
+                      interleaveLo(re, im).storeu(dst + 2 * i);
+                      interleaveHi(re, im).storeu(dst + 2 * i + 4);
+                      return;
+                  }
+                  alignas(16) float out[8];
+                  interleaveLo(re, im).store(out);
+                  interleaveHi(re, im).store(out + 4);
+                  for (int32_t j = 0; j < 2 * count; ++j)
+                      dst[2 * i + j] = out[j];
+              });
+}
+
+// Real and imaginary parts to two arrays, which may be the magnitude and phase arrays themselves.
+inline void polarSplitKernel(const float* mag, const float* ph, float* re, float* im, int32_t n)
+{
+    polarLoop(mag, ph, n,
+              [re, im](int32_t i, V4f r, V4f m, int32_t count)
+              {
+                  if (count == 4)
+                  {
+                      r.storeu(re + i);
+                      m.storeu(im + i);
+                      return;
+                  }
+                  alignas(16) float out[8];
+                  r.store(out);
+                  m.store(out + 4);
+                  for (int32_t j = 0; j < count; ++j)
+                  {
+                      re[i + j] = out[j];
+                      im[i + j] = out[4 + j];
+                  }
+              });
 }
 } // namespace
 } // namespace vpk::VP_CLASS_NS

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "math/math_kernels.h"
 #include "primitives/math/math_model.h"
 #include "primitives/math/math_support.h"
 #include "primitives/support.h"
@@ -187,6 +188,41 @@ TEST_P(MathPolar, ArgumentChecks)
 }
 
 VP_INSTANTIATE_PER_CLASS(MathSquare);
+// The kernel that writes real and imaginary parts to two arrays: the interleaved kernel's arithmetic, so
+// its bits at every length and layout, also when the parts replace the magnitudes and phases (either way
+// round), and the control register left as the interleaved kernel leaves it.
+TEST_P(MathPolar, SplitKernelMatchesInterleaved)
+{
+    auto* split = cls() <= 1   ? vpk_cvt_polar_to_real_imag_f32_sse2
+                  : cls() <= 3 ? vpk_cvt_polar_to_real_imag_f32_ssse3
+                  : cls() == 4 ? vpk_cvt_polar_to_real_imag_f32_sse41
+                               : vpk_cvt_polar_to_real_imag_f32_avx;
+    const std::vector<float> mag = mathtest::values(40, -4.0f, 4.0f, 43, true);
+    const std::vector<float> ph = mathtest::values(40, -300.0f, 300.0f, 44, true);
+    for (uint32_t mode : kModes)
+        for (int32_t n = 1; n <= 40; ++n)
+            for (size_t off : {0, 4, 8, 12})
+                for (int layout = 0; layout < 3; ++layout) // apart, over the inputs, over them crosswise
+                {
+                    vptest::MxcsrGuard g(mode | 0x0001u);
+                    GuardedBuffer<float> m(n, off), p(n, (off + 4) % 16), re(n, (off + 8) % 16), im(n);
+                    GuardedBuffer<VpComplexF32> c(n);
+                    for (int32_t i = 0; i < n; ++i)
+                        m[i] = mag[i], p[i] = ph[i];
+                    vpk_cvt_polar_to_complex_f32_sse2(m.data(), p.data(), c.data(), n);
+                    const uint32_t csrAfter = _mm_getcsr();
+                    _mm_setcsr(mode | 0x0001u);
+                    float* outRe = layout == 0 ? re.data() : layout == 1 ? m.data() : p.data();
+                    float* outIm = layout == 0 ? im.data() : layout == 1 ? p.data() : m.data();
+                    split(m.data(), p.data(), outRe, outIm, n);
+                    ASSERT_EQ(_mm_getcsr(), csrAfter);
+                    for (int32_t i = 0; i < n; ++i)
+                        ASSERT_TRUE(bitsOf(outRe[i]) == bitsOf(c[i].re) &&
+                                    bitsOf(outIm[i]) == bitsOf(c[i].im))
+                            << "n " << n << " off " << off << " layout " << layout << " i " << i;
+                }
+}
+
 VP_INSTANTIATE_PER_CLASS(MathPolar);
 } // namespace
 } // namespace KQ_UNITY_ID
