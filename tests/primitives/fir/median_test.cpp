@@ -2,6 +2,7 @@
 // for every class, lengths around the vector blocks, any 4-byte alignment, in place, guard pages, NaN
 // samples and the temporary of the long windows.
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -289,8 +290,9 @@ TEST(MedianKernels, SortOrdersAscendingWithNanAboveEveryNumber)
     const float specials[] = {nan, -0.0f, 0.0f, inf, -inf, 3.0f, 3.0f, -nan};
     const auto bitsOf = [](const std::vector<float>& v)
     {
-        std::vector<uint32_t> b(v.size());
-        std::memcpy(b.data(), v.data(), 4 * v.size());
+        std::vector<uint32_t> b;
+        for (float x : v)
+            b.push_back(std::bit_cast<uint32_t>(x));
         std::sort(b.begin(), b.end());
         return b;
     };

@@ -76,12 +76,18 @@ inline bool sameBits(const void* a, const void* b, size_t bytes)
     return std::memcmp(a, b, bytes) == 0;
 }
 
-// Equal bits, or NaN on both sides (where the Parts do not fix which NaN comes out).
+// Equal bits, or NaN on both sides (where the rules do not fix which NaN comes out); the arrays may sit at
+// any byte address.
 inline bool sameBitsOrNan(const float* a, const float* b, size_t n)
 {
     for (size_t i = 0; i < n; ++i)
-        if (vptest::bitsOf(a[i]) != vptest::bitsOf(b[i]) && !(std::isnan(a[i]) && std::isnan(b[i])))
+    {
+        float x, y;
+        std::memcpy(&x, a + i, 4);
+        std::memcpy(&y, b + i, 4);
+        if (vptest::bitsOf(x) != vptest::bitsOf(y) && !(std::isnan(x) && std::isnan(y)))
             return false;
+    }
     return true;
 }
 
