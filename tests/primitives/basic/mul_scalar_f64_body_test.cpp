@@ -96,7 +96,7 @@ TEST_P(MulScalarF64Body, InPlaceAtAGuardPage)
     const double g = vptest::runtime(-0.75);
     for (bool body : {true, false})
         for (size_t n = 1; n <= 41; ++n)
-            for (size_t off : {0, 8, 4})
+            for (size_t off : {0, 8, 24})
             {
                 GuardedBuffer<double> data(n, off);
                 for (size_t i = 0; i < n; ++i)

@@ -131,7 +131,7 @@ TEST_P(ComplexParts, EveryLayoutMovesTheBytes)
 {
     // Modes that would change a floating-point move: none may.
     MxcsrGuard mode(0x9FC0u);
-    const std::vector<unsigned char> a = randomBytes(2 * 8 * 41, 106), b = randomBytes(8 * 41, 601);
+    const std::vector<unsigned char> a = randomBytes(2 * 8 * 41, 106), b = randomBytes(2 * 8 * 41, 601);
     const std::pair<size_t, size_t> sourceOffsets[] = {{0, 0}, {8, 4}, {4, 8}, {2, 6}, {6, 2}, {1, 3}};
     for (const PartsKernel& k : kernels())
         for (size_t n = 1; n <= 41; ++n)
@@ -153,7 +153,7 @@ TEST_P(ComplexParts, EveryLayoutMovesTheBytes)
 
 TEST_P(ComplexParts, ArraysEndingAtAGuardPage)
 {
-    const std::vector<unsigned char> a = randomBytes(2 * 8 * 41, 7), b = randomBytes(8 * 41, 8);
+    const std::vector<unsigned char> a = randomBytes(2 * 8 * 41, 7), b = randomBytes(2 * 8 * 41, 8);
     for (const PartsKernel& k : kernels())
         for (size_t n = 1; n <= 41; n += 4)
             for (size_t off : {0, 4, 8})

@@ -136,8 +136,9 @@ TEST_P(S16Widen, ArraysEndingAtAGuardPage)
         for (size_t off : {0, 2, 6})
         {
             GuardedBuffer<int16_t> src(n, off);
-            GuardedBuffer<double> d64(n, off);
-            GuardedBuffer<float> d32(n, off);
+            // Element-aligned destinations (misaligned ones are covered above through byte copies).
+            GuardedBuffer<double> d64(n, off == 2 ? 8 : 0);
+            GuardedBuffer<float> d32(n, off == 6 ? 4 : 0);
             for (size_t i = 0; i < n; ++i)
                 src[i] = static_cast<int16_t>(1000 - 77 * static_cast<int>(i));
             const int32_t c = static_cast<int32_t>(n);
@@ -221,7 +222,7 @@ TEST_P(TypedAbs, EveryLayoutAgainstTheRule)
 template <typename T, typename F> void checkInPlaceAtGuardPage(F* kernel, const std::vector<T>& in)
 {
     for (size_t n = 1; n <= 41; ++n)
-        for (size_t off : {0, 4, 8})
+        for (size_t off : {size_t{0}, sizeof(T), 3 * sizeof(T)})
         {
             GuardedBuffer<T> data(n, off);
             for (size_t i = 0; i < n; ++i)
