@@ -18,12 +18,15 @@ run_suite() {
 mkdir -p build
 run_suite build/release slow -DCMAKE_BUILD_TYPE=Release -DKQ_BENCHMARKS=OFF
 # Debug keeps the assertions on; -O1 keeps the sanitized suite's run time (the engine's set-up, the oracle
-# convolutions) within CI's budget without hiding the checks. The static checks (label "static": file and
-# object inspections whose answer does not depend on the configuration) ran in the first pass.
-run_suite build/sanitize "slow|static" -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-g -O1" "-DCMAKE_C_FLAGS_DEBUG=-g -O1" \
+# convolutions) within CI's budget without hiding the checks. -g1 (line tables only) is all a sanitizer's
+# report needs for file:line stack traces, and compiles in about half the time of full debug information.
+# The static checks (label "static": file and object inspections whose answer does not depend on the
+# configuration) ran in the first pass.
+run_suite build/sanitize "slow|static" -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-g1 -O1" "-DCMAKE_C_FLAGS_DEBUG=-g1 -O1" \
   -DKQ_SANITIZE=ON -DKQ_BENCHMARKS=OFF
 # ThreadSanitizer: only the targets the concurrency tests need (the plug-in's brings JUCE, instrumented too).
 cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKQ_TSAN=ON -DKQ_BENCHMARKS=OFF \
+  "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" \
   > build/tsan.configure.log 2>&1 || { cat build/tsan.configure.log; exit 1; }
 cmake --build build/tsan -j "$jobs" --target dsp_tsan_tests dsp_dormant_tsan_tests plugin_tsan_tests
 ctest --test-dir build/tsan -L tsan --output-on-failure --timeout 600
