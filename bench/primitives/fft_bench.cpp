@@ -1,11 +1,16 @@
-// Real FFT forward + inverse per processor class (forced) and order 5..18, beside FFTW's single-precision
-// real transforms planned with FFTW_MEASURE on the same buffers in the same run. MFlops counts
-// 2.5·N·log2(N) per real transform, two transforms per iteration. Also the complex transforms of the large
-// orders (16..22, where the classes' large-order drivers take over at different orders) per class: they
-// compare the classes' drivers with one another.
+// Real FFT per processor class (forced) and order 5..18, beside FFTW's single-precision real transforms
+// planned with FFTW_MEASURE on the same buffers in the same run: forward + inverse (BM_RealFft, BM_Fftw) and
+// the forward alone (BM_RealFftForward, BM_FftwForward). FFTW's default complex-to-real plan overwrites its
+// input, so its inverse cannot run alone on one spectrum: compare inverses as pair minus forward. Ours also
+// runs alone (BM_RealFftInverse) for profiling. MFlops counts 2.5·N·log2(N) per real transform. Also the
+// complex transforms of the large orders (16..22, where the classes' large-order drivers take over at
+// different orders) per class: they compare the classes' drivers with one another. With
+// --benchmark_repetitions every case also reports the minimum over the repetitions (`_min`), the steadiest
+// figure on a shared machine.
 #include <benchmark/benchmark.h>
 #include <fftw3.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -45,13 +50,20 @@ struct Buffers
     float *in, *spectrum, *out;
 };
 
-void setFlops(benchmark::State& state, size_t n)
+void setFlops(benchmark::State& state, size_t n, int transforms)
 {
-    const double flops = 2.0 * 2.5 * static_cast<double>(n) * std::log2(static_cast<double>(n));
+    const double flops = transforms * 2.5 * static_cast<double>(n) * std::log2(static_cast<double>(n));
     state.counters["MFlops"] = benchmark::Counter(flops / 1e6, benchmark::Counter::kIsIterationInvariantRate);
 }
 
-void realFft(benchmark::State& state, int cls, int order)
+enum class Direction
+{
+    Both,
+    Forward,
+    Inverse
+};
+
+void realFft(benchmark::State& state, int cls, int order, Direction dir)
 {
     const vptest::CpuClassGuard forced(cls);
     Buffers b(order);
@@ -66,13 +78,16 @@ void realFft(benchmark::State& state, int cls, int order)
     vp_fft_real_get_buffer_size_f32(spec, &bytes);
     std::vector<unsigned char> work(static_cast<size_t>(bytes));
     void* w = bytes > 0 ? work.data() : nullptr;
+    vp_fft_real_forward_f32(b.in, b.spectrum, spec, w);
     for (auto _ : state)
     {
-        vp_fft_real_forward_f32(b.in, b.spectrum, spec, w);
-        vp_fft_real_inverse_f32(b.spectrum, b.out, spec, w);
+        if (dir != Direction::Inverse)
+            vp_fft_real_forward_f32(b.in, b.spectrum, spec, w);
+        if (dir != Direction::Forward)
+            vp_fft_real_inverse_f32(b.spectrum, b.out, spec, w);
         benchmark::ClobberMemory();
     }
-    setFlops(state, b.n);
+    setFlops(state, b.n, dir == Direction::Both ? 2 : 1);
     vp_fft_real_free_f32(spec);
 }
 
@@ -105,7 +120,7 @@ void complexFft(benchmark::State& state, int cls, int order)
     vp_fft_complex_free_c32(spec);
 }
 
-void fftw(benchmark::State& state, int order)
+void fftw(benchmark::State& state, int order, bool inverseToo)
 {
     Buffers b(order);
     const int n = 1 << order;
@@ -116,31 +131,47 @@ void fftw(benchmark::State& state, int order)
     for (auto _ : state)
     {
         fftwf_execute(fwd);
-        fftwf_execute(inv);
+        if (inverseToo)
+            fftwf_execute(inv);
         benchmark::ClobberMemory();
     }
-    setFlops(state, b.n);
+    setFlops(state, b.n, inverseToo ? 2 : 1);
     fftwf_destroy_plan(fwd);
     fftwf_destroy_plan(inv);
 }
 
+double minimum(const std::vector<double>& v)
+{
+    return *std::min_element(v.begin(), v.end());
+}
+
+template <class F> void add(const std::string& name, F f)
+{
+    benchmark::RegisterBenchmark(name.c_str(), f)->ComputeStatistics("min", minimum);
+}
+
 const bool kRegistered = []
 {
+    const std::pair<const char*, Direction> kDirections[] = {
+        {"BM_RealFft/", Direction::Both},
+        {"BM_RealFftForward/", Direction::Forward},
+        {"BM_RealFftInverse/", Direction::Inverse},
+    };
     for (int order = kMinOrder; order <= kMaxOrder; ++order)
     {
-        benchmark::RegisterBenchmark(("BM_Fftw/" + std::to_string(order)).c_str(),
-                                     [order](benchmark::State& s) { fftw(s, order); });
-        for (int cls = 0; cls < 6; ++cls)
-            if (canRun(cls))
-                benchmark::RegisterBenchmark(
-                    ("BM_RealFft/" + std::string(kClassNames[cls]) + "/" + std::to_string(order)).c_str(),
-                    [cls, order](benchmark::State& s) { realFft(s, cls, order); });
+        const std::string o = std::to_string(order);
+        add("BM_Fftw/" + o, [order](benchmark::State& s) { fftw(s, order, true); });
+        add("BM_FftwForward/" + o, [order](benchmark::State& s) { fftw(s, order, false); });
+        for (const auto& [prefix, dir] : kDirections)
+            for (int cls = 0; cls < 6; ++cls)
+                if (canRun(cls))
+                    add(prefix + std::string(kClassNames[cls]) + "/" + o,
+                        [cls, order, dir = dir](benchmark::State& s) { realFft(s, cls, order, dir); });
     }
     for (int order = 16; order <= 22; ++order)
         for (int cls = 0; cls < 6; ++cls)
             if (canRun(cls))
-                benchmark::RegisterBenchmark(
-                    ("BM_ComplexFft/" + std::string(kClassNames[cls]) + "/" + std::to_string(order)).c_str(),
+                add("BM_ComplexFft/" + std::string(kClassNames[cls]) + "/" + std::to_string(order),
                     [cls, order](benchmark::State& s) { complexFft(s, cls, order); });
     return true;
 }();

@@ -4,11 +4,11 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "fft/sse41_avx/fft_wide_kernels.h"
+#include "primitives/aligned_buffer.h"
 #include "support/processor_class.h"
 
 namespace
@@ -33,14 +33,7 @@ const Kernels kKernels[] = {
      vpk_fft_mixed_radix_twiddles_avx},
 };
 
-struct Aligned
-{
-    explicit Aligned(size_t bytes) : p(std::aligned_alloc(64, (bytes + 63) / 64 * 64)) {}
-    ~Aligned() { std::free(p); }
-    Aligned(const Aligned&) = delete;
-    Aligned& operator=(const Aligned&) = delete;
-    void* p;
-};
+using vpbench::Aligned;
 
 void mixed(benchmark::State& state, const Kernels& k, int order)
 {

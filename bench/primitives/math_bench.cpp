@@ -99,6 +99,22 @@ void BM_Phase(benchmark::State& s)
 {
     complexOp<vp_phase_c32>(s);
 }
+// Unit magnitudes and phases over (-pi, pi), as the decorrelator's passes give them.
+void BM_PolarToComplex(benchmark::State& state)
+{
+    ForcedClass forced(state);
+    if (!forced.ok())
+        return;
+    const int32_t n = static_cast<int32_t>(state.range(1));
+    const std::vector<float> magnitude(n, 1.0f), phase = inputs(n, -3.14159f, 3.14159f);
+    std::vector<VpComplexF32> y(n);
+    for (auto _ : state)
+    {
+        benchmark::DoNotOptimize(vp_polar_to_complex_f32(magnitude.data(), phase.data(), y.data(), n));
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * 16 * static_cast<int64_t>(n));
+}
 
 // Yardsticks: the plain loops over the standard library.
 template <typename F> void libmLoop(benchmark::State& state, float lo, float hi, F f)
@@ -149,6 +165,20 @@ void BM_LibmPhase(benchmark::State& s)
 {
     libmComplexLoop(s, [](float a, float b) { return std::atan2(b, a); });
 }
+void BM_LibmPolar(benchmark::State& state)
+{
+    const size_t n = static_cast<size_t>(state.range(0));
+    const std::vector<float> magnitude(n, 1.0f), phase = inputs(n, -3.14159f, 3.14159f);
+    std::vector<std::complex<float>> y(n);
+    for (auto _ : state)
+    {
+        for (size_t i = 0; i < n; ++i)
+            y[i] = std::polar(magnitude[i], phase[i]);
+        benchmark::DoNotOptimize(y.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * 16 * static_cast<int64_t>(n));
+}
 
 void perClass(benchmark::internal::Benchmark* b)
 {
@@ -175,4 +205,6 @@ BENCHMARK(BM_Magnitude)->Apply(perClass);
 BENCHMARK(BM_LibmMagnitude)->Apply(sizes);
 BENCHMARK(BM_Phase)->Apply(perClass);
 BENCHMARK(BM_LibmPhase)->Apply(sizes);
+BENCHMARK(BM_PolarToComplex)->Apply(perClass);
+BENCHMARK(BM_LibmPolar)->Apply(sizes);
 } // namespace

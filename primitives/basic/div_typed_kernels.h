@@ -114,18 +114,6 @@ inline int divC32(const float* d, const float* n, float* q, int32_t count)
 
 // ---- float64 ----------------------------------------------------------------------------------------
 constexpr uint64_t kQuietNanD = 0x7FF8000000000000ull;
-inline double doubleOfBits(uint64_t b)
-{
-    double x;
-    std::memcpy(&x, &b, 8);
-    return x;
-}
-inline uint64_t bitsOfDouble(double x)
-{
-    uint64_t b;
-    std::memcpy(&b, &x, 8);
-    return b;
-}
 // Exact quotient, or the zero-divisor rule: +-infinity by the numerator's sign, NaN for a zero numerator.
 inline double exactF64(double n, double d, bool& flag)
 {
@@ -133,10 +121,10 @@ inline double exactF64(double n, double d, bool& flag)
         return n / d;
     flag = true;
     if (n > 0)
-        return doubleOfBits(0x7FF0000000000000ull);
+        return doubleOf(0x7FF0000000000000ull);
     if (n < 0)
-        return doubleOfBits(0xFFF0000000000000ull);
-    return n == 0 ? doubleOfBits(kQuietNanD) : n;
+        return doubleOf(0xFFF0000000000000ull);
+    return n == 0 ? doubleOf(kQuietNanD) : n;
 }
 // A product fit for its reciprocal: finite and normal.
 inline bool normalProduct(double p)
@@ -167,7 +155,7 @@ inline void groupF64Pairs(const double* d, const double* n, double* q, bool& fla
         double Q[2];
         (V2d::loadu(n + 2 * k) * (inv * others[k])).storeu(Q);
         for (int j = 0; j < 2; ++j)
-            q[2 * k + j] = doubleOfBits((bitsOfDouble(Q[j]) + 2) & ~uint64_t{3});
+            q[2 * k + j] = doubleOf((bitsOfD(Q[j]) + 2) & ~uint64_t{3});
     }
 }
 
@@ -228,7 +216,7 @@ inline void c64Separately(const double* d, const double* n, double* q, bool& fla
     if (s == 0)
     {
         flag = true;
-        q[0] = q[1] = doubleOfBits(kQuietNanD);
+        q[0] = q[1] = doubleOf(kQuietNanD);
         return;
     }
     q[0] = re / s, q[1] = im / s;

@@ -7,26 +7,30 @@ namespace vpk::VP_CLASS_NS
 {
 namespace
 {
+// Every product takes the source element first (of two NaNs the element's payload is kept), as in the
+// loop of classes 0 to 4.
 void mulScalarBodyAvx(const float* src, float value, float* dst, int32_t count)
 {
     uint32_t n = static_cast<uint32_t>(count);
+    const V4f g4 = V4f::broadcast(value);
+    const auto one = [&g4](const float* s, float* d) { mulLane0(V4f::loadLane0(s), g4).storeLane0(d); };
     const auto a = reinterpret_cast<uintptr_t>(dst);
     const uint32_t h = (a & 31) == 0 ? 0 : static_cast<uint32_t>((32 - (a & 31)) / 4);
     if ((a & 3) == 0 && n >= h + 16)
     {
         for (uint32_t i = 0; i < h; ++i)
-            storeAny(dst + i, loadAny(src + i) * value);
+            one(src + i, dst + i);
         src += h, dst += h, n -= h;
         const V8f g = V8f::broadcast(value);
         for (; n >= 16; n -= 16, src += 16, dst += 16)
         {
             const V8f x = V8f::loadu(src), y = V8f::loadu(src + 8);
-            (x * g).store(dst), (y * g).store(dst + 8);
+            mulInOrder(x, g).store(dst), mulInOrder(y, g).store(dst + 8);
         }
         clearUpper();
     }
     for (uint32_t i = 0; i < n; ++i)
-        storeAny(dst + i, loadAny(src + i) * value);
+        one(src + i, dst + i);
 }
 } // namespace
 } // namespace vpk::VP_CLASS_NS

@@ -4,56 +4,57 @@
 #include "basic/stream_policy.h"
 #include "simd/vec.h"
 
+// float32: at most 10 elements one at a time; else passes of 8 (two four-lane products) with unaligned
+// stores when the destination is not 4-byte aligned, else aligned (streaming when both arrays are aligned
+// and the passes are many) after up to 3 leading elements; the last count mod 8 one at a time. Every
+// product takes the source element first, so of a NaN element and a NaN value every path keeps the
+// element's payload.
 extern "C" void vpk_vec_mul_scalar_body_f32_sse2(const float* src, float value, float* dst, int32_t count)
 {
     using namespace vpk::VP_CLASS_NS;
     uint32_t n = static_cast<uint32_t>(count);
-    if (n <= 10)
-    {
-        for (uint32_t i = 0; i < n; ++i)
-            storeAny(dst + i, loadAny(src + i) * value);
-        return;
-    }
     const V4f g = V4f::broadcast(value);
-    const auto a = [](const void* p) { return reinterpret_cast<uintptr_t>(p); };
-    if ((a(dst) & 3) != 0)
+    // Singles through the vector unit too: a scalar product's operand order is the compiler's choice.
+    const auto one = [&g](const float* s, float* d) { mulLane0(V4f::loadLane0(s), g).storeLane0(d); };
+    if (n > 10)
     {
-        for (; n >= 8; n -= 8, src += 8, dst += 8)
-        {
-            const V4f x = V4f::loadu(src), y = V4f::loadu(src + 4);
-            (x * g).storeu(dst), (y * g).storeu(dst + 4);
-        }
-    }
-    else
-    {
-        for (; (a(dst) & 15) != 0; --n)
-            storeAny(dst++, loadAny(src++) * value);
-        const uint32_t passes = n / 8;
-        if ((a(src) & 15) != 0)
+        if (!isAligned(dst, 4))
             for (; n >= 8; n -= 8, src += 8, dst += 8)
             {
                 const V4f x = V4f::loadu(src), y = V4f::loadu(src + 4);
-                (x * g).store(dst), (y * g).store(dst + 4);
+                mulInOrder(x, g).storeu(dst), mulInOrder(y, g).storeu(dst + 4);
             }
-        else if (vpk::stream::mulScalarStreams(true, passes))
-        {
-            // Far larger than any cache: keep the result from evicting the data the caller works on.
-            for (; n >= 8; n -= 8, src += 8, dst += 8)
-            {
-                const V4f x = V4f::load(src), y = V4f::load(src + 4);
-                (x * g).stream(dst), (y * g).stream(dst + 4);
-            }
-            _mm_sfence();
-        }
         else
-            for (; n >= 8; n -= 8, src += 8, dst += 8)
+        {
+            for (; !isAligned(dst, 16); --n)
+                one(src++, dst++);
+            const uint32_t passes = n / 8;
+            if (!isAligned(src, 16))
+                for (; n >= 8; n -= 8, src += 8, dst += 8)
+                {
+                    const V4f x = V4f::loadu(src), y = V4f::loadu(src + 4);
+                    mulInOrder(x, g).store(dst), mulInOrder(y, g).store(dst + 4);
+                }
+            else if (vpk::stream::mulScalarStreams(true, passes))
             {
-                const V4f x = V4f::load(src), y = V4f::load(src + 4);
-                (x * g).store(dst), (y * g).store(dst + 4);
+                // Far larger than any cache: keep the result from evicting the data the caller works on.
+                for (; n >= 8; n -= 8, src += 8, dst += 8)
+                {
+                    const V4f x = V4f::load(src), y = V4f::load(src + 4);
+                    mulInOrder(x, g).stream(dst), mulInOrder(y, g).stream(dst + 4);
+                }
+                _mm_sfence();
             }
+            else
+                for (; n >= 8; n -= 8, src += 8, dst += 8)
+                {
+                    const V4f x = V4f::load(src), y = V4f::load(src + 4);
+                    mulInOrder(x, g).store(dst), mulInOrder(y, g).store(dst + 4);
+                }
+        }
     }
     for (uint32_t i = 0; i < n; ++i)
-        storeAny(dst + i, loadAny(src + i) * value);
+        one(src + i, dst + i);
 }
 
 // float64: fewer than 5 elements one at a time; else passes of 4 (two two-lane products), stored lane by

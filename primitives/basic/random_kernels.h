@@ -64,23 +64,73 @@ inline void randomUniform(float* dst, int32_t len, float low, float high, int32_
     *seed = s.seed();
 }
 
-// Marsaglia's polar method; rejected attempts still consume their two words.
+// Marsaglia's polar method: two words u1, u2 scaled into (-1, 1) make a candidate, accepted when
+// 0 < u1^2 + u2^2 < 1; rejected attempts still consume their two words.
 struct GaussPair
 {
     float a, b;
 };
 
-inline GaussPair gaussPair(CombinedSequence& s, double sigma, float mean)
+// The candidates of pairs ahead, in batches: first the integer sequence and the acceptance test, which
+// depend on one another word by word but on no logarithm, then the logarithms and roots, which are
+// independent of one another. Rejected candidates are overwritten by the next one instead of branched around,
+// so the batch loop has no branch the data decide.
+inline constexpr int kGaussBatch = 64;
+
+struct GaussBatch
 {
-    for (;;)
+    double u1[kGaussBatch + 1];
+    double u2[kGaussBatch + 1];
+    double sq[kGaussBatch + 1];
+
+    void draw(CombinedSequence& s, int count)
     {
-        const double u1 = static_cast<double>(s.next()) * kGaussScale;
-        const double u2 = static_cast<double>(s.next()) * kGaussScale;
-        const double sq = u1 * u1 + u2 * u2;
-        if (sq >= 1.0 || sq == 0.0)
-            continue;
-        const double f = ::sqrt((::log(sq) * -2.0) / sq);
-        return {static_cast<float>((u2 * sigma) * f) + mean, static_cast<float>((u1 * sigma) * f) + mean};
+        int accepted = 0;
+        while (accepted < count)
+        {
+            const double a = static_cast<double>(s.next()) * kGaussScale;
+            const double b = static_cast<double>(s.next()) * kGaussScale;
+            const double r = a * a + b * b;
+            u1[accepted] = a;
+            u2[accepted] = b;
+            sq[accepted] = r;
+            accepted += (r < 1.0) & (r != 0.0);
+        }
+    }
+
+    GaussPair pair(int k, double sigma, float mean) const
+    {
+        const double f = ::sqrt((::log(sq[k]) * -2.0) / sq[k]);
+        return {static_cast<float>((u2[k] * sigma) * f) + mean,
+                static_cast<float>((u1[k] * sigma) * f) + mean};
+    }
+};
+
+// Writes the values of the first `count` pairs of the batch (2 x count values) to p. The logarithms come
+// first, one call after the other; the rest runs on two pairs at a time with the same operations in the same
+// order, each lane rounded as the scalar form rounds.
+inline void writePairs(const GaussBatch& batch, int count, double sigma, float mean, float* p)
+{
+    double logs[kGaussBatch];
+    for (int k = 0; k < count; ++k)
+        logs[k] = ::log(batch.sq[k]);
+    const V2d minusTwo = V2d::broadcast(-2.0);
+    const V2d sigmas = V2d::broadcast(sigma);
+    const V4f means = V4f::broadcast(mean);
+    int k = 0;
+    for (; k + 2 <= count; k += 2)
+    {
+        const V2d sq = V2d::loadu(batch.sq + k);
+        const V2d f = sqrt((V2d::loadu(logs + k) * minusTwo) / sq);
+        const V4f a = toFloats((V2d::loadu(batch.u2 + k) * sigmas) * f);
+        const V4f b = toFloats((V2d::loadu(batch.u1 + k) * sigmas) * f);
+        (interleaveLo(a, b) + means).storeu(p + 2 * k);
+    }
+    for (; k < count; ++k)
+    {
+        const GaussPair pair = batch.pair(k, sigma, mean);
+        storeAny(p + 2 * k, pair.a);
+        storeAny(p + 2 * k + 1, pair.b);
     }
 }
 
@@ -93,20 +143,26 @@ inline VpStatus randomGauss(float* dst, int32_t len, float mean, float stdDev, i
     CombinedSequence s(static_cast<uint32_t>(*seed));
     const double sigma = static_cast<double>(stdDev);
     // A pair is always formed ahead of the positions it fills, so an even count forms one pair more than
-    // it writes; the returned seed depends on that.
-    GaussPair pair = gaussPair(s, sigma, mean);
-    int32_t left = len;
-    float* p = dst;
-    while (left > 1)
+    // it writes (len / 2 + 1 pairs in all); the returned seed depends on that.
+    int32_t pairsLeft = len / 2 + 1;
+    int32_t written = 0;
+    GaussBatch batch;
+    while (pairsLeft > 0)
     {
-        storeAny(p, pair.a);
-        storeAny(p + 1, pair.b);
-        p += 2;
-        left -= 2;
-        pair = gaussPair(s, sigma, mean);
+        const int count = pairsLeft < kGaussBatch ? static_cast<int>(pairsLeft) : kGaussBatch;
+        batch.draw(s, count);
+        pairsLeft -= count;
+        // Whole pairs that fit, then the one value of an odd count's last pair.
+        const int32_t room = (len - written) / 2;
+        const int whole = room < count ? static_cast<int>(room) : count;
+        writePairs(batch, whole, sigma, mean, dst + written);
+        written += 2 * whole;
+        if (whole < count && written < len)
+        {
+            storeAny(dst + written, batch.pair(whole, sigma, mean).a);
+            ++written;
+        }
     }
-    if (left == 1)
-        storeAny(p, pair.a);
     *seed = s.seed();
     return VP_OK;
 }

@@ -1,5 +1,6 @@
 // The wiring table: one row per processor-class tag naming the code that class borrows from another class
-// or shares with it (allocator, data movement, multiply by a value, FFT kernel set and FFT records, and
+// or shares with it (allocator, data movement, multiply by a value, its FFT class trait and the one its FIR
+// runs, and
 // the shared median and IIR helpers). A class file reads its row as `vpk::wiring::VP_CLASS_NS`; no family
 // spells another class's tag itself. A class calls its own variants by `VP_CLASS_NAME` (class_name.h).
 // A class object sees only its own row (VP_CLASS_TAG_<tag>, set by the build with VP_CLASS_NS), so it
@@ -32,9 +33,8 @@ struct sse2
     static constexpr auto moveF32 = vp_move_f32_sse2;
     static constexpr auto copyBytes = vp_copy_bytes_sse2;
     static constexpr auto mulScalarInplace = vp_mul_scalar_inplace_f32_sse2;
-    using FftSet = fft::Sse2KernelSet;
-    static constexpr auto fftRealCreate = vp_fft_real_create_f32_sse2;
-    static constexpr auto fftRealFree = vp_fft_real_free_f32_sse2;
+    using Fft = fft::Class01;
+    using FirFft = Fft;
     static constexpr auto medianSort = vpk_median_sort_f32_sse2;
     static constexpr auto medianAlloc = vpk_median_alloc_f32_sse2;
     static constexpr auto iirStateSizeF32 = vpk_iir_state_size_f32_sse2;
@@ -43,8 +43,8 @@ struct sse2
 #endif
 
 #if defined(VP_CLASS_TAG_ssse3) || defined(VP_CLASS_TAG_movbe)
-// Class 2. Its FIR (shared with class 3) makes class 3's FFT records and runs class 3's FFT set, so
-// FftSet here is class 3's; class 2's own transforms name Ssse3KernelSet (fft_transform_ssse3.cpp).
+// Class 2. Its FIR (shared with class 3) makes class 3's FFT records and runs class 3's FFT, so FirFft
+// here is class 3's.
 struct ssse3
 {
     static constexpr auto malloc = vp_malloc_ssse3;
@@ -54,16 +54,18 @@ struct ssse3
     static constexpr auto moveF32 = vp_move_f32_ssse3;
     static constexpr auto copyBytes = vp_copy_bytes_ssse3;
     static constexpr auto mulScalarInplace = vp_mul_scalar_inplace_f32_ssse3;
-    using FftSet = fft::MovbeKernelSet;
-    static constexpr auto fftRealCreate = vp_fft_real_create_f32_movbe;
-    static constexpr auto fftRealFree = vp_fft_real_free_f32_movbe;
+    using Fft = fft::Class2;
+    using FirFft = fft::Class3;
     static constexpr auto medianSort = vpk_median_sort_f32_ssse3;
     static constexpr auto medianAlloc = vpk_median_alloc_f32_ssse3;
     static constexpr auto iirStateSizeF32 = vpk_iir_state_size_f32_ssse3;
     static constexpr auto iirStateSizeF64 = vpk_iir_state_size_f64_ssse3;
 };
-// Class 3: the class-2 row (the code only class 3 runs, tagged movbe).
-using movbe = ssse3;
+// Class 3: the class-2 row with class 3's FFT (the code only class 3 runs, tagged movbe).
+struct movbe : ssse3
+{
+    using Fft = fft::Class3;
+};
 #endif
 
 #if defined(VP_CLASS_TAG_sse41)
@@ -77,9 +79,8 @@ struct sse41
     static constexpr auto moveF32 = vp_move_f32_sse41;
     static constexpr auto copyBytes = vp_copy_bytes_sse41;
     static constexpr auto mulScalarInplace = vp_mul_scalar_inplace_f32_sse41;
-    using FftSet = fft::Sse41KernelSet;
-    static constexpr auto fftRealCreate = vp_fft_real_create_f32_sse41;
-    static constexpr auto fftRealFree = vp_fft_real_free_f32_sse2;
+    using Fft = fft::Class4;
+    using FirFft = Fft;
     static constexpr auto medianSort = vpk_median_sort_f32_sse2;
     static constexpr auto medianAlloc = vpk_median_alloc_f32_sse2;
     static constexpr auto iirStateSizeF32 = vpk_iir_state_size_f32_sse2;
@@ -98,9 +99,8 @@ struct avx
     static constexpr auto moveF32 = vp_move_f32_avx;
     static constexpr auto copyBytes = vp_copy_bytes_avx;
     static constexpr auto mulScalarInplace = vp_mul_scalar_inplace_f32_avx;
-    using FftSet = fft::AvxKernelSet;
-    static constexpr auto fftRealCreate = vp_fft_real_create_f32_avx;
-    static constexpr auto fftRealFree = vp_fft_real_free_f32_sse2;
+    using Fft = fft::Class5;
+    using FirFft = Fft;
     static constexpr auto medianSort = vpk_median_sort_f32_avx;
     static constexpr auto medianAlloc = vpk_median_alloc_f32_sse2;
     static constexpr auto iirStateSizeF32 = vpk_iir_state_size_f32_avx;

@@ -1,6 +1,7 @@
 // Bodies of the bit-reversal permutations of classes 0-3, written once over the element width. Elements
-// are moved as byte patterns through memcpy (eight-byte ones two at a time in 16-byte vectors), so every
-// alignment of the caller's array is handled by the same code.
+// move as bit patterns through vector moves and shuffles that never inspect a value (four-byte runs as one
+// vector, eight-byte elements two at a time, sixteen-byte ones through memcpy), and every move accepts any
+// address, so all alignments of the caller's array take the same code and give the same bytes.
 #pragma once
 
 #include <cstdint>
@@ -90,6 +91,29 @@ inline void storePairsTransposed(unsigned char* x, int32_t quarter, int32_t j, c
     interleaveHi(b.hi[1], b.hi[3]).storeu(base + runs[3] + 2);
 }
 
+// Four-byte elements: a run of four is one vector; loading the runs in the order 0, 2, 1, 3 and transposing
+// leaves in row l exactly run rev2(l) of the destination block.
+struct RunSet
+{
+    V4f row[4];
+};
+
+inline RunSet loadRuns(const unsigned char* x, int32_t quarter, int32_t j)
+{
+    auto run = [&](int64_t q)
+    { return V4f::loadu(reinterpret_cast<const float*>(x + 4 * (q * quarter + 4 * j))); };
+    RunSet b{{run(0), run(2), run(1), run(3)}};
+    transpose(b.row[0], b.row[1], b.row[2], b.row[3]);
+    return b;
+}
+
+inline void storeRuns(unsigned char* x, int32_t quarter, int32_t j, const RunSet& b)
+{
+    auto* base = reinterpret_cast<float*>(x + 4 * 4 * static_cast<int64_t>(j));
+    for (int32_t l = 0; l < 4; ++l)
+        b.row[l].storeu(base + static_cast<int64_t>(kRev2[l]) * quarter);
+}
+
 template <int W> inline BlockSet<W> loadBlocks(const unsigned char* x, int32_t quarter, int32_t j)
 {
     BlockSet<W> b;
@@ -116,6 +140,14 @@ template <int W> struct Blocks
     static void store(unsigned char* x, int32_t quarter, int32_t j, const BlockSet<W>& b)
     {
         storeTransposed<W>(x, quarter, j, b);
+    }
+};
+template <> struct Blocks<4>
+{
+    static RunSet load(const unsigned char* x, int32_t quarter, int32_t j) { return loadRuns(x, quarter, j); }
+    static void store(unsigned char* x, int32_t quarter, int32_t j, const RunSet& b)
+    {
+        storeRuns(x, quarter, j, b);
     }
 };
 template <> struct Blocks<8>
@@ -181,55 +213,87 @@ void indexOutOfPlace(const void* src, void* dst, int32_t n, const int32_t* table
 }
 
 // ---- swap-table scheme: x = h·N/2 + 2k + l goes to l·N/2 + 2 rev(k) + h
+// The two neighbours 2k, 2k+1 of one half are moved together; interleaving them with the two of the other
+// half gives the destination's pairs (h, l) -> (l, h): lanes (a0 b0) go to the first half, (a1 b1) to the
+// second. Four-byte elements take 8-byte loads and stores, eight-byte ones 16-byte vectors.
+template <int W> struct Neighbours;
+template <> struct Neighbours<4>
+{
+    using V = V4f;
+    static V load(const unsigned char* x, int64_t i)
+    {
+        return V4f::loadLow64(reinterpret_cast<const float*>(x + 4 * i));
+    }
+    static void store(unsigned char* x, int64_t first, int64_t second, V a, V b)
+    {
+        const V4f both = interleaveLo(a, b);
+        both.storeLow64(reinterpret_cast<float*>(x + 4 * first));
+        highHalfDown(both).storeLow64(reinterpret_cast<float*>(x + 4 * second));
+    }
+};
+template <> struct Neighbours<8>
+{
+    using V = V2d;
+    static V load(const unsigned char* x, int64_t i)
+    {
+        return V2d::loadu(reinterpret_cast<const double*>(x + 8 * i));
+    }
+    static void store(unsigned char* x, int64_t first, int64_t second, V a, V b)
+    {
+        interleaveLo(a, b).storeu(reinterpret_cast<double*>(x + 8 * first));
+        interleaveHi(a, b).storeu(reinterpret_cast<double*>(x + 8 * second));
+    }
+};
+// Sixteen-byte elements: each is a vector's width already, so they move whole, with nothing to interleave.
+template <> struct Neighbours<16>
+{
+    struct V
+    {
+        Wide e[2];
+    };
+    static V load(const unsigned char* x, int64_t i)
+    {
+        V v;
+        std::memcpy(v.e, x + 16 * i, 32);
+        return v;
+    }
+    static void store(unsigned char* x, int64_t first, int64_t second, V a, V b)
+    {
+        const Wide lo[2] = {a.e[0], b.e[0]}, hi[2] = {a.e[1], b.e[1]};
+        std::memcpy(x + 16 * first, lo, 32);
+        std::memcpy(x + 16 * second, hi, 32);
+    }
+};
+
+// Quad k of src goes to quad r of dst (dst may be src when every load of a step precedes its stores).
+template <int W>
+inline void placeQuad(const unsigned char* s, unsigned char* d, int32_t half, int32_t k, int32_t r)
+{
+    using N = Neighbours<W>;
+    const auto a = N::load(s, 2 * k), b = N::load(s, half + 2 * k);
+    N::store(d, 2 * r, half + 2 * r, a, b);
+}
+
 template <int W> void swapInplace(void* data, int32_t n, const int32_t* table)
 {
     if (n < 4)
         return;
+    using N = Neighbours<W>;
     auto* x = static_cast<unsigned char*>(data);
     const int32_t half = n / 2;
     const int32_t* t = table;
-    if constexpr (W == 8)
-    {
-        // Eight-byte elements: the two elements of a middle index in each half are one 16-byte vector, and
-        // the four exchanges of a pair are two unpacks of the partner's vectors.
-        auto at = [&](int32_t i) { return reinterpret_cast<double*>(x + 8 * static_cast<int64_t>(i)); };
-        auto pair = [&](int32_t k, int32_t r)
-        {
-            const V2d a = V2d::loadu(at(2 * k)), b = V2d::loadu(at(half + 2 * k));
-            const V2d c = V2d::loadu(at(2 * r)), d = V2d::loadu(at(half + 2 * r));
-            interleaveLo(c, d).storeu(at(2 * k));
-            interleaveHi(c, d).storeu(at(half + 2 * k));
-            interleaveLo(a, b).storeu(at(2 * r));
-            interleaveHi(a, b).storeu(at(half + 2 * r));
-        };
-        auto self = [&](int32_t k)
-        {
-            const V2d a = V2d::loadu(at(2 * k)), b = V2d::loadu(at(half + 2 * k));
-            interleaveLo(a, b).storeu(at(2 * k));
-            interleaveHi(a, b).storeu(at(half + 2 * k));
-        };
-        for (; *t != 0; t += 2)
-            pair(t[0] / 4, t[1] / 4);
-        self(0); // the 0 that ends the pairs
-        for (++t; *t != 0; ++t)
-            self(*t / 4);
-        return;
-    }
     for (; *t != 0; t += 2)
     {
         const int32_t k = t[0] / 4, r = t[1] / 4;
-        exchange<W>(x, 2 * k, 2 * r);
-        exchange<W>(x, 2 * k + 1, half + 2 * r);
-        exchange<W>(x, half + 2 * k, 2 * r + 1);
-        exchange<W>(x, half + 2 * k + 1, half + 2 * r + 1);
+        const auto a = N::load(x, 2 * k), b = N::load(x, half + 2 * k);
+        const auto c = N::load(x, 2 * r), d = N::load(x, half + 2 * r);
+        N::store(x, 2 * k, half + 2 * k, c, d);
+        N::store(x, 2 * r, half + 2 * r, a, b);
     }
     // The 0 that ends the pairs stands for k = 0, the first self-reversed middle index.
-    exchange<W>(x, 1, half);
+    placeQuad<W>(x, x, half, 0, 0);
     for (++t; *t != 0; ++t)
-    {
-        const int32_t k = *t / 4;
-        exchange<W>(x, 2 * k + 1, half + 2 * k);
-    }
+        placeQuad<W>(x, x, half, *t / 4, *t / 4);
 }
 
 template <int W> void swapOutOfPlace(const void* src, void* dst, int32_t n, const int32_t* table)
@@ -249,22 +313,15 @@ template <int W> void swapOutOfPlace(const void* src, void* dst, int32_t n, cons
         return;
     }
     const int32_t half = n / 2;
-    // The four elements of middle index k land at the middle index r.
-    auto place = [&](int32_t k, int32_t r)
-    {
-        for (int32_t h = 0; h < 2; ++h)
-            for (int32_t l = 0; l < 2; ++l)
-                store<W>(d, l * half + 2 * r + h, load<W>(s, h * half + 2 * k + l));
-    };
     const int32_t* t = table;
     for (; *t != 0; t += 2)
     {
-        place(t[0] / 4, t[1] / 4);
-        place(t[1] / 4, t[0] / 4);
+        placeQuad<W>(s, d, half, t[0] / 4, t[1] / 4);
+        placeQuad<W>(s, d, half, t[1] / 4, t[0] / 4);
     }
-    place(0, 0);
+    placeQuad<W>(s, d, half, 0, 0);
     for (++t; *t != 0; ++t)
-        place(*t / 4, *t / 4);
+        placeQuad<W>(s, d, half, *t / 4, *t / 4);
 }
 } // namespace
 } // namespace vpk::VP_CLASS_NS

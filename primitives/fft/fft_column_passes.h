@@ -1,28 +1,19 @@
-// The last stages of the large-order complex FFT, shared by every processor class whose kernels work on
-// four-lane vectors: column blocks gathered from the long array into the work buffer, radix-8 and radix-4
-// decimation-in-time passes over them with precomputed twiddles, and the scatter back (optionally turning
-// the block-split layout into interleaved pairs). The classes differ only in how they split and block.
+// The last stages of the large-order complex FFT, written once over the class's vector type (four lanes on
+// classes 0 to 4, eight on class 5): column blocks gathered from the long array into the work buffer,
+// radix-8 and radix-4 decimation-in-time passes over them with precomputed twiddles, and the scatter back
+// (optionally turning the split layout into interleaved pairs). The classes differ only in how they split
+// and block, which their plan says.
 #pragma once
 
+#include <cstdint>
+
 #include "fft/fft_butterflies.h"
+#include "fft/fft_common.h"
 
 namespace vpk::VP_CLASS_NS
 {
 namespace
 {
-// Radix of each column pass for a split of s stages; returns the count of passes.
-inline int passPlan(int32_t s, int* radix)
-{
-    int count = 0;
-    for (int32_t left = s; left > 0;)
-    {
-        const int r = (left == 2 || left == 4 || left == 6) ? 4 : 8;
-        radix[count++] = r;
-        left -= r == 8 ? 3 : 2;
-    }
-    return count;
-}
-
 // One split level of order m + s: 2^s rows (sub-transforms) of 2^m values, column blocks of `cols`
 // columns (2^b values gathered).
 struct Level
@@ -30,70 +21,103 @@ struct Level
     int32_t s, m, b, sub, cols, rows;
 };
 
-// ---- gather, scatter, passes
-inline void gather(const float* src, float* dst, int32_t stride, int32_t rows, int32_t cols)
+// The level of order n by the class's plan (its split and block order).
+template <class Plan> Level levelOf(int32_t n)
 {
+    Level l;
+    l.s = Plan::split(n);
+    l.m = n - l.s;
+    l.b = Plan::blockOrder(n);
+    l.sub = int32_t{1} << l.m;
+    l.cols = int32_t{1} << (l.b - l.s);
+    l.rows = int32_t{1} << l.s;
+    return l;
+}
+
+// ---- Split layout to interleaved pairs (any float address)
+inline void storePairs(float* d, V4f re, V4f im)
+{
+    interleaveLo(re, im).storeu(d);
+    interleaveHi(re, im).storeu(d + 4);
+}
+#if defined(__AVX__)
+inline void storePairs(float* d, V8f re, V8f im)
+{
+    const V8f lo = interleaveLo(re, im); // values 0, 1 | 4, 5
+    const V8f hi = interleaveHi(re, im); // values 2, 3 | 6, 7
+    lowHalves(lo, hi).storeu(d);
+    highHalves(lo, hi).storeu(d + 8);
+}
+#endif
+
+// ---- Gather and scatter of column blocks (stride and width in complex values; width a multiple of the
+// lane count)
+template <class Vec> void gather(const float* src, float* block, int32_t stride, int32_t rows, int32_t width)
+{
+    constexpr int L = LanesOf<Vec>::value;
     for (int32_t r = 0; r < rows; ++r)
     {
-        const float* s = src + 2 * r * stride;
-        float* d = dst + 2 * r * cols;
-        for (int32_t i = 0; i < 2 * cols; i += 8)
+        const float* s = src + int64_t{2} * r * stride;
+        float* d = block + int64_t{2} * r * width;
+        for (int32_t i = 0; i < 2 * width; i += 2 * L)
         {
-            V4f::loadu(s + i).store(d + i);
-            V4f::loadu(s + i + 4).store(d + i + 4);
+            Vec::loadu(s + i).store(d + i);
+            Vec::loadu(s + i + L).store(d + i + L);
         }
     }
 }
 
-inline void scatter(float* dst, const float* src, int32_t stride, int32_t rows, int32_t cols, bool interleave)
+template <class Vec>
+void scatter(float* dst, const float* block, int32_t stride, int32_t rows, int32_t width, bool interleave)
 {
+    constexpr int L = LanesOf<Vec>::value;
     for (int32_t r = 0; r < rows; ++r)
     {
-        float* d = dst + 2 * r * stride;
-        const float* s = src + 2 * r * cols;
-        for (int32_t i = 0; i < 2 * cols; i += 8)
+        float* d = dst + int64_t{2} * r * stride;
+        const float* s = block + int64_t{2} * r * width;
+        for (int32_t i = 0; i < 2 * width; i += 2 * L)
         {
-            const V4f re = V4f::load(s + i), im = V4f::load(s + i + 4);
+            const Vec re = Vec::load(s + i), im = Vec::load(s + i + L);
             if (interleave)
-            {
-                interleaveLo(re, im).storeu(d + i);
-                interleaveHi(re, im).storeu(d + i + 4);
-            }
+                storePairs(d + i, re, im);
             else
             {
                 re.storeu(d + i);
-                im.storeu(d + i + 4);
+                im.storeu(d + i + L);
             }
         }
     }
 }
 
-// sqrt(1/2) as the column passes use it.
-const float kPassSqrtHalf = 0.70710677f;
-
-template <int R, bool Inverse> void pass(float* data, int32_t span, int32_t groups, const float* tw)
+// ---- Column passes on rows of m values in the split layout
+// Row of logical input j: the bit reversal of j over log2(R) bits.
+template <int R> constexpr int rowOf(int j)
 {
-    constexpr int kRev4[4] = {0, 2, 1, 3};
-    constexpr int kRev8[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+    return R == 4 ? ((j & 1) << 1 | j >> 1) : ((j & 1) << 2 | (j & 2) | j >> 2);
+}
+
+// Radix-R pass over `groups` groups of R rows. Row rev(j) holds logical input j, whose twiddle is slot
+// j - 1; every group reads the same twiddles.
+template <class Vec, int R, bool Inverse> void pass(float* data, int32_t m, int32_t groups, const float* tw)
+{
+    constexpr int L = LanesOf<Vec>::value;
     for (int32_t g = 0; g < groups; ++g)
     {
-        float* base = data + 2 * g * R * span;
+        float* base = data + int64_t{2} * g * R * m;
         const float* twp = tw;
-        for (int32_t k = 0; k < span; k += 4, twp += 8 * (R - 1))
+        for (int32_t k = 0; k < m; k += L, twp += 2 * L * (R - 1))
         {
-            // Position k + rev(j)·span holds logical input j.
             auto get = [&](int j)
             {
-                const int b = R == 4 ? kRev4[j] : kRev8[j];
-                const C4 a = loadC4(base + 2 * (k + b * span));
+                const CV<Vec> a = loadGroup<Vec>(base + 2 * (k + rowOf<R>(j) * m));
                 return j == 0 ? a
-                              : twiddle<Inverse>(a, V4f::load(twp + 8 * (j - 1)),
-                                                 V4f::load(twp + 8 * (j - 1) + 4));
+                              : twiddle<Inverse>(a, Vec::load(twp + 2 * L * (j - 1)),
+                                                 Vec::load(twp + 2 * L * (j - 1) + L));
             };
-            auto put = [&](int q, C4 x) { storeC4(base + 2 * (k + q * span), x); };
+            auto put = [&](int q, CV<Vec> x) { storeGroup(base + 2 * (k + q * m), x); };
             if constexpr (R == 4)
             {
-                C4 x0, x1, x2, x3;
+                CV<Vec> x0, x1, x2, x3;
                 radix4<Inverse>(get(0), get(1), get(2), get(3), x0, x1, x2, x3);
                 put(0, x0);
                 put(1, x1);
@@ -101,74 +125,82 @@ template <int R, bool Inverse> void pass(float* data, int32_t span, int32_t grou
                 put(3, x3);
             }
             else
-                radix8<Inverse, V4f>(get, put, kPassSqrtHalf);
+                radix8<Inverse, Vec>(get, put, kSqrtHalfNearest);
         }
     }
 }
 
-// The last radix-4 pass (one group): only w1 and w2 of the first half are stored; the second half's
-// twiddles are w1·(1 - i)·sqrt(1/2) and -i·w2 of the position half a span earlier.
-template <bool Inverse> void lastPass(float* data, int32_t span, const float* tw)
+// The radix-4 pass with one group (the last of a column block): only w and w^2 of the first m/2 columns
+// are stored; the second half's twiddles are w·(1 - i)·sqrt(1/2) and -i·w^2 of the column m/2 earlier.
+template <class Vec, bool Inverse> void lastPass(float* data, int32_t m, const float* tw)
 {
-    const V4f c = V4f::broadcast(kPassSqrtHalf);
-    for (int32_t k = 0; k < span; k += 4)
+    constexpr int L = LanesOf<Vec>::value;
+    const Vec c = Vec::broadcast(kSqrtHalfNearest);
+    for (int32_t k = 0; k < m; k += L)
     {
-        const bool upper = k >= span / 2;
-        const float* twp = tw + 16 * ((upper ? k - span / 2 : k) / 4);
-        V4f w1r = V4f::load(twp), w1i = V4f::load(twp + 4), w2r = V4f::load(twp + 8),
-            w2i = V4f::load(twp + 12);
+        const bool upper = k >= m / 2;
+        const float* twp = tw + 4 * L * ((upper ? k - m / 2 : k) / L);
+        Vec w1r = Vec::load(twp), w1i = Vec::load(twp + L), w2r = Vec::load(twp + 2 * L),
+            w2i = Vec::load(twp + 3 * L);
         if (upper)
         {
-            const V4f r1 = (w1r + w1i) * c, i1 = (w1i - w1r) * c;
-            const V4f r2 = w2i, i2 = V4f::zero() - w2r;
+            const Vec r1 = (w1r + w1i) * c, i1 = (w1i - w1r) * c;
+            const Vec r2 = w2i, i2 = Vec::zero() - w2r;
             w1r = r1, w1i = i1, w2r = r2, w2i = i2;
         }
-        const C4 a = loadC4(data + 2 * k);
-        const C4 in2 = loadC4(data + 2 * (k + span));
-        const C4 in1 = loadC4(data + 2 * (k + 2 * span));
-        const C4 in3 = loadC4(data + 2 * (k + 3 * span));
-        const C4 c2 = twiddle<Inverse>(in2, w2r, w2i);
-        const C4 d2 = twiddle<Inverse>(in3, w2r, w2i);
-        const C4 p = twiddle<Inverse>(in1 + d2, w1r, w1i);
-        const C4 mm = twiddle<Inverse>(in1 - d2, w1r, w1i);
-        const C4 e = a + c2, f = a - c2;
-        storeC4(data + 2 * k, e + p);
-        storeC4(data + 2 * (k + 2 * span), e - p);
-        storeC4(data + 2 * (k + span), Inverse ? plusI(f, mm) : minusI(f, mm));
-        storeC4(data + 2 * (k + 3 * span), Inverse ? minusI(f, mm) : plusI(f, mm));
+        const CV<Vec> x0 = loadGroup<Vec>(data + 2 * k);
+        const CV<Vec> x1 = loadGroup<Vec>(data + 2 * (k + m));
+        const CV<Vec> x2 = loadGroup<Vec>(data + 2 * (k + 2 * m));
+        const CV<Vec> x3 = loadGroup<Vec>(data + 2 * (k + 3 * m));
+        const CV<Vec> a1 = twiddle<Inverse>(x1, w2r, w2i), a3 = twiddle<Inverse>(x3, w2r, w2i);
+        const CV<Vec> b2 = twiddle<Inverse>(x2 + a3, w1r, w1i), b3 = twiddle<Inverse>(x2 - a3, w1r, w1i);
+        const CV<Vec> u0 = x0 + a1, u1 = x0 - a1;
+        storeGroup(data + 2 * k, u0 + b2);
+        storeGroup(data + 2 * (k + 2 * m), u0 - b2);
+        storeGroup(data + 2 * (k + m), Inverse ? plusI(u1, b3) : minusI(u1, b3));
+        storeGroup(data + 2 * (k + 3 * m), Inverse ? minusI(u1, b3) : plusI(u1, b3));
     }
 }
 
-template <bool Inverse>
+// A radix-4 pass: the half-stored last one when a single group is left.
+template <class Vec, bool Inverse> void radix4Pass(float* data, int32_t m, int32_t groups, const float* tw)
+{
+    if (groups == 1)
+        lastPass<Vec, Inverse>(data, m, tw);
+    else
+        pass<Vec, 4, Inverse>(data, m, groups, tw);
+}
+
+// The last s stages of one level, block of `cols` columns by block; the twiddle reader runs on across
+// blocks.
+template <class Vec, bool Inverse>
 void columnStage(float* data, const Level& l, const float* tw, bool interleave, float* work)
 {
     int radix[8];
     const int passes = passPlan(l.s, radix);
-    for (int32_t c0 = 0; c0 < l.sub; c0 += l.cols)
+    for (int32_t c = 0; c < l.sub; c += l.cols)
     {
-        gather(data + 2 * c0, work, l.sub, l.rows, l.cols);
+        float* at = data + int64_t{2} * c;
+        gather<Vec>(at, work, l.sub, l.rows, l.cols);
         int32_t groups = l.rows;
-        int32_t span = l.cols;
+        int32_t m = l.cols;
         for (int p = 0; p < passes; ++p)
         {
             const int r = radix[p];
             groups /= r;
-            if (p == passes - 1)
+            if (r == 8)
             {
-                lastPass<Inverse>(work, span, tw);
-                tw += 2 * span;
+                pass<Vec, 8, Inverse>(work, m, groups, tw);
+                tw += 14 * m;
             }
             else
             {
-                if (r == 8)
-                    pass<8, Inverse>(work, span, groups, tw);
-                else
-                    pass<4, Inverse>(work, span, groups, tw);
-                tw += 2 * (r - 1) * span;
+                radix4Pass<Vec, Inverse>(work, m, groups, tw);
+                tw += groups == 1 ? 2 * m : 6 * m;
             }
-            span *= r;
+            m *= r;
         }
-        scatter(data + 2 * c0, work, l.sub, l.rows, l.cols, interleave);
+        scatter<Vec>(at, work, l.sub, l.rows, l.cols, interleave);
     }
 }
 } // namespace

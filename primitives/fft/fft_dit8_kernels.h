@@ -13,14 +13,12 @@
 #include <cstring>
 
 #include "fft/fft_butterflies.h"
+#include "fft/fft_common.h"
 
 namespace vpk::VP_CLASS_NS
 {
 namespace
 {
-// sqrt(1/2) one unit above the nearest float (0x3F3504F4), as the radix-8 butterflies use it.
-constexpr float kDit8SqrtHalf = 0.70710683f;
-
 // Four consecutive interleaved values as one split vector.
 inline C4 loadPairs(const float* p)
 {
@@ -80,7 +78,7 @@ template <int R, bool Inverse> const float* dit8Stage(float* region, int64_t m, 
                 put(0, x0), put(1, x1), put(2, x2), put(3, x3);
             }
             else
-                radix8<Inverse, V4f>(get, put, kDit8SqrtHalf);
+                radix8<Inverse, V4f>(get, put, kSqrtHalfAbove);
         }
     }
     return tw + 2 * (R - 1) * span;
@@ -146,7 +144,7 @@ void dit8Combine(const float* w, int64_t m, int64_t count, const float* tw, Stor
                           : twiddle<Inverse>(a, V4f::load(tw + 8 * (p - 1)), V4f::load(tw + 8 * (p - 1) + 4));
         };
         radix8<Inverse, V4f>(
-            get, [&](int t, C4 x) { store(k + t * m, x); }, kDit8SqrtHalf);
+            get, [&](int t, C4 x) { store(k + t * m, x); }, kSqrtHalfAbove);
     }
 }
 } // namespace

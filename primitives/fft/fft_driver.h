@@ -1,6 +1,6 @@
 // The one transform driver: argument checks, the work buffer, the kernel path by order, the real
 // spectrum's recombination and the scaling. The public transforms and the FIR's packed routines both run
-// it. `Set` is an FFT kernel set (fft_kernel_sets.h); `Wiring` is the calling class's wiring
+// it. `Set` is a class's FftClass trait (fft_kernel_sets.h); `Wiring` is the calling class's wiring
 // (core/class_wiring.h), whose allocator and scaling the driver uses.
 #pragma once
 
@@ -64,21 +64,21 @@ inline VpStatus check(const VpFftSpec* spec, int32_t kind, const void* src, cons
     return VP_OK;
 }
 
-// Complex transform of order c (above Set::kSmallComplexMax) from src to dst by the set's table-driven
+// Complex transform of order c (above Set::Plan::kSmallComplexMax) from src to dst by the set's table-driven
 // paths, scaled when asked.
 template <class Set, class Wiring, bool Inverse>
 void complexTables(const VpFftSpec* spec, const VpComplexF32* src, VpComplexF32* dst, int32_t c, bool scaled,
                    void* work)
 {
     const int32_t count = int32_t{1} << c;
-    if (c <= Set::kFusedMax)
+    if (c <= Set::Plan::kFusedMax)
     {
         if (Inverse)
             Set::mixedInverse(src, dst, count, spec->twiddles, spec->bitrev_table, work);
         else
             Set::mixedForward(src, dst, count, spec->twiddles, spec->bitrev_table, work);
     }
-    else if (c == Set::kPermutedOrder)
+    else if (c == Set::Plan::kPermutedOrder)
     {
         if (src == dst)
             Set::bitrevInplace(dst, count, spec->bitrev_table);
@@ -107,7 +107,7 @@ void halfComplex(const VpFftSpec* spec, const float* src, float* dst, int32_t c,
 {
     const VpFftRealGroup& group =
         (Inverse ? vp_tab_fft_kernels.realInverse : vp_tab_fft_kernels.realForward)[Set::kTableGroup];
-    if (c <= Set::kSmallComplexMax)
+    if (c <= Set::Plan::kSmallComplexMax)
     {
         if (scaled)
             group.complexScaled[c](src, dst, spec->scale);
@@ -127,7 +127,7 @@ VpStatus complexTransform(const VpComplexF32* src, VpComplexF32* dst, const VpFf
         return checked;
     const int32_t n = spec->order;
     const bool scaled = (Inverse ? spec->scale_inverse : spec->scale_forward) != 0;
-    if (n <= Set::kSmallComplexMax)
+    if (n <= Set::Plan::kSmallComplexMax)
     {
         const VpFftComplexGroup& group = (Inverse ? vp_tab_fft_kernels.complexInverse
                                                   : vp_tab_fft_kernels.complexForward)[Set::kTableGroup];
@@ -158,7 +158,7 @@ VpStatus realForward(const float* src, float* dst, const VpFftSpec* spec, void* 
     const int32_t count = int32_t{1} << m;
     const bool scaled = spec->scale_forward != 0;
     const VpFftRealGroup& group = vp_tab_fft_kernels.realForward[Set::kTableGroup];
-    if (m <= 4)
+    if (m <= kSmallRealMax)
     {
         if (scaled)
             group.realScaled[m](src, dst, spec->scale);
@@ -199,7 +199,7 @@ VpStatus realInverse(const float* src, float* dst, const VpFftSpec* spec, void* 
     const int32_t count = int32_t{1} << m;
     const bool scaled = spec->scale_inverse != 0;
     const VpFftRealGroup& group = vp_tab_fft_kernels.realInverse[Set::kTableGroup];
-    if (m <= 4)
+    if (m <= kSmallRealMax)
     {
         const float* packed = src;
         if constexpr (S == Spectrum::Pairs)

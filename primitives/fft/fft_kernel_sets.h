@@ -1,124 +1,140 @@
-// FFT kernel sets: which kernels one processor class's FFT runs and up to which orders, as named members
-// that the transform driver (fft_driver.h) reads. A class that gets kernels of its own gets a set here and
-// names it in its wiring (core/class_wiring.h); until then it names the class 0-1 set.
+// One FftClass trait per processor class: its order plan (the thresholds of every kernel kind and of the
+// large driver), its group of unrolled small-order kernels (plain and scaled, by order, in
+// vp_tab_fft_kernels, and where its scaled ones apply the factor), its kernel set (the members the transform
+// driver, fft_driver.h, calls), the scaling and copy its large driver runs, its record layout (what
+// fft_records_sse2.cpp builds for it) and its create and free operations. The wiring table
+// (core/class_wiring.h) names a class's trait; a class whose FIR runs another class's FFT names that one too.
 #pragma once
 
+#include "core/class_name.h"
+#include "core/dispatch_tables.h"
 #include "fft/fft_kernels.h"
+#include "fft/fft_common.h"
+#include "fft/fft_records.h"
 #include "fft/sse41_avx/fft_wide_kernels.h"
 #include "fft/ssse3/fft_bitrev_ssse3.h"
 #include "fft/ssse3/fft_large_ssse3.h"
 #include "fft/ssse3/fft_ssse3_kernels.h"
 
+// The kernels a class's transform driver calls, named by the class tag.
+#define VPK_FFT_KERNEL_SET(tag)                                                                              \
+    static constexpr auto mixedForward = VPK_PASTE_TAG(vpk_fft_mixed_radix_forward_c32, tag);                \
+    static constexpr auto mixedInverse = VPK_PASTE_TAG(vpk_fft_mixed_radix_inverse_c32, tag);                \
+    static constexpr auto bitrevInplace = VPK_PASTE_TAG(vpk_fft_bitrev_inplace_c32, tag);                    \
+    static constexpr auto bitrev = VPK_PASTE_TAG(vpk_fft_bitrev_c32, tag);                                   \
+    static constexpr auto bitrevTile = VPK_PASTE_TAG(vpk_fft_bitrev_tile_c32, tag);                          \
+    static constexpr auto permutedForward = VPK_PASTE_TAG(vpk_fft_mixed_radix_forward_permuted_c32, tag);    \
+    static constexpr auto permutedInverse = VPK_PASTE_TAG(vpk_fft_mixed_radix_inverse_permuted_c32, tag);    \
+    static constexpr auto largeForward = VPK_PASTE_TAG(vpk_fft_large_forward_c32, tag);                      \
+    static constexpr auto largeInverse = VPK_PASTE_TAG(vpk_fft_large_inverse_c32, tag);                      \
+    static constexpr auto realForwardPost = VPK_PASTE_TAG(vpk_fft_real_forward_post_f32, tag);               \
+    static constexpr auto realInversePre = VPK_PASTE_TAG(vpk_fft_real_inverse_pre_f32, tag);                 \
+    static constexpr auto realCreate = VPK_PASTE_TAG(vp_fft_real_create_f32, tag);
+
+// Where the class's scaled 16- and 32-point unrolled complex kernels (fft_small_class.inc) apply the factor.
+#define VPK_FFT_SCALE_POINTS(at16, at32)                                                                     \
+    static constexpr ScaleAt kScale16 = ScaleAt::at16;                                                       \
+    static constexpr ScaleAt kScale32 = ScaleAt::at32;
+
+// The scaling and copy the class's large driver runs.
+#define VPK_FFT_LARGE_HELPERS(scale, copy)                                                                   \
+    static constexpr auto mulScalar = scale;                                                                 \
+    static constexpr auto copyBytes = copy;
+
 namespace vpk::fft
 {
-// Internal linkage: the sets are read at compile time and leave no symbol behind.
+// Internal linkage: the traits are read at compile time and leave no symbol behind.
 namespace
 {
-// The class 0-1 kernels (fft_*_sse2.cpp), built for the x86-64 baseline.
-struct Sse2KernelSet
+// Complex orders up to Plan::kSmallComplexMax run the unrolled kernels (table group kTableGroup), up to
+// kFusedMax the fused mixed-radix kernels; kPermutedOrder has a separate bit reversal before the permuted
+// stages; above, the large driver runs (and scales by itself). Real orders up to 4 run the real unrolled
+// kernels, and above, the complex path of order m - 1 with the class's recombination.
+
+// A class's record layout: its tables, header, the slack after a mixed-radix table, and its own zeroing and
+// allocator; the order ranges come from its plan.
+template <class Plan>
+constexpr RecordLayout recordsOf(const TableLayout& tables, int32_t headerBytes, int32_t mixedTableSlack,
+                                 VpStatus (*zeroBytes)(void*, int32_t), void* (*alloc)(int32_t),
+                                 void (*release)(void*))
 {
-    // Its groups of unrolled small-order kernels in vp_tab_fft_kernels.
+    return {tables, headerBytes, Plan::kSmallComplexMax, Plan::kLargeFrom - 1, mixedTableSlack, zeroBytes,
+            alloc,  release};
+}
+
+// Classes 0-1 (fft_*_sse2.cpp), built for the x86-64 baseline.
+struct Class01
+{
+    using Plan = BaselinePlan;
     static constexpr int kTableGroup = 0;
-    // Complex orders up to kSmallComplexMax run the unrolled kernels, up to kFusedMax the fused mixed-radix
-    // kernels; kPermutedOrder has a separate bit reversal before the permuted stages; above it the large
-    // driver runs (and scales by itself).
-    static constexpr int32_t kSmallComplexMax = 5;
-    static constexpr int32_t kFusedMax = 15;
-    static constexpr int32_t kPermutedOrder = 16;
-
-    static constexpr auto mixedForward = vpk_fft_mixed_radix_forward_c32_sse2;
-    static constexpr auto mixedInverse = vpk_fft_mixed_radix_inverse_c32_sse2;
-    static constexpr auto bitrevInplace = vpk_fft_bitrev_inplace_c32_sse2;
-    static constexpr auto bitrev = vpk_fft_bitrev_c32_sse2;
-    static constexpr auto permutedForward = vpk_fft_mixed_radix_forward_permuted_c32_sse2;
-    static constexpr auto permutedInverse = vpk_fft_mixed_radix_inverse_permuted_c32_sse2;
-    static constexpr auto largeForward = vpk_fft_large_forward_c32_sse2;
-    static constexpr auto largeInverse = vpk_fft_large_inverse_c32_sse2;
-    static constexpr auto realForwardPost = vpk_fft_real_forward_post_f32_sse2;
-    static constexpr auto realInversePre = vpk_fft_real_inverse_pre_f32_sse2;
+    VPK_FFT_KERNEL_SET(sse2)
+    VPK_FFT_LARGE_HELPERS(vp_mul_scalar_inplace_f32_sse2, vp_copy_bytes_sse2)
+    static constexpr auto realFree = vp_fft_real_free_f32_sse2;
+    static constexpr RecordLayout kRecords = recordsOf<Plan>(
+        kBaselineTables, kFftHeaderBytes, 8, vp_zero_bytes_sse2, vp_malloc_sse2, vp_free_sse2);
 };
 
-// Classes 4 and 5: kernels of their own (fft/sse41_avx/). The fused mixed-radix kernels run every order
-// between the unrolled ones and the large driver (no separate permuted order); real orders up to 4 run the
-// real kernels, and above, the complex kernels of order m - 1 with the class's recombination.
-struct Sse41KernelSet
+// Class 2 (fft/ssse3/): its own kernels and order ranges throughout.
+struct Class2
 {
-    static constexpr int kTableGroup = 3;
-    static constexpr int32_t kSmallComplexMax = vpk::wide::Class4Plan::kSmallComplexMax;
-    static constexpr int32_t kFusedMax = vpk::wide::Class4Plan::kMixedMax;
-    static constexpr int32_t kPermutedOrder = -1;
-
-    static constexpr auto mixedForward = vpk_fft_mixed_radix_forward_c32_sse41;
-    static constexpr auto mixedInverse = vpk_fft_mixed_radix_inverse_c32_sse41;
-    static constexpr auto bitrevInplace = vpk_fft_bitrev_inplace_c32_sse41;
-    static constexpr auto bitrev = vpk_fft_bitrev_c32_sse41;
-    static constexpr auto permutedForward = vpk_fft_mixed_radix_forward_permuted_c32_sse41;
-    static constexpr auto permutedInverse = vpk_fft_mixed_radix_inverse_permuted_c32_sse41;
-    static constexpr auto largeForward = vpk_fft_large_forward_c32_sse41;
-    static constexpr auto largeInverse = vpk_fft_large_inverse_c32_sse41;
-    static constexpr auto realForwardPost = vpk_fft_real_forward_post_f32_sse41;
-    static constexpr auto realInversePre = vpk_fft_real_inverse_pre_f32_sse41;
-};
-struct AvxKernelSet
-{
-    static constexpr int kTableGroup = 4;
-    static constexpr int32_t kSmallComplexMax = vpk::wide::Class5Plan::kSmallComplexMax;
-    static constexpr int32_t kFusedMax = vpk::wide::Class5Plan::kMixedMax;
-    static constexpr int32_t kPermutedOrder = -1;
-
-    static constexpr auto mixedForward = vpk_fft_mixed_radix_forward_c32_avx;
-    static constexpr auto mixedInverse = vpk_fft_mixed_radix_inverse_c32_avx;
-    static constexpr auto bitrevInplace = vpk_fft_bitrev_inplace_c32_avx;
-    static constexpr auto bitrev = vpk_fft_bitrev_c32_avx;
-    static constexpr auto permutedForward = vpk_fft_mixed_radix_forward_permuted_c32_avx;
-    static constexpr auto permutedInverse = vpk_fft_mixed_radix_inverse_permuted_c32_avx;
-    static constexpr auto largeForward = vpk_fft_large_forward_c32_avx;
-    static constexpr auto largeInverse = vpk_fft_large_inverse_c32_avx;
-    static constexpr auto realForwardPost = vpk_fft_real_forward_post_f32_avx;
-    static constexpr auto realInversePre = vpk_fft_real_inverse_pre_f32_avx;
-};
-
-// Class 2: its own kernels and order ranges throughout (group 1 of vp_tab_fft_kernels).
-struct Ssse3KernelSet
-{
-    using Plan = vpk::ssse3::Class2Plan;
+    using Plan = ssse3::Class2Plan;
     static constexpr int kTableGroup = 1;
-    static constexpr int32_t kSmallComplexMax = 5;
-    static constexpr int32_t kFusedMax = Plan::kFusedMax;
-    static constexpr int32_t kPermutedOrder = Plan::kPermutedOrder;
-
-    static constexpr auto mixedForward = vpk_fft_mixed_radix_forward_c32_ssse3;
-    static constexpr auto mixedInverse = vpk_fft_mixed_radix_inverse_c32_ssse3;
-    static constexpr auto bitrevInplace = vpk_fft_bitrev_inplace_c32_ssse3;
-    static constexpr auto bitrev = vpk_fft_bitrev_c32_ssse3;
-    static constexpr auto permutedForward = vpk_fft_mixed_radix_forward_permuted_c32_ssse3;
-    static constexpr auto permutedInverse = vpk_fft_mixed_radix_inverse_permuted_c32_ssse3;
-    static constexpr auto largeForward = vpk_fft_large_forward_c32_ssse3;
-    static constexpr auto largeInverse = vpk_fft_large_inverse_c32_ssse3;
-    static constexpr auto realForwardPost = vpk_fft_real_forward_post_f32_ssse3;
-    static constexpr auto realInversePre = vpk_fft_real_inverse_pre_f32_ssse3;
+    VPK_FFT_KERNEL_SET(ssse3)
+    VPK_FFT_LARGE_HELPERS(vpk_fft_mul_scalar_inplace_f32_ssse3, vpk_fft_copy_bytes_ssse3)
+    VPK_FFT_SCALE_POINTS(Middle, Outputs) // class 4's: the same arithmetic sequence
+    static constexpr auto realFree = vp_fft_real_free_f32_sse2;
+    // Class 2 clears with its own zeroing and allocates through the class 0-1 allocator.
+    static constexpr RecordLayout kRecords = recordsOf<Plan>(
+        kClass2Tables, ssse3::kHeaderBytes, 8, vpk_fft_zero_f32_ssse3, vp_malloc_sse2, vp_free_sse2);
 };
 
-// Class 3 (group 2): the same algorithms, which take over at lower orders. The FIR filters of classes 2
-// and 3 run this set too.
-struct MovbeKernelSet
+// Class 3: the class-2 algorithms, which take over at lower orders. The FIR filters of classes 2 and 3 run
+// this set too, so its code is built in class-2 objects under class-3 names.
+struct Class3
 {
-    using Plan = vpk::ssse3::Class3Plan;
+    using Plan = ssse3::Class3Plan;
     static constexpr int kTableGroup = 2;
-    static constexpr int32_t kSmallComplexMax = 5;
-    static constexpr int32_t kFusedMax = Plan::kFusedMax;
-    static constexpr int32_t kPermutedOrder = Plan::kPermutedOrder;
+    VPK_FFT_KERNEL_SET(movbe)
+    VPK_FFT_LARGE_HELPERS(vp_mul_scalar_inplace_f32_ssse3, vp_copy_bytes_ssse3)
+    VPK_FFT_SCALE_POINTS(Middle, Outputs)
+    static constexpr auto realFree = vp_fft_real_free_f32_movbe;
+    static constexpr RecordLayout kRecords = recordsOf<Plan>(
+        kClass3Tables, ssse3::kHeaderBytes, 8, vp_zero_bytes_ssse3, vp_malloc_ssse3, vp_free_ssse3);
+};
 
-    static constexpr auto mixedForward = vpk_fft_mixed_radix_forward_c32_movbe;
-    static constexpr auto mixedInverse = vpk_fft_mixed_radix_inverse_c32_movbe;
-    static constexpr auto bitrevInplace = vpk_fft_bitrev_inplace_c32_movbe;
-    static constexpr auto bitrev = vpk_fft_bitrev_c32_movbe;
-    static constexpr auto permutedForward = vpk_fft_mixed_radix_forward_permuted_c32_movbe;
-    static constexpr auto permutedInverse = vpk_fft_mixed_radix_inverse_permuted_c32_movbe;
-    static constexpr auto largeForward = vpk_fft_large_forward_c32_movbe;
-    static constexpr auto largeInverse = vpk_fft_large_inverse_c32_movbe;
-    static constexpr auto realForwardPost = vpk_fft_real_forward_post_f32_movbe;
-    static constexpr auto realInversePre = vpk_fft_real_inverse_pre_f32_movbe;
+// Classes 4 and 5 (fft/sse41_avx/): the fused mixed-radix kernels run every order between the unrolled
+// ones and the large driver (no separate permuted order). Their records come from the common allocator, as
+// the common free operation releases them.
+struct Class4
+{
+    using Plan = wide::Class4Plan;
+    static constexpr int kTableGroup = 3;
+    VPK_FFT_KERNEL_SET(sse41)
+    VPK_FFT_LARGE_HELPERS(vp_mul_scalar_inplace_f32_sse41, vp_copy_bytes_sse41)
+    // Two complex values per 128-bit register: the 16-point kernels scale between the two butterfly stages
+    // of their four-point transforms, where the values are already in the registers the last stage reads.
+    VPK_FFT_SCALE_POINTS(Middle, Outputs)
+    static constexpr auto realFree = vp_fft_real_free_f32_sse2;
+    static constexpr RecordLayout kRecords =
+        recordsOf<Plan>(kClass4Tables, kFftHeaderBytes, 0, vp_zero_bytes_sse2, vp_malloc_sse2, vp_free_sse2);
+};
+
+struct Class5
+{
+    using Plan = wide::Class5Plan;
+    static constexpr int kTableGroup = 4;
+    VPK_FFT_KERNEL_SET(avx)
+    VPK_FFT_LARGE_HELPERS(vp_mul_scalar_inplace_f32_avx, vp_copy_bytes_avx)
+    // Four complex values per 256-bit register: the 16-point kernels scale their outputs, the 32- and
+    // 64-point ones their inputs, before the first stage.
+    VPK_FFT_SCALE_POINTS(Outputs, Inputs)
+    static constexpr auto realFree = vp_fft_real_free_f32_sse2;
+    static constexpr RecordLayout kRecords =
+        recordsOf<Plan>(kClass5Tables, kFftHeaderBytes, 0, vp_zero_bytes_sse2, vp_malloc_sse2, vp_free_sse2);
 };
 } // namespace
 } // namespace vpk::fft
+
+#undef VPK_FFT_KERNEL_SET
+#undef VPK_FFT_LARGE_HELPERS
+#undef VPK_FFT_SCALE_POINTS

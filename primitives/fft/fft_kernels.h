@@ -27,6 +27,13 @@ struct VpFftSpec
     const float* depth_twiddles[3];
 };
 
+extern "C"
+{
+    // Split and block order of the class 0-1 large-order driver by complex order.
+    extern const int32_t vp_tab_fft_large_split[31];
+    extern const int32_t vp_tab_fft_large_block_order[31];
+}
+
 namespace vpk
 {
 namespace
@@ -36,6 +43,33 @@ inline constexpr int32_t align32(int32_t x)
 {
     return roundUp<32>(x);
 }
+// Real orders up to this one run the real unrolled kernels in every class and carry no tables.
+inline constexpr int32_t kSmallRealMax = 4;
+
+// Complex orders of each kernel kind of classes 0-1 (see fft_kernel_sets.h) and their large-order
+// thresholds: sub-transforms below kLargeFrom run the permuted kernels, and from kTileFrom the bit reversal
+// goes by square tiles.
+struct BaselinePlan
+{
+    static constexpr int32_t kSmallComplexMax = 5;
+    static constexpr int32_t kFusedMax = 15;
+    static constexpr int32_t kPermutedOrder = 16;
+    static constexpr int32_t kLargeFrom = 17;
+    static constexpr int32_t kTileFrom = 20;
+    static constexpr int32_t kTileOrder = 6;        // tiles of 2^6 x 2^6 values
+    static constexpr int32_t kMinTiledWork = 65536; // two tiles
+    // Out of place below the tiles: the out-of-place index kernel up to here, above it the input is copied
+    // and permuted in place. The tiled orders copy it first too (in chunks of kCopyChunk values).
+    static constexpr int32_t kIndexOutOfPlaceMax = 17;
+    static constexpr int32_t kGatherFromSourceMax = kTileFrom - 1;
+    static constexpr int64_t kCopyChunk = 1048576; // 8 MiB
+    static constexpr int32_t kLanes = 4;           // values per group of the column twiddles
+    static constexpr int32_t kTwoLevelRealOrder = 19;
+    static constexpr bool kBlockedRecombination = true; // blocks of four real parts, four imaginary parts
+    static int32_t split(int32_t n) { return vp_tab_fft_large_split[n]; }
+    static int32_t blockOrder(int32_t n) { return vp_tab_fft_large_block_order[n]; }
+};
+
 // Radix of every stage after the first (radix-4) one of a complex transform of order n >= 4; the twiddle
 // builder and the medium kernels walk the same plan. Returns the number of stages written to radix[].
 inline int fftStagePlan(int n, int* radix)
@@ -58,8 +92,6 @@ extern "C"
 {
     // ---- Tables (class 0-1 builders; the index, tile and swap builders serve every class)
     extern const float vp_tab_fft_quarter_sine[257];
-    extern const int32_t vp_tab_fft_large_split[31];
-    extern const int32_t vp_tab_fft_large_block_order[31];
 
     float* vpk_fft_sine_table_sse2(int32_t order, float* dst);
     float* vpk_fft_real_forward_twiddles_sse2(int32_t m, const float* sine, int32_t sineOrder, float* dst);
@@ -155,6 +187,24 @@ extern "C"
     void vpk_fft_bitrev_c32_sse2(const VpComplexF32* src, VpComplexF32* dst, int32_t n,
                                  const int32_t* indexTable);
     void vpk_fft_bitrev_tile_c32_sse2(VpComplexF32* data, int32_t n, const int32_t* swapTable);
+    // The same permutation for the other element widths and the swap-table format; no operation calls
+    // these. Index-table kernels: N = 8 or N >= 16 with the table of order log2 N. In place by the swap
+    // table: nothing below N = 4. Out of place by the swap table: any N (below 8 no table is read).
+    // f32: 4-byte elements; c32 and f64: 8; c64: 16 (interleaved double pairs).
+    void vpk_fft_bitrev_inplace_f32_sse2(float* data, int32_t n, const int32_t* indexTable);
+    void vpk_fft_bitrev_f32_sse2(const float* src, float* dst, int32_t n, const int32_t* indexTable);
+    void vpk_fft_bitrev_inplace_f64_sse2(double* data, int32_t n, const int32_t* indexTable);
+    void vpk_fft_bitrev_f64_sse2(const double* src, double* dst, int32_t n, const int32_t* indexTable);
+    void vpk_fft_bitrev_inplace_c64_sse2(double* data, int32_t n, const int32_t* indexTable);
+    void vpk_fft_bitrev_c64_sse2(const double* src, double* dst, int32_t n, const int32_t* indexTable);
+    void vpk_fft_bitrev_tile_f32_sse2(float* data, int32_t n, const int32_t* swapTable);
+    void vpk_fft_bitrev_tile_f64_sse2(double* data, int32_t n, const int32_t* swapTable);
+    void vpk_fft_bitrev_tile_c64_sse2(double* data, int32_t n, const int32_t* swapTable);
+    void vpk_fft_bitrev_swap_inplace_f32_sse2(float* data, int32_t n, const int32_t* swapTable);
+    void vpk_fft_bitrev_swap_inplace_c32_sse2(VpComplexF32* data, int32_t n, const int32_t* swapTable);
+    void vpk_fft_bitrev_swap_f32_sse2(const float* src, float* dst, int32_t n, const int32_t* swapTable);
+    void vpk_fft_bitrev_swap_c32_sse2(const VpComplexF32* src, VpComplexF32* dst, int32_t n,
+                                      const int32_t* swapTable);
 
     // ---- Medium-order mixed-radix kernels
     // Fused: natural-order input, the bit reversal folded into the first stage. work: 8·n bytes, 16-aligned,

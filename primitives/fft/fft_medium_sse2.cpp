@@ -2,15 +2,13 @@
 // the block-split layout. The fused kernels fold the bit reversal into the first stage; the permuted ones
 // start from bit-reversed data.
 #include "fft/fft_butterflies.h"
+#include "fft/fft_common.h"
 #include "fft/fft_kernels.h"
 
 namespace vpk::VP_CLASS_NS
 {
 namespace
 {
-// sqrt(1/2) rounded one unit up (0x3F3504F4): the radix-8 stages use this value.
-const float kStageSqrtHalf = 0.70710683f;
-
 enum class Out
 {
     BlockSplit,  // stays in the block-split layout (in the intermediate buffer or copied out)
@@ -62,7 +60,7 @@ void stage(const float* y, float* out, int32_t n, int32_t span, const float* tw)
                 put(3, x3);
             }
             else
-                radix8<Inverse, V4f>(get, put, kStageSqrtHalf);
+                radix8<Inverse, V4f>(get, put, kSqrtHalfAbove);
         }
     }
 }
@@ -160,7 +158,7 @@ template <bool Inverse> void laterStages(float* y, float* out, int32_t n, const 
 // Eight points: two 4-point transforms and one combining step with W8^k, no tables.
 template <bool Inverse> void fft8(const float* src, float* dst)
 {
-    const float c = kStageSqrtHalf;
+    const float c = kSqrtHalfAbove;
     float xr[8], xi[8];
     for (int i = 0; i < 8; ++i)
     {

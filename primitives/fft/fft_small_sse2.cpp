@@ -1,10 +1,12 @@
 // Transforms of 1 to 32 points for processor classes 0-1: no tables, the twiddles are constants, the whole
 // transform lives in locals (every input is read before the first output is written, so src may be dst).
+#include "fft/fft_common.h"
 #include "fft/fft_kernels.h"
 
 namespace
 {
-constexpr float kSqrtHalf = 0.70710677f;
+using vpk::kSqrtHalfNearest;
+
 constexpr float kSqrt2 = 1.4142135f;
 constexpr float kCos1 = 0.98078525f; // cos(pi/16)
 constexpr float kSin1 = 0.19509032f;
@@ -14,8 +16,8 @@ constexpr float kCos3 = 0.8314696f; // cos(3pi/16)
 constexpr float kSin3 = 0.55557024f;
 
 // cos and sin of 2*pi*k/32 for k = 0..7 (the first octant pair of the 32-point circle).
-constexpr float kCos32[8] = {1.0f, kCos1, kCos2, kCos3, kSqrtHalf, kSin3, kSin2, kSin1};
-constexpr float kSin32[8] = {0.0f, kSin1, kSin2, kSin3, kSqrtHalf, kCos3, kCos2, kCos1};
+constexpr float kCos32[8] = {1.0f, kCos1, kCos2, kCos3, kSqrtHalfNearest, kSin3, kSin2, kSin1};
+constexpr float kSin32[8] = {0.0f, kSin1, kSin2, kSin3, kSqrtHalfNearest, kCos3, kCos2, kCos1};
 
 // Radix-2 decimation in time over N = 2^Log points held in locals; twiddles w^j of the 32-point circle,
 // with the multiplications by 1 and by -i (or +i) done as moves so they are exact.
@@ -102,21 +104,13 @@ template <int Log, bool Inverse> void complexStaged(const float* src, float* dst
             dst[i] = dst[i] * factor;
 }
 
-constexpr int reverse(int x, int bits)
-{
-    int r = 0;
-    for (int b = 0; b < bits; ++b)
-        r |= ((x >> b) & 1) << (bits - 1 - b);
-    return r;
-}
-
 template <int Log, bool Inverse> void complexKernel(const float* src, float* dst, float factor, bool scaled)
 {
     constexpr int n = 1 << Log;
     float re[n], im[n];
     for (int i = 0; i < n; ++i)
     {
-        const int r = reverse(i, Log);
+        const int r = static_cast<int>(vpk::reverseBits(i, Log));
         re[i] = src[2 * r];
         im[i] = src[2 * r + 1];
     }
@@ -135,7 +129,7 @@ template <int Log> void realForward(const float* src, float* dst, float factor, 
     float re[n], im[n];
     for (int i = 0; i < n; ++i)
     {
-        re[i] = src[reverse(i, Log)];
+        re[i] = src[static_cast<int>(vpk::reverseBits(i, Log))];
         im[i] = 0.0f;
     }
     complexInPlace<Log, false>(re, im);
@@ -169,8 +163,8 @@ template <int Log> void realInverse(const float* src, float* dst, float factor, 
     float re[n], im[n];
     for (int i = 0; i < n; ++i)
     {
-        re[i] = xr[reverse(i, Log)];
-        im[i] = xi[reverse(i, Log)];
+        re[i] = xr[static_cast<int>(vpk::reverseBits(i, Log))];
+        im[i] = xi[static_cast<int>(vpk::reverseBits(i, Log))];
     }
     complexInPlace<Log, true>(re, im);
     for (int i = 0; i < n; ++i)
@@ -223,7 +217,7 @@ void realForward8(const float* src, float* dst, float factor, bool scaled)
     const float a = s04 + s26;
     const float re2 = s04 - s26;
     const float s15 = x[1] + x[5], d15 = x[1] - x[5], s37 = x[3] + x[7], d37 = x[3] - x[7];
-    const float t1 = (d15 + d37) * -kSqrtHalf, t2 = (d15 - d37) * kSqrtHalf;
+    const float t1 = (d15 + d37) * -kSqrtHalfNearest, t2 = (d15 - d37) * kSqrtHalfNearest;
     const float s = s15 + s37, d = s15 - s37;
     dst[4] = re2;
     dst[1] = a - s;

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 
+#include "fft/fft_common.h"
 #include "fft/fft_kernels.h"
 
 extern "C"
@@ -43,9 +44,6 @@ namespace vpk::VP_CLASS_NS
 {
 namespace
 {
-// sqrt(1/2) rounded one unit up (0x3F3504F4), the value the medium kernels' eight-point steps use.
-constexpr float kSplitSqrtHalf = 0.70710683f;
-
 // Eight points, straight between the arrays: the four-point transforms of the even and odd samples, the
 // odd ones multiplied by W8^k as full complex products, then sums and differences.
 template <bool Inverse> void eightPoint(const float* sre, const float* sim, float* dre, float* dim)
@@ -70,7 +68,7 @@ template <bool Inverse> void eightPoint(const float* sre, const float* sim, floa
         tr[3] = Inverse ? d0r + d2i : d0r - d2i;
         ti[3] = Inverse ? d0i - d2r : d0i + d2r;
     }
-    const float c = kSplitSqrtHalf;
+    const float c = kSqrtHalfAbove;
     const float wr[4] = {1.0f, c, 0.0f, -c};
     const float wi[4] = {0.0f, -c, -1.0f, -c};
     for (int k = 0; k < 4; ++k)

@@ -1,9 +1,12 @@
 // The quarter-wave sine table and the builders that lay out a record's twiddle and permutation tables.
 // Every twiddle is copied from a sine table (sign changes by subtraction from +0), so the tables of all
 // orders agree bit for bit wherever they describe the same angle.
+#include <algorithm>
 #include <cmath>
 
+#include "fft/fft_common.h"
 #include "fft/fft_kernels.h"
+#include "fft/fft_tables.h"
 
 extern "C"
 {
@@ -62,145 +65,393 @@ extern "C"
                                                       15, 15, 15, 15, 15, 15, 15, 15, 15};
 }
 
+namespace vpk::tables
+{
 namespace
 {
-// Reverses the lowest `bits` bits of x.
-uint32_t reverseBits(uint32_t x, int bits)
+template <typename T> T* advanceBytes(T* p, int64_t bytes)
 {
-    uint32_t r = 0;
-    for (int b = 0; b < bits; ++b)
-        r |= ((x >> b) & 1u) << (bits - 1 - b);
-    return r;
+    return reinterpret_cast<T*>(reinterpret_cast<unsigned char*>(p) + bytes);
+}
+
+// One stage's twiddles: per group of `lanes` positions, per exponent 1 .. r-1, the real parts of w^e, then
+// the imaginary parts, with w = exp(-2 pi i x / 2^logLen).
+float* stageTwiddles(float* out, int64_t positions, int32_t lanes, int32_t r, int32_t logLen,
+                     const float* sine, int32_t sineOrder)
+{
+    for (int64_t g = 0; g < positions; g += lanes)
+        for (int32_t e = 1; e < r; ++e)
+        {
+            for (int32_t l = 0; l < lanes; ++l)
+                twiddle(sine, sineOrder, logLen, e * (g + l), out + l, out + lanes + l);
+            out += 2 * lanes;
+        }
+    return out;
+}
+
+int stagePlan(fft::StagePlan plan, int32_t n, int32_t* radix)
+{
+    switch (plan)
+    {
+    case fft::StagePlan::Baseline:
+        return fftStagePlan(n, radix);
+    case fft::StagePlan::FourLane:
+        return wide::class4StagePlan(n, radix);
+    case fft::StagePlan::EightLane:
+        break;
+    }
+    return wide::class5StagePlan(n, radix);
 }
 } // namespace
+
+float* sineTable(int32_t order, float* dst)
+{
+    const int64_t n = int64_t{1} << order;
+    const double d = 6.283185307179586 / static_cast<double>(n);
+    // Arguments stay within [0, pi/4]: the upper half of the quarter comes from the cosine.
+    for (int64_t k = 0; k <= n / 8; ++k)
+        dst[k] = static_cast<float>(std::sin(static_cast<double>(k) * d));
+    for (int64_t k = n / 8 + 1; k <= n / 4; ++k)
+        dst[k] = static_cast<float>(std::cos(static_cast<double>(n / 4 - k) * d));
+    return vpk::nextBoundary(dst + n / 4 + 1);
+}
+
+void twiddle(const float* sine, int32_t sineOrder, int32_t logLen, int64_t idx, float* re, float* im)
+{
+    const int64_t e = int64_t{1} << (sineOrder - logLen);
+    const int64_t q = (int64_t{1} << logLen) / 4;
+    idx &= (int64_t{1} << logLen) - 1;
+    if (idx <= q)
+    {
+        *re = sine[e * (q - idx)];
+        *im = 0.0f - sine[e * idx];
+    }
+    else if (idx <= 2 * q)
+    {
+        *re = 0.0f - sine[e * (idx - q)];
+        *im = 0.0f - sine[e * (2 * q - idx)];
+    }
+    else if (idx <= 3 * q)
+    {
+        *re = 0.0f - sine[e * (3 * q - idx)];
+        *im = sine[e * (idx - 2 * q)];
+    }
+    else
+    {
+        *re = sine[e * (idx - 3 * q)];
+        *im = sine[e * (4 * q - idx)];
+    }
+}
+
+// Slots in the bin order 2, 1, 4, 3, ...; the coarse part of the two-level form is always pairs.
+float* realTwiddles(const fft::TableLayout& layout, int32_t m, const float* sine, int32_t sineOrder,
+                    float* dst, bool forward)
+{
+    const int64_t n = int64_t{1} << m;
+    const int64_t step = int64_t{1} << (sineOrder - m);
+    const int64_t quarter = (int64_t{1} << sineOrder) / 4;
+    auto cosAt = [&](int64_t k) { return sine[quarter - step * k]; };
+    auto sinAt = [&](int64_t k) { return sine[step * k]; };
+    auto store = [&](int64_t slot, float re, float im)
+    {
+        if (layout.blockedRecombination)
+        {
+            dst[8 * (slot / 4) + slot % 4] = re;
+            dst[8 * (slot / 4) + 4 + slot % 4] = im;
+        }
+        else
+        {
+            dst[2 * slot] = re;
+            dst[2 * slot + 1] = im;
+        }
+    };
+    const auto binOf = [](int64_t slot) { return (slot & 1) == 0 ? slot + 2 : slot; };
+    if (n <= 8 && layout.naturalTinyRecombination)
+    {
+        for (int64_t k = 0; k < n / 4; ++k)
+        {
+            dst[2 * k] = cosAt(k);
+            dst[2 * k + 1] = 0.0f - sinAt(k);
+        }
+        return vpk::nextBoundary(dst + 4);
+    }
+    if (m >= layout.twoLevelRealOrder)
+    {
+        for (int64_t i = 0; i < 1024; ++i)
+            store(i, cosAt(binOf(i)), 0.0f - sinAt(binOf(i)));
+        float* coarse = dst + 2048;
+        for (int64_t j = 0; j < n / 4096; ++j)
+        {
+            coarse[2 * j] = cosAt(1024 * j);
+            coarse[2 * j + 1] = 0.0f - sinAt(1024 * j);
+        }
+        return vpk::nextBoundary(coarse + 2 * (n / 4096));
+    }
+    for (int64_t i = 0; i < n / 4; ++i)
+    {
+        const int64_t k = binOf(i);
+        if (forward)
+            store(i, 0.5f * cosAt(k), static_cast<float>(0.5 - 0.5 * static_cast<double>(sinAt(k))));
+        else
+            store(i, cosAt(k), 0.0f - sinAt(k));
+    }
+    return vpk::nextBoundary(dst + 2 * (n / 4));
+}
+
+// Order n >= 4: N - 4 complex values used, 8N bytes reserved; below, nothing is written.
+float* mixedTwiddles(fft::StagePlan plan, int32_t n, const float* sine, int32_t sineOrder, float* dst)
+{
+    if (n <= 3)
+        return dst;
+    int32_t radix[16];
+    const int stages = stagePlan(plan, n, radix);
+    float* out = dst;
+    int32_t done = 2;
+    for (int st = 0; st < stages; ++st)
+    {
+        const int32_t r = radix[st];
+        const int32_t lanes = plan == fft::StagePlan::EightLane && done > 2 ? 8 : 4;
+        out = stageTwiddles(out, int64_t{1} << done, lanes, r, done + log2Of(r), sine, sineOrder);
+        done += log2Of(r);
+    }
+    return vpk::nextBoundary(advanceBytes(dst, 8 * (int64_t{1} << n)));
+}
+
+// Table and work bytes of one split level of order n and the levels below it.
+void largeSizesStep(const fft::TableLayout& layout, int32_t n, int32_t* tables, int32_t* work)
+{
+    const int32_t sub = n - layout.split(n);
+    if (sub <= layout.leafMax)
+    {
+        *tables = 8 * (int32_t{1} << sub) + 32;
+        *work = 8 * (int32_t{1} << sub);
+    }
+    else
+        largeSizesStep(layout, sub, tables, work);
+    *tables += 4 * (int32_t{1} << n);
+    *work = std::max(*work, 8 * (int32_t{1} << layout.blockOrder(n)));
+}
+
+void largeSizes(const fft::TableLayout& layout, int32_t n, int32_t* tables, int32_t* init, int32_t* work)
+{
+    largeSizesStep(layout, n, tables, work);
+    if (n < layout.tileFrom)
+        *tables += vpk::align32((int32_t{1} << n) + 4);
+    else
+    {
+        const int32_t t = layout.tileOrder;
+        *tables += 4 * (int32_t{1} << (n - 2 * t)) + vpk::align32(4 * ((int32_t{1} << (2 * t - 2)) + 1));
+        *work = std::max(*work, layout.minTiledWork);
+    }
+    *init = 0;
+}
+
+// Tables of split level n at recursion depth `depth`: the inner levels (or the leaf mixed-radix table)
+// first, then this level's column-pass twiddles, per column block, per pass, per run of lanes. Returns the
+// first address after this level's reserved room.
+void* largeTwiddles(const fft::TableLayout& layout, VpFftSpec* spec, int32_t n, const float* sine,
+                    int32_t sineOrder, int32_t depth, void* area)
+{
+    const int32_t s = layout.split(n);
+    const int32_t sub = n - s;
+    void* next;
+    if (sub <= layout.leafMax)
+    {
+        auto* tw = static_cast<float*>(area);
+        spec->twiddles = tw;
+        next = mixedTwiddles(layout.stages, sub, sine, sineOrder, tw);
+        spec->work_buffer_size = 8 * (int32_t{1} << sub);
+    }
+    else
+        next = largeTwiddles(layout, spec, sub, sine, sineOrder, depth + 1, area);
+    float* const start = static_cast<float*>(next);
+    float* out = start;
+    spec->depth_twiddles[depth] = start;
+    const int32_t lanes = layout.largeLanes;
+    const int64_t rows = int64_t{1} << sub; // values per sub-transform
+    const int32_t columns = int32_t{1} << (layout.blockOrder(n) - s);
+    int32_t radix[4];
+    const int passes = passPlan(s, radix);
+    for (int64_t block = 0; block < rows; block += columns)
+    {
+        int64_t earlier = 1; // 2^(stages already merged)
+        for (int p = 0; p < passes; ++p)
+        {
+            const int32_t r = radix[p];
+            const bool last = p == passes - 1;
+            const int32_t logLen = log2Of(int64_t{r} * rows * earlier);
+            const int64_t subRows = last ? earlier / 2 : earlier;
+            const int32_t slots = last ? 3 : r; // the last radix-4 pass stores w and w^2
+            for (int64_t row = 0; row < subRows; ++row)
+                for (int32_t c = 0; c < columns; c += lanes)
+                    for (int32_t e = 1; e < slots; ++e)
+                    {
+                        for (int32_t l = 0; l < lanes; ++l)
+                            twiddle(sine, sineOrder, logLen, e * (block + c + l + rows * row), out + l,
+                                    out + lanes + l);
+                        out += 2 * lanes;
+                    }
+            earlier *= r;
+        }
+    }
+    spec->work_buffer_size = std::max(spec->work_buffer_size, 8 * (int32_t{1} << layout.blockOrder(n)));
+    return advanceBytes(start, 4 * (int64_t{1} << n));
+}
+
+void* largeInit(const fft::TableLayout& layout, VpFftSpec* spec, int32_t n, const float* sine,
+                int32_t sineOrder, void* area)
+{
+    auto* bitrev = static_cast<int32_t*>(area);
+    void* next = n < layout.tileFrom
+                     ? static_cast<void*>(vpk_fft_bitrev_index_table_sse2(n, bitrev))
+                     : static_cast<void*>(vpk_fft_bitrev_tile_tables_sse2(n, layout.tileOrder, bitrev));
+    next = largeTwiddles(layout, spec, n, sine, sineOrder, 0, vpk::nextBoundary(static_cast<char*>(next)));
+    if (n >= layout.tileFrom)
+        spec->work_buffer_size = std::max(spec->work_buffer_size, layout.minTiledWork);
+    return next;
+}
+} // namespace vpk::tables
+
+namespace
+{
+using vpk::fft::TableLayout;
+namespace tables = vpk::tables;
+
+// The sine tables of classes 2-3 thin out the fixed order-10 table up to order 10.
+float* thinnedSineTable(int32_t order, float* dst)
+{
+    if (order > 10)
+        return tables::sineTable(order, dst);
+    const int32_t count = (int32_t{1} << order) / 4;
+    const int32_t step = int32_t{1} << (10 - order);
+    for (int32_t j = 0; j < count; ++j)
+        dst[j] = vp_tab_fft_quarter_sine[j * step];
+    dst[count] = 1.0f;
+    return vpk::nextBoundary(dst + count + 1);
+}
+} // namespace
+
+// Each class's named builders: the one code above over the class's layout.
+#define VP_FFT_TABLE_BUILDERS(tag, layout)                                                                   \
+    float* vpk_fft_real_forward_twiddles_##tag(int32_t m, const float* sine, int32_t sineOrder, float* dst)  \
+    {                                                                                                        \
+        return tables::realTwiddles(layout, m, sine, sineOrder, dst, true);                                  \
+    }                                                                                                        \
+    float* vpk_fft_real_inverse_twiddles_##tag(int32_t m, const float* sine, int32_t sineOrder, float* dst)  \
+    {                                                                                                        \
+        return tables::realTwiddles(layout, m, sine, sineOrder, dst, false);                                 \
+    }                                                                                                        \
+    void vpk_fft_large_sizes_##tag(int32_t n, int32_t* tablesBytes, int32_t* initBytes, int32_t* workBytes)  \
+    {                                                                                                        \
+        tables::largeSizes(layout, n, tablesBytes, initBytes, workBytes);                                    \
+    }                                                                                                        \
+    void* vpk_fft_large_init_##tag(VpFftSpec* spec, int32_t n, const float* sine, int32_t sineOrder,         \
+                                   void* area)                                                               \
+    {                                                                                                        \
+        return tables::largeInit(layout, spec, n, sine, sineOrder, area);                                    \
+    }                                                                                                        \
+    void* vpk_fft_large_twiddles_##tag(VpFftSpec* spec, int32_t n, const float* sine, int32_t sineOrder,     \
+                                       int32_t depth, void* area)                                            \
+    {                                                                                                        \
+        return tables::largeTwiddles(layout, spec, n, sine, sineOrder, depth, area);                         \
+    }
 
 extern "C"
 {
     float* vpk_fft_sine_table_sse2(int32_t order, float* dst)
     {
-        const int32_t n = int32_t{1} << order;
-        const double d = 6.283185307179586 / static_cast<double>(n);
-        // Arguments stay within [0, pi/4]: the upper half of the quarter comes from the cosine.
-        for (int32_t j = 0; j <= n / 8; ++j)
-            dst[j] = static_cast<float>(std::sin(static_cast<double>(j) * d));
-        for (int32_t j = n / 8 + 1; j <= n / 4; ++j)
-            dst[j] = static_cast<float>(std::cos(static_cast<double>(n / 4 - j) * d));
-        return vpk::nextBoundary(dst + n / 4 + 1);
+        return tables::sineTable(order, dst);
+    }
+    float* vpk_fft_sine_table_sse41(int32_t order, float* dst)
+    {
+        return tables::sineTable(order, dst);
+    }
+    float* vpk_fft_sine_table_avx(int32_t order, float* dst)
+    {
+        return tables::sineTable(order, dst);
+    }
+    float* vpk_fft_sine_table_ssse3(int32_t order, float* dst)
+    {
+        return thinnedSineTable(order, dst);
+    }
+    float* vpk_fft_sine_table_movbe(int32_t order, float* dst)
+    {
+        return thinnedSineTable(order, dst);
     }
 
-    // w^idx with w = e^(-2*pi*i/2^logLen), read from the sine table by quadrant: (cos, -sin).
     void vpk_fft_twiddle_value_sse2(const float* sine, int32_t sineOrder, int32_t logLen, int32_t idx,
                                     float* re, float* im)
     {
-        const int32_t e = int32_t{1} << (sineOrder - logLen);
-        const int32_t q = (int32_t{1} << logLen) / 4;
-        if (idx <= q)
-        {
-            *re = sine[e * (q - idx)];
-            *im = 0.0f - sine[e * idx];
-        }
-        else if (idx <= 2 * q)
-        {
-            *re = 0.0f - sine[e * (idx - q)];
-            *im = 0.0f - sine[e * (2 * q - idx)];
-        }
-        else if (idx <= 3 * q)
-        {
-            *re = 0.0f - sine[e * (3 * q - idx)];
-            *im = sine[e * (idx - 2 * q)];
-        }
-        else
-        {
-            *re = sine[e * (idx - 3 * q)];
-            *im = sine[e * (4 * q - idx)];
-        }
-    }
-
-    namespace
-    {
-    // Grouped layout: per four bins k = 4g+1..4g+4, the real parts in lane order k+1, k, k+3, k+2, then the
-    // imaginary parts in the same order.
-    constexpr int kLaneBin[4] = {2, 1, 4, 3};
-
-    float* realTwiddles(int32_t m, const float* sine, int32_t sineOrder, float* dst, bool forward)
-    {
-        const int32_t n = int32_t{1} << m;
-        const int32_t q = n / 4;
-        if (m >= 19)
-        {
-            // Two-level form: 1024 fine entries, then the coarse steps of 1024 bins.
-            const int32_t s = int32_t{1} << (sineOrder - m);
-            for (int32_t g = 0; g < 256; ++g)
-                for (int lane = 0; lane < 4; ++lane)
-                {
-                    const int32_t k = 4 * g + kLaneBin[lane];
-                    dst[8 * g + lane] = sine[s * (q - k)];
-                    dst[8 * g + 4 + lane] = 0.0f - sine[s * k];
-                }
-            float* coarse = dst + 2048;
-            for (int32_t j = 0; j < n / 4096; ++j)
-            {
-                coarse[2 * j] = sine[s * (q - 1024 * j)];
-                coarse[2 * j + 1] = 0.0f - sine[s * 1024 * j];
-            }
-            return vpk::nextBoundary(coarse + 2 * (n / 4096));
-        }
-        const int32_t s = int32_t{1} << (sineOrder - m);
-        for (int32_t g = 0; g < q / 4; ++g)
-            for (int lane = 0; lane < 4; ++lane)
-            {
-                const int32_t k = 4 * g + kLaneBin[lane];
-                const float c = sine[s * (q - k)];
-                const float sn = sine[s * k];
-                if (forward)
-                {
-                    dst[8 * g + lane] = 0.5f * c;
-                    dst[8 * g + 4 + lane] = static_cast<float>(0.5 - 0.5 * static_cast<double>(sn));
-                }
-                else
-                {
-                    dst[8 * g + lane] = c;
-                    dst[8 * g + 4 + lane] = 0.0f - sn;
-                }
-            }
-        return vpk::nextBoundary(dst + 2 * q);
-    }
-
-    } // namespace
-
-    float* vpk_fft_real_forward_twiddles_sse2(int32_t m, const float* sine, int32_t sineOrder, float* dst)
-    {
-        return realTwiddles(m, sine, sineOrder, dst, true);
-    }
-
-    float* vpk_fft_real_inverse_twiddles_sse2(int32_t m, const float* sine, int32_t sineOrder, float* dst)
-    {
-        return realTwiddles(m, sine, sineOrder, dst, false);
+        tables::twiddle(sine, sineOrder, logLen, idx, re, im);
     }
 
     float* vpk_fft_mixed_radix_twiddles_sse2(int32_t n, const float* sine, int32_t sineOrder, float* dst)
     {
-        if (n <= 3)
-            return dst;
-        int radix[16];
-        const int stages = vpk::fftStagePlan(n, radix);
-        float* out = dst;
-        int32_t done = 2;
-        for (int st = 0; st < stages; ++st)
-        {
-            const int32_t r = radix[st];
-            done += r == 8 ? 3 : 2;
-            const int32_t d = int32_t{1} << done;
-            for (int32_t b = 0; b < d / (4 * r); ++b)
-                for (int32_t k = 1; k < r; ++k)
-                {
-                    for (int32_t lane = 0; lane < 4; ++lane)
-                        vpk_fft_twiddle_value_sse2(sine, sineOrder, done, k * (4 * b + lane), out + lane,
-                                                   out + 4 + lane);
-                    out += 8;
-                }
-        }
-        return reinterpret_cast<float*>(reinterpret_cast<char*>(dst) + 8 * (int64_t{1} << n));
+        return tables::mixedTwiddles(vpk::fft::StagePlan::Baseline, n, sine, sineOrder, dst);
+    }
+    // Classes 2, 3 and 4 share one stage plan, so one table.
+    float* vpk_fft_mixed_radix_twiddles_ssse3(int32_t n, const float* sine, int32_t sineOrder, float* dst)
+    {
+        return tables::mixedTwiddles(vpk::fft::StagePlan::FourLane, n, sine, sineOrder, dst);
+    }
+    float* vpk_fft_mixed_radix_twiddles_movbe(int32_t n, const float* sine, int32_t sineOrder, float* dst)
+    {
+        return tables::mixedTwiddles(vpk::fft::StagePlan::FourLane, n, sine, sineOrder, dst);
+    }
+    float* vpk_fft_mixed_radix_twiddles_avx(int32_t n, const float* sine, int32_t sineOrder, float* dst)
+    {
+        return tables::mixedTwiddles(vpk::fft::StagePlan::EightLane, n, sine, sineOrder, dst);
+    }
+
+    VP_FFT_TABLE_BUILDERS(sse2, vpk::fft::kBaselineTables)
+    VP_FFT_TABLE_BUILDERS(ssse3, vpk::fft::kClass2Tables)
+    VP_FFT_TABLE_BUILDERS(movbe, vpk::fft::kClass3Tables)
+    VP_FFT_TABLE_BUILDERS(sse41, vpk::fft::kClass4Tables)
+    VP_FFT_TABLE_BUILDERS(avx, vpk::fft::kClass5Tables)
+
+    // The step sizes of one level: classes 2-3 also take the recursion depth, which the sizes do not need.
+    void vpk_fft_large_sizes_step_sse2(int32_t m, int32_t* tablesBytes, int32_t* initBytes,
+                                       int32_t* workBytes)
+    {
+        tables::largeSizesStep(vpk::fft::kBaselineTables, m, tablesBytes, workBytes);
+        *initBytes = 0;
+    }
+    void vpk_fft_large_sizes_step_sse41(int32_t m, int32_t* tablesBytes, int32_t* initBytes,
+                                        int32_t* workBytes)
+    {
+        tables::largeSizesStep(vpk::fft::kClass4Tables, m, tablesBytes, workBytes);
+        *initBytes = 0;
+    }
+    void vpk_fft_large_sizes_step_avx(int32_t m, int32_t* tablesBytes, int32_t* initBytes, int32_t* workBytes)
+    {
+        tables::largeSizesStep(vpk::fft::kClass5Tables, m, tablesBytes, workBytes);
+        *initBytes = 0;
+    }
+    void vpk_fft_large_sizes_step_ssse3(int32_t m, int32_t, int32_t* tablesBytes, int32_t* initBytes,
+                                        int32_t* workBytes)
+    {
+        tables::largeSizesStep(vpk::fft::kClass2Tables, m, tablesBytes, workBytes);
+        *initBytes = 0;
+    }
+    void vpk_fft_large_sizes_step_movbe(int32_t m, int32_t, int32_t* tablesBytes, int32_t* initBytes,
+                                        int32_t* workBytes)
+    {
+        tables::largeSizesStep(vpk::fft::kClass3Tables, m, tablesBytes, workBytes);
+        *initBytes = 0;
+    }
+
+    // Class 3's names of the shared index, tile and swap table builders.
+    int32_t* vpk_fft_bitrev_index_table_movbe(int32_t n, int32_t* dst)
+    {
+        return vpk_fft_bitrev_index_table_sse2(n, dst);
+    }
+    int32_t* vpk_fft_bitrev_tile_tables_movbe(int32_t n, int32_t tileOrder, int32_t* dst)
+    {
+        return vpk_fft_bitrev_tile_tables_sse2(n, tileOrder, dst);
+    }
+    int32_t* vpk_fft_bitrev_swap_table_movbe(int32_t order, int32_t* dst)
+    {
+        return vpk_fft_bitrev_swap_table_sse2(order, dst);
     }
 
     int32_t* vpk_fft_bitrev_index_table_sse2(int32_t n, int32_t* dst)
@@ -210,7 +461,7 @@ extern "C"
         const int32_t p = int32_t{1} << (n - 2);
         dst[0] = 0;
         for (int32_t i = 1; i < p; ++i)
-            dst[i] = static_cast<int32_t>(2 * reverseBits(static_cast<uint32_t>(i), n - 2));
+            dst[i] = static_cast<int32_t>(2 * vpk::reverseBits(i, n - 2));
         dst[p] = 0;
         return vpk::nextBoundary(dst + p + 1);
     }
@@ -224,7 +475,7 @@ extern "C"
         int32_t back = p - 1;
         for (int32_t k = 1; k < p; ++k)
         {
-            const int32_t r = static_cast<int32_t>(reverseBits(static_cast<uint32_t>(k), order - 2));
+            const int32_t r = static_cast<int32_t>(vpk::reverseBits(k, order - 2));
             if (k < r)
             {
                 dst[front++] = 4 * k;
@@ -244,7 +495,7 @@ extern "C"
         const int32_t c = int32_t{1} << bits;
         dst[0] = 0;
         for (int32_t i = 1; i < c; ++i)
-            dst[i] = static_cast<int32_t>(reverseBits(static_cast<uint32_t>(i), bits)) << tileOrder;
+            dst[i] = static_cast<int32_t>(vpk::reverseBits(i, bits)) << tileOrder;
         return vpk_fft_bitrev_swap_table_sse2(2 * tileOrder, dst + c);
     }
 }

@@ -50,11 +50,7 @@ inline void absKernel(const float* s, float* d, int32_t n)
 // is stored.
 inline double absOne(double x)
 {
-    uint64_t b;
-    std::memcpy(&b, &x, 8);
-    b &= 0x7fffffffffffffffull;
-    std::memcpy(&x, &b, 8);
-    return x;
+    return doubleOf(bitsOfD(x) & 0x7fffffffffffffffull);
 }
 inline int16_t absOne(int16_t x)
 {

@@ -10,28 +10,14 @@
 
 #include <math.h>
 #include <stdint.h>
-#include <string.h>
 
+#include "simd/vec.h"
 #include "vp.h"
 
 namespace vpk::VP_CLASS_NS
 {
 namespace
 {
-inline uint64_t expBits(double x)
-{
-    uint64_t b;
-    memcpy(&b, &x, sizeof b);
-    return b;
-}
-
-inline double expFromBits(uint64_t b)
-{
-    double x;
-    memcpy(&x, &b, sizeof x);
-    return x;
-}
-
 constexpr double kExpInvLn2 = 1.4426950408889634;
 constexpr double kExpLn2Hi = 0.6931471803691238;     // 0x3FE62E42FEE00000
 constexpr double kExpLn2Lo = 1.9082149292705877e-10; // 0x3DEA39EF35793C76
@@ -46,7 +32,7 @@ constexpr uint32_t kExpOverflowHigh = 0x40862E42; // x >= 709.7822265625
 
 inline uint32_t expHighAbs(double x)
 {
-    return static_cast<uint32_t>(expBits(x) >> 32) & 0x7FFFFFFFu;
+    return static_cast<uint32_t>(bitsOfD(x) >> 32) & 0x7FFFFFFFu;
 }
 
 // Four ordinary elements, each with its destination.
@@ -56,7 +42,7 @@ inline void expGroup(const double (&x)[4], double* const (&out)[4])
     for (int i = 0; i < 4; ++i)
     {
         const double t = x[i] * kExpInvLn2;
-        const double round = (expBits(x[i]) >> 63) != 0 ? -kExpRound : kExpRound;
+        const double round = (bitsOfD(x[i]) >> 63) != 0 ? -kExpRound : kExpRound;
         n[i] = (t + round) - round;
         hi[i] = x[i] - n[i] * kExpLn2Hi;
         lo[i] = n[i] * kExpLn2Lo;
@@ -73,7 +59,7 @@ inline void expGroup(const double (&x)[4], double* const (&out)[4])
     {
         const double y = ((hi[i] + 1.0) - lo[i]) + (r[i] * c[i]) * q[i];
         const int64_t shift = static_cast<int64_t>(n[i]) * (int64_t{1} << 52);
-        *out[i] = expFromBits(expBits(y) + static_cast<uint64_t>(shift));
+        *out[i] = doubleOf(bitsOfD(y) + static_cast<uint64_t>(shift));
     }
 }
 
@@ -100,7 +86,7 @@ inline VpStatus expF64(const double* src, double* dst, int32_t count)
         {
             if (v != v)
                 dst[i] = v + v;
-            else if ((expBits(v) >> 63) != 0)
+            else if ((bitsOfD(v) >> 63) != 0)
                 dst[i] = 0.0;
             else if (high >= kExpOverflowHigh)
                 dst[i] = HUGE_VAL;

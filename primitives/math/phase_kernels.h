@@ -1,7 +1,8 @@
 // Phase atan2(im, re) of complex float32 values: the ratio of the smaller to the larger part magnitude
 // lies in [0, 1], a rational approximation gives its arctangent, and fix-ups by pi/2 and pi place it in
 // the right octant. Zeros, infinities, NaNs and ratios that leave the float32 range take a per-element
-// path.
+// path. Class 5 runs two groups of four per iteration in 8-lane registers, each lane with the same
+// operations, so every class gives the same bits.
 #pragma once
 
 #include <math.h>
@@ -14,10 +15,10 @@ namespace vpk::VP_CLASS_NS
 // Internal linkage: no copy of these helpers can be shared with another class's objects.
 namespace
 {
-inline V4f refinedRcp(V4f a)
+template <typename V> inline V refinedRcp(V a)
 {
-    const V4f r = rcp(a);
-    return r * (V4f::splatBits(0x40000000u) - a * r);
+    const V r = rcp(a);
+    return r * (V::splatBits(0x40000000u) - a * r);
 }
 
 // The value of a float32 as a double, also for a denormal while denormals are treated as zero (an integer
@@ -54,54 +55,95 @@ inline float phaseSpecial(uint32_t rb, uint32_t ib)
     return static_cast<float>(atan2(exactDouble(ib), exactDouble(rb)));
 }
 
-// One group of four: re and im lanes; writes the four phases to out (after the inputs were read).
-inline void phaseGroup(V4f re, V4f im, float* out)
+// Lanes of a where the compare mask is set, else lanes of b, in bit operations: the compiler turns an 8-lane
+// blend of a compare result into single-lane branches on class 5, which has no 256-bit integer compares.
+template <typename V> inline V choose(V mask, V a, V b)
 {
-    const V4f absMask = V4f::splatBits(0x7fffffffu), one = V4f::splatBits(0x3f800000u);
-    const V4i inf = V4i::splatBits(0x7f7fffffu);
-    const V4f negRe = cmpLt(re, V4f::zero());
-    const V4f signIm = bitAnd(im, V4f::splatBits(0x80000000u));
-    const V4f a0 = bitAnd(re, absMask), b = bitAnd(im, absMask);
-    const V4f aZero = cmpEq(a0, V4f::zero());
-    const V4i aBad = cmpGt(asInts(a0), inf);
-    const V4i bBad = cmpGt(asInts(b), inf);
-    const V4f a = select(aZero, one, a0);
+    return bitOr(bitAnd(mask, a), bitAndNot(mask, b));
+}
 
-    V4f t;
-    if (moveMask(cmpNotLt(a, V4f::splatBits(0x7b4097ceu))) != 0)
-        t = b / a;
-    else
-        t = b * refinedRcp(a);
-    const V4i tBad = cmpGt(asInts(bitAnd(t, absMask)), inf);
-
-    const V4f big = cmpGt(t, one);
-    V4f u = t;
+// The angle from the ratio t = |im| / |re|, lane by lane for any vector width: u = t or 1/t, whichever lies
+// in [0, 1], the rational arctangent of u, then the octant from t > 1, the sign of re and the sign of im.
+// Computing 1/t in lanes that keep t changes nothing they store.
+template <typename V> inline V angleOfRatio(V t, V negRe, V signIm)
+{
+    const V one = V::splatBits(0x3f800000u);
+    const V big = cmpGt(t, one);
+    V u = t;
     if (moveMask(big) != 0)
-        u = select(big, refinedRcp(t), t);
-    const V4f w = u * u;
-    V4f nn = V4f::splatBits(0x3c0c443bu) * w + V4f::splatBits(0x3e8f9e4bu);
-    nn = nn * w + V4f::splatBits(0x3f8f63d4u);
+        u = choose(big, refinedRcp(t), t);
+    const V w = u * u;
+    V nn = V::splatBits(0x3c0c443bu) * w + V::splatBits(0x3e8f9e4bu);
+    nn = nn * w + V::splatBits(0x3f8f63d4u);
     nn = nn * w + one;
     nn = u * nn;
-    V4f dd = V4f::splatBits(0x3d48c6abu) * w + V4f::splatBits(0x3f10a5dfu);
-    dd = dd * w + V4f::splatBits(0x3fba0e7du);
+    V dd = V::splatBits(0x3d48c6abu) * w + V::splatBits(0x3f10a5dfu);
+    dd = dd * w + V::splatBits(0x3fba0e7du);
     dd = dd * w + one;
-    V4f angle = nn * refinedRcp(dd);
-    angle = select(big, V4f::splatBits(0x3fc90fdbu) - angle, angle);
-    angle = select(negRe, V4f::splatBits(0x40490fdbu) - angle, angle);
-    angle = bitOr(angle, signIm);
+    V angle = nn * refinedRcp(dd);
+    angle = choose(big, V::splatBits(0x3fc90fdbu) - angle, angle);
+    angle = choose(negRe, V::splatBits(0x40490fdbu) - angle, angle);
+    return bitOr(angle, signIm);
+}
 
-    const int special = moveMask(bitOr(aZero, asFloats(bitOr(bitOr(aBad, bBad), tBad))));
+// The lanes set in special replaced by the special-value phase of their element, after the vector results
+// were stored to out.
+template <int Lanes, typename V> inline void storeSpecialPhases(V re, V im, int special, float* out)
+{
+    alignas(32) float rf[Lanes], imf[Lanes];
+    re.store(rf);
+    im.store(imf);
+    for (int j = 0; j < Lanes; ++j)
+        if ((special >> j) & 1)
+            out[j] = phaseSpecial(bitsOf(rf[j]), bitsOf(imf[j]));
+}
+
+// The lanes of the groups of four in which a lane asks for the exact division (bit j of asked for lane j):
+// all of them for one group.
+inline V4f exactGroups(V4f, int)
+{
+    return V4f::splatBits(0xffffffffu);
+}
+#if defined(__AVX__)
+inline V8f exactGroups(V8f, int asked)
+{
+    const V4f all = V4f::splatBits(0xffffffffu), none = V4f::zero();
+    return fromHalves((asked & 0x0f) != 0 ? all : none, (asked & 0xf0) != 0 ? all : none);
+}
+#endif
+
+// One group of four (V4f), or two at once in class 5 (V8f: lanes 0-3 one group, 4-7 the next), re and im
+// lanes; writes the phases to out (after the inputs were read). Every lane takes the same operations at
+// either width; the exact division is chosen per group of four.
+template <typename V> inline void phaseGroup(V re, V im, float* out)
+{
+    const V absMask = V::splatBits(0x7fffffffu), one = V::splatBits(0x3f800000u);
+    const V largest = V::splatBits(0x7f7fffffu);
+    const V negRe = cmpLt(re, V::zero());
+    const V signIm = bitAnd(im, V::splatBits(0x80000000u));
+    const V a0 = bitAnd(re, absMask), b = bitAnd(im, absMask);
+    const V aZero = cmpEq(a0, V::zero());
+    const V aBad = cmpNotLe(a0, largest); // infinite or NaN
+    const V bBad = cmpNotLe(b, largest);
+    const V a = choose(aZero, one, a0);
+
+    V t;
+    const int exact = moveMask(cmpNotLt(a, V::splatBits(0x7b4097ceu)));
+    if (exact == 0)
+        t = b * refinedRcp(a);
+    else
+    {
+        // Each path sees 1.0 in the lanes whose result the other gives, so neither raises a flag for them.
+        const V groups = exactGroups(a, exact);
+        t = choose(groups, b / choose(groups, a, one), b * refinedRcp(choose(groups, one, a)));
+    }
+    const V tBad = cmpNotLe(bitAnd(t, absMask), largest);
+
+    const V angle = angleOfRatio(t, negRe, signIm);
+    const int special = moveMask(bitOr(bitOr(aZero, aBad), bitOr(bBad, tBad)));
     angle.storeu(out);
     if (special != 0)
-    {
-        alignas(16) float rf[4], imf[4];
-        re.store(rf);
-        im.store(imf);
-        for (int j = 0; j < 4; ++j)
-            if ((special >> j) & 1)
-                out[j] = phaseSpecial(bitsOf(rf[j]), bitsOf(imf[j]));
-    }
+        storeSpecialPhases<static_cast<int>(sizeof(V) / sizeof(float))>(re, im, special, out);
 }
 
 // Invalid and underflow are raised by lanes whose values the special path replaces; the kernels clear both
@@ -117,6 +159,16 @@ inline void clearPhaseFlags()
 inline void phaseKernel(const float* src, float* dst, int32_t n)
 {
     int32_t i = 0;
+#if defined(__AVX__)
+    for (; n - i >= 8; i += 8)
+    {
+        // Elements 0-1 and 4-5, then 2-3 and 6-7, regrouped so that each half holds four consecutive
+        // elements: (e0 e1 e2 e3 | e4 e5 e6 e7) once split into parts.
+        const V8f c0 = V8f::loadu(src + 2 * i), c1 = V8f::loadu(src + 2 * i + 8);
+        const V8f first = lowHalves(c0, c1), second = highHalves(c0, c1);
+        phaseGroup(evenLanes(first, second), oddLanes(first, second), dst + i);
+    }
+#endif
     for (; n - i >= 4; i += 4)
     {
         const V4f c0 = V4f::loadu(src + 2 * i), c1 = V4f::loadu(src + 2 * i + 4);

@@ -12,50 +12,62 @@ namespace vpk::VP_CLASS_NS
 // Internal linkage: no copy of these helpers can be shared with another class's objects.
 namespace
 {
-inline V4f polarSine(V4f r)
+// The vector width is a parameter: every lane runs the same steps, four lanes in every class and eight in
+// class 5's loop.
+template <typename V> inline V polarSine(V r)
 {
-    const V4f z = r * r;
-    V4f p = V4f::splatBits(0x36307fa3u) * z + V4f::splatBits(0xb94fd5b1u);
-    p = p * z + V4f::splatBits(0x3c08880au);
-    p = p * z + V4f::splatBits(0xbe2aaaaau);
+    const V z = r * r;
+    V p = V::splatBits(0x36307fa3u) * z + V::splatBits(0xb94fd5b1u);
+    p = p * z + V::splatBits(0x3c08880au);
+    p = p * z + V::splatBits(0xbe2aaaaau);
     return p * (z * r) + r;
 }
 
 // x - c P1 - c P2 - c P3 - c P4 - c P5, left to right.
-inline V4f polarReduce(V4f x, V4f c)
+template <typename V> inline V polarReduce(V x, V c)
 {
-    V4f r = x - c * V4f::splatBits(0x40490000u);
-    r = r - c * V4f::splatBits(0x3a7da000u);
-    r = r - c * V4f::splatBits(0x34222000u);
-    r = r - c * V4f::splatBits(0x2cb40000u);
-    return r - c * V4f::splatBits(0x284234c4u);
+    V r = x - c * V::splatBits(0x40490000u);
+    r = r - c * V::splatBits(0x3a7da000u);
+    r = r - c * V::splatBits(0x34222000u);
+    r = r - c * V::splatBits(0x2cb40000u);
+    return r - c * V::splatBits(0x284234c4u);
 }
 
-inline void polarGroup(V4f mag, V4f x, V4f& re, V4f& im)
+template <typename V> inline void polarGroup(V mag, V x, V& re, V& im)
 {
-    const V4f sign = V4f::splatBits(0x80000000u), abs = V4f::splatBits(0x7fffffffu);
-    const V4f q = x * V4f::splatBits(0x3ea2f983u);
-    const V4f t = toFloats(truncateToInts(q));
-    const V4i k = roundToInts(q); // current rounding mode; out of range gives -2^31
-    const V4f kf = toFloats(k);
-    const V4f flip = asFloats(shiftLeft<31>(k));
-    const V4f m = bitOr(bitAnd(t, abs) + V4f::splatBits(0x3f000000u), bitAnd(x, sign));
-    const V4f rs = polarReduce(x, kf);
-    const V4f rc = bitAnd(polarReduce(x, m), abs);
-    const V4f c = bitXor(polarSine(rc), flip);
-    const V4f s = bitXor(polarSine(rs), flip);
+    const V sign = V::splatBits(0x80000000u), abs = V::splatBits(0x7fffffffu);
+    const V q = x * V::splatBits(0x3ea2f983u);
+    const V t = toFloats(truncateToInts(q));
+    const auto k = roundToInts(q); // current rounding mode; out of range gives -2^31
+    const V kf = toFloats(k);
+    const V flip = asFloats(shiftLeft<31>(k));
+    const V m = bitOr(bitAnd(t, abs) + V::splatBits(0x3f000000u), bitAnd(x, sign));
+    const V rs = polarReduce(x, kf);
+    const V rc = bitAnd(polarReduce(x, m), abs);
+    const V c = bitXor(polarSine(rc), flip);
+    const V s = bitXor(polarSine(rs), flip);
     re = c * mag;
     im = s * mag;
 }
 
-// Groups of four, then the last 1 to 3 elements as a group padded with magnitude 1 and phase 0; store(i,
-// re, im, count) writes the results of elements i.. (after all four inputs of the group were read, so the
-// outputs may replace the inputs). The control register is put back as found, less the denormal and
-// underflow flags, so nothing raised inside (NaN or out-of-range conversions) survives.
+// Groups of four (class 5 first runs groups of eight, stored as two of four), then the last 1 to 3 elements
+// as a group padded with magnitude 1 and phase 0; store(i, re, im, count) writes the results of elements
+// i.. (after all inputs of the group were read, so the outputs may replace the inputs). The control register
+// is put back as found, less the denormal and underflow flags, so nothing raised inside (NaN or out-of-range
+// conversions) survives.
 template <typename Store> inline void polarLoop(const float* mag, const float* ph, int32_t n, Store store)
 {
     const unsigned entry = _mm_getcsr();
     int32_t i = 0;
+#if defined(__AVX__)
+    for (; n - i >= 8; i += 8)
+    {
+        V8f re, im;
+        polarGroup(V8f::loadu(mag + i), V8f::loadu(ph + i), re, im);
+        store(i, lowHalf(re), lowHalf(im), 4);
+        store(i + 4, highHalf(re), highHalf(im), 4);
+    }
+#endif
     for (; n - i >= 4; i += 4)
     {
         V4f re, im;

@@ -236,6 +236,18 @@ inline float floatOf(uint32_t b)
     std::memcpy(&x, &b, 4);
     return x;
 }
+inline uint64_t bitsOfD(double x)
+{
+    uint64_t b;
+    std::memcpy(&b, &x, 8);
+    return b;
+}
+inline double doubleOf(uint64_t b)
+{
+    double x;
+    std::memcpy(&x, &b, 8);
+    return x;
+}
 } // namespace vptest
 
 // Long cases run only under the CTest entry "primitives.slow" (label slow, which CI leaves out).

@@ -3,7 +3,7 @@
 // four-column calls, then one radix-8 combine pass). They run the same first-stage arithmetic, the same
 // later stages and the same radix-8 butterfly as the interleaved kernels, so their results are the
 // interleaved kernels' bits. No operation reaches them.
-#include "fft/sse41_avx/fft_mixed_four.h"
+#include "fft/fft_mixed_four.h"
 
 namespace vpk::VP_CLASS_NS::mixed::four
 {

@@ -3,7 +3,7 @@
 // of each eight-lane vector and turns it into the eight-wide split layout that every later stage uses.
 // Above 2,048 points the early stages run block by block, 2,048 values (16 KiB) at a time, so that they
 // stay in the first-level cache.
-#include "fft/sse41_avx/fft_mixed_stages.h"
+#include "fft/fft_mixed_stages.h"
 #include "fft/sse41_avx/fft_wide_kernels.h"
 
 namespace vpk::avx::mixed::eight
@@ -14,38 +14,19 @@ using C8 = Cx<V8f>;
 
 constexpr int64_t kBlock = 2048;
 
-// Transposes the two 4 x 4 blocks of rows r[0..3] and of rows r[4..7] inside each 128-bit half: afterwards
-// r[l] (l < 4) holds column l of rows 0..3 in its low half and column l + 4 in its high half, r[l + 4] the
-// same of rows 4..7.
-[[gnu::always_inline]] inline void transposeHalves(V8f* r)
-{
-    const V8f t0 = interleaveLo(r[0], r[1]), t1 = interleaveHi(r[0], r[1]);
-    const V8f t2 = interleaveLo(r[2], r[3]), t3 = interleaveHi(r[2], r[3]);
-    const V8f t4 = interleaveLo(r[4], r[5]), t5 = interleaveHi(r[4], r[5]);
-    const V8f t6 = interleaveLo(r[6], r[7]), t7 = interleaveHi(r[6], r[7]);
-    const V8f s0 = shuffle<0, 1, 0, 1>(t0, t2), s1 = shuffle<2, 3, 2, 3>(t0, t2);
-    const V8f s2 = shuffle<0, 1, 0, 1>(t1, t3), s3 = shuffle<2, 3, 2, 3>(t1, t3);
-    const V8f s4 = shuffle<0, 1, 0, 1>(t4, t6), s5 = shuffle<2, 3, 2, 3>(t4, t6);
-    const V8f s6 = shuffle<0, 1, 0, 1>(t5, t7), s7 = shuffle<2, 3, 2, 3>(t5, t7);
-    r[0] = s0;
-    r[1] = s1;
-    r[2] = s2;
-    r[3] = s3;
-    r[4] = s4;
-    r[5] = s5;
-    r[6] = s6;
-    r[7] = s7;
-}
+// The fused first stage's in-lane shuffle leaves the elements of its loads in lane order 0, 1, 4, 5, 2, 3,
+// 6, 7; times N/32 of each lane is rev3 of its element, the group offset of its outputs.
+constexpr int64_t kRevOfLane[8] = {0, 4, 1, 5, 2, 6, 3, 7};
 
-// Transposes the 8 x 8 matrix whose rows are r[0..7].
-[[gnu::always_inline]] inline void transpose8(V8f* r)
+// The four inputs u[q] (q = 0..3) of sub-step t of the fused first stage's step at p: the eight adjacent
+// values at p + (2q + t)·N/8, real and imaginary parts apart.
+[[gnu::always_inline]] inline void firstInputs(const float* p, int t, int64_t eighth, C8* u)
 {
-    transposeHalves(r);
-    const V8f s[8] = {r[0], r[1], r[2], r[3], r[4], r[5], r[6], r[7]};
-    for (int l = 0; l < 4; ++l)
+    for (int q = 0; q < 4; ++q)
     {
-        r[l] = lowHalves(s[l], s[l + 4]);
-        r[l + 4] = highHalves(s[l], s[l + 4]);
+        const float* s = p + 2 * (2 * q + t) * eighth;
+        const V8f a = V8f::loadu(s), b = V8f::loadu(s + 8);
+        u[q] = {evenLanes(a, b), oddLanes(a, b)};
     }
 }
 
@@ -73,7 +54,7 @@ template <bool Inverse, bool Halves>
     }
     else
     {
-        transpose8(r);
+        transpose(r);
         for (int l = 0; l < 8; ++l)
             r[l].store(y + offset[l]);
     }
@@ -85,9 +66,6 @@ template <bool Inverse, bool Halves>
 template <bool Inverse, bool Halves>
 void firstStageFusedOver(const float* src, float* y, int64_t n, const int32_t* index)
 {
-    // The in-lane shuffle leaves the elements in lane order 0, 1, 4, 5, 2, 3, 6, 7; times N/32 of each lane
-    // is rev3 of its element.
-    constexpr int64_t kRevOfLane[8] = {0, 4, 1, 5, 2, 6, 3, 7};
     const int64_t eighth = n / 8, part = n / 32;
     for (int64_t j = 0; j < n / 64; ++j)
     {
@@ -95,16 +73,71 @@ void firstStageFusedOver(const float* src, float* y, int64_t n, const int32_t* i
         for (int t = 0; t < 2; ++t)
         {
             C8 u[4];
-            for (int q = 0; q < 4; ++q)
-            {
-                const float* s = p + 2 * (2 * q + t) * eighth;
-                const V8f a = V8f::loadu(s), b = V8f::loadu(s + 8);
-                u[q] = {evenLanes(a, b), oddLanes(a, b)};
-            }
+            firstInputs(p, t, eighth, u);
             int64_t offset[8];
             for (int l = 0; l < 8; ++l)
                 offset[l] = 8 * (2 * j + t + kRevOfLane[l] * part);
             firstStore<Inverse, Halves>(u[0], u[1], u[2], u[3], y, offset);
+        }
+    }
+}
+
+// The outputs y0..y3 of a second-stage butterfly on two runs, one per 128-bit half, stored in the eight-wide
+// split layout of the runs at lo and hi.
+[[gnu::always_inline]] inline void storeRuns(C8 y0, C8 y1, C8 y2, C8 y3, float* lo, float* hi)
+{
+    lowHalves(y0.r, y1.r).store(lo);
+    lowHalves(y0.i, y1.i).store(lo + 8);
+    lowHalves(y2.r, y3.r).store(lo + 16);
+    lowHalves(y2.i, y3.i).store(lo + 24);
+    highHalves(y0.r, y1.r).store(hi);
+    highHalves(y0.i, y1.i).store(hi + 8);
+    highHalves(y2.r, y3.r).store(hi + 16);
+    highHalves(y2.i, y3.i).store(hi + 24);
+}
+// The second stage's butterfly (radix 4 over span 4) on two runs at once, one per 128-bit half: blocks
+// b0..b3 of both runs in, w1..w3 the twiddles of slots 1, 2, 3 (the same four-lane block in both halves).
+template <bool Inverse>
+[[gnu::always_inline]] inline void secondButterfly(C8 b0, C8 b1, C8 b2, C8 b3, V8f w1r, V8f w1i, V8f w2r,
+                                                   V8f w2i, V8f w3r, V8f w3i, float* lo, float* hi)
+{
+    C8 y0, y1, y2, y3;
+    dft4<Inverse>(b0, twiddle<Inverse>(b2, w1r, w1i), twiddle<Inverse>(b1, w2r, w2i),
+                  twiddle<Inverse>(b3, w3r, w3i), y0, y1, y2, y3);
+    storeRuns(y0, y1, y2, y3, lo, hi);
+}
+
+// The first two stages at once, up to 2,048 points: two steps of the fused first stage (sub-steps
+// c = 2·(j & 1) + t) make the four groups 2j + c + rev3(element)·N/32 of each lane, which are the four
+// blocks of one run of the second stage (radix 4 over span 4). After the in-half transposes a lane pair
+// (l, l + 4) holds block c of two runs in its two halves, the very form the second stage computes on, so
+// the four-wide split layout never goes through memory. Every value takes the same operations as in the
+// two stages run one after the other.
+template <bool Inverse>
+void firstTwoStagesFused(const float* src, float* y, int64_t n, const int32_t* index, const float* tw)
+{
+    auto half = [&](int k) { return V8f::broadcast4(tw + 4 * k); };
+    const V8f w1r = half(0), w1i = half(1), w2r = half(2), w2i = half(3), w3r = half(4), w3i = half(5);
+    const int64_t eighth = n / 8, part = n / 32;
+    for (int64_t j = 0; j < n / 64; j += 2)
+    {
+        V8f r[4][8]; // r[c][l]: real parts of block c of the runs of lanes l and l + 4; r[c][l + 4] imaginary
+        for (int c = 0; c < 4; ++c)
+        {
+            C8 u[4], y0, y1, y2, y3;
+            firstInputs(src + 8 * int64_t{index[16 * (j + c / 2)]}, c % 2, eighth, u);
+            dft4<Inverse>(u[0], u[1], u[2], u[3], y0, y1, y2, y3);
+            V8f* rc = r[c];
+            rc[0] = y0.r, rc[1] = y1.r, rc[2] = y2.r, rc[3] = y3.r;
+            rc[4] = y0.i, rc[5] = y1.i, rc[6] = y2.i, rc[7] = y3.i;
+            transposeHalves(rc);
+        }
+        for (int l = 0; l < 4; ++l)
+        {
+            auto block = [&](int c) { return C8{r[c][l], r[c][l + 4]}; };
+            secondButterfly<Inverse>(block(0), block(1), block(2), block(3), w1r, w1i, w2r, w2i, w3r, w3i,
+                                     y + 8 * (2 * j + kRevOfLane[l] * part),
+                                     y + 8 * (2 * j + kRevOfLane[l + 4] * part));
         }
     }
 }
@@ -129,7 +162,7 @@ template <bool Inverse> void firstStagePermuted(const float* data, float* y, int
         V8f r[8];
         for (int k = 0; k < 8; ++k)
             r[k] = V8f::loadu(p + 8 * k);
-        transpose8(r); // r[f]: float f of each of the eight groups
+        transpose(r); // r[f]: float f of each of the eight groups
         int64_t offset[8];
         for (int k = 0; k < 8; ++k)
             offset[k] = 8 * (m + k);
@@ -152,20 +185,8 @@ template <bool Inverse> void secondStage(float* y, int64_t begin, int64_t end, c
             const V8f a = V8f::load(p + 8 * c), b = V8f::load(p + 32 + 8 * c);
             return C8{lowHalves(a, b), highHalves(a, b)};
         };
-        const C8 u0 = block(0);
-        const C8 u1 = twiddle<Inverse>(block(2), w1r, w1i);
-        const C8 u2 = twiddle<Inverse>(block(1), w2r, w2i);
-        const C8 u3 = twiddle<Inverse>(block(3), w3r, w3i);
-        C8 y0, y1, y2, y3;
-        dft4<Inverse>(u0, u1, u2, u3, y0, y1, y2, y3);
-        lowHalves(y0.r, y1.r).store(p);
-        lowHalves(y0.i, y1.i).store(p + 8);
-        lowHalves(y2.r, y3.r).store(p + 16);
-        lowHalves(y2.i, y3.i).store(p + 24);
-        highHalves(y0.r, y1.r).store(p + 32);
-        highHalves(y0.i, y1.i).store(p + 40);
-        highHalves(y2.r, y3.r).store(p + 48);
-        highHalves(y2.i, y3.i).store(p + 56);
+        secondButterfly<Inverse>(block(0), block(1), block(2), block(3), w1r, w1i, w2r, w2i, w3r, w3i, p,
+                                 p + 32);
     }
 }
 
@@ -199,6 +220,13 @@ void transform(const float* src, const int32_t* index, const float* data, float*
                                    twAt[st]);
         }
     };
+    if (src != nullptr && n >= 128 && n <= kBlock)
+    {
+        firstTwoStagesFused<Inverse>(src, y, n, index, twAt[0]);
+        for (int st = 1; st < stages; ++st)
+            run(st, 0, n);
+        return;
+    }
     if (src != nullptr)
         firstStageFused<Inverse>(src, y, n, index);
     if (n <= kBlock)

@@ -1,5 +1,5 @@
 // Mixed-radix complex FFT kernels of class 4 (8 to 131,072 points, four-lane vectors).
-#include "fft/sse41_avx/fft_mixed_four.h"
+#include "fft/fft_mixed_four.h"
 
 extern "C"
 {

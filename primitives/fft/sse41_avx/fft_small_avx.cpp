@@ -1,17 +1,6 @@
 // Unrolled FFT kernels of class 5: complex transforms of 1 to 64 points and real transforms of 1 to 32
 // points, both directions. The one- and two-point kernels serve both directions.
-#include "fft/sse41_avx/fft_small_wide.h"
-#include "fft/sse41_avx/fft_wide_kernels.h"
-
-namespace vpk::VP_CLASS_NS::small_fft
-{
-// Four complex values per 256-bit register: the 16-point kernels scale their outputs, the 32- and 64-point
-// ones their inputs, before the first stage.
-inline constexpr auto kScale16 = vpk::wide::small::ScaleAt::Outputs;
-inline constexpr auto kScale32 = vpk::wide::small::ScaleAt::Inputs;
-} // namespace vpk::VP_CLASS_NS::small_fft
-
-#include "fft/sse41_avx/fft_small_class.inc"
+#include "fft/fft_small_class.inc"
 
 extern "C"
 {

@@ -14,10 +14,22 @@ namespace
 // Complex orders of each kernel kind, the recombination form and the large-order splits of one class.
 struct Class4Plan
 {
-    static constexpr int32_t kLanes = 4;              // V: values per group of the split layout
-    static constexpr int32_t kSmallComplexMax = 5;    // unrolled complex kernels up to this order
-    static constexpr int32_t kMixedMax = 17;          // mixed-radix kernels above that, up to this order
-    static constexpr int32_t kTwoLevelRealOrder = 21; // first real order with two-level recombination
+    static constexpr int32_t kLanes = 4;            // V: values per group of the split layout
+    static constexpr int32_t kSmallComplexMax = 5;  // unrolled complex kernels up to this order
+    static constexpr int32_t kMixedMax = 17;        // mixed-radix kernels above that, up to this order
+    static constexpr int32_t kFusedMax = kMixedMax; // all of them fused: no separate permuted order
+    static constexpr int32_t kPermutedOrder = -1;
+    static constexpr int32_t kLargeFrom = kMixedMax + 1;
+    static constexpr int32_t kTileFrom = 19;        // the large driver's bit reversal goes by square tiles
+    static constexpr int32_t kTileOrder = 6;        // of 2^6 x 2^6 values
+    static constexpr int32_t kMinTiledWork = 65536; // two tiles
+    // Out of place: the index kernel below the tiles, tiles read from the source up to kGatherFromSourceMax,
+    // above it the input copied first (in chunks of kCopyChunk values) and permuted in place.
+    static constexpr int32_t kIndexOutOfPlaceMax = kTileFrom - 1;
+    static constexpr int32_t kGatherFromSourceMax = 22;
+    static constexpr int64_t kCopyChunk = 8388608;       // 64 MiB
+    static constexpr int32_t kTwoLevelRealOrder = 21;    // first real order with two-level recombination
+    static constexpr bool kBlockedRecombination = false; // (re, im) pairs
     static constexpr int32_t split(int32_t n) { return n <= 19 ? 4 : 8; }
     static constexpr int32_t blockOrder(int32_t n) { return n <= 19 ? 10 : 14; }
 };
@@ -27,7 +39,17 @@ struct Class5Plan
     static constexpr int32_t kLanes = 8;
     static constexpr int32_t kSmallComplexMax = 6;
     static constexpr int32_t kMixedMax = 18;
+    static constexpr int32_t kFusedMax = kMixedMax;
+    static constexpr int32_t kPermutedOrder = -1;
+    static constexpr int32_t kLargeFrom = kMixedMax + 1;
+    static constexpr int32_t kTileFrom = 19;
+    static constexpr int32_t kTileOrder = 6;
+    static constexpr int32_t kMinTiledWork = 65536;
+    static constexpr int32_t kIndexOutOfPlaceMax = kTileFrom - 1;
+    static constexpr int32_t kGatherFromSourceMax = 22;
+    static constexpr int64_t kCopyChunk = 8388608;
     static constexpr int32_t kTwoLevelRealOrder = 19;
+    static constexpr bool kBlockedRecombination = false;
     static constexpr int32_t split(int32_t n) { return n <= 22 ? 4 : 8; }
     static constexpr int32_t blockOrder(int32_t n) { return n <= 22 ? 10 : 14; }
 };

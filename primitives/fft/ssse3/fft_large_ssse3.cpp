@@ -2,29 +2,6 @@
 #include "basic/mul_scalar.h"
 #include "core/dispatch_tables.h"
 #include "fft/ssse3/fft_large_ssse3.h"
-#include "fft/ssse3/fft_ssse3_kernels.h"
-
-namespace vpk::VP_CLASS_NS::large
-{
-struct Thresholds : vpk::ssse3::Class2Plan
-{
-    static constexpr int32_t kGatherFromSourceMax = 21; // out of place: tiles read from the source up to here
-    static constexpr int64_t kCopyChunk = 4194304;      // values per copy call above that (32 MiB)
-    static constexpr bool kIndexOutOfPlace = true; // order 18 out of place: the out-of-place index kernel
-    static void permuted(bool inverse, VpComplexF32* data, int32_t count, const float* tw, void* work)
-    {
-        if (inverse)
-            vpk_fft_mixed_radix_inverse_permuted_c32_ssse3(data, count, tw, work, 0);
-        else
-            vpk_fft_mixed_radix_forward_permuted_c32_ssse3(data, count, tw, work, 0);
-    }
-    static void scale(float value, float* data, int32_t count)
-    {
-        vpk_fft_mul_scalar_inplace_f32_ssse3(value, data, count);
-    }
-    static void copy(const void* src, void* dst, int32_t bytes) { vpk_fft_copy_bytes_ssse3(src, dst, bytes); }
-};
-} // namespace vpk::VP_CLASS_NS::large
 
 #include "fft/ssse3/fft_large_class.inc"
 

@@ -39,6 +39,15 @@ extern "C"
     decltype(vpk_fft_gather_split_c32_ssse3) vpk_fft_gather_split_c32_movbe;
     decltype(vpk_fft_scatter_split_c32_ssse3) vpk_fft_scatter_split_c32_movbe;
 
+    // Class 3's radix-2 block passes for a split of 0 (fft/fft_block_passes.h has the table and stride
+    // rules): length/block consecutive transformed blocks of `block` values merged in place into one
+    // transform of `length` values (powers of two; nothing when length/block is 1 or less). The direction
+    // flag is not read. No order of class 3 has a split of 0: nothing in the library calls them.
+    void vpk_fft_radix4_block_forward_c32_movbe(VpComplexF32* data, int32_t length, int32_t block,
+                                                const float* twiddles, int32_t direction,
+                                                int32_t strideLimit);
+    decltype(vpk_fft_radix4_block_forward_c32_movbe) vpk_fft_radix4_block_inverse_c32_movbe;
+
     // Class 2's byte copy for out-of-place input (its streaming copy): VP_ERR_NULL_PTR, VP_ERR_SIZE for a
     // count below 1, else VP_OK.
     VpStatus vpk_fft_copy_bytes_ssse3(const void* src, void* dst, int32_t bytes);

@@ -4,17 +4,7 @@
 // 3's kernels on class-2 processors too, so this code must not use what only class 3 has.
 #undef VP_CLASS_NS
 #define VP_CLASS_NS movbe
-#include "fft/sse41_avx/fft_small_wide.h"
-#include "fft/ssse3/fft_ssse3_kernels.h"
-
-namespace vpk::VP_CLASS_NS::small_fft
-{
-// Where class 4 applies the factor of its scaled 16- and 32-point complex kernels.
-inline constexpr auto kScale16 = vpk::wide::small::ScaleAt::Middle;
-inline constexpr auto kScale32 = vpk::wide::small::ScaleAt::Outputs;
-} // namespace vpk::VP_CLASS_NS::small_fft
-
-#include "fft/sse41_avx/fft_small_class.inc"
+#include "fft/fft_small_class.inc"
 
 extern "C"
 {

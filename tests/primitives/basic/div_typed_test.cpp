@@ -36,12 +36,6 @@ uintptr_t addressOf(const void* p)
 {
     return reinterpret_cast<uintptr_t>(p);
 }
-double doubleOf(uint64_t b)
-{
-    double x;
-    std::memcpy(&x, &b, 8);
-    return x;
-}
 
 // ---- Models -------------------------------------------------------------------------------------------
 float rcp(float d)

@@ -21,19 +21,6 @@ class MulAccC64 : public ClassCopies
 {
 };
 
-uint64_t bitsOfD(double x)
-{
-    uint64_t b;
-    std::memcpy(&b, &x, 8);
-    return b;
-}
-double doubleOf(uint64_t b)
-{
-    double x;
-    std::memcpy(&x, &b, 8);
-    return x;
-}
-
 // One float64 operation as the processor does it: the first NaN operand's payload comes out quietened, an
 // invalid operation gives the default NaN.
 template <typename F> double op(double x, double y, F f)

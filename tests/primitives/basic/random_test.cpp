@@ -10,6 +10,7 @@ namespace KQ_UNITY_ID
 namespace
 {
 using vptest::bitsOf;
+using vptest::doubleOf;
 
 struct Sequence
 {
@@ -36,18 +37,11 @@ struct Sequence
     }
 };
 
-double bitsToDouble(uint64_t b)
-{
-    double d;
-    std::memcpy(&d, &b, 8);
-    return d;
-}
-
 std::vector<float> modelUniform(int32_t len, float low, float high, int32_t& seed)
 {
     Sequence s(seed);
     const double mid = static_cast<double>(low + high) * 0.5;
-    const double scale = static_cast<double>(high - low) * bitsToDouble(0x3DF0000000000007ull);
+    const double scale = static_cast<double>(high - low) * doubleOf(0x3DF0000000000007ull);
     std::vector<float> v;
     for (int32_t i = 0; i < len; ++i)
         v.push_back(static_cast<float>(mid + scale * s.next()));
@@ -58,7 +52,7 @@ std::vector<float> modelUniform(int32_t len, float low, float high, int32_t& see
 std::vector<float> modelGauss(int32_t len, float mean, float sigma, int32_t& seed)
 {
     Sequence s(seed);
-    const double k = bitsToDouble(0x3DFFFFFFFFFFFD09ull);
+    const double k = doubleOf(0x3DFFFFFFFFFFFD09ull);
     std::vector<float> pairs;
     // Pairs are formed one ahead of the positions they fill.
     const int32_t pairCount = len % 2 == 0 ? len / 2 + 1 : (len + 1) / 2;
@@ -139,7 +133,13 @@ TEST_P(StatsRandom, BothMatchTheModelBitForBit)
                         {-1, 64, 0, 1},
                         {INT32_MIN, 1001, 3, -3},
                         {987654321, 4096, 0.25f, 0.25f},
-                        {42, 33, 1e-3f, 1e3f}};
+                        {42, 33, 1e-3f, 1e3f},
+                        // Around the Gaussian generator's batches of 64 pairs (one formed ahead).
+                        {7, 126, 0, 1},
+                        {8, 127, 0, 1},
+                        {9, 128, 0, 1},
+                        {10, 129, 0, 1},
+                        {11, 255, 0, 1}};
     for (const Row& r : rows)
     {
         std::vector<float> got(static_cast<size_t>(r.len));

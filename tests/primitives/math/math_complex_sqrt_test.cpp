@@ -20,20 +20,9 @@ namespace KQ_UNITY_ID
 {
 namespace
 {
+using vptest::bitsOfD;
+using vptest::doubleOf;
 using vptest::GuardedBuffer;
-
-uint64_t bits(double x)
-{
-    uint64_t b;
-    std::memcpy(&b, &x, 8);
-    return b;
-}
-double fromBits(uint64_t b)
-{
-    double x;
-    std::memcpy(&x, &b, 8);
-    return x;
-}
 
 // The halved parts of one element, scaled by 2^600 where their squares underflow and by 2^-512 where they
 // overflow with both parts finite; back is the factor that scales the root back.
@@ -76,11 +65,11 @@ void modelGroup(const double* z, double* out)
     {
         t[k] *= back[k];
         u[k] *= back[k];
-        const uint64_t sy = bits(z[2 * k + 1]) & (1ull << 63);
+        const uint64_t sy = bitsOfD(z[2 * k + 1]) & (1ull << 63);
         const double absU = std::fabs(u[k]);
-        const bool negX = (bits(z[2 * k]) >> 63) != 0;
+        const bool negX = (bitsOfD(z[2 * k]) >> 63) != 0;
         out[2 * k] = negX ? absU : t[k];
-        out[2 * k + 1] = fromBits(bits(negX ? t[k] : absU) | sy);
+        out[2 * k + 1] = doubleOf(bitsOfD(negX ? t[k] : absU) | sy);
     }
 }
 
@@ -233,7 +222,7 @@ std::vector<double> modelPairs(const double* z, int32_t n)
         u *= back[k % 2];
         const bool neg = z[2 * k] < 0;
         out[2 * k] = neg ? u : t;
-        out[2 * k + 1] = fromBits(bits(neg ? t : u) | (bits(z[2 * k + 1]) & (1ull << 63)));
+        out[2 * k + 1] = doubleOf(bitsOfD(neg ? t : u) | (bitsOfD(z[2 * k + 1]) & (1ull << 63)));
     };
     int32_t k = 0;
     for (; n - k >= 2; k += 2)

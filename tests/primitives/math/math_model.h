@@ -17,6 +17,8 @@
 namespace mathmodel
 {
 using vptest::bitsOf;
+using vptest::bitsOfD;
+using vptest::doubleOf;
 using vptest::floatOf;
 
 inline float rcp(float x)
@@ -34,18 +36,6 @@ inline float sqrtExact(float x)
 inline double sqrtExactD(double x)
 {
     return _mm_cvtsd_f64(_mm_sqrt_sd(_mm_set_sd(x), _mm_set_sd(x)));
-}
-inline uint64_t bitsOfD(double x)
-{
-    uint64_t b;
-    std::memcpy(&b, &x, 8);
-    return b;
-}
-inline double doubleOf(uint64_t b)
-{
-    double x;
-    std::memcpy(&x, &b, 8);
-    return x;
 }
 inline uintptr_t addr(const void* p)
 {

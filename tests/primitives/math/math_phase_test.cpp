@@ -66,6 +66,20 @@ TEST_P(MathPhase, MatchesModelAtEveryLayout)
             }
 }
 
+// A huge real part makes its own group of four divide exactly; the group beside it, also when both share
+// one run of eight lanes, keeps the reciprocal (the two differ in the last bit for many ratios).
+TEST_P(MathPhase, ExactDivisionIsChosenPerGroupOfFour)
+{
+    const int32_t n = 512;
+    std::vector<float> in = mathtest::values(2 * n, -50.0f, 50.0f, 7, false);
+    for (int32_t group = 0; group < n / 4; group += 3)
+        in[2 * (4 * group + group % 4)] = group % 2 != 0 ? 3e36f : -5e37f;
+    std::vector<float> out(n);
+    ASSERT_EQ(vp_phase_c32(reinterpret_cast<const VpComplexF32*>(in.data()), out.data(), n), VP_OK);
+    const std::vector<float> want = modelPhase(in, n);
+    EXPECT_TRUE(mathtest::sameBits(out.data(), want.data(), 4 * n));
+}
+
 TEST_P(MathPhase, SpecialValueTable)
 {
     const float pi = floatOf(0x40490fdbu), halfPi = floatOf(0x3fc90fdbu);

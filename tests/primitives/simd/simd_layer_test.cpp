@@ -16,6 +16,8 @@ namespace KQ_UNITY_ID
 namespace
 {
 using vptest::bitsOf;
+using vptest::bitsOfD;
+using vptest::doubleOf;
 using vptest::floatOf;
 
 using Probe = void (*)(const float*, const float*, float*);
@@ -48,21 +50,15 @@ template <typename F> float ordered(float x, float y, F f)
     return f(vptest::runtime(x), vptest::runtime(y));
 }
 
-double orderedSum(double x, double y)
+// The processor's rule for a float64 sum or product (as ordered() for float32).
+double orderedD(double x, double y, bool product)
 {
-    const auto quiet = [](double v)
-    {
-        uint64_t b;
-        std::memcpy(&b, &v, 8);
-        b |= 0x0008000000000000ull;
-        std::memcpy(&v, &b, 8);
-        return v;
-    };
+    const auto quiet = [](double v) { return doubleOf(bitsOfD(v) | 0x0008000000000000ull); };
     if (std::isnan(x))
         return quiet(x);
     if (std::isnan(y))
         return quiet(y);
-    return vptest::runtime(x) + vptest::runtime(y);
+    return product ? vptest::runtime(x) * vptest::runtime(y) : vptest::runtime(x) + vptest::runtime(y);
 }
 
 class SimdLayer : public vptest::PerClass
@@ -269,21 +265,9 @@ TEST_P(SimdLayer, EveryLaneMatchesScalarArithmetic)
             "toFloats of float64", [&](int l) { return l < 2 ? x[l] : 0.0f; }, false);
         lanes(
             "toFloatLane0", [&](int l) { return l == 0 ? x[0] : 0.0f; }, false);
-        const auto bitsD = [](double v)
-        {
-            uint64_t b;
-            std::memcpy(&b, &v, 8);
-            return b;
-        };
-        const auto ofBitsD = [](uint64_t b)
-        {
-            double v;
-            std::memcpy(&v, &b, 8);
-            return v;
-        };
-        const auto maskD = [&](bool set) { return ofBitsD(set ? ~0ull : 0ull); };
-        doubleLanes("float64 or", ofBitsD(bitsD(xd[0]) | bitsD(yd[0])), ofBitsD(bitsD(xd[1]) | bitsD(yd[1])),
-                    true);
+        const auto maskD = [&](bool set) { return doubleOf(set ? ~0ull : 0ull); };
+        doubleLanes("float64 or", doubleOf(bitsOfD(xd[0]) | bitsOfD(yd[0])),
+                    doubleOf(bitsOfD(xd[1]) | bitsOfD(yd[1])), true);
         doubleLanes("float64 cmpLt", maskD(xd[0] < yd[0]), maskD(xd[1] < yd[1]), true);
         doubleLanes("float64 cmpEq", maskD(xd[0] == yd[0]), maskD(xd[1] == yd[1]), true);
         doubleLanes("float64 cmpNotGt", maskD(!(xd[0] > yd[0])), maskD(!(xd[1] > yd[1])), true);
@@ -318,10 +302,10 @@ TEST_P(SimdLayer, EveryLaneMatchesScalarArithmetic)
         intLanes("widenHigh16", [&](int32_t, int32_t, int l) { return int32_t(halves[4 + l]); });
         lanes(
             "storeLow64", [&](int l) { return l < 2 ? y[l] : -1.0f; }, true);
-        doubleLanes("float64 and", ofBitsD(bitsD(xd[0]) & bitsD(yd[0])), ofBitsD(bitsD(xd[1]) & bitsD(yd[1])),
-                    true);
-        doubleLanes("float64 andnot", ofBitsD(~bitsD(xd[0]) & bitsD(yd[0])),
-                    ofBitsD(~bitsD(xd[1]) & bitsD(yd[1])), true);
+        doubleLanes("float64 and", doubleOf(bitsOfD(xd[0]) & bitsOfD(yd[0])),
+                    doubleOf(bitsOfD(xd[1]) & bitsOfD(yd[1])), true);
+        doubleLanes("float64 andnot", doubleOf(~bitsOfD(xd[0]) & bitsOfD(yd[0])),
+                    doubleOf(~bitsOfD(xd[1]) & bitsOfD(yd[1])), true);
         doubleLanes("float64 select", xd[0] < yd[0] ? xd[0] : yd[0], xd[1] < yd[1] ? xd[1] : yd[1], true);
         doubleLanes("int32 to float64", bits(x[0]), bits(x[1]), false);
         const auto roundD = [](double v)
@@ -443,11 +427,12 @@ TEST_P(SimdLayer, EveryLaneMatchesScalarArithmetic)
         intLanes("low64", [&](int32_t, int32_t, int l) { return bits(y[l % 2]); });
         intLanes("float32 roundLane0ToInt",
                  [&](int32_t, int32_t, int l) { return l == 0 ? roundF(y[0]) : 0; });
-        doubleLanes("float64 xor", ofBitsD(bitsD(xd[0]) ^ bitsD(yd[0])), ofBitsD(bitsD(xd[1]) ^ bitsD(yd[1])),
-                    true);
-        doubleLanes("float64 addInOrder", orderedSum(xd[0], yd[0]), orderedSum(xd[1], yd[1]), true);
-        doubleLanes("float64 addInOrder swapped", orderedSum(yd[0], xd[0]), orderedSum(yd[1], xd[1]), true);
-        const double quietA = ofBitsD(0x7FF8000000000ABCull), quietB = ofBitsD(0xFFF8000000000DEFull);
+        doubleLanes("float64 xor", doubleOf(bitsOfD(xd[0]) ^ bitsOfD(yd[0])),
+                    doubleOf(bitsOfD(xd[1]) ^ bitsOfD(yd[1])), true);
+        doubleLanes("float64 addInOrder", orderedD(xd[0], yd[0], false), orderedD(xd[1], yd[1], false), true);
+        doubleLanes("float64 addInOrder swapped", orderedD(yd[0], xd[0], false),
+                    orderedD(yd[1], xd[1], false), true);
+        const double quietA = doubleOf(0x7FF8000000000ABCull), quietB = doubleOf(0xFFF8000000000DEFull);
         doubleLanes("float64 addInOrder of two NaNs", quietA, quietB, true);
         doubleLanes("float64 addInOrder of two NaNs swapped", quietB, quietA, true);
         lanes(
@@ -494,9 +479,16 @@ TEST_P(SimdLayer, EveryLaneMatchesScalarArithmetic)
             quad("4 x float64 max", hi, true);
             lanes(
                 "4 x float64 narrow", [&](int l) { return static_cast<float>(ad[l]); }, false);
-            const double pattern[4] = {ofBitsD(0x0123456789ABCDEFull), ofBitsD(0x0123456789ABCDEFull),
-                                       ofBitsD(0x0123456789ABCDEFull), ofBitsD(0x0123456789ABCDEFull)};
+            const double pattern[4] = {doubleOf(0x0123456789ABCDEFull), doubleOf(0x0123456789ABCDEFull),
+                                       doubleOf(0x0123456789ABCDEFull), doubleOf(0x0123456789ABCDEFull)};
             quad("4 x float64 splatBits", pattern, true);
+            double products[4];
+            for (int k = 0; k < 4; ++k)
+                products[k] = orderedD(bd[k], ad[k], true);
+            quad("4 x float64 mulInOrder", products, true);
+            const double quietB4[4] = {doubleOf(0xFFF8000000000DEFull), doubleOf(0xFFF8000000000DEFull),
+                                       doubleOf(0xFFF8000000000DEFull), doubleOf(0xFFF8000000000DEFull)};
+            quad("4 x float64 broadcast and mulInOrder of two NaNs", quietB4, true);
             lanes(
                 "8-lane cmpLtQuiet", [&](int l) { return allOnes(x[l] < y[l]); }, true);
             lanes(
@@ -527,7 +519,7 @@ TEST_P(SimdLayer, EveryLaneMatchesScalarArithmetic)
         }
         else
         {
-            for (int k = 0; k < 28; ++k)
+            for (int k = 0; k < 30; ++k)
                 lanes(
                     "unused", [](int) { return 0.0f; }, true);
         }
@@ -552,10 +544,17 @@ TEST_P(SimdLayer, EveryLaneMatchesScalarArithmetic)
                 "8-lane highHalves", [&](int l) { return h == 0 ? a[4 + l] : b[4 + l]; }, true);
             lanes(
                 "8-lane broadcast4", [&](int l) { return b[4 + l]; }, true);
+            lanes(
+                "8-lane blend", [&](int l) { return (0xA5 >> (h + l)) & 1 ? b[h + l] : a[h + l]; }, true);
+            // Rows of (k + 3 l) mod 16 over a then b; after the transpose row l holds lane l of each.
+            const auto ab = [&](int i) { return i < 8 ? a[i] : b[i - 8]; };
+            for (int row : {1, 6})
+                lanes(
+                    "8-lane transpose", [&](int l) { return ab((h + l + 3 * row) % 16); }, true);
         }
         else
         {
-            for (int k = 0; k < 9; ++k)
+            for (int k = 0; k < 12; ++k)
                 lanes(
                     "unused", [](int) { return 0.0f; }, true);
         }

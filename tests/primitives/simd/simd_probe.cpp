@@ -175,6 +175,9 @@ extern "C" void VP_CLASS_NAME(vptest_simd_probe)(const float* a, const float* b,
         max(AD, BD).storeu(wd), std::memcpy(w, wd, 32), o.put(V4f::load(w + h));
         o.put(toFloats(AD));
         V4d::splatBits(0x0123456789ABCDEFull).storeu(wd), std::memcpy(w, wd, 32), o.put(V4f::load(w + h));
+        mulInOrder(BD, AD).storeu(wd), std::memcpy(w, wd, 32), o.put(V4f::load(w + h));
+        mulInOrder(V4d::broadcast(nans[1]), V4d::broadcast(nans[0])).storeu(wd), std::memcpy(w, wd, 32),
+            o.put(V4f::load(w + h));
         cmpLtQuiet(X, Y).store(w), o.put(V4f::load(w + h));
         cmpLeQuiet(X, Y).store(w), o.put(V4f::load(w + h));
         select(cmpLtQuiet(X, Y), Y, X).store(w), o.put(V4f::load(w + h));
@@ -189,7 +192,7 @@ extern "C" void VP_CLASS_NAME(vptest_simd_probe)(const float* a, const float* b,
         subtractEvenAddOdd(X, Y).store(w), o.put(V4f::load(w + h));
         clearUpper();
 #else
-        for (int k = 0; k < 28; ++k)
+        for (int k = 0; k < 30; ++k)
             o.put(V4f::zero());
 #endif
 #if defined(__AVX__)
@@ -203,9 +206,19 @@ extern "C" void VP_CLASS_NAME(vptest_simd_probe)(const float* a, const float* b,
         lowHalves(X, Y).store(w), o.put(V4f::load(w + h));
         highHalves(X, Y).store(w), o.put(V4f::load(w + h));
         V8f::broadcast4(b + 4).store(w), o.put(V4f::load(w + h));
+        blend<0xA5>(X, Y).store(w), o.put(V4f::load(w + h));
+        // Row k, lane l: float (k + 3 l) mod 16 of a then b.
+        const auto ab = [&](int i) { return i < 8 ? a[i] : b[i - 8]; };
+        V8f rows[8];
+        for (int k = 0; k < 8; ++k)
+            rows[k] = lanesOf(ab(k), ab((k + 3) % 16), ab((k + 6) % 16), ab((k + 9) % 16), ab((k + 12) % 16),
+                              ab((k + 15) % 16), ab((k + 18) % 16), ab((k + 21) % 16));
+        transpose(rows);
+        rows[1].store(w), o.put(V4f::load(w + h));
+        rows[6].store(w), o.put(V4f::load(w + h));
         clearUpper();
 #else
-        for (int k = 0; k < 9; ++k)
+        for (int k = 0; k < 12; ++k)
             o.put(V4f::zero());
 #endif
 #if defined(__AVX__)

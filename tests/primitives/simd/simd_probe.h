@@ -1,8 +1,8 @@
 // The vector layer's probe, one copy per processor class (simd_probe.cpp).
 #pragma once
 
-// Floats a probe writes: for each half of the eight input lanes, 185 four-lane results and 8 scalars.
-constexpr int kSimdProbeFloats = 2 * (185 * 4 + 8);
+// Floats a probe writes: for each half of the eight input lanes, 190 four-lane results and 8 scalars.
+constexpr int kSimdProbeFloats = 2 * (190 * 4 + 8);
 
 extern "C"
 {

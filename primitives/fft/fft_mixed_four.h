@@ -8,7 +8,7 @@
 #pragma once
 
 #include "fft/fft_kernels.h"
-#include "fft/sse41_avx/fft_mixed_stages.h"
+#include "fft/fft_mixed_stages.h"
 #include "fft/sse41_avx/fft_wide_kernels.h"
 
 namespace vpk::VP_CLASS_NS::mixed::four
@@ -57,20 +57,27 @@ template <bool Inverse>
 // x[rev(m) + q·N/4], q = 0..3, rev over n - 2 bits. Group 2j's base b = e[4j] (in complex values) is
 // even and below N/8; groups 2j + 1, 2j + N/8 and 2j + N/8 + 1 read b + N/8, b + 1 and b + N/8 + 1, so the
 // adjacent pairs at b + c·N/8 (c = 0..7) feed four groups.
+// The inputs of step j of the narrow first stage: u[q] lanes (c = 2q, b), (2q, b + 1), (2q + 1, b),
+// (2q + 1, b + 1) of the pairs at b + c·N/8.
+[[gnu::always_inline]] inline void narrowInputs(const float* src, int64_t eighth, const int32_t* index,
+                                                int64_t j, C* u)
+{
+    const float* p = src + 2 * int64_t{index[4 * j]};
+    for (int q = 0; q < 4; ++q)
+    {
+        const V4f a = V4f::loadu(p + 2 * (2 * q) * eighth);
+        const V4f b = V4f::loadu(p + 2 * (2 * q + 1) * eighth);
+        u[q] = deinterleave(a, b);
+    }
+}
+
 template <bool Inverse> void firstStageNarrow(const float* src, float* y, int64_t n, const int32_t* index)
 {
     const int64_t eighth = n / 8;
     for (int64_t j = 0; j < n / 16; ++j)
     {
-        const float* p = src + 2 * int64_t{index[4 * j]};
         C u[4];
-        for (int q = 0; q < 4; ++q)
-        {
-            // Lanes: (c = 2q, b), (2q, b + 1), (2q + 1, b), (2q + 1, b + 1).
-            const V4f a = V4f::loadu(p + 2 * (2 * q) * eighth);
-            const V4f b = V4f::loadu(p + 2 * (2 * q + 1) * eighth);
-            u[q] = deinterleave(a, b);
-        }
+        narrowInputs(src, eighth, index, j, u);
         const int64_t group[4] = {2 * j, 2 * j + eighth, 2 * j + 1, 2 * j + 1 + eighth};
         firstStore<Inverse>(u[0], u[1], u[2], u[3], y, group);
     }
@@ -97,6 +104,45 @@ template <bool Inverse> void firstStageWide(const float* src, float* y, int64_t 
     }
 }
 
+// The narrow first stage and a radix-4 second stage (span 4) in one sweep: steps j and j + 1 (j even) make
+// groups 2j .. 2j + 3 and 2j + N/8 .. 2j + N/8 + 3, the four blocks of two second-stage runs, which the
+// second stage then takes from registers instead of from the working array. Every value takes the same
+// operations as in the two stages run one after the other.
+template <bool Inverse>
+void firstTwoStagesNarrow(const float* src, float* y, int64_t n, const int32_t* index, const float* tw)
+{
+    constexpr int kRev4[4] = {0, 2, 1, 3};
+    V4f wr[3], wi[3];
+    for (int k = 0; k < 3; ++k)
+    {
+        wr[k] = V4f::load(tw + 8 * k);
+        wi[k] = V4f::load(tw + 8 * k + 4);
+    }
+    const int64_t eighth = n / 8;
+    for (int64_t j = 0; j < n / 16; j += 2)
+    {
+        C g[2][4]; // g[s][l]: the group of lane l of step j + s (lanes: 2j + 2s, + N/8, + 1, + 1 + N/8)
+        for (int s = 0; s < 2; ++s)
+        {
+            C u[4];
+            narrowInputs(src, eighth, index, j + s, u);
+            C* gs = g[s];
+            dft4<Inverse>(u[0], u[1], u[2], u[3], gs[0], gs[1], gs[2], gs[3]);
+            transpose(gs[0].r, gs[1].r, gs[2].r, gs[3].r);
+            transpose(gs[0].i, gs[1].i, gs[2].i, gs[3].i);
+        }
+        for (int h = 0; h < 2; ++h)
+        {
+            const C block[4] = {g[0][h], g[0][h + 2], g[1][h], g[1][h + 2]};
+            float* o = y + 8 * (2 * j + h * eighth);
+            auto get = [&](int k)
+            { return k == 0 ? block[0] : twiddle<Inverse>(block[kRev4[k]], wr[k - 1], wi[k - 1]); };
+            auto put = [&](int t, C x) { storeCx<Store::Split>(o + 8 * t, x); };
+            butterfly<4, Inverse, V4f>(get, put);
+        }
+    }
+}
+
 // First stage on bit-reversed data: group m is the 4-point DFT of data[4m], data[4m + 2], data[4m + 1],
 // data[4m + 3]. Four groups per step, read whole before they are overwritten (in place is safe).
 template <bool Inverse> void firstStagePermuted(const float* data, float* y, int64_t n)
@@ -115,9 +161,10 @@ template <bool Inverse> void firstStagePermuted(const float* data, float* y, int
     }
 }
 
-// Every stage after the first; the last one writes out (interleaved or in the split layout).
+// Every stage after the first (from stage `first` on: the ones before are done); the last one writes out
+// (interleaved or in the split layout).
 template <bool Inverse, Rot8 W = Rot8::ScaleFirst>
-void laterStages(float* y, float* out, int64_t n, const float* tw, bool interleaved)
+void laterStages(float* y, float* out, int64_t n, const float* tw, bool interleaved, int first = 0)
 {
     int32_t radix[16];
     const int stages = vpk::wide::class4StagePlan(log2Of(n), radix);
@@ -125,7 +172,8 @@ void laterStages(float* y, float* out, int64_t n, const float* tw, bool interlea
     for (int st = 0; st < stages; ++st)
     {
         const bool last = st == stages - 1;
-        runStage<V4f, Inverse, W>(radix[st], last, interleaved, y, last ? out : y, 0, n, span, tw);
+        if (st >= first)
+            runStage<V4f, Inverse, W>(radix[st], last, interleaved, y, last ? out : y, 0, n, span, tw);
         tw += 2 * (radix[st] - 1) * span;
         span *= radix[st];
     }
@@ -139,7 +187,7 @@ template <bool Inverse> void fft8(const float* src, float* dst)
     S x[8];
     for (int i = 0; i < 8; ++i)
         x[i] = {loadAny(src + 2 * i), loadAny(src + 2 * i + 1)};
-    const float c = kSqrtHalf;
+    const float c = kSqrtHalfAbove;
     const float wr[4] = {1.0f, c, 0.0f, -c};
     const float wi[4] = {0.0f, -c, -1.0f, -c};
     S e[4], o[4];
@@ -184,6 +232,13 @@ void fused(const VpComplexF32* src, VpComplexF32* dst, int32_t n, const float* t
     float* y = (src != dst && isAligned(d, 16)) ? d : static_cast<float*>(work);
     if (n >= 1024 && isAligned(s, 16))
         firstStageWide<Inverse>(s, y, n, index);
+    else if (n >= 64 && (log2Of(n) - 2) % 3 != 0)
+    {
+        // The second stage is radix 4 and not the last.
+        firstTwoStagesNarrow<Inverse>(s, y, n, index, tw);
+        laterStages<Inverse, W>(y, d, n, tw, true, 1);
+        return;
+    }
     else
         firstStageNarrow<Inverse>(s, y, n, index);
     laterStages<Inverse, W>(y, d, n, tw, true);

@@ -1,4 +1,4 @@
-// Unrolled small-order FFT kernels of classes 4 and 5 (complex and real, both directions), written once:
+// Unrolled small-order FFT kernels of classes 2 to 5 (complex and real, both directions), written once:
 // every size is a composition of fixed-size steps that the compiler flattens into straight-line code. One
 // arithmetic sequence for both classes keeps their results identical bit for bit; only where a scaled
 // complex kernel applies its factor differs by class. Float32 throughout, every operation rounded on its
@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 
+#include "fft/fft_common.h"
 #include "simd/vec.h"
 
 namespace vpk::wide::small
@@ -87,7 +88,6 @@ constexpr auto kSin64 = []
         t[j] = kCos64[(j + 48) & 63];
     return t;
 }();
-constexpr float kSqrtHalf = 0x1.6a09e60000000p-1f;
 
 struct Cx
 {
@@ -139,77 +139,79 @@ template <Dir D> inline Cx twiddle64(Cx z, int j)
 template <Dir D> inline Cx eighthTurn(Cx z)
 {
     if constexpr (D == Dir::Forward)
-        return {(z.re + z.im) * kSqrtHalf, (z.im - z.re) * kSqrtHalf};
+        return {(z.re + z.im) * kSqrtHalfNearest, (z.im - z.re) * kSqrtHalfNearest};
     else
-        return {(z.re - z.im) * kSqrtHalf, (z.re + z.im) * kSqrtHalf};
+        return {(z.re - z.im) * kSqrtHalfNearest, (z.re + z.im) * kSqrtHalfNearest};
 }
 template <Dir D> inline Cx threeEighthsTurn(Cx z)
 {
     if constexpr (D == Dir::Forward)
-        return {(z.re - z.im) * -kSqrtHalf, (z.re + z.im) * -kSqrtHalf};
+        return {(z.re - z.im) * -kSqrtHalfNearest, (z.re + z.im) * -kSqrtHalfNearest};
     else
-        return {(z.re + z.im) * -kSqrtHalf, (z.re - z.im) * kSqrtHalf};
+        return {(z.re + z.im) * -kSqrtHalfNearest, (z.re - z.im) * kSqrtHalfNearest};
 }
 
-// ---- Four values at once: real parts in one vector, imaginary parts in another. Every lane runs exactly
-// the scalar operations above on its own value, so both forms give the same bits.
+// ---- Four (or, on class 5, eight) values at once: real parts in one vector, imaginary parts in another.
+// Every lane runs exactly the scalar operations above on its own value, so both forms give the same bits.
 using V4 = vpk::VP_CLASS_NS::V4f;
 
-struct CxV
+template <class V> struct CxOf
 {
-    V4 re, im;
+    V re, im;
 };
+using CxV = CxOf<V4>;
 
-inline V4 negate(V4 v)
+template <class V> inline V negate(V v)
 {
     // A sign flip like the scalar negation (0 - v would turn -0 into +0).
-    return vpk::VP_CLASS_NS::bitXor(v, V4::splatBits(0x80000000u));
+    return bitXor(v, V::splatBits(0x80000000u));
 }
-inline CxV add(CxV a, CxV b)
+template <class V> inline CxOf<V> add(CxOf<V> a, CxOf<V> b)
 {
     return {a.re + b.re, a.im + b.im};
 }
-inline CxV sub(CxV a, CxV b)
+template <class V> inline CxOf<V> sub(CxOf<V> a, CxOf<V> b)
 {
     return {a.re - b.re, a.im - b.im};
 }
-inline CxV scale(CxV z, float f)
+template <class V> inline CxOf<V> scale(CxOf<V> z, float f)
 {
-    const V4 v = V4::broadcast(f);
+    const V v = V::broadcast(f);
     return {z.re * v, z.im * v};
 }
-template <Dir D> inline CxV quarterTurn(CxV z)
+template <Dir D, class V> inline CxOf<V> quarterTurn(CxOf<V> z)
 {
     if constexpr (D == Dir::Forward)
         return {z.im, negate(z.re)};
     else
         return {negate(z.im), z.re};
 }
-template <Dir D> inline CxV eighthTurn(CxV z)
+template <Dir D, class V> inline CxOf<V> eighthTurn(CxOf<V> z)
 {
-    const V4 h = V4::broadcast(kSqrtHalf);
+    const V h = V::broadcast(kSqrtHalfNearest);
     if constexpr (D == Dir::Forward)
         return {(z.re + z.im) * h, (z.im - z.re) * h};
     else
         return {(z.re - z.im) * h, (z.re + z.im) * h};
 }
-template <Dir D> inline CxV threeEighthsTurn(CxV z)
+template <Dir D, class V> inline CxOf<V> threeEighthsTurn(CxOf<V> z)
 {
-    const V4 h = V4::broadcast(kSqrtHalf), mh = V4::broadcast(-kSqrtHalf);
+    const V h = V::broadcast(kSqrtHalfNearest), mh = V::broadcast(-kSqrtHalfNearest);
     if constexpr (D == Dir::Forward)
         return {(z.re - z.im) * mh, (z.re + z.im) * mh};
     else
         return {(z.re + z.im) * mh, (z.re - z.im) * h};
 }
-
-// Where a scaled complex kernel multiplies by its factor.
-enum class ScaleAt
+// v times the twiddle (c, s) lane by lane, as twiddle64 does on one value.
+template <Dir D, class V> inline CxOf<V> twiddleLanes(CxOf<V> v, V c, V s)
 {
-    None,
-    Inputs,
-    Middle, // between the two butterfly stages of the four-point transforms
-    Outputs
-};
+    if constexpr (D == Dir::Forward)
+        return {v.re * c + v.im * s, v.im * c - v.re * s};
+    else
+        return {v.re * c - v.im * s, v.im * c + v.re * s};
+}
+
+using vpk::ScaleAt;
 
 // Four-point closed form on x[0], x[s], x[2s], x[3s], results to y[0], y[t], y[2t], y[3t].
 // Written over the value type: Cx, or CxV (lane k the same operations as the scalar code on value k).
@@ -367,11 +369,7 @@ template <int N, Dir D, ScaleAt S> inline void transformSplit(const float* src, 
         {
             const V4 c = V4::load(kTwiddles<N>.cs[q - 1][g]), s = V4::load(kTwiddles<N>.sn[q - 1][g]);
             const CxV v = z[q][g];
-            CxV w;
-            if constexpr (D == Dir::Forward)
-                w = {v.re * c + v.im * s, v.im * c - v.re * s};
-            else
-                w = {v.re * c - v.im * s, v.im * c + v.re * s};
+            CxV w = twiddleLanes<D>(v, c, s);
             if (g == 0)
                 w = {select(keepLane0, v.re, w.re), select(keepLane0, v.im, w.im)};
             z[q][g] = w;
@@ -403,84 +401,81 @@ template <int N, Dir D, ScaleAt S> inline void transformSplit(const float* src, 
     }
 }
 
-// W64^(q n) for q = 1 .. 7 and n = 0 .. 7, four n per row.
+#if defined(__AVX__)
+using V8 = vpk::VP_CLASS_NS::V8f;
+using CxW = CxOf<V8>;
+
+// The order of n in the lanes after the even/odd split of two eight-float loads (the split works inside
+// each 128-bit half): lane l holds value kLaneOf64[l]. The 64-point kernel keeps n in this order through
+// its first stage, and q in the same order through its second, which lets each output register be stored
+// after one interleave within the halves.
+inline constexpr int kLaneOf64[8] = {0, 1, 4, 5, 2, 3, 6, 7};
+
+// W64^(q n) for q = 1 .. 7, lanes n in the order above.
 struct Split64Twiddles
 {
-    alignas(16) float cs[7][2][4];
-    alignas(16) float sn[7][2][4];
+    alignas(32) float cs[7][8];
+    alignas(32) float sn[7][8];
 };
 constexpr Split64Twiddles makeSplit64Twiddles()
 {
     Split64Twiddles t{};
     for (int q = 1; q < 8; ++q)
-        for (int n = 0; n < 8; ++n)
+        for (int l = 0; l < 8; ++l)
         {
-            t.cs[q - 1][n / 4][n % 4] = kCos64[(q * n) & 63];
-            t.sn[q - 1][n / 4][n % 4] = kSin64[(q * n) & 63];
+            t.cs[q - 1][l] = kCos64[(q * kLaneOf64[l]) & 63];
+            t.sn[q - 1][l] = kSin64[(q * kLaneOf64[l]) & 63];
         }
     return t;
 }
 constexpr Split64Twiddles kTwiddles64 = makeSplit64Twiddles();
 
-// The 64-point transform the same way: the radix-8 stage on two groups of four n, the twiddles (lane n = 0
-// kept), 4 x 4 transposes to put q in the lanes, then the eight-point transforms of two groups of four q.
+// The 64-point transform on eight-lane vectors: the radix-8 stage on all eight n at once, the twiddles
+// (the n = 0 lane kept: a product by (1, 0) would change -0 and infinities), an 8 x 8 transpose of the real
+// and of the imaginary parts to put q in the lanes, then the eight-point transforms of the eight q at once.
 template <Dir D, ScaleAt S> inline void transformSplit64(const float* src, float* dst, float f)
 {
     using namespace vpk::VP_CLASS_NS;
     static_assert(S != ScaleAt::Middle, "the 64-point transform has no four-point middle to scale");
-    const V4 keepLane0 = asFloats(V4i::lane0Only(-1));
-    CxV z[8][2]; // z[q][g]: lanes n = 4g .. 4g+3
-    for (int g = 0; g < 2; ++g)
+    CxW x[8], w[8];
+    for (int j = 0; j < 8; ++j)
     {
-        CxV x[8], w[8];
-        for (int j = 0; j < 8; ++j)
-        {
-            const float* p = src + 2 * (8 * j + 4 * g);
-            const V4 lo = V4::loadu(p), hi = V4::loadu(p + 4);
-            x[j] = {evenLanes(lo, hi), oddLanes(lo, hi)};
-            if constexpr (S == ScaleAt::Inputs)
-                x[j] = scale(x[j], f);
-        }
-        dft8<D>(x, 1, w, 1);
-        z[0][g] = w[0];
-        for (int q = 1; q < 8; ++q)
-        {
-            const V4 c = V4::load(kTwiddles64.cs[q - 1][g]), s = V4::load(kTwiddles64.sn[q - 1][g]);
-            const CxV v = w[q];
-            CxV r;
-            if constexpr (D == Dir::Forward)
-                r = {v.re * c + v.im * s, v.im * c - v.re * s};
-            else
-                r = {v.re * c - v.im * s, v.im * c + v.re * s};
-            if (g == 0)
-                r = {select(keepLane0, v.re, r.re), select(keepLane0, v.im, r.im)};
-            z[q][g] = r;
-        }
+        const V8 lo = V8::loadu(src + 16 * j), hi = V8::loadu(src + 16 * j + 8);
+        x[j] = {evenLanes(lo, hi), oddLanes(lo, hi)};
+        if constexpr (S == ScaleAt::Inputs)
+            x[j] = scale(x[j], f);
     }
-    for (int h = 0; h < 2; ++h)
+    dft8<D>(x, 1, w, 1);
+    // Rows in the lane order of q that the transpose hands on.
+    V8 re[8], im[8];
+    for (int l = 0; l < 8; ++l)
     {
-        CxV t[8], y[8]; // t[n]: lanes q = 4h .. 4h+3
-        for (int g = 0; g < 2; ++g)
+        const int q = kLaneOf64[l];
+        CxW z = w[q];
+        if (q != 0)
         {
-            V4 r0 = z[4 * h][g].re, r1 = z[4 * h + 1][g].re, r2 = z[4 * h + 2][g].re, r3 = z[4 * h + 3][g].re;
-            V4 i0 = z[4 * h][g].im, i1 = z[4 * h + 1][g].im, i2 = z[4 * h + 2][g].im, i3 = z[4 * h + 3][g].im;
-            transpose(r0, r1, r2, r3);
-            transpose(i0, i1, i2, i3);
-            t[4 * g] = {r0, i0};
-            t[4 * g + 1] = {r1, i1};
-            t[4 * g + 2] = {r2, i2};
-            t[4 * g + 3] = {r3, i3};
+            const CxW r =
+                twiddleLanes<D>(z, V8::load(kTwiddles64.cs[q - 1]), V8::load(kTwiddles64.sn[q - 1]));
+            z = {blend<1>(r.re, z.re), blend<1>(r.im, z.im)};
         }
-        dft8<D>(t, 1, y, 1);
-        for (int k = 0; k < 8; ++k)
-        {
-            if constexpr (S == ScaleAt::Outputs)
-                y[k] = scale(y[k], f);
-            interleaveLo(y[k].re, y[k].im).storeu(dst + 2 * (8 * k + 4 * h));
-            interleaveHi(y[k].re, y[k].im).storeu(dst + 2 * (8 * k + 4 * h) + 4);
-        }
+        re[l] = z.re;
+        im[l] = z.im;
+    }
+    transpose(re);
+    transpose(im);
+    CxW t[8], y[8]; // t[n]: lanes q
+    for (int l = 0; l < 8; ++l)
+        t[kLaneOf64[l]] = {re[l], im[l]};
+    dft8<D>(t, 1, y, 1);
+    for (int k = 0; k < 8; ++k)
+    {
+        if constexpr (S == ScaleAt::Outputs)
+            y[k] = scale(y[k], f);
+        interleaveLo(y[k].re, y[k].im).storeu(dst + 16 * k);
+        interleaveHi(y[k].re, y[k].im).storeu(dst + 16 * k + 8);
     }
 }
+#endif
 
 // Complex kernel entry: interleaved values, any float alignment, in place or not (the input is read whole
 // before the first store).
@@ -491,11 +486,13 @@ template <int N, Dir D, ScaleAt S> inline void complexKernel(const float* src, f
         transformSplit<N, D, S>(src, dst, f);
         return;
     }
+#if defined(__AVX__)
     if constexpr (N == 64 && S != ScaleAt::Middle)
     {
         transformSplit64<D, S>(src, dst, f);
         return;
     }
+#endif
     Cx in[N], out[N];
     for (int n = 0; n < N; ++n)
         in[n] = {src[2 * n], src[2 * n + 1]};
@@ -541,7 +538,7 @@ template <int M> inline void realFromHalves(const float* s, const float* d, floa
         for (int n = 1; n < Q; ++n)
         {
             if (2 * n == Q)
-                a[n] = {(d[n] - d[n + Q]) * kSqrtHalf, (d[n] + d[n + Q]) * -kSqrtHalf};
+                a[n] = {(d[n] - d[n + Q]) * kSqrtHalfNearest, (d[n] + d[n + Q]) * -kSqrtHalfNearest};
             else
             {
                 const float c = kCos64[n * (64 / M)], sn = kSin64[n * (64 / M)];

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "fft/fft_common.h"
 #include "simd/vec.h"
 
 namespace vpk::VP_CLASS_NS::mixed
@@ -16,9 +17,6 @@ namespace vpk::VP_CLASS_NS::mixed
 namespace
 {
 template <class V> inline constexpr int kLanes = static_cast<int>(sizeof(V) / sizeof(float));
-
-// sqrt(1/2) rounded one unit up (0x3F3504F4): the radix-8 butterflies multiply by this value.
-inline constexpr float kSqrtHalf = 0.70710683f;
 
 template <class V> struct Cx
 {
@@ -108,7 +106,7 @@ template <bool Inverse, class V, Rot8 W = Rot8::ScaleFirst, typename Get, typena
         q3 = p15 - p37;
         const Cx<V> g0 = rotSub<Inverse>(m15, m37);
         const Cx<V> h0 = rotAdd<Inverse>(m15, m37);
-        const V pc = V::broadcast(kSqrtHalf), nc = V::broadcast(-kSqrtHalf);
+        const V pc = V::broadcast(kSqrtHalfAbove), nc = V::broadcast(-kSqrtHalfAbove);
         if constexpr (W == Rot8::ScaleFirst)
         {
             const Cx<V> g = {g0.r * pc, g0.i * pc}; // times c, then times (1 ∓ i): ω or its conjugate
@@ -272,12 +270,5 @@ void runStage(int radix, bool last, bool interleaved, const float* y, float* out
     }
 }
 
-inline int32_t log2Of(int64_t n)
-{
-    int32_t l = 0;
-    while ((int64_t{1} << l) < n)
-        ++l;
-    return l;
-}
 } // namespace
 } // namespace vpk::VP_CLASS_NS::mixed

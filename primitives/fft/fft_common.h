@@ -1,0 +1,62 @@
+// Constants and integer helpers every FFT kernel set and table builder shares: the two roundings of sqrt(1/2)
+// the butterflies multiply by, the radix plan of the large driver's column passes, and the order and
+// bit-reversal arithmetic of the tables. Compile-time only: internal linkage, no symbol in any object.
+#pragma once
+
+#include <cstdint>
+
+namespace vpk
+{
+namespace
+{
+// sqrt(1/2) as the nearest float (0x3F3504F3): the unrolled small kernels and the large drivers' column
+// passes multiply by it.
+inline constexpr float kSqrtHalfNearest = 0x1.6a09e6p-1f;
+// sqrt(1/2) one unit above the nearest float (0x3F3504F4): the radix-8 steps of the mixed-radix stages
+// multiply by this one; their results are fixed with it, so the two are not interchangeable, and neither
+// is spelled plain kSqrtHalf.
+inline constexpr float kSqrtHalfAbove = 0x1.6a09e8p-1f;
+
+// Where a scaled unrolled complex kernel multiplies by its factor (a class's choice: its results keep it).
+enum class ScaleAt
+{
+    None,
+    Inputs,
+    Middle, // between the two butterfly stages of the four-point transforms
+    Outputs
+};
+
+// Smallest l with 2^l >= x (the order of a power of two).
+inline constexpr int32_t log2Of(int64_t x)
+{
+    int32_t l = 0;
+    while ((int64_t{1} << l) < x)
+        ++l;
+    return l;
+}
+
+// The lowest `bits` bits of x in reverse order.
+inline constexpr int64_t reverseBits(int64_t x, int32_t bits)
+{
+    int64_t r = 0;
+    for (int32_t b = 0; b < bits; ++b)
+        r |= ((x >> b) & 1) << (bits - 1 - b);
+    return r;
+}
+
+// Radix of each column pass of one large-order split level of s stages: radix 8 while the stages left are
+// not 2, 4 or 6, then radix 4 (s = 4 gives 4, 4; s = 6 gives 4, 4, 4; s = 8 gives 8, 8, 4). The drivers
+// and the twiddle builders walk this one plan. Returns the number of passes written to radix[].
+inline constexpr int passPlan(int32_t s, int32_t* radix)
+{
+    int count = 0;
+    for (int32_t left = s; left > 0;)
+    {
+        const bool four = left == 2 || left == 4 || left == 6;
+        radix[count++] = four ? 4 : 8;
+        left -= four ? 2 : 3;
+    }
+    return count;
+}
+} // namespace
+} // namespace vpk
