@@ -39,13 +39,14 @@ std::unique_ptr<juce::Label> makeLabel(const char* name, const char* text, bool 
     return label;
 }
 
+// A slider with its layout row's settings; its range and step are its parameter's until it is attached.
 std::unique_ptr<ParameterSlider> makeSlider(const char* name, const char* tooltip,
                                             juce::Slider::SliderStyle style, int textBoxWidth, double skew,
-                                            double minimum, double maximum, double interval)
+                                            const PlugInParameterRow& parameter)
 {
     auto slider = std::make_unique<ParameterSlider>(name);
     slider->setTooltip(juce::translate(tooltip));
-    slider->setRange(minimum, maximum, interval);
+    slider->setRange(parameter.minimum, parameter.maximum, parameter.interval);
     slider->setSliderStyle(style);
     slider->setTextBoxStyle(juce::Slider::TextBoxBelow, false, textBoxWidth, textBoxHeight);
     if (skew > 0.0)
@@ -81,42 +82,56 @@ juce::String hertzText(float frequency)
 }
 } // namespace
 
+// In the order the sliders are attached. Range and step come from the parameter's row; the levels and the
+// pre-delay, stereo spread and modulation apply at once, the others (which rebuild the early reflections or
+// the delay lines) wait for the timer.
+const QuellarinAudioProcessorEditor::SliderLayout QuellarinAudioProcessorEditor::sliderLayouts[numSliders] = {
+    {&QuellarinAudioProcessorEditor::dryLevelSlider, "dryLevelSlider",
+     "The amount of dry signal in the output mix in dB.", juce::Slider::LinearVertical, 50, 0.0, Rv::DryLevel,
+     true},
+    {&QuellarinAudioProcessorEditor::reverbLevelSlider, "reverbLevelSlider",
+     "The amount of reverberation in the output mix in dB.", juce::Slider::LinearVertical, 50, 0.0,
+     Rv::ReverbLevel, true},
+    {&QuellarinAudioProcessorEditor::earlyReflectionsLevelSlider, "earlyReflectionsLevelSlider",
+     "The amount of early reflections relative to the reverb level in dB.", juce::Slider::LinearVertical, 50,
+     0.0, Rv::ERLevel, false},
+    {&QuellarinAudioProcessorEditor::reverbTimeSlider, "reverbTimeSlider",
+     "The reverberation time in seconds", juce::Slider::RotaryVerticalDrag, 60, 0.5, Rv::ReverbTime, false},
+    {&QuellarinAudioProcessorEditor::preDelaySlider, "preDelaySlider", "The pre-delay in milliseconds",
+     juce::Slider::RotaryVerticalDrag, 60, 0.4, Rv::PreDelay, true},
+    {&QuellarinAudioProcessorEditor::roomSizeSlider, "roomSizeSlider", "The size of the room",
+     juce::Slider::RotaryVerticalDrag, 60, 0.7, Rv::RoomSize, false},
+    {&QuellarinAudioProcessorEditor::stereoSpreadSlider, "stereoSpreadSlider",
+     "The stereo width in percent (0% = mono)", juce::Slider::RotaryVerticalDrag, 60, 0.0, Rv::StereoSpread,
+     true},
+    {&QuellarinAudioProcessorEditor::modulationRateSlider, "modulationRateSlider",
+     "The feedback modulation rate in Hertz", juce::Slider::RotaryVerticalDrag, 60, 0.7, Rv::ModulationRate,
+     true},
+    {&QuellarinAudioProcessorEditor::modulationDepthSlider, "modulationDepthSlider",
+     "The feedback modulation depth in percent", juce::Slider::RotaryVerticalDrag, 60, 0.7,
+     Rv::ModulationDepth, true},
+};
+
 QuellarinAudioProcessorEditor::QuellarinAudioProcessorEditor(BasePlugInProcessor& processor)
     : BasePluginEditor(processor)
 {
-    using S = juce::Slider;
+    for (const SliderLayout& layout : sliderLayouts)
+        this->*layout.slider = makeSlider(layout.name, layout.tooltip, layout.style, layout.textBoxWidth,
+                                          layout.skew, kelm::plugin::parameterRowFor(layout.dspIndex));
     lowerPanel = std::make_unique<juce::Component>("lowerPanel");
     upperPanel = std::make_unique<juce::Component>("upperPanel");
     header = std::make_unique<PlugInEditorHeader>();
     timeAxis = std::make_unique<Axis>();
     timeAxis->setName("timeAxis");
-    earlyReflectionsLevelSlider = makeSlider(
-        "earlyReflectionsLevelSlider", "The amount of early reflections relative to the reverb level in dB.",
-        S::LinearVertical, 50, 0.0, -24, 6, 0.1);
-    reverbLevelSlider =
-        makeSlider("reverbLevelSlider", "The amount of reverberation in the output mix in dB.",
-                   S::LinearVertical, 50, 0.0, -24, 6, 0.1);
     reverbLevelLabel = makeLabel("reverbLevelLabel", "Reverb\nlevel (dB)", false, true);
-    roomSizeSlider =
-        makeSlider("roomSizeSlider", "The size of the room", S::RotaryVerticalDrag, 60, 0.7, 0.1, 5, 0.05);
     roomSizeLabel = makeLabel("roomSizeLabel", "Room\nsize (%)", false, true);
-    modulationRateSlider = makeSlider("modulationRateSlider", "The feedback modulation rate in Hertz",
-                                      S::RotaryVerticalDrag, 60, 0.7, 0.1, 5, 0.05);
     modulationRateLabel = makeLabel("modulationRateLabel", "Modulation\nrate (Hz)", false, true);
-    modulationDepthSlider = makeSlider("modulationDepthSlider", "The feedback modulation depth in percent",
-                                       S::RotaryVerticalDrag, 60, 0.7, 0.1, 5, 0.05);
     modulationDepthLabel = makeLabel("modulationDepthLabel", "Modulation\ndepth (%)", false, true);
-    preDelaySlider = makeSlider("preDelaySlider", "The pre-delay in milliseconds", S::RotaryVerticalDrag, 60,
-                                0.4, 0, 500, 0.1);
     preDelayLabel = makeLabel("preDelayLabel", "Pre-delay\n(ms)", false, true);
     earlyReflectionsModeList = std::make_unique<juce::ComboBox>("earlyReflectionsModeList");
     earlyReflectionsModeLabel =
         makeLabel("earlyReflectionsModeLabel", "Early reflections mode", false, false);
-    stereoSpreadSlider = makeSlider("stereoSpreadSlider", "The stereo width in percent (0% = mono)",
-                                    S::RotaryVerticalDrag, 60, 0.0, -24, 6, 0.1);
     stereoSpreadLabel = makeLabel("stereoSpreadLabel", "Stereo\nspread (%)", false, true);
-    dryLevelSlider = makeSlider("dryLevelSlider", "The amount of dry signal in the output mix in dB.",
-                                S::LinearVertical, 50, 0.0, -24, 6, 0.1);
     dryLevelLabel = makeLabel("dryLevelLabel", "Dry level\n(dB)", false, true);
     rtFrequencyAxis = std::make_unique<Axis>();
     rtFrequencyAxis->setName("rtFrequencyAxis");
@@ -130,8 +145,6 @@ QuellarinAudioProcessorEditor::QuellarinAudioProcessorEditor(BasePlugInProcessor
     equalizerEditor->setName("equalizerEditor");
     reverbTimeEditorLabel = makeLabel("reverbTimeEditorLabel", "Decay editor", true, false);
     equalizerLabel = makeLabel("equalizerLabel", "Output equalizer", true, false);
-    reverbTimeSlider = makeSlider("reverbTimeSlider", "The reverberation time in seconds",
-                                  S::RotaryVerticalDrag, 60, 0.5, 0.1, 16, 0.05);
     reverbTimeLabel = makeLabel("reverbTimeLabel", "Reverb\ntime (s)", false, true);
     erLevelLabel = makeLabel("erLevelLabel", "ER\nlevel (dB)", false, true);
     dryToggle = makeToggle("dryToggle", "Enable or disable the dry signal");
@@ -151,10 +164,8 @@ QuellarinAudioProcessorEditor::QuellarinAudioProcessorEditor(BasePlugInProcessor
     for (int i = 0; i < (int)std::size(modelNames); ++i)
         earlyReflectionsModeList->addItem(juce::translate(modelNames[i]), i + 1);
 
-    for (auto* slider : {earlyReflectionsLevelSlider.get(), reverbLevelSlider.get(), roomSizeSlider.get(),
-                         modulationRateSlider.get(), modulationDepthSlider.get(), preDelaySlider.get(),
-                         stereoSpreadSlider.get(), dryLevelSlider.get(), reverbTimeSlider.get()})
-        slider->addListener(this);
+    for (const SliderLayout& layout : sliderLayouts)
+        (this->*layout.slider)->addListener(this);
     earlyReflectionsModeList->addListener(this);
     for (auto* button : {(juce::Button*)dryToggle.get(), (juce::Button*)reverbToggle.get(),
                          (juce::Button*)earlyReflectionsToggle.get(), (juce::Button*)ignoreLevelsButton.get(),
@@ -396,22 +407,8 @@ void QuellarinAudioProcessorEditor::updateControlsFromProcessor()
 {
     if (reverb == nullptr)
         return;
-    struct Attachment
-    {
-        ParameterSlider* slider;
-        int index;
-        bool updateNow;
-    };
-    for (const auto& a : {Attachment{dryLevelSlider.get(), Rv::DryLevel, true},
-                          Attachment{reverbLevelSlider.get(), Rv::ReverbLevel, true},
-                          Attachment{earlyReflectionsLevelSlider.get(), Rv::ERLevel, false},
-                          Attachment{reverbTimeSlider.get(), Rv::ReverbTime, false},
-                          Attachment{preDelaySlider.get(), Rv::PreDelay, true},
-                          Attachment{roomSizeSlider.get(), Rv::RoomSize, false},
-                          Attachment{stereoSpreadSlider.get(), Rv::StereoSpread, true},
-                          Attachment{modulationRateSlider.get(), Rv::ModulationRate, true},
-                          Attachment{modulationDepthSlider.get(), Rv::ModulationDepth, true}})
-        a.slider->attachToParameter(pluginProcessor, reverb, a.index, a.updateNow);
+    for (const SliderLayout& layout : sliderLayouts)
+        (this->*layout.slider)->attachToParameter(pluginProcessor, reverb, layout.dspIndex, layout.updateNow);
 
     earlyReflectionsModeList->setSelectedId((int)(reverb->getParameter(Rv::ERType) + 1.5f),
                                             juce::dontSendNotification);

@@ -85,6 +85,22 @@ class QuellarinAudioProcessorEditor : public BasePluginEditor,
     EqualizerCurveEditor& getEqualizerEditor() { return *equalizerEditor; }
 
   private:
+    // One parameter slider: its component, its settings, and the parameter it edits (range and step from
+    // the parameter's row). updateNow: whether an edit rebuilds at once or leaves it to the timer.
+    struct SliderLayout
+    {
+        std::unique_ptr<ParameterSlider> QuellarinAudioProcessorEditor::*slider;
+        const char* name;
+        const char* tooltip;
+        juce::Slider::SliderStyle style;
+        int textBoxWidth;
+        double skew; // 0: the slider keeps its linear scale
+        int dspIndex;
+        bool updateNow;
+    };
+    static constexpr int numSliders = 9;
+    static const SliderLayout sliderLayouts[numSliders];
+
     void setParameterAndNotify(int dspIndex, float value);
     // Moves the other level slider by the stored difference when the dry/reverb lock is on.
     void followLevelLock(juce::Slider* moved);

@@ -277,10 +277,20 @@ juce::File BasePlugInProcessor::getUserPresetDirectory() const
 //==============================================================================
 // Host parameters
 
+void BasePlugInProcessor::addPlugInParameter(const PlugInParameterRow& row)
+{
+    addPlugInParameter(std::make_unique<PlugInParameter>(dsp.get(), row));
+}
+
 void BasePlugInProcessor::addPlugInParameter(int dspIndex, const juce::String& name, const juce::String& unit,
                                              float interval)
 {
-    parameters.add(new PlugInParameter(dsp.get(), dspIndex, name, unit, interval));
+    addPlugInParameter(std::make_unique<PlugInParameter>(dsp.get(), dspIndex, name, unit, interval));
+}
+
+void BasePlugInProcessor::addPlugInParameter(std::unique_ptr<PlugInParameter> record)
+{
+    parameters.add(record.release());
     addParameter(new HostParameter(*this, parameters.size() - 1));
 }
 

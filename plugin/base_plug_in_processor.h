@@ -147,6 +147,7 @@ class BasePlugInProcessor : public juce::AudioProcessor, public juce::VSTCallbac
   protected:
     // Registers a host parameter at the next host index; the product's constructor calls it once per
     // parameter, in host order.
+    void addPlugInParameter(const PlugInParameterRow& row);
     void addPlugInParameter(int dspIndex, const juce::String& name, const juce::String& unit, float interval);
 
     // Calls processorStateChanged(index) on every listener, last registered first. A listener may remove
@@ -167,6 +168,7 @@ class BasePlugInProcessor : public juce::AudioProcessor, public juce::VSTCallbac
     void primeOutputDelay();
     kelm::plugin::ProductNames productNames() const;
     bool isAaxWrapper() const;
+    void addPlugInParameter(std::unique_ptr<PlugInParameter> record);
     // resetParameterToDefault with the rebuild decided by the caller.
     void resetToDefault(int index, bool notifyHost, bool updateNow);
 

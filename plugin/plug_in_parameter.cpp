@@ -35,6 +35,13 @@ PlugInParameter::PlugInParameter(kelm::audio::BaseAudioProcessor* dspObject, int
     defaultNormalisedValue = getNormalisedValue();
 }
 
+PlugInParameter::PlugInParameter(kelm::audio::BaseAudioProcessor* dspObject, const PlugInParameterRow& row)
+    : PlugInParameter(dspObject, row.dspIndex, row.name, row.unit, row.interval)
+{
+    mappingMode = row.mapping;
+    defaultNormalisedValue = getNormalisedValue();
+}
+
 float PlugInParameter::getNormalisedValue() const
 {
     const auto r = rangeOf(*this);

@@ -2,21 +2,19 @@
 // 0..1 and the DSP object's own units, and the value text the host shows.
 #pragma once
 
+#include "plug_in_parameter_row.h"
+
 #include "dsp/signal/base_audio_processor.h"
 
 #include <juce_core/juce_core.h>
-
-enum MappingMode
-{
-    linearMapping = 0,
-    logarithmicMapping = 1
-};
 
 struct PlugInParameter
 {
     // Reads the default (and its normalised form) from the DSP object as it is now.
     PlugInParameter(kelm::audio::BaseAudioProcessor* dsp, int dspIndex, const juce::String& name,
                     const juce::String& unit, float interval);
+    // The same for a product's row, with the row's mapping.
+    PlugInParameter(kelm::audio::BaseAudioProcessor* dsp, const PlugInParameterRow& row);
 
     // The DSP object's current value, mapped to 0..1 (not clamped).
     float getNormalisedValue() const;

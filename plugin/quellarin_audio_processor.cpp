@@ -2,32 +2,55 @@
 
 #include "primitives/vp.h"
 
+#include <stdexcept>
+
 namespace kelm::plugin
 {
+namespace
+{
+
+using Rv = kelm::audio::ReverbParameters;
+
+constexpr PlugInParameterRow row(int dspIndex, const char* unit, float interval)
+{
+    const kelm::audio::ParameterRow& engine = Rv::rows[static_cast<size_t>(dspIndex)];
+    return {dspIndex, engine.name, unit, engine.minimum, engine.maximum, interval, linearMapping};
+}
+
+} // namespace
 
 // Units are part of the value text; the equaliser parameters have none (the editor shows them).
-const std::array<ParameterRow, 26> kParameterRows{{
-    {"DryLevel", "dB", 0.1f},       {"ReverbLevel", "dB", 0.1f},    {"ReverbTime", "sec", 0.01f},
-    {"LowBoost", "%", 1.0f},        {"CrossOverFreq", "Hz", 1.0f},  {"CutOffFreq", "Hz", 1.0f},
-    {"PreDelay", "ms", 1.0f},       {"RoomSize", "%", 0.1f},        {"StereoSpread", "%", 0.1f},
-    {"ModulationRate", "Hz", 0.1f}, {"ModulationDepth", "%", 0.1f}, {"ERLevel", "dB", 0.1f},
-    {"ERType", "", 0.1f},           {"PostHPCutOff", "", 1.0f},     {"PostHPSlope", "", 0.1f},
-    {"PostLSCutOff", "", 1.0f},     {"PostLSGain", "", 0.1f},       {"PostLSSlope", "", 0.1f},
-    {"PostHSCutOff", "", 1.0f},     {"PostHSGain", "", 0.1f},       {"PostHSSlope", "", 0.1f},
-    {"PostLPCutOff", "", 1.0f},     {"PostLPSlope", "", 0.1f},      {"BypassDrySignal", "", 1.0f},
-    {"BypassLateReverb", "", 1.0f}, {"BypassER", "", 1.0f},
+const std::array<PlugInParameterRow, Rv::NumParameters> kParameterRows{{
+    row(Rv::DryLevel, "dB", 0.1f),       row(Rv::ReverbLevel, "dB", 0.1f),
+    row(Rv::ReverbTime, "sec", 0.01f),   row(Rv::LowBoost, "%", 1.0f),
+    row(Rv::CrossOverFreq, "Hz", 1.0f),  row(Rv::CutOffFreq, "Hz", 1.0f),
+    row(Rv::PreDelay, "ms", 1.0f),       row(Rv::RoomSize, "%", 0.1f),
+    row(Rv::StereoSpread, "%", 0.1f),    row(Rv::ModulationRate, "Hz", 0.1f),
+    row(Rv::ModulationDepth, "%", 0.1f), row(Rv::ERLevel, "dB", 0.1f),
+    row(Rv::ERType, "", 0.1f),           row(Rv::PostHPCutOff, "", 1.0f),
+    row(Rv::PostHPSlope, "", 0.1f),      row(Rv::PostLSCutOff, "", 1.0f),
+    row(Rv::PostLSGain, "", 0.1f),       row(Rv::PostLSSlope, "", 0.1f),
+    row(Rv::PostHSCutOff, "", 1.0f),     row(Rv::PostHSGain, "", 0.1f),
+    row(Rv::PostHSSlope, "", 0.1f),      row(Rv::PostLPCutOff, "", 1.0f),
+    row(Rv::PostLPSlope, "", 0.1f),      row(Rv::BypassDrySignal, "", 1.0f),
+    row(Rv::BypassLateReverb, "", 1.0f), row(Rv::BypassER, "", 1.0f),
 }};
+
+const PlugInParameterRow& parameterRowFor(int dspIndex)
+{
+    for (const PlugInParameterRow& r : kParameterRows)
+        if (r.dspIndex == dspIndex)
+            return r;
+    throw std::out_of_range("Parameter index");
+}
 
 } // namespace kelm::plugin
 
 QuellarinAudioProcessor::QuellarinAudioProcessor(kelm::audio::Reverberation* reverberation)
     : BasePlugInProcessor(reverberation, "Quellarin", "Quellarin", "1.6.2")
 {
-    for (int i = 0; i < static_cast<int>(kelm::plugin::kParameterRows.size()); ++i)
-    {
-        const auto& row = kelm::plugin::kParameterRows[static_cast<size_t>(i)];
-        addPlugInParameter(i, row.name, row.unit, row.interval);
-    }
+    for (const PlugInParameterRow& row : kelm::plugin::kParameterRows)
+        addPlugInParameter(row);
 
     // Every program of that name is loaded in turn; the last one stays current.
     for (int i = 0; i < getNumPrograms(); ++i)

@@ -10,15 +10,12 @@
 namespace kelm::plugin
 {
 
-struct ParameterRow
-{
-    const char* name;
-    const char* unit;
-    float interval;
-};
+// The 26 host parameters, in host order; host index i is engine parameter i. The names and ranges are the
+// engine's own rows (ReverbParameters::rows); the units are the host's value texts.
+extern const std::array<PlugInParameterRow, kelm::audio::ReverbParameters::NumParameters> kParameterRows;
 
-// Host index i is engine parameter i.
-extern const std::array<ParameterRow, 26> kParameterRows;
+// The row of an engine parameter (every engine parameter has one).
+const PlugInParameterRow& parameterRowFor(int dspIndex);
 
 } // namespace kelm::plugin
 

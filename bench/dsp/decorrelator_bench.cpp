@@ -36,6 +36,28 @@ BENCHMARK(BM_DecorrelatorPrepare)
     ->ArgNames({"channels", "fs"})
     ->Unit(benchmark::kMillisecond);
 
+// The first prepare at a length no prepare has seen: every iteration a rate 10 Hz above the last (one sample
+// more of filter length, the same FFT size), so the phase spectra are designed, not copied.
+void BM_DecorrelatorDesign(benchmark::State& state)
+{
+    const int numChannels = static_cast<int>(state.range(0));
+    selectClass(state);
+    static double unseen[2] = {48000.0, 96000.0};
+    double& sampleRate = unseen[state.range(1) > 48000 ? 1 : 0];
+    Decorrelator decorrelator;
+    for (auto _ : state)
+    {
+        sampleRate += 10.0;
+        decorrelator.prepare(ChannelConfiguration(numChannels, sampleRate), 0.1f, 0.6f);
+        benchmark::DoNotOptimize(decorrelator.getPhases()[0]);
+    }
+    state.counters["fftSize"] = decorrelator.getFftSize();
+}
+BENCHMARK(BM_DecorrelatorDesign)
+    ->ArgsProduct({{2, 8}, {48000, 96000}})
+    ->ArgNames({"channels", "fs"})
+    ->Unit(benchmark::kMillisecond);
+
 void BM_DecorrelatorFftYardstick(benchmark::State& state)
 {
     const int numChannels = static_cast<int>(state.range(0));

@@ -1,5 +1,7 @@
 #include "dsp/convolver/convolution_partition.h"
 
+#include "dsp/convolver/zero_scan.h"
+
 #include <algorithm>
 #include "dsp/signal/numeric_helpers.h"
 
@@ -86,8 +88,7 @@ void ConvolutionPartition::setImpulseResponse(int output, int input, const float
         const int count = std::min(length - first, size);
         const std::size_t pair = (static_cast<std::size_t>(output) * segments + s) * numInputs + input;
         VpComplexF32* spectrum = irSpectra.data() + pair * numBins;
-        const bool silent = count <= 0 || std::all_of(response + first, response + first + count,
-                                                      [](float tap) { return tap == 0.0f; });
+        const bool silent = count <= 0 || allZero(response + first, count);
         silentPair[pair] = silent ? 1 : 0;
         if (silent)
             continue;

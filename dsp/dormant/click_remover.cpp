@@ -8,7 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <stdexcept>
+#include <array>
 
 namespace kelm::audio
 {
@@ -25,9 +25,25 @@ int nearestPowerOfTwo(int h)
     return std::abs(l - h) < std::abs(l / 2 - h) ? l : l / 2;
 }
 
+using K = ParameterKind;
+
+constexpr std::array<ParameterRow, ClickRemover::numParameters> rows = {{
+    {"ClickRemoval", 0.0f, 1.0f, 1.0f, K::toggle, "switch"},
+    {"ClickSensitivity", 0.0f, 100.0f, 50.0f, K::continuous},
+    {"MaxClickLength", 0.1f, maxClickRangeMs, 2.0f, K::continuous, "ms"},
+    {"SumResiduals", 0.0f, 1.0f, 0.0f, K::toggle, "switch"},
+    {"CrackleRemoval", 0.0f, 1.0f, 0.0f, K::toggle, "switch"},
+    {"CrackleSensitivity", 0.0f, 100.0f, 50.0f, K::continuous},
+    {"CrackleReduction", 0.0f, 100.0f, 10.0f, K::continuous},
+    {"OutputRemoved", 0.0f, 1.0f, 0.0f, K::toggle, "switch"},
+}};
+
+// Values are stored as passed.
+constexpr ParameterPolicy policy{};
+
 } // namespace
 
-ClickRemover::ClickRemover() = default;
+ClickRemover::ClickRemover() : parameters(rows, policy) {}
 
 bool ClickRemover::prepare(const ChannelConfiguration& input, const ChannelConfiguration& output)
 {
@@ -42,7 +58,7 @@ bool ClickRemover::prepare(const ChannelConfiguration& input, const ChannelConfi
     frameLength = std::max(1, nearestPowerOfTwo(static_cast<int>(sampleRate / 25.0)));
     float low = 0.0f;
     float high = 0.0f;
-    getParameterRange(2, low, high);
+    getParameterRange(MaxClickLength, low, high);
     const int o = std::max(1, static_cast<int>(high * sampleRate / 1000.0));
     const int t = static_cast<int>(static_cast<float>(o) * marginFactor);
     const int m = std::max(firstModelSize, secondModelSize);
@@ -69,78 +85,17 @@ void ClickRemover::getLatency(LatencyInfo& info)
 
 void ClickRemover::getParameterRange(int index, float& minimum, float& maximum)
 {
-    static constexpr float ranges[8][2] = {
-        {0, 1}, {0, 100}, {0.1f, maxClickRangeMs}, {0, 1}, {0, 1}, {0, 100}, {0, 100}, {0, 1}};
-    if (index < 0 || index > 7)
-        throw std::out_of_range("Parameter index");
-    minimum = ranges[index][0];
-    maximum = ranges[index][1];
+    parameters.getRange(index, minimum, maximum);
 }
 
 float ClickRemover::getParameter(int index)
 {
-    auto flag = [](bool on) { return on ? 1.0f : 0.0f; };
-    switch (index)
-    {
-    case 0:
-        return flag(clickRemoval);
-    case 1:
-        return clickSensitivity;
-    case 2:
-        return maxClickLength;
-    case 3:
-        return flag(sumResiduals);
-    case 4:
-        return flag(crackleRemoval);
-    case 5:
-        return crackleSensitivity;
-    case 6:
-        return crackleReduction;
-    case 7:
-        return flag(outputRemoved);
-    default:
-        throw std::out_of_range("Parameter index");
-    }
+    return parameters.get(index);
 }
 
 void ClickRemover::setParameter(int index, float value, bool)
 {
-    // A value that is not finite is ignored (the parameter keeps its value); the index is checked all the
-    // same.
-    if (!std::isfinite(value))
-    {
-        getParameter(index);
-        return;
-    }
-    switch (index)
-    {
-    case 0:
-        clickRemoval = value > 0.5f;
-        break;
-    case 1:
-        clickSensitivity = value;
-        break;
-    case 2:
-        maxClickLength = value;
-        break;
-    case 3:
-        sumResiduals = value > 0.5f;
-        break;
-    case 4:
-        crackleRemoval = value > 0.5f;
-        break;
-    case 5:
-        crackleSensitivity = value;
-        break;
-    case 6:
-        crackleReduction = value;
-        break;
-    case 7:
-        outputRemoved = value > 0.5f;
-        break;
-    default:
-        throw std::out_of_range("Parameter index");
-    }
+    parameters.set(index, value);
 }
 
 void ClickRemover::reset()
@@ -173,8 +128,7 @@ Signal<float> ClickRemover::makeCrackleWindow(int e)
 
 int ClickRemover::maxClickSamples() const
 {
-    const float ms =
-        std::isnan(maxClickLength) ? maxClickRangeMs : std::clamp(maxClickLength, 0.1f, maxClickRangeMs);
+    const float ms = std::clamp(parameters[MaxClickLength], 0.1f, maxClickRangeMs);
     return std::max(1, static_cast<int>(ms * sampleRate / 1000.0));
 }
 
@@ -190,7 +144,7 @@ ClickRemover::Detection ClickRemover::detectClicks(const Signal<float>& x, const
     const Signal<float> g = sqrt(ef * eb);
     result.clickEnds.assign(static_cast<size_t>(channels), 0);
     result.residualRms = g.rms();
-    if (!clickRemoval && !crackleRemoval)
+    if (!parameters.isOn(ClickRemoval) && !parameters.isOn(CrackleRemoval))
         return result;
 
     Convolver smoother;
@@ -198,15 +152,15 @@ ClickRemover::Detection ClickRemover::detectClicks(const Signal<float>& x, const
                                     ? smoothingKernel
                                     : smoothingKernel.getChannel(0).replicate(channels),
                                 -1);
-    const Signal<float> d = sumResiduals ? ef + eb : g;
+    const Signal<float> d = parameters.isOn(SumResiduals) ? ef + eb : g;
     const Signal<float> s = smoother.process(d);
     const std::vector<float> detectionRms = d.rms();
     const int half = smoothingKernel.numSamples / 2; // centres the kernel
 
     const int l = maxClickSamples();
     const int margin = static_cast<int>(static_cast<float>(l) * marginFactor);
-    const float clickFactor = std::pow(10.0f, (8.0f - 0.2f * clickSensitivity) / 20.0f);
-    const float crackleLevel = std::pow(10.0f, (-0.4f * crackleSensitivity - 18.0f) / 20.0f);
+    const float clickFactor = std::pow(10.0f, (8.0f - 0.2f * parameters[ClickSensitivity]) / 20.0f);
+    const float crackleLevel = std::pow(10.0f, (-0.4f * parameters[CrackleSensitivity] - 18.0f) / 20.0f);
     const int innerEnd = frameLength - edgeLength;
     for (int c = 0; c < channels; ++c)
     {
@@ -218,7 +172,8 @@ ClickRemover::Detection ClickRemover::detectClicks(const Signal<float>& x, const
         // Each click belongs to the frame whose inner region its onset lies in, which repairs it (past the
         // inner region too: the next frame takes that repair over). A detection already running when the
         // scan begins is the previous frame's click; one that begins past the inner region is the next's.
-        bool previousFramesClick = clickRemoval && edgeLength > 0 && s[c][edgeLength - 1 + half] > threshold;
+        bool previousFramesClick =
+            parameters.isOn(ClickRemoval) && edgeLength > 0 && s[c][edgeLength - 1 + half] > threshold;
         if (previousFramesClick)
             n = 1;
         for (int k = edgeLength; k < frameLength - scanMargin; ++k)
@@ -259,9 +214,9 @@ ClickRemover::Detection ClickRemover::detectClicks(const Signal<float>& x, const
             }
             else if (refractory > 0)
                 --refractory;
-            else if (v > threshold && clickRemoval)
+            else if (v > threshold && parameters.isOn(ClickRemoval))
                 n = 1;
-            else if (g[c][k] > crackleLevel && crackleRemoval)
+            else if (g[c][k] > crackleLevel && parameters.isOn(CrackleRemoval))
                 result.crackles.push_back({c, k});
         }
     }
@@ -280,7 +235,7 @@ Signal<float> ClickRemover::suppressCrackle(const Signal<float>& r, const std::v
     Signal<float> gain(r.numChannels, magnitude.numSamples);
     for (int c = 0; c < r.numChannels; ++c)
     {
-        const float level = residualRms[static_cast<size_t>(c)] * crackleReduction;
+        const float level = residualRms[static_cast<size_t>(c)] * parameters[CrackleReduction];
         for (int k = 0; k < magnitude.numSamples; ++k)
             gain[c][k] = std::clamp((magnitude[c][k] - level) / magnitude[c][k], 0.0f, 1.0f);
     }
@@ -334,7 +289,7 @@ Signal<float> ClickRemover::process(const Signal<float>& input)
         }
         Signal<float> r = repairRuns(x, secondModel, detection.clicks);
         r = suppressCrackle(r, detection.crackles, detection.residualRms);
-        if (outputRemoved)
+        if (parameters.isOn(OutputRemoved))
             r = x - r;
         analysed += frameLength - 2 * scanMargin;
         // Each click is recorded in one frame only, the one whose inner region it starts in: the click rate

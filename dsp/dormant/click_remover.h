@@ -14,6 +14,7 @@
 #include "dsp/convolver/real_fft.h"
 #include "dsp/dormant/linear_prediction.h"
 #include "dsp/signal/base_audio_processor.h"
+#include "dsp/signal/parameter_table.h"
 #include "dsp/signal/signal_fifo.h"
 
 #include <cstdint>
@@ -43,6 +44,19 @@ class ClickRemover : public BaseAudioProcessor
         std::vector<Crackle> crackles;
         std::vector<float> residualRms;
         std::vector<int> clickEnds;
+    };
+
+    enum Parameter
+    {
+        ClickRemoval,
+        ClickSensitivity,
+        MaxClickLength,
+        SumResiduals,
+        CrackleRemoval,
+        CrackleSensitivity,
+        CrackleReduction,
+        OutputRemoved,
+        numParameters
     };
 
     ClickRemover();
@@ -94,14 +108,7 @@ class ClickRemover : public BaseAudioProcessor
     float marginFactor = 0.5f;      // margin on each side of a click, in longest-click lengths
     float crackleWindowTime = 1.0f; // ms
     std::vector<int> lastRepairEnd;
-    bool clickRemoval = true;
-    float clickSensitivity = 50.0f;
-    float maxClickLength = 2.0f;
-    bool sumResiduals = false;
-    bool crackleRemoval = false;
-    float crackleSensitivity = 50.0f;
-    float crackleReduction = 10.0f;
-    bool outputRemoved = false;
+    ParameterTable parameters;
 };
 
 } // namespace kelm::audio

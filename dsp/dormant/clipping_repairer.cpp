@@ -6,13 +6,28 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <stdexcept>
+#include <array>
 
 namespace kelm::audio
 {
+namespace
+{
+
+constexpr std::array<ParameterRow, ClippingRepairer::numParameters> rows = {{
+    {"PositiveClipLevel", -48.0f, 0.0f, 0.0f, ParameterKind::continuous, "dB"},
+    {"NegativeClipLevel", -48.0f, 0.0f, 0.0f, ParameterKind::continuous, "dB"},
+    {"AuxiliarySwitch", 0.0f, 1.0f, 0.0f, ParameterKind::toggle, "switch"},
+    {"InputGain", -48.0f, 0.0f, 0.0f, ParameterKind::continuous, "dB"},
+}};
+
+// Values are stored as passed.
+constexpr ParameterPolicy policy{};
+
+} // namespace
 
 ClippingRepairer::ClippingRepairer()
-    : outputHistogram(1, histogramSize, 0.0f), inputHistogram(1, histogramSize, 0.0f)
+    : outputHistogram(1, histogramSize, 0.0f), inputHistogram(1, histogramSize, 0.0f),
+      parameters(rows, policy)
 {
 }
 
@@ -50,55 +65,17 @@ void ClippingRepairer::getLatency(LatencyInfo& info)
 
 void ClippingRepairer::getParameterRange(int index, float& minimum, float& maximum)
 {
-    if (index < 0 || index > 3)
-        throw std::out_of_range("Parameter index");
-    minimum = index == 2 ? 0.0f : -48.0f;
-    maximum = index == 2 ? 1.0f : 0.0f;
+    parameters.getRange(index, minimum, maximum);
 }
 
 float ClippingRepairer::getParameter(int index)
 {
-    switch (index)
-    {
-    case 0:
-        return positiveClipLevel;
-    case 1:
-        return negativeClipLevel;
-    case 2:
-        return auxiliarySwitch ? 1.0f : 0.0f;
-    case 3:
-        return inputGain;
-    default:
-        throw std::out_of_range("Parameter index");
-    }
+    return parameters.get(index);
 }
 
 void ClippingRepairer::setParameter(int index, float value, bool)
 {
-    // A value that is not finite is ignored (the parameter keeps its value); the index is checked all the
-    // same.
-    if (!std::isfinite(value))
-    {
-        getParameter(index);
-        return;
-    }
-    switch (index)
-    {
-    case 0:
-        positiveClipLevel = value;
-        break;
-    case 1:
-        negativeClipLevel = value;
-        break;
-    case 2:
-        auxiliarySwitch = value > 0.5f;
-        break;
-    case 3:
-        inputGain = value;
-        break;
-    default:
-        throw std::out_of_range("Parameter index");
-    }
+    parameters.set(index, value);
 }
 
 void ClippingRepairer::reset()
@@ -115,8 +92,8 @@ void ClippingRepairer::reset()
 std::vector<GapRun> ClippingRepairer::detectClippedRuns(const Signal<float>& y,
                                                         std::vector<int>& runEnds) const
 {
-    const float upper = std::pow(10.0f, positiveClipLevel / 20.0f);
-    const float lower = -std::pow(10.0f, negativeClipLevel / 20.0f);
+    const float upper = std::pow(10.0f, parameters[PositiveClipLevel] / 20.0f);
+    const float lower = -std::pow(10.0f, parameters[NegativeClipLevel] / 20.0f);
     const int m = std::max(firstModelSize, secondModelSize);
     std::vector<GapRun> runs;
     runEnds.assign(static_cast<size_t>(y.numChannels), 0);
@@ -182,7 +159,7 @@ Signal<float> ClippingRepairer::process(const Signal<float>& input)
     while (inputFifo.totalSamples > frameLength + edgeLength)
     {
         const Signal<float> x = inputFifo.peek(frameLength);
-        const Signal<float> y = x * std::pow(10.0f, inputGain / 20.0f);
+        const Signal<float> y = x * std::pow(10.0f, parameters[InputGain] / 20.0f);
         if (window.numSamples != y.numSamples || window.numChannels != numChannels)
             window = makeHammingWindow(y.numSamples).replicate(numChannels);
 

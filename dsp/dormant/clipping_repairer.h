@@ -13,6 +13,7 @@
 
 #include "dsp/dormant/linear_prediction.h"
 #include "dsp/signal/base_audio_processor.h"
+#include "dsp/signal/parameter_table.h"
 #include "dsp/signal/signal_fifo.h"
 
 #include <vector>
@@ -23,6 +24,15 @@ namespace kelm::audio
 class ClippingRepairer : public BaseAudioProcessor
 {
   public:
+    enum Parameter
+    {
+        PositiveClipLevel,
+        NegativeClipLevel,
+        AuxiliarySwitch,
+        InputGain,
+        numParameters
+    };
+
     ClippingRepairer();
 
     bool prepare(const ChannelConfiguration& input, const ChannelConfiguration& output) override;
@@ -63,10 +73,7 @@ class ClippingRepairer : public BaseAudioProcessor
     float runLimitFrequency = 200.0f; // runs of a quarter period of this or longer stay as they are
     int maxRunLength = 0;
     std::vector<int> lastRepairEnd;
-    float positiveClipLevel = 0.0f;
-    float negativeClipLevel = 0.0f;
-    bool auxiliarySwitch = false;
-    float inputGain = 0.0f;
+    ParameterTable parameters;
 };
 
 } // namespace kelm::audio

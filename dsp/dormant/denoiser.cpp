@@ -2,9 +2,7 @@
 
 #include "dsp/dormant/spectral_helpers.h"
 
-#include <climits>
 #include <cmath>
-#include <stdexcept>
 
 namespace kelm::audio
 {
@@ -12,64 +10,39 @@ namespace kelm::audio
 namespace
 {
 
-enum class Kind
-{
-    continuous,
-    integer,
-    toggle
-};
+using K = ParameterKind;
 
-struct Range
-{
-    float minimum, maximum, initial;
-    Kind kind;
-};
-
-constexpr std::array<Range, Denoiser::numParameters> ranges = {{
-    {-24.0f, 12.0f, 6.0f, Kind::continuous},  // ThresholdOffset, dB
-    {-48.0f, 0.0f, -24.0f, Kind::continuous}, // ReductionFloor, dB
-    {0.0f, 500.0f, 10.0f, Kind::continuous},  // Attack, ms
-    {0.0f, 500.0f, 100.0f, Kind::continuous}, // Release, ms
-    {0.0f, 2.0f, 0.0f, Kind::integer},        // Mode
-    {0.1f, 5.0f, 1.0f, Kind::continuous},     // AdaptationTime, s
-    {0.0f, 1.0f, 0.0f, Kind::toggle},         // EqualizerOn
-    {20.0f, 20000.0f, 200.0f, Kind::continuous},
-    {-10.0f, 10.0f, 0.0f, Kind::continuous},
-    {3.0f, 96.0f, 12.0f, Kind::continuous},
-    {20.0f, 20000.0f, 500.0f, Kind::continuous},
-    {-10.0f, 10.0f, 0.0f, Kind::continuous},
-    {0.1f, 3.0f, 1.0f, Kind::continuous},
-    {20.0f, 20000.0f, 2000.0f, Kind::continuous},
-    {-10.0f, 10.0f, 0.0f, Kind::continuous},
-    {0.1f, 3.0f, 1.0f, Kind::continuous},
-    {20.0f, 20000.0f, 5000.0f, Kind::continuous},
-    {-10.0f, 10.0f, 0.0f, Kind::continuous},
-    {3.0f, 96.0f, 12.0f, Kind::continuous},
-    {0.0f, 1.0f, 0.0f, Kind::toggle},        // OutputNoise
-    {0.0f, 100.0f, 50.0f, Kind::continuous}, // OnsetSensitivity
-    {0.0f, 1.0f, 0.0f, Kind::integer},       // RawMagnitudeLearning
+constexpr std::array<ParameterRow, Denoiser::numParameters> rows = {{
+    {"ThresholdOffset", -24.0f, 12.0f, 6.0f, K::continuous, "dB"},
+    {"ReductionFloor", -48.0f, 0.0f, -24.0f, K::continuous, "dB"},
+    {"Attack", 0.0f, 500.0f, 10.0f, K::continuous, "ms"},
+    {"Release", 0.0f, 500.0f, 100.0f, K::continuous, "ms"},
+    {"Mode", 0.0f, 2.0f, 0.0f, K::roundHalfEven},
+    {"AdaptationTime", 0.1f, 5.0f, 1.0f, K::continuous, "s"},
+    {"EqualizerOn", 0.0f, 1.0f, 0.0f, K::toggle, "switch"},
+    {"LowShelfFreq", 20.0f, 20000.0f, 200.0f, K::continuous, "Hz"},
+    {"LowShelfGain", -10.0f, 10.0f, 0.0f, K::continuous, "dB"},
+    {"LowShelfSlope", 3.0f, 96.0f, 12.0f, K::continuous, "dB per octave"},
+    {"Bell1Freq", 20.0f, 20000.0f, 500.0f, K::continuous, "Hz"},
+    {"Bell1Gain", -10.0f, 10.0f, 0.0f, K::continuous, "dB"},
+    {"Bell1Bandwidth", 0.1f, 3.0f, 1.0f, K::continuous, "octaves"},
+    {"Bell2Freq", 20.0f, 20000.0f, 2000.0f, K::continuous, "Hz"},
+    {"Bell2Gain", -10.0f, 10.0f, 0.0f, K::continuous, "dB"},
+    {"Bell2Bandwidth", 0.1f, 3.0f, 1.0f, K::continuous, "octaves"},
+    {"HighShelfFreq", 20.0f, 20000.0f, 5000.0f, K::continuous, "Hz"},
+    {"HighShelfGain", -10.0f, 10.0f, 0.0f, K::continuous, "dB"},
+    {"HighShelfSlope", 3.0f, 96.0f, 12.0f, K::continuous, "dB per octave"},
+    {"OutputNoise", 0.0f, 1.0f, 0.0f, K::toggle, "switch"},
+    {"OnsetSensitivity", 0.0f, 100.0f, 50.0f, K::continuous},
+    {"RawMagnitudeLearning", 0.0f, 1.0f, 0.0f, K::roundHalfEven},
 }};
 
-void checkIndex(int index)
-{
-    if (index < 0 || index >= Denoiser::numParameters)
-        throw std::out_of_range("Parameter index");
-}
+// Values are stored as passed.
+constexpr ParameterPolicy policy{};
 
 float dbToGain(double db)
 {
     return static_cast<float>(std::pow(10.0, db / 20.0));
-}
-
-// Nearest integer, halves to even; NaN counts as 0 and values beyond the int range stop at its ends, so a
-// stray value cannot make the conversion undefined.
-float nearestInteger(float value)
-{
-    if (std::isnan(value))
-        return 0.0f;
-    const double rounded = std::nearbyint(static_cast<double>(value));
-    return static_cast<float>(
-        std::clamp(rounded, static_cast<double>(INT_MIN), static_cast<double>(INT_MAX)));
 }
 
 bool hasShape(const Signal<float>& s, int channels, int samples)
@@ -79,11 +52,7 @@ bool hasShape(const Signal<float>& s, int channels, int samples)
 
 } // namespace
 
-Denoiser::Denoiser()
-{
-    for (size_t i = 0; i < ranges.size(); ++i)
-        parameters[i] = ranges[i].initial;
-}
+Denoiser::Denoiser() : parameters(rows, policy) {}
 
 bool Denoiser::prepare(const ChannelConfiguration& input, const ChannelConfiguration& output)
 {
@@ -104,36 +73,18 @@ bool Denoiser::prepare(const ChannelConfiguration& input, const ChannelConfigura
 
 void Denoiser::getParameterRange(int index, float& minimum, float& maximum)
 {
-    checkIndex(index);
-    minimum = ranges[static_cast<size_t>(index)].minimum;
-    maximum = ranges[static_cast<size_t>(index)].maximum;
+    parameters.getRange(index, minimum, maximum);
 }
 
 float Denoiser::getParameter(int index)
 {
-    checkIndex(index);
-    return parameters[static_cast<size_t>(index)];
+    return parameters.get(index);
 }
 
 void Denoiser::setParameter(int index, float value, bool)
 {
-    checkIndex(index);
-    if (!std::isfinite(value))
-        return; // ignored: the parameter keeps its value
-    float& stored = parameters[static_cast<size_t>(index)];
-    switch (ranges[static_cast<size_t>(index)].kind)
-    {
-    case Kind::continuous:
-        stored = value;
-        break;
-    case Kind::integer:
-        stored = nearestInteger(value);
-        break;
-    case Kind::toggle:
-        stored = value > 0.5f ? 1.0f : 0.0f;
-        break;
-    }
-    if (index == Mode && mode() == learnProfile)
+    // Learning starts afresh each time the mode is set to it.
+    if (parameters.set(index, value) && index == Mode && mode() == learnProfile)
         learnCount = 0;
 }
 

@@ -14,6 +14,7 @@
 
 #include "dsp/dormant/base_spectral_processor.h"
 #include "dsp/dormant/noise_estimator.h"
+#include "dsp/signal/parameter_table.h"
 
 #include <array>
 #include <vector>
@@ -90,10 +91,10 @@ class Denoiser : public BaseSpectralProcessor
     // c channels of one sample: the sum of bins lo .. hi - 1 of each channel of the magnitudes.
     Signal<float> bandEnergy(const Signal<float>& magnitudes) const;
     void bandLimits(int bins, int& lo, int& hi) const;
-    bool isOn(Parameter p) const { return parameters[p] != 0.0f; }
-    int mode() const { return static_cast<int>(parameters[Mode]); }
+    bool isOn(Parameter p) const { return parameters.isOn(p); }
+    int mode() const { return parameters.getInt(Mode); }
 
-    std::array<float, numParameters> parameters{};
+    ParameterTable parameters;
 
     // The onset band: every bin but the last at the usual rates.
     static constexpr double onsetBandLow = 0.0;

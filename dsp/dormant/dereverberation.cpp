@@ -4,7 +4,6 @@
 
 #include <cmath>
 #include <numbers>
-#include <stdexcept>
 
 namespace kelm::audio
 {
@@ -12,33 +11,34 @@ namespace kelm::audio
 namespace
 {
 
-struct Range
-{
-    float minimum, maximum, initial;
-    bool isSwitch;
-};
+using K = ParameterKind;
 
-constexpr std::array<Range, Dereverberation::numParameters> ranges = {{
-    {0.1f, 12.0f, 1.0f, false},     // DecayTime, s
-    {-48.0f, 0.0f, -3.0f, false},   // EstimateLevel, dB
-    {-48.0f, 12.0f, 0.0f, false},   // DirectGain, dB
-    {-48.0f, 12.0f, -12.0f, false}, // ReverbGain, dB
-    {0.0f, 1.0f, 0.0f, true},       // EqualizerOn
-    {20.0f, 20000.0f, 200.0f, false},  {-8.0f, 8.0f, 0.0f, false}, {3.0f, 96.0f, 12.0f, false},
-    {20.0f, 20000.0f, 500.0f, false},  {-8.0f, 8.0f, 0.0f, false}, {0.1f, 3.0f, 1.0f, false},
-    {20.0f, 20000.0f, 2000.0f, false}, {-8.0f, 8.0f, 0.0f, false}, {0.1f, 3.0f, 1.0f, false},
-    {20.0f, 20000.0f, 5000.0f, false}, {-8.0f, 8.0f, 0.0f, false}, {3.0f, 96.0f, 12.0f, false},
-    {0.0f, 100.0f, 20.0f, false}, // Smoothing
-    {0.0f, 1.0f, 1.0f, true},     // DirectOn
-    {0.0f, 1.0f, 1.0f, true},     // ReverbOn
-    {0.0f, 1.0f, 0.0f, true},     // Invert
+constexpr std::array<ParameterRow, Dereverberation::numParameters> rows = {{
+    {"DecayTime", 0.1f, 12.0f, 1.0f, K::continuous, "s"},
+    {"EstimateLevel", -48.0f, 0.0f, -3.0f, K::continuous, "dB"},
+    {"DirectGain", -48.0f, 12.0f, 0.0f, K::continuous, "dB"},
+    {"ReverbGain", -48.0f, 12.0f, -12.0f, K::continuous, "dB"},
+    {"EqualizerOn", 0.0f, 1.0f, 0.0f, K::toggle, "switch"},
+    {"LowShelfFreq", 20.0f, 20000.0f, 200.0f, K::continuous, "Hz"},
+    {"LowShelfGain", -8.0f, 8.0f, 0.0f, K::continuous, "dB"},
+    {"LowShelfSlope", 3.0f, 96.0f, 12.0f, K::continuous, "dB per octave"},
+    {"Bell1Freq", 20.0f, 20000.0f, 500.0f, K::continuous, "Hz"},
+    {"Bell1Gain", -8.0f, 8.0f, 0.0f, K::continuous, "dB"},
+    {"Bell1Bandwidth", 0.1f, 3.0f, 1.0f, K::continuous, "octaves"},
+    {"Bell2Freq", 20.0f, 20000.0f, 2000.0f, K::continuous, "Hz"},
+    {"Bell2Gain", -8.0f, 8.0f, 0.0f, K::continuous, "dB"},
+    {"Bell2Bandwidth", 0.1f, 3.0f, 1.0f, K::continuous, "octaves"},
+    {"HighShelfFreq", 20.0f, 20000.0f, 5000.0f, K::continuous, "Hz"},
+    {"HighShelfGain", -8.0f, 8.0f, 0.0f, K::continuous, "dB"},
+    {"HighShelfSlope", 3.0f, 96.0f, 12.0f, K::continuous, "dB per octave"},
+    {"Smoothing", 0.0f, 100.0f, 20.0f, K::continuous},
+    {"DirectOn", 0.0f, 1.0f, 1.0f, K::toggle, "switch"},
+    {"ReverbOn", 0.0f, 1.0f, 1.0f, K::toggle, "switch"},
+    {"Invert", 0.0f, 1.0f, 0.0f, K::toggle, "switch"},
 }};
 
-void checkIndex(int index)
-{
-    if (index < 0 || index >= Dereverberation::numParameters)
-        throw std::out_of_range("Parameter index");
-}
+// Values are stored as passed.
+constexpr ParameterPolicy policy{};
 
 float dbToGain(float db)
 {
@@ -47,11 +47,7 @@ float dbToGain(float db)
 
 } // namespace
 
-Dereverberation::Dereverberation()
-{
-    for (size_t i = 0; i < ranges.size(); ++i)
-        parameters[i] = ranges[i].initial;
-}
+Dereverberation::Dereverberation() : parameters(rows, policy) {}
 
 bool Dereverberation::prepare(const ChannelConfiguration& input, const ChannelConfiguration& output)
 {
@@ -74,25 +70,17 @@ bool Dereverberation::prepare(const ChannelConfiguration& input, const ChannelCo
 
 void Dereverberation::getParameterRange(int index, float& minimum, float& maximum)
 {
-    checkIndex(index);
-    minimum = ranges[static_cast<size_t>(index)].minimum;
-    maximum = ranges[static_cast<size_t>(index)].maximum;
+    parameters.getRange(index, minimum, maximum);
 }
 
 float Dereverberation::getParameter(int index)
 {
-    checkIndex(index);
-    return parameters[static_cast<size_t>(index)];
+    return parameters.get(index);
 }
 
 void Dereverberation::setParameter(int index, float value, bool)
 {
-    checkIndex(index);
-    if (!std::isfinite(value))
-        return; // ignored: the parameter keeps its value
-    parameters[static_cast<size_t>(index)] =
-        ranges[static_cast<size_t>(index)].isSwitch ? (value > 0.5f ? 1.0f : 0.0f) : value;
-    if (index == Smoothing)
+    if (parameters.set(index, value) && index == Smoothing)
         updateSmoothingKernel();
 }
 

@@ -15,6 +15,7 @@
 #pragma once
 
 #include "dsp/dormant/base_spectral_processor.h"
+#include "dsp/signal/parameter_table.h"
 
 #include <array>
 #include <mutex>
@@ -75,10 +76,10 @@ class Dereverberation : public BaseSpectralProcessor
     void updateSmoothingKernel();
     Signal<float> makeEqualizerCurve() const;
     void updateScaledEstimate();
-    bool isOn(Parameter p) const { return parameters[p] != 0.0f; }
+    bool isOn(Parameter p) const { return parameters.isOn(p); }
     void clearState();
 
-    std::array<float, numParameters> parameters{};
+    ParameterTable parameters;
 
     // Onset detection on the summed frame magnitude, and the time constants of the direct share.
     float onsetRatioLow = 2.0f;

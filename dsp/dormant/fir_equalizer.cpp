@@ -31,14 +31,6 @@ bool inGroup(int index, int first)
     return first <= index && index < first + FirEqualizer::numBands;
 }
 
-// Nearest integer, halves to even; values no int can hold are kept within int range (NaN reads as 0).
-int toInteger(float value)
-{
-    if (std::isnan(value))
-        return 0;
-    return static_cast<int>(std::nearbyint(std::clamp(value, -1.0e9f, 1.0e9f)));
-}
-
 int nextPowerOfTwo(double value)
 {
     int p = 1;
@@ -47,11 +39,38 @@ int nextPowerOfTwo(double value)
     return p;
 }
 
-void checkIndex(int index)
+using K = ParameterKind;
+
+constexpr std::array<ParameterRow, FirEqualizer::numParameters> makeRows()
 {
-    if (index < 0 || index >= FirEqualizer::numParameters)
-        throw std::out_of_range("Parameter index");
+    std::array<ParameterRow, FirEqualizer::numParameters> rows{};
+    for (int band = 0; band < FirEqualizer::numBands; ++band)
+    {
+        // Flat to begin with: bells at 0 dB, an octave apart from 31.25 Hz.
+        const float frequency = std::min(31.25f * static_cast<float>(1 << band), 20000.0f);
+        rows[typeGroup + band] = {"BandType", 0.0f, 8.0f, 1.0f, K::roundHalfEven};
+        // The maximum reported is half the sample rate once one is known (getParameterRange).
+        rows[frequencyGroup + band] = {"BandFrequency", 20.0f, 20000.0f, frequency, K::continuous, "Hz"};
+        rows[gainGroup + band] = {"BandGain", -36.0f, 36.0f, 0.0f, K::continuous, "dB"};
+        rows[widthGroup + band] = {"BandWidth", 0.01f, 8.0f, 1.0f, K::continuous, "octaves"};
+        rows[slopeGroup + band] = {"BandSlope", 3.0f, 120.0f, 12.0f, K::continuous, "dB per octave"};
+        rows[channelGroup + band] = {"BandChannel", 0.0f, 4.0f, 0.0f, K::roundHalfEven};
+        rows[resonanceGroup + band] = {"BandResonance", 0.0f, 12.0f, 0.0f, K::continuous, "dB"};
+    }
+    rows[outputGainIndex] = {"OutputGain", -36.0f, 36.0f, 0.0f, K::continuous, "dB"};
+    rows[phaseModeIndex] = {"PhaseMode", 0.0f, 2.0f, 0.0f, K::roundHalfEven};
+    rows[delayIndex] = {"LowLatencyDelay", 5.0f, 120.0f, 10.0f, K::continuous, "ms"};
+    rows[decayIndex] = {"AnalyserDecay", 0.0f, 96.0f, 24.0f, K::continuous, "dB/s"};
+    rows[firstSourceIndex] = {"AnalyserSource1", 0.0f, 8.0f, 0.0f, K::roundHalfEven};
+    rows[firstSourceIndex + 1] = {"AnalyserSource2", 0.0f, 8.0f, 0.0f, K::roundHalfEven};
+    rows[autoGainIndex] = {"AutoGain", 0.0f, 1.0f, 0.0f, K::toggle, "switch"};
+    return rows;
 }
+
+constexpr std::array<ParameterRow, FirEqualizer::numParameters> rows = makeRows();
+
+// Values are stored as passed; a value equal to the current one changes nothing (no new design).
+constexpr ParameterPolicy policy{.clampToRange = false, .ignoreUnchanged = true};
 
 } // namespace
 
@@ -59,29 +78,19 @@ FirEqualizer::FirEqualizer() : FirEqualizer(Options{}) {}
 
 FirEqualizer::FirEqualizer(const Options& options)
     : analyserEnabled(options.analyserEnabled), proportionalBandwidth(options.proportionalBandwidth),
-      analyserWindowSeconds(options.analyserWindowSeconds)
+      analyserWindowSeconds(options.analyserWindowSeconds), parameters(rows, policy)
 {
     blockSize = options.blockSize;
     auto bandIndex = [](int band) { return band >= 0 && band < numBands ? band : -1; };
     settings.soloBand = bandIndex(options.soloBand);
     settings.excludedBand = bandIndex(options.excludedBand);
-    settings.phaseMode = 0;
-    settings.delayMs = 10.0f;
-    settings.gainDb = 0.0f;
-    settings.autoGain = false;
-    // Flat to begin with: bells at 0 dB, an octave apart from 31.25 Hz.
-    settings.bandType.assign(numBands, 1);
-    settings.bandFrequency.resize(numBands);
-    for (int band = 0; band < numBands; ++band)
-        settings.bandFrequency[static_cast<size_t>(band)] =
-            std::min(31.25f * static_cast<float>(1 << band), 20000.0f);
-    settings.bandGain.assign(numBands, 0.0f);
-    settings.bandWidth.assign(numBands, 1.0f);
-    settings.bandSlope.assign(numBands, 12.0f);
-    settings.bandResonance.assign(numBands, 0.0f);
-    settings.bandChannel.assign(numBands, 0);
-    analyserDecay = 24.0f;
-    analyserSource = {0, 0};
+    for (auto* perBand : {&settings.bandFrequency, &settings.bandGain, &settings.bandWidth,
+                          &settings.bandSlope, &settings.bandResonance})
+        perBand->resize(numBands);
+    settings.bandType.resize(numBands);
+    settings.bandChannel.resize(numBands);
+    for (int index = 0; index < numParameters; ++index)
+        copyToSettings(index);
     designThread.startThread(juce::Thread::Priority::low);
 }
 
@@ -156,119 +165,69 @@ void FirEqualizer::getLatency(LatencyInfo& info)
 
 void FirEqualizer::getParameterRange(int index, float& minimum, float& maximum)
 {
-    checkIndex(index);
-    auto set = [&](float low, float high)
-    {
-        minimum = low;
-        maximum = high;
-    };
-    if (inGroup(index, typeGroup))
-        set(0.0f, 8.0f);
-    else if (inGroup(index, frequencyGroup))
-        set(20.0f, sampleRate > 1.0 ? static_cast<float>(sampleRate / 2.0) : 20000.0f);
-    else if (inGroup(index, gainGroup) || index == outputGainIndex)
-        set(-36.0f, 36.0f);
-    else if (inGroup(index, widthGroup))
-        set(0.01f, 8.0f);
-    else if (inGroup(index, slopeGroup))
-        set(3.0f, 120.0f);
-    else if (inGroup(index, channelGroup))
-        set(0.0f, 4.0f);
-    else if (index == phaseModeIndex)
-        set(0.0f, 2.0f);
-    else if (index == delayIndex)
-        set(5.0f, 120.0f);
-    else if (index == decayIndex)
-        set(0.0f, 96.0f);
-    else if (index == firstSourceIndex || index == firstSourceIndex + 1)
-        set(0.0f, 8.0f);
-    else if (index == autoGainIndex)
-        set(0.0f, 1.0f);
-    else
-        set(0.0f, 12.0f); // resonance
+    parameters.getRange(index, minimum, maximum);
+    if (inGroup(index, frequencyGroup) && sampleRate > 1.0)
+        maximum = static_cast<float>(sampleRate / 2.0);
 }
 
 float FirEqualizer::getParameter(int index)
 {
-    checkIndex(index);
-    auto band = [index](int first) { return static_cast<size_t>(index - first); };
-    if (inGroup(index, typeGroup))
-        return static_cast<float>(settings.bandType[band(typeGroup)]);
-    if (inGroup(index, frequencyGroup))
-        return settings.bandFrequency[band(frequencyGroup)];
-    if (inGroup(index, gainGroup))
-        return settings.bandGain[band(gainGroup)];
-    if (inGroup(index, widthGroup))
-        return settings.bandWidth[band(widthGroup)];
-    if (inGroup(index, slopeGroup))
-        return settings.bandSlope[band(slopeGroup)];
-    if (inGroup(index, channelGroup))
-        return static_cast<float>(settings.bandChannel[band(channelGroup)]);
-    if (inGroup(index, resonanceGroup))
-        return settings.bandResonance[band(resonanceGroup)];
-    switch (index)
-    {
-    case outputGainIndex:
-        return settings.gainDb;
-    case phaseModeIndex:
-        return static_cast<float>(settings.phaseMode);
-    case delayIndex:
-        return settings.delayMs;
-    case decayIndex:
-        return analyserDecay;
-    case autoGainIndex:
-        return settings.autoGain ? 1.0f : 0.0f;
-    default:
-        return static_cast<float>(analyserSource[static_cast<size_t>(index - firstSourceIndex)]);
-    }
+    return parameters.get(index);
 }
 
 void FirEqualizer::setParameter(int index, float value, bool)
 {
-    // A value that is not finite is ignored: the parameter keeps its value.
-    if (getParameter(index) == value || !std::isfinite(value))
+    if (!parameters.set(index, value))
         return;
-    auto band = [index](int first) { return static_cast<size_t>(index - first); };
-    if (inGroup(index, typeGroup))
-        settings.bandType[band(typeGroup)] = toInteger(value);
-    else if (inGroup(index, frequencyGroup))
-        settings.bandFrequency[band(frequencyGroup)] = value;
-    else if (inGroup(index, gainGroup))
+    if (inGroup(index, gainGroup))
     {
-        const size_t i = band(gainGroup);
+        const int band = index - gainGroup;
+        const size_t i = static_cast<size_t>(band);
         if (proportionalBandwidth && settings.bandType[i] == 1)
         {
-            // A bell keeps (|gain| + 6) x width: boosts narrow, cuts widen.
+            // A bell keeps (|gain| + 6) x width: boosts narrow, cuts widen. The settings still hold the old
+            // gain.
             const float oldGain = std::abs(settings.bandGain[i]);
             const float width = (oldGain + 6.0f) * settings.bandWidth[i] / (std::abs(value) + 6.0f);
-            settings.bandWidth[i] = std::clamp(width, 0.01f, 8.0f);
+            parameters.store(widthGroup + band, std::clamp(width, 0.01f, 8.0f));
+            copyToSettings(widthGroup + band);
         }
-        settings.bandGain[i] = value;
     }
-    else if (inGroup(index, widthGroup))
-        settings.bandWidth[band(widthGroup)] = value;
-    else if (inGroup(index, slopeGroup))
-        settings.bandSlope[band(slopeGroup)] = value;
-    else if (inGroup(index, channelGroup))
-        settings.bandChannel[band(channelGroup)] = toInteger(value);
-    else if (inGroup(index, resonanceGroup))
-        settings.bandResonance[band(resonanceGroup)] = value;
-    else if (index == outputGainIndex)
-        settings.gainDb = value;
-    else if (index == phaseModeIndex)
-        settings.phaseMode = toInteger(value);
-    else if (index == delayIndex)
-        settings.delayMs = value;
-    else if (index == decayIndex)
-        analyserDecay = value;
-    else if (index == autoGainIndex)
-        settings.autoGain = value > 0.5f;
-    else
-        analyserSource[static_cast<size_t>(index - firstSourceIndex)] = toInteger(value);
+    copyToSettings(index);
 
     // The analyser's settings need no new filter.
     if (index < decayIndex || index > firstSourceIndex + 1)
         designThread.requestDesign(settings);
+}
+
+// The design record holds its own copy of the design parameters: it travels whole to the design thread.
+void FirEqualizer::copyToSettings(int index)
+{
+    const float v = parameters[index];
+    auto band = [index](int first) { return static_cast<size_t>(index - first); };
+    if (inGroup(index, typeGroup))
+        settings.bandType[band(typeGroup)] = static_cast<int>(v);
+    else if (inGroup(index, frequencyGroup))
+        settings.bandFrequency[band(frequencyGroup)] = v;
+    else if (inGroup(index, gainGroup))
+        settings.bandGain[band(gainGroup)] = v;
+    else if (inGroup(index, widthGroup))
+        settings.bandWidth[band(widthGroup)] = v;
+    else if (inGroup(index, slopeGroup))
+        settings.bandSlope[band(slopeGroup)] = v;
+    else if (inGroup(index, channelGroup))
+        settings.bandChannel[band(channelGroup)] = static_cast<int>(v);
+    else if (inGroup(index, resonanceGroup))
+        settings.bandResonance[band(resonanceGroup)] = v;
+    else if (index == outputGainIndex)
+        settings.gainDb = v;
+    else if (index == phaseModeIndex)
+        settings.phaseMode = static_cast<int>(v);
+    else if (index == delayIndex)
+        settings.delayMs = v;
+    else if (index == autoGainIndex)
+        settings.autoGain = v != 0.0f;
+    // The analyser's parameters are read from the table where they are used.
 }
 
 void FirEqualizer::reset()
@@ -412,7 +371,9 @@ void FirEqualizer::updateFades(int numSamples)
 
 void FirEqualizer::runAnalyser(const Signal<float>& input, const Signal<float>& output)
 {
-    if (analyserEnabled <= 0 || (analyserSource[0] == 0 && analyserSource[1] == 0) || analyserFftSize < 2)
+    if (analyserEnabled <= 0 ||
+        (parameters.getInt(firstSourceIndex) == 0 && parameters.getInt(firstSourceIndex + 1) == 0) ||
+        analyserFftSize < 2)
         return;
     const int hop = std::max(1, static_cast<int>(sampleRate / 25.0));
     analyserDelay.setDelay(std::clamp(currentLatency(), 0, analyserDelay.getMaxDelay()));
@@ -437,7 +398,7 @@ void FirEqualizer::analyse(const Signal<float>& frame, int hop, bool inputPass)
 {
     for (int trace = 0; trace < 2; ++trace)
     {
-        const int source = analyserSource[static_cast<size_t>(trace)];
+        const int source = parameters.getInt(firstSourceIndex + trace);
         if (source == 0 || (source < 5) != inputPass)
             continue;
         if (analyserWindow.numSamples != analyserFftSize)
@@ -486,7 +447,7 @@ void FirEqualizer::analyse(const Signal<float>& frame, int hop, bool inputPass)
             continue;
         }
         // Rises and falls share one time constant: a fall of analyserDecay dB takes one second.
-        const float h = std::pow(10.0f, -static_cast<float>(hop) * analyserDecay /
+        const float h = std::pow(10.0f, -static_cast<float>(hop) * parameters[decayIndex] /
                                             static_cast<float>(sampleRate) / 20.0f);
         Signal<float> step = magnitude.clone();
         step -= spectrum;

@@ -26,6 +26,7 @@
 #include "dsp/convolver/real_fft.h"
 #include "dsp/signal/base_audio_processor.h"
 #include "dsp/signal/delay.h"
+#include "dsp/signal/parameter_table.h"
 #include "dsp/signal/signal_fifo.h"
 
 #include <juce_core/juce_core.h>
@@ -175,6 +176,7 @@ class FirEqualizer : public BaseAudioProcessor
     void runAnalyser(const Signal<float>& input, const Signal<float>& output);
     void analyse(const Signal<float>& frame, int hop, bool inputPass);
     static void appendLimited(SignalFifo& fifo, const Signal<float>& block, int limit);
+    void copyToSettings(int index);
 
     DesignThread designThread;
     int numChannels = 0;
@@ -199,9 +201,8 @@ class FirEqualizer : public BaseAudioProcessor
     std::array<Signal<float>, 2> analyserSpectra;
     std::array<Signal<float>, 4> scratch;
     Delay<float> analyserDelay;
+    ParameterTable parameters;
     Settings settings;
-    float analyserDecay = 0.0f;
-    std::array<int, 2> analyserSource{};
 };
 
 // Filter design steps, for one response of K = fftSize / 2 + 1 linear magnitudes.

@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
-#include <stdexcept>
+#include <array>
 
 namespace kelm::audio
 {
@@ -35,6 +35,21 @@ double wrapPhase(double phase)
         phase -= twoPi;
     return phase;
 }
+
+using K = ParameterKind;
+
+constexpr std::array<ParameterRow, HarmonicRemover::numParameters> rows = {{
+    {"NominalFundamental", 40.0f, 500.0f, 50.0f, K::continuous, "Hz"},
+    {"LockTolerance", 0.0f, 100.0f, 25.0f, K::continuous, "% of pi"},
+    {"MaxDrift", 0.0f, 80.0f, 10.0f, K::continuous, "Hz/s"},
+    {"HarmonicCount", 1.0f, 96.0f, 10.0f, K::roundHalfUp},
+    {"OddHarmonicsOnly", 0.0f, 1.0f, 0.0f, K::toggle, "switch"},
+    {"ZeroLatency", 0.0f, 1.0f, 0.0f, K::toggle, "switch"},
+    {"OutputRemoved", 0.0f, 1.0f, 0.0f, K::toggle, "switch"},
+}};
+
+// Values are stored as passed.
+constexpr ParameterPolicy policy{};
 
 } // namespace
 
@@ -107,10 +122,17 @@ Signal<float> HarmonicTracker::synthesise(const Signal<float>& block, const std:
     return out;
 }
 
-HarmonicRemover::HarmonicRemover() : harmonicFilters(maxHarmonics), trackers(maxHarmonics)
+HarmonicRemover::HarmonicRemover()
+    : harmonicFilters(maxHarmonics), trackers(maxHarmonics), parameters(rows, policy),
+      fundamental(parameters[NominalFundamental])
+{
+    setTrackerLockTolerance();
+}
+
+void HarmonicRemover::setTrackerLockTolerance()
 {
     for (auto& tracker : trackers)
-        tracker.setLockTolerance(static_cast<float>(lockTolerance * std::numbers::pi / 100.0));
+        tracker.setLockTolerance(static_cast<float>(parameters[LockTolerance] * std::numbers::pi / 100.0));
 }
 
 bool HarmonicRemover::prepare(const ChannelConfiguration& input, const ChannelConfiguration& output)
@@ -134,80 +156,27 @@ bool HarmonicRemover::prepare(const ChannelConfiguration& input, const ChannelCo
 void HarmonicRemover::getLatency(LatencyInfo& info)
 {
     info = LatencyInfo{};
-    info.outputDelay = zeroLatency ? 0 : hopSize;
+    info.outputDelay = parameters.isOn(ZeroLatency) ? 0 : hopSize;
 }
 
 void HarmonicRemover::getParameterRange(int index, float& minimum, float& maximum)
 {
-    static constexpr float ranges[7][2] = {{40, 500}, {0, 100}, {0, 80}, {1, 96}, {0, 1}, {0, 1}, {0, 1}};
-    if (index < 0 || index > 6)
-        throw std::out_of_range("Parameter index");
-    minimum = ranges[index][0];
-    maximum = ranges[index][1];
+    parameters.getRange(index, minimum, maximum);
 }
 
 float HarmonicRemover::getParameter(int index)
 {
-    auto flag = [](bool on) { return on ? 1.0f : 0.0f; };
-    switch (index)
-    {
-    case 0:
-        return nominalFundamental;
-    case 1:
-        return lockTolerance;
-    case 2:
-        return maxDrift;
-    case 3:
-        return static_cast<float>(harmonicCount);
-    case 4:
-        return flag(oddHarmonicsOnly);
-    case 5:
-        return flag(zeroLatency);
-    case 6:
-        return flag(outputRemoved);
-    default:
-        throw std::out_of_range("Parameter index");
-    }
+    return parameters.get(index);
 }
 
 void HarmonicRemover::setParameter(int index, float value, bool)
 {
-    // A value that is not finite is ignored (the parameter keeps its value); the index is checked all the
-    // same.
-    if (!std::isfinite(value))
-    {
-        getParameter(index);
+    if (!parameters.set(index, value))
         return;
-    }
-    switch (index)
-    {
-    case 0:
-        nominalFundamental = value;
-        fundamental = value;
-        break;
-    case 1:
-        lockTolerance = value;
-        for (auto& tracker : trackers)
-            tracker.setLockTolerance(static_cast<float>(value * std::numbers::pi / 100.0));
-        break;
-    case 2:
-        maxDrift = value;
-        break;
-    case 3:
-        harmonicCount = std::isnan(value) ? 0 : static_cast<int>(std::clamp(value + 0.5f, -1.0e9f, 1.0e9f));
-        break;
-    case 4:
-        oddHarmonicsOnly = value > 0.5f;
-        break;
-    case 5:
-        zeroLatency = value > 0.5f;
-        break;
-    case 6:
-        outputRemoved = value > 0.5f;
-        break;
-    default:
-        throw std::out_of_range("Parameter index");
-    }
+    if (index == NominalFundamental)
+        fundamental = parameters[NominalFundamental]; // the estimate starts again from the new value
+    else if (index == LockTolerance)
+        setTrackerLockTolerance();
 }
 
 void HarmonicRemover::reset()
@@ -222,7 +191,7 @@ void HarmonicRemover::reset()
     magnitude = Signal<float>();
     analysisWindow = Signal<float>();
     previousPhase = Signal<float>();
-    fundamental = nominalFundamental;
+    fundamental = parameters[NominalFundamental];
 }
 
 Signal<float> HarmonicRemover::process(const Signal<float>& input)
@@ -230,13 +199,13 @@ Signal<float> HarmonicRemover::process(const Signal<float>& input)
     // Before a successful prepare, or for a block of another channel count, nothing is queued or returned.
     if (hopSize <= 0 || numChannels < 1 || (input.hasStorage() && input.numChannels != numChannels))
         return Signal<float>(std::max(numChannels, 0), 0);
-    return zeroLatency ? processImmediate(input) : processTracked(input);
+    return parameters.isOn(ZeroLatency) ? processImmediate(input) : processTracked(input);
 }
 
 int HarmonicRemover::activeHarmonics() const
 {
     // Counts outside 1 to 96 are kept to the filters and trackers that exist.
-    return std::clamp(harmonicCount, 0, maxHarmonics);
+    return std::clamp(parameters.getInt(HarmonicCount), 0, maxHarmonics);
 }
 
 Signal<float> HarmonicRemover::removeHarmonics(const Signal<float>& frame, bool tracked)
@@ -258,7 +227,7 @@ Signal<float> HarmonicRemover::removeHarmonics(const Signal<float>& frame, bool 
         else
             residual -= q;
     }
-    return outputRemoved ? frame - residual : residual;
+    return parameters.isOn(OutputRemoved) ? frame - residual : residual;
 }
 
 Signal<float> HarmonicRemover::processTracked(const Signal<float>& input)
@@ -318,10 +287,11 @@ void HarmonicRemover::estimateFundamental(const Signal<float>& frame)
         difference -= previousPhase;
     }
     const float u = refineFrequency(magnitude, difference, hopSize, fundamental);
-    if (std::abs(fundamental - u) < static_cast<float>(hopSize * maxDrift / sampleRate))
+    if (std::abs(fundamental - u) < static_cast<float>(hopSize * parameters[MaxDrift] / sampleRate))
         fundamental = u;
     else
-        fundamental = 0.3f * nominalFundamental + 0.7f * fundamental; // pulled back towards the nominal value
+        fundamental = 0.3f * parameters[NominalFundamental] +
+                      0.7f * fundamental; // pulled back towards the nominal value
     previousPhase = phase;
 }
 

@@ -14,6 +14,7 @@
 #include "dsp/convolver/real_fft.h"
 #include "dsp/filters/iir_filter_bank.h"
 #include "dsp/signal/base_audio_processor.h"
+#include "dsp/signal/parameter_table.h"
 #include "dsp/signal/signal_fifo.h"
 
 #include <vector>
@@ -61,6 +62,18 @@ class HarmonicRemover : public BaseAudioProcessor
   public:
     static constexpr int maxHarmonics = 96;
 
+    enum Parameter
+    {
+        NominalFundamental,
+        LockTolerance,
+        MaxDrift,
+        HarmonicCount,
+        OddHarmonicsOnly,
+        ZeroLatency,
+        OutputRemoved,
+        numParameters
+    };
+
     HarmonicRemover();
 
     bool prepare(const ChannelConfiguration& input, const ChannelConfiguration& output) override;
@@ -71,7 +84,10 @@ class HarmonicRemover : public BaseAudioProcessor
     void reset() override;
     Signal<float> process(const Signal<float>& input) override;
 
-    int harmonicNumber(int index) const { return oddHarmonicsOnly ? 2 * index + 1 : index + 1; }
+    int harmonicNumber(int index) const
+    {
+        return parameters.isOn(OddHarmonicsOnly) ? 2 * index + 1 : index + 1;
+    }
     float refineFrequency(const Signal<float>& magnitude, const Signal<float>& phaseDifference, int hop,
                           float frequency) const;
 
@@ -86,6 +102,7 @@ class HarmonicRemover : public BaseAudioProcessor
     // Removes the harmonics from one frame, by synthesis (tracked) or by the band-passed components.
     Signal<float> removeHarmonics(const Signal<float>& frame, bool tracked);
     int activeHarmonics() const;
+    void setTrackerLockTolerance();
 
     int numChannels = 0;
     double sampleRate = 0.0;
@@ -100,14 +117,8 @@ class HarmonicRemover : public BaseAudioProcessor
     SignalFifo outputQueue;
     int analysisSize = 0;
     int hopSize = 0;
-    float fundamental = 50.0f;
-    float nominalFundamental = 50.0f;
-    float lockTolerance = 25.0f;
-    float maxDrift = 10.0f;
-    bool oddHarmonicsOnly = false;
-    int harmonicCount = 10;
-    bool zeroLatency = false;
-    bool outputRemoved = false;
+    ParameterTable parameters;
+    float fundamental;
 };
 
 } // namespace kelm::audio

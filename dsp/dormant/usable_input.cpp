@@ -1,16 +1,11 @@
 #include "dsp/dormant/usable_input.h"
 
-#include <cmath>
+#include "dsp/signal/usable_samples.h"
 
 namespace kelm::audio
 {
 namespace
 {
-
-bool usable(float sample)
-{
-    return std::abs(sample) <= maxUsableMagnitude; // false for NaN
-}
 
 bool allUsable(const Signal<float>& block)
 {
@@ -18,21 +13,10 @@ bool allUsable(const Signal<float>& block)
     {
         const float* samples = block[ch];
         for (int i = 0; i < block.numSamples; ++i)
-            if (!usable(samples[i]))
+            if (!isUsableSample(samples[i]))
                 return false;
     }
     return true;
-}
-
-void silenceUnusable(Signal<float>& block)
-{
-    for (int ch = 0; ch < block.numChannels; ++ch)
-    {
-        float* samples = block[ch];
-        for (int i = 0; i < block.numSamples; ++i)
-            if (!usable(samples[i]))
-                samples[i] = 0.0f;
-    }
 }
 
 } // namespace
@@ -48,8 +32,8 @@ Signal<float> usableCopy(const Signal<float>& block)
 {
     if (!block.hasStorage() || block.numSamples <= 0)
         return block;
-    Signal<float> copy = block.clone();
-    silenceUnusable(copy);
+    Signal<float> copy; // fresh storage of the block's shape
+    silenceUnusableSamples(block, copy);
     return copy;
 }
 

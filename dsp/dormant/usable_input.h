@@ -1,16 +1,12 @@
-// The entry rule of the dormant processors for input samples. A sample that is not finite, or so large that
-// no real signal has it, would stay in their recursive state (filter states, estimates, smoothed spectra and
-// histograms) for ever, or overflow it; such a sample counts as silence from the entry on.
+// How the dormant processors take their input: a sample that is not usable (usable_samples.h) counts as
+// silence from the entry on, before it reaches their filter states, estimates, smoothed spectra and
+// histograms.
 #pragma once
 
 #include "dsp/signal/signal.h"
 
 namespace kelm::audio
 {
-
-// Far above any real signal (180 dB above full scale), and low enough that squares and transform sums of
-// such samples stay within float range.
-inline constexpr float maxUsableMagnitude = 1.0e9f;
 
 // The block itself when every sample is usable, otherwise a copy with the others set to 0 (no copy on the
 // usual path).

@@ -49,6 +49,7 @@ void Decorrelator::prepare(const ChannelConfiguration& output, float lengthSecon
     if (numOutputs <= 0 || length <= 0)
     {
         phases = Signal<float>();
+        phasors = Signal<complex32>();
         return;
     }
 
@@ -71,6 +72,9 @@ void Decorrelator::prepare(const ChannelConfiguration& output, float lengthSecon
     }
     phases = Signal<float>(numOutputs, found->phases.numSamples);
     found->phases.getChannels(0, phases);
+    // The polar conversion multiplies its cosine and sine by the magnitude last, so the unit phasors times a
+    // magnitude are the very spectra it would give for that magnitude.
+    phasors = polarToComplex(Signal<float>(numOutputs, phases.numSamples, 1.0f), phases);
 }
 
 Signal<float> Decorrelator::makePhases(int numOutputs, float rampDepth)
@@ -80,42 +84,54 @@ Signal<float> Decorrelator::makePhases(int numOutputs, float rampDepth)
 
     // A straight line from 1 + 2 x rampDepth down towards 1, zero beyond the length: each pass confines the
     // signal to the FIR's length and tilts its energy towards the start.
-    Signal<float> ramp(1, d, 0.0f);
+    Signal<float> window(1, d, 0.0f);
     const float start = std::max(2.0f * rampDepth, 0.0f) + 1.0f;
-    float* r = ramp[0];
+    float* w = window[0];
     for (int i = 0; i < length; ++i)
-        r[i] = start - (static_cast<float>(i) * 2.0f * rampDepth) / static_cast<float>(length);
-    const Signal<float> window = ramp.replicate(numOutputs);
+        w[i] = start - (static_cast<float>(i) * 2.0f * rampDepth) / static_cast<float>(length);
 
     NoiseGenerator noise(numOutputs, 1.0f, 0.0f);
     noise.setSeed(noiseSeed);
-    Signal<float> x = noise.generate(d);
+    const Signal<float> initial = noise.generate(d);
 
-    // Alternate projections: unit magnitude in frequency, the ramp's support in time. The buffers are reused
-    // across the passes; the plan is made once for d.
-    Signal<complex32> spectrum(numOutputs, numBins);
-    Signal<float> phase(numOutputs, numBins);
-    const Signal<float> ones(numOutputs, numBins, 1.0f);
-    for (int pass = 0; pass < numPasses; ++pass)
+    // Alternate projections: unit magnitude in frequency, the ramp's support in time. The channels are
+    // independent, so each runs all its passes before the next starts: one channel's buffers stay in the
+    // cache through its passes, and the window, the unit magnitudes and the plan serve every channel.
+    Signal<float> result(numOutputs, numBins);
+    Signal<float> x(1, d);
+    Signal<complex32> spectrum(1, numBins);
+    Signal<float> phase(1, numBins);
+    const Signal<float> ones(1, numBins, 1.0f);
+    for (int ch = 0; ch < numOutputs; ++ch)
     {
-        fft.forward(x, spectrum);
-        for (int ch = 0; ch < numOutputs; ++ch)
+        vp_copy_f32(initial[ch], x[0], d);
+        for (int pass = 0; pass < numPasses; ++pass)
         {
-            vp_phase_c32(spectrum[ch], phase[ch], numBins);
-            vp_polar_to_complex_f32(ones[ch], phase[ch], spectrum[ch], numBins);
+            fft.forward(x, spectrum);
+            vp_phase_c32(spectrum[0], phase[0], numBins);
+            vp_polar_to_complex_f32(ones[0], phase[0], spectrum[0], numBins);
+            fft.inverse(spectrum, x);
+            vp_mul_inplace_f32(w, x[0], d);
         }
-        fft.inverse(spectrum, x);
-        x *= window;
+        fft.forward(x, spectrum);
+        vp_phase_c32(spectrum[0], result[ch], numBins);
     }
-    fft.forward(x, spectrum);
-    return spectrum.phase();
+    return result;
 }
 
 Signal<float> Decorrelator::makeFilters(const Signal<float>& magnitude)
 {
-    const Signal<complex32> spectra = polarToComplex(magnitude.replicate(phases.numChannels), phases);
-    const Signal<float> y = fft.inverse(spectra);
+    if (phasors.numChannels == 0)
+        return Signal<float>(0, length);
+    // Each bin's magnitude twice, for the real and the imaginary part of its phasor.
     const int numBins = magnitude.numSamples;
+    Signal<float> twice(1, 2 * numBins);
+    for (int k = 0; k < numBins; ++k)
+        twice[0][2 * k] = twice[0][2 * k + 1] = magnitude[0][k];
+    Signal<complex32> spectra = phasors.clone();
+    for (int ch = 0; ch < spectra.numChannels; ++ch)
+        vp_mul_inplace_f32(twice[0], reinterpret_cast<float*>(spectra[ch]), 2 * numBins);
+    const Signal<float> y = fft.inverse(spectra);
     Signal<float> filters = y.getSamples(0, length);
     filters *= 1.0f / static_cast<float>(2 * numBins - 2);
     return filters;

@@ -40,6 +40,8 @@ class Decorrelator
     int fftSize = 0;
     RealFft fft;
     Signal<float> phases;
+    // polarToComplex of magnitude 1 and the phases.
+    Signal<complex32> phasors;
 };
 
 } // namespace kelm::audio

@@ -42,11 +42,16 @@ double power(double x, double e)
     return std::pow(x, e);
 }
 
-// 1 / sqrt(1 + k x^(n/2) + x^n) in double, rounded to float.
+// 1 / sqrt(1 + k x^(n/2) + x^n) in double, rounded to float. Every plain corner has k = 0, and then the
+// middle term is +0 whenever x^(n/2) is finite, which it is when x^n is (x >= 0, n >= 0): 1 + 0 is exactly 1,
+// so the second power is not computed and the result is the same.
 float passTerm(float x, float order, float k)
 {
     const double xd = x, nd = order;
-    return static_cast<float>(1.0 / std::sqrt(1.0 + k * power(xd, nd / 2.0) + power(xd, nd)));
+    const double full = power(xd, nd);
+    if (k == 0.0f && nd >= 0.0 && std::isfinite(full))
+        return static_cast<float>(1.0 / std::sqrt(1.0 + full));
+    return static_cast<float>(1.0 / std::sqrt(1.0 + k * power(xd, nd / 2.0) + full));
 }
 
 float resonanceFactor(float resonanceDb)
@@ -57,17 +62,12 @@ float resonanceFactor(float resonanceDb)
 Signal<float> shelf(const std::vector<float>& frequencies, float gainDb, float fc, float order,
                     float resonanceDb, bool high)
 {
-    const float a = std::fabs(gainDb);
-    const float amount = std::pow(10.0f, a / 20.0f) - 1.0f;
-    // The corner resonance that lifts the shelf by r dB near fc, capped at 48 dB. For G = 0 it is 0/0 = NaN,
-    // which the scale by amount = 0 below turns into exact zeros.
-    const float c = 20.0f * std::log10((std::pow(10.0f, (a + resonanceDb) / 20.0f) - 1.0f) / amount);
-    const float corner = c > 48.0f ? 48.0f : c;
-    const Signal<float> pass = high ? highPassMagnitude(frequencies, fc, order, corner)
-                                    : lowPassMagnitude(frequencies, fc, order, corner);
-    const Signal<float> one(1, pass.numSamples, 1.0f);
-    const Signal<float> lifted = one + pass * amount;
-    return gainDb > 0.0f ? lifted : one / lifted;
+    if (shelfAmount(gainDb) == 0.0f)
+        return Signal<float>(1, gridSize(frequencies), 1.0f);
+    const float corner = shelfCornerResonance(gainDb, resonanceDb);
+    return shelfFromPass(high ? highPassMagnitude(frequencies, fc, order, corner)
+                              : lowPassMagnitude(frequencies, fc, order, corner),
+                         gainDb);
 }
 
 } // namespace
@@ -129,6 +129,29 @@ Signal<float> lowPassMagnitude(const std::vector<float>& frequencies, float fc, 
         result[0][i] = passTerm(u * u, order, k);
     }
     return result;
+}
+
+float shelfAmount(float gainDb)
+{
+    return std::pow(10.0f, std::fabs(gainDb) / 20.0f) - 1.0f;
+}
+
+// The corner resonance that lifts the shelf by r dB near fc, capped at 48 dB (0 for r = 0).
+float shelfCornerResonance(float gainDb, float resonanceDb)
+{
+    const float a = std::fabs(gainDb);
+    const float c =
+        20.0f * std::log10((std::pow(10.0f, (a + resonanceDb) / 20.0f) - 1.0f) / shelfAmount(gainDb));
+    return c > 48.0f ? 48.0f : c;
+}
+
+// 1 + A x pass, or its reciprocal for a cut. With A = 0 (a gain of 0 dB) the scaled pass is all +0 whatever
+// the pass holds, so the shelf is exactly 1.
+Signal<float> shelfFromPass(const Signal<float>& pass, float gainDb)
+{
+    const Signal<float> one(1, pass.numSamples, 1.0f);
+    const Signal<float> lifted = one + pass * shelfAmount(gainDb);
+    return gainDb > 0.0f ? lifted : one / lifted;
 }
 
 Signal<float> highShelfMagnitude(const std::vector<float>& frequencies, float gainDb, float fc, float order,

@@ -36,4 +36,13 @@ Signal<float> highShelfMagnitude(const std::vector<float>& frequencies, float ga
 Signal<float> lowShelfMagnitude(const std::vector<float>& frequencies, float gainDb, float fc, float order,
                                 float resonanceDb);
 
+// The shelves in steps, for a caller that keeps the pass shape while only the gain moves. A shelf whose
+// shelfAmount is 0 is exactly 1 everywhere. Otherwise its pass shape is highPassMagnitude (high shelf) or
+// lowPassMagnitude (low shelf) at fc and the order with the corner resonance shelfCornerResonance, and
+// shelfFromPass turns that shape into the shelf; the results are those of highShelfMagnitude and
+// lowShelfMagnitude.
+float shelfAmount(float gainDb);
+float shelfCornerResonance(float gainDb, float resonanceDb);
+Signal<float> shelfFromPass(const Signal<float>& pass, float gainDb);
+
 } // namespace kelm::audio

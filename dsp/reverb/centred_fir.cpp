@@ -1,5 +1,6 @@
 #include "dsp/reverb/centred_fir.h"
 
+#include "dsp/convolver/zero_scan.h"
 #include "dsp/signal/numeric_helpers.h"
 
 #include <algorithm>
@@ -44,14 +45,29 @@ void CentredFir::setTaps(const float* taps, int length)
     vp_mul_scalar_inplace_f32(1.0f / static_cast<float>(fftSize), spectrum, 2 * (block + 1));
 }
 
-bool CentredFir::loadFrame(const float* signal, int count, int index)
+namespace
+{
+
+// [first, last] around every nonzero sample; first > last when there is none. The tails of the responses
+// are long runs of zeros, and every frame there would otherwise be scanned in full.
+void nonzeroRange(const float* signal, int count, int& first, int& last)
+{
+    first = firstNonzero(signal, count);
+    last = first < count ? lastNonzero(signal, count) : first - 1;
+}
+
+} // namespace
+
+bool CentredFir::loadFrame(const float* signal, int count, int index, int first, int last)
 {
     // Stream sample s is signal[s - block]; frame f covers the stream from f x block on, 2 x block samples.
     const int fftSize = 2 * block;
     const int start = index * block - block;
     const int from = std::max(start, 0);
     const int to = std::min(start + fftSize, count);
-    if (to <= from || std::all_of(signal + from, signal + to, [](float x) { return x == 0.0f; }))
+    const int scanFrom = std::max(from, first);
+    const int scanTo = std::min(to, last + 1);
+    if (scanTo <= scanFrom || allZero(signal + scanFrom, scanTo - scanFrom))
         return false;
     float* frame = frameBuffer.data();
     if (from > start)
@@ -62,31 +78,99 @@ bool CentredFir::loadFrame(const float* signal, int count, int index)
     return true;
 }
 
+// Output sample t is stream output delay + t, and frame f yields the stream outputs f x block ..
+// (f + 1) x block - 1.
+void CentredFir::zeroFrame(int index, int count, float* output) const
+{
+    const int delay = (firLength - 1) / 2;
+    const int first = std::max(index * block, delay);
+    const int end = std::min((index + 1) * block, delay + count);
+    vp_zero_f32(output + (first - delay), end - first);
+}
+
+void CentredFir::writeFrame(const VpComplexF32* spectrum, int index, int count, float* output)
+{
+    if (silentTaps)
+    {
+        zeroFrame(index, count, output);
+        return;
+    }
+    const int delay = (firLength - 1) / 2;
+    const int first = std::max(index * block, delay);
+    const int end = std::min((index + 1) * block, delay + count);
+    vp_mul_c32(tapSpectrum.data(), spectrum, product.data(), block + 1);
+    vp_fft_real_inverse_f32(reinterpret_cast<const float*>(product.data()), frameBuffer.data(), spec,
+                            workBuffer.data());
+    // The second half of the circular convolution is the linear one.
+    vp_copy_f32(frameBuffer.data() + block + (first - index * block), output + (first - delay), end - first);
+}
+
 void CentredFir::filter(const float* signal, int count, float* output)
 {
     if (count <= 0)
         return;
-    // Output sample t is stream output delay + t, and frame f yields the stream outputs f x block ..
-    // (f + 1) x block - 1.
-    const int delay = (firLength - 1) / 2;
-    const int lastFrame = (delay + count - 1) / block;
-    for (int frame = delay / block; frame <= lastFrame; ++frame)
+    int first = 0;
+    int last = -1;
+    if (!silentTaps)
+        nonzeroRange(signal, count, first, last);
+    for (int frame = firstFrameOf(); frame <= lastFrameOf(count); ++frame)
     {
-        const int first = std::max(frame * block, delay);
-        const int end = std::min((frame + 1) * block, delay + count);
-        float* destination = output + (first - delay);
-        if (silentTaps || !loadFrame(signal, count, frame))
+        if (silentTaps || !loadFrame(signal, count, frame, first, last))
         {
-            vp_zero_f32(destination, end - first);
+            zeroFrame(frame, count, output);
             continue;
         }
         vp_fft_real_forward_f32(frameBuffer.data(), reinterpret_cast<float*>(frameSpectrum.data()), spec,
                                 workBuffer.data());
-        vp_mul_c32(tapSpectrum.data(), frameSpectrum.data(), product.data(), block + 1);
-        vp_fft_real_inverse_f32(reinterpret_cast<const float*>(product.data()), frameBuffer.data(), spec,
-                                workBuffer.data());
-        // The second half of the circular convolution is the linear one.
-        vp_copy_f32(frameBuffer.data() + block + (first - frame * block), destination, end - first);
+        writeFrame(frameSpectrum.data(), frame, count, output);
+    }
+}
+
+bool CentredFir::Frames::fit(const CentredFir& fir, int signalCount) const
+{
+    return block == fir.block && firLength == fir.firLength && count == signalCount;
+}
+
+void CentredFir::transform(const float* signal, int count, Frames& frames)
+{
+    frames.block = block;
+    frames.firLength = firLength;
+    frames.count = count;
+    frames.firstFrame = firstFrameOf();
+    if (count <= 0)
+    {
+        frames.loaded.clear();
+        return;
+    }
+    const int numFrames = lastFrameOf(count) - frames.firstFrame + 1;
+    const std::size_t bins = static_cast<std::size_t>(block) + 1;
+    frames.loaded.assign(static_cast<std::size_t>(numFrames), 0);
+    frames.spectra.reserve(bins * static_cast<std::size_t>(numFrames));
+    int first = 0;
+    int last = -1;
+    nonzeroRange(signal, count, first, last);
+    for (int i = 0; i < numFrames; ++i)
+    {
+        if (!loadFrame(signal, count, frames.firstFrame + i, first, last))
+            continue;
+        frames.loaded[static_cast<std::size_t>(i)] = 1;
+        vp_fft_real_forward_f32(
+            frameBuffer.data(),
+            reinterpret_cast<float*>(frames.spectra.data() + bins * static_cast<std::size_t>(i)), spec,
+            workBuffer.data());
+    }
+}
+
+void CentredFir::filter(const Frames& frames, float* output)
+{
+    const std::size_t bins = static_cast<std::size_t>(block) + 1;
+    for (std::size_t i = 0; i < frames.loaded.size(); ++i)
+    {
+        const int frame = frames.firstFrame + static_cast<int>(i);
+        if (frames.loaded[i] != 0)
+            writeFrame(frames.spectra.data() + bins * i, frame, frames.count, output);
+        else
+            zeroFrame(frame, frames.count, output);
     }
 }
 

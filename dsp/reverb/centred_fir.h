@@ -12,6 +12,8 @@
 #include "dsp/convolver/aligned_buffer.h"
 #include "primitives/vp.h"
 
+#include <vector>
+
 namespace kelm::audio
 {
 
@@ -29,9 +31,38 @@ class CentredFir
     // count samples of signal filtered into output (count samples; not signal's storage).
     void filter(const float* signal, int count, float* output);
 
+    // The transformed frames of one signal, for filtering it again by other taps of the same length without
+    // transforming it again (the early reflections keep their unfiltered responses' frames while only the
+    // post equaliser moves). Storage is kept and only grows.
+    class Frames
+    {
+      public:
+        // Whether these frames are those of a signal of count samples for taps of this filter's length.
+        bool fit(const CentredFir& fir, int count) const;
+
+      private:
+        friend class CentredFir;
+        int block = 0;
+        int firLength = 0;
+        int count = 0;
+        int firstFrame = 0;
+        std::vector<char> loaded;
+        AlignedBuffer<VpComplexF32> spectra;
+    };
+    // The frames of count samples of signal, for taps of this filter's length (setTaps first).
+    void transform(const float* signal, int count, Frames& frames);
+    // filter with the frames of the signal instead of the signal: the same output.
+    void filter(const Frames& frames, float* output);
+
   private:
-    // Frame `index` of the stream into frameBuffer; false when it holds only zeros.
-    bool loadFrame(const float* signal, int count, int index);
+    // Frame `index` of the stream into frameBuffer; false when it holds only zeros. [first, last] holds
+    // every nonzero sample of the signal (first > last: none).
+    bool loadFrame(const float* signal, int count, int index, int first, int last);
+    // The output stretch of frame `index` from its spectrum, into output (the filtered signal's start).
+    void writeFrame(const VpComplexF32* spectrum, int index, int count, float* output);
+    void zeroFrame(int index, int count, float* output) const;
+    int firstFrameOf() const { return ((firLength - 1) / 2) / block; }
+    int lastFrameOf(int count) const { return ((firLength - 1) / 2 + count - 1) / block; }
 
     int firLength = 0;
     int block = 0;

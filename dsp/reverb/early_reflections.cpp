@@ -44,6 +44,25 @@ void applyEnvelope(Signal<float>& burst, int start, int count, double first, dou
     }
 }
 
+// destination += gain x source in one pass, with the roundings of scaling a copy of the source by the
+// primitives (a gain of 0 gives +0, not the product's signed zero) and adding the destination to it.
+void addScaled(const float* source, float gain, float* destination, int count)
+{
+    if (gain == 0.0f)
+    {
+        for (int k = 0; k < count; ++k)
+            destination[k] = 0.0f + destination[k];
+        return;
+    }
+    for (int k = 0; k < count; ++k)
+        destination[k] = source[k] * gain + destination[k];
+}
+
+bool sameConfiguration(const ChannelConfiguration& a, const ChannelConfiguration& b)
+{
+    return a.numChannels == b.numChannels && a.sampleRate == b.sampleRate && a.speakers == b.speakers;
+}
+
 } // namespace
 
 Signal<float> makeEarlyReflectionBurst(const ChannelConfiguration& input, const ChannelConfiguration& output,
@@ -85,10 +104,7 @@ const std::vector<Signal<float>>& EarlyReflectionBuilder::bursts(const EarlyRefl
                                                                  const ChannelConfiguration& output)
 {
     const bool same = haveBursts && burstType == settings.erType && burstRoomSize == settings.roomSize &&
-                      burstInput.numChannels == input.numChannels &&
-                      burstInput.sampleRate == input.sampleRate && burstInput.speakers == input.speakers &&
-                      burstOutput.numChannels == output.numChannels &&
-                      burstOutput.sampleRate == output.sampleRate && burstOutput.speakers == output.speakers;
+                      sameConfiguration(burstInput, input) && sameConfiguration(burstOutput, output);
     if (same)
         return burstSet;
 
@@ -155,7 +171,6 @@ EarlyReflectionBuilder::buildUnfiltered(const EarlyReflectionSettings& settings,
     const float decay = std::pow(r, 1.0f / (c * longestDelay)) * q;
 
     const std::vector<Signal<float>>& burstsOfTaps = bursts(settings, input, output);
-    std::vector<float> stretch;
     for (int i = 0; i < numInputs; ++i)
     {
         const SpeakerPosition& from = input.speakers[static_cast<size_t>(i)];
@@ -179,12 +194,7 @@ EarlyReflectionBuilder::buildUnfiltered(const EarlyReflectionSettings& settings,
                 const int count = std::min(burstLength, length - position);
                 if (position < 0 || count < 1)
                     continue;
-                float* destination = responses[static_cast<size_t>(j)][i] + position;
-                stretch.resize(static_cast<size_t>(count));
-                vp_copy_f32(burst[j], stretch.data(), count);
-                vp_mul_scalar_inplace_f32(gain, stretch.data(), count);
-                vp_add_inplace_f32(destination, stretch.data(), count);
-                vp_copy_f32(stretch.data(), destination, count);
+                addScaled(burst[j], gain, responses[static_cast<size_t>(j)][i] + position, count);
             }
         }
     }
@@ -203,32 +213,91 @@ void EarlyReflectionBuilder::setPostEqualizer(const PostEqualizerSettings& setti
         return;
     const int length = earlyReflectionFirLength(sampleRate);
     const Signal<float> taps =
-        makeLinearPhaseFir(firMagnitude.get(settings, sampleRate, length / 2 + 1), length, 1);
+        makeLinearPhaseFir(firMagnitude->get(settings, sampleRate, length / 2 + 1), length, 1, firPlan);
     fir.setTaps(taps[0], taps.numSamples);
     haveFir = true;
     firSettings = settings;
     firRate = sampleRate;
 }
 
+bool EarlyReflectionBuilder::unfilteredCurrent(const EarlyReflectionSettings& settings,
+                                               const ChannelConfiguration& input,
+                                               const ChannelConfiguration& output) const
+{
+    return haveUnfiltered && unfilteredSettings.reverbTime == settings.reverbTime &&
+           unfilteredSettings.roomSize == settings.roomSize &&
+           unfilteredSettings.erLevel == settings.erLevel && unfilteredSettings.erType == settings.erType &&
+           sameConfiguration(unfilteredInput, input) && sameConfiguration(unfilteredOutput, output);
+}
+
+bool EarlyReflectionBuilder::framesFit() const
+{
+    if (!haveFrames)
+        return false;
+    for (std::size_t k = 0; k < frameCount; ++k)
+        if (!frames[k].fit(fir, frameLength))
+            return false;
+    return true;
+}
+
 std::optional<std::vector<Signal<float>>>
 EarlyReflectionBuilder::build(const EarlyReflectionSettings& settings, const ChannelConfiguration& input,
                               const ChannelConfiguration& output)
 {
-    std::optional<std::vector<Signal<float>>> responses = buildUnfiltered(settings, input, output);
-    if (!responses)
-        return responses;
-
+    if (earlyReflectionModelTaps(settings.erType).size() < 2)
+        return std::nullopt;
     setPostEqualizer(settings.postEq, input.sampleRate);
+
+    // The unfiltered responses depend on neither the post equaliser nor its FIR, so they are kept. A second
+    // build from them (a change of the post equaliser alone) also keeps their transformed frames, which the
+    // builds after it filter without transforming again; the first build filters directly, as keeping frames
+    // that no later build uses would only cost memory traffic.
+    const int numInputs = input.numChannels;
+    const int numOutputs = output.numChannels;
+    const bool again = unfilteredCurrent(settings, input, output);
+    if (!again)
+    {
+        haveUnfiltered = haveFrames = false;
+        std::optional<std::vector<Signal<float>>> built = buildUnfiltered(settings, input, output);
+        if (!built)
+            return built;
+        unfiltered = std::move(*built);
+        frameLength = unfiltered.empty() ? 0 : unfiltered.front().numSamples;
+        frameCount = static_cast<std::size_t>(numOutputs) * static_cast<std::size_t>(numInputs);
+        haveUnfiltered = true;
+        unfilteredSettings = settings;
+        unfilteredInput = input;
+        unfilteredOutput = output;
+    }
+    const bool useFrames = again && framesFit();
+    const bool makeFrames = again && !useFrames;
+    if (makeFrames && frames.size() < frameCount)
+        frames.resize(frameCount);
+
     // The full level, without the floor the decay uses.
     const float level = std::pow(10.0f, settings.erLevel / 20.0f);
-    for (Signal<float>& response : *responses)
+    std::vector<Signal<float>> responses;
+    responses.reserve(static_cast<std::size_t>(numOutputs));
+    for (int j = 0; j < numOutputs; ++j)
     {
-        Signal<float> filtered(response.numChannels, response.numSamples);
-        for (int ch = 0; ch < response.numChannels; ++ch)
-            fir.filter(response[ch], response.numSamples, filtered[ch]);
+        Signal<float> filtered(numInputs, frameLength);
+        for (int ch = 0; ch < numInputs; ++ch)
+        {
+            if (!useFrames && !makeFrames)
+            {
+                fir.filter(unfiltered[static_cast<std::size_t>(j)][ch], frameLength, filtered[ch]);
+                continue;
+            }
+            CentredFir::Frames& channelFrames = frames[static_cast<std::size_t>(j * numInputs + ch)];
+            if (makeFrames)
+                fir.transform(unfiltered[static_cast<std::size_t>(j)][ch], frameLength, channelFrames);
+            fir.filter(channelFrames, filtered[ch]);
+        }
         filtered *= level;
-        response = filtered;
+        responses.push_back(filtered);
     }
+    if (makeFrames)
+        haveFrames = true;
     return responses;
 }
 

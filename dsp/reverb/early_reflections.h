@@ -35,10 +35,18 @@ struct EarlyReflectionSettings
 
 // Builds response sets and keeps, for the next build, the noise bursts of the last model, room size, layouts
 // and sample rate (so a change of the level, the reverberation time or the post equaliser draws no noise),
-// and the post equaliser's FIR with its spectrum for the last post-equaliser settings. One thread at a time.
+// the post equaliser's FIR with its spectrum for the last post-equaliser settings, and the transformed frames
+// of the last unfiltered responses (so a change of the post equaliser alone builds and transforms no
+// response again). One thread at a time.
 class EarlyReflectionBuilder
 {
   public:
+    EarlyReflectionBuilder() = default;
+    // Takes the post-equaliser magnitude from `magnitude`, which the owner also uses on a finer grid.
+    explicit EarlyReflectionBuilder(PostEqualizerMagnitude& magnitude) : firMagnitude(&magnitude) {}
+    EarlyReflectionBuilder(const EarlyReflectionBuilder&) = delete;
+    EarlyReflectionBuilder& operator=(const EarlyReflectionBuilder&) = delete;
+
     // As buildEarlyReflections and buildUnfilteredEarlyReflections.
     std::optional<std::vector<Signal<float>>> build(const EarlyReflectionSettings& settings,
                                                     const ChannelConfiguration& input,
@@ -54,6 +62,11 @@ class EarlyReflectionBuilder
                                              const ChannelConfiguration& input,
                                              const ChannelConfiguration& output);
     void setPostEqualizer(const PostEqualizerSettings& settings, double sampleRate);
+    // Whether `unfiltered` holds the responses of these settings and layouts.
+    bool unfilteredCurrent(const EarlyReflectionSettings& settings, const ChannelConfiguration& input,
+                           const ChannelConfiguration& output) const;
+    // Whether `frames` hold those responses' frames for the current FIR.
+    bool framesFit() const;
 
     bool haveBursts = false;
     int burstType = 0;
@@ -65,8 +78,22 @@ class EarlyReflectionBuilder
     bool haveFir = false;
     PostEqualizerSettings firSettings;
     double firRate = 0.0;
-    PostEqualizerMagnitude firMagnitude;
+    PostEqualizerMagnitude ownMagnitude;
+    PostEqualizerMagnitude* firMagnitude = &ownMagnitude;
+    RealFft firPlan;
     CentredFir fir;
+
+    // The last unfiltered responses and, output-major, one set of frames per response channel:
+    // frames[j x inputs + i]. Only the first frameCount are current.
+    bool haveUnfiltered = false;
+    EarlyReflectionSettings unfilteredSettings;
+    ChannelConfiguration unfilteredInput;
+    ChannelConfiguration unfilteredOutput;
+    std::vector<Signal<float>> unfiltered;
+    int frameLength = 0;
+    std::size_t frameCount = 0;
+    bool haveFrames = false;
+    std::vector<CentredFir::Frames> frames;
 };
 
 // The response set: one signal per output channel, each with one channel per input channel, all of one

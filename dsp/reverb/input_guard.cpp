@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <bit>
-#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -59,18 +58,6 @@ float peakMagnitude(const Signal<float>& block)
     if (peak >= infinityBits)
         return std::numeric_limits<float>::infinity();
     return std::bit_cast<float>(peak);
-}
-
-void silenceOutliers(const Signal<float>& block, float limit, Signal<float>& output)
-{
-    output.resize(block.numChannels, block.numSamples);
-    for (int ch = 0; ch < block.numChannels; ++ch)
-    {
-        const float* in = block[ch];
-        float* out = output[ch];
-        for (int i = 0; i < block.numSamples; ++i)
-            out[i] = std::fabs(in[i]) <= limit ? in[i] : 0.0f;
-    }
 }
 
 } // namespace kelm::audio

@@ -1,7 +1,8 @@
 // What the reverberation processor checks of each host block before anything reaches its state: the peak
 // for the silence test and, in the same pass, whether any sample is not finite or beyond all reason. One NaN
 // or infinity in the feedback network would circulate for ever, and so would a sample near the float limit
-// once the sums of the network overflow it; such samples are replaced by silence at the entry.
+// once the sums of the network overflow it; such samples are replaced by silence at the entry
+// (usable_samples.h).
 #pragma once
 
 #include "dsp/signal/signal.h"
@@ -13,9 +14,5 @@ namespace kelm::audio
 // a NaN or an infinity. One pass over the samples' bit patterns: the magnitudes of finite floats order as
 // their patterns without the sign do, and every NaN and infinity lies above the largest finite one.
 float peakMagnitude(const Signal<float>& block);
-
-// output = block with every sample whose magnitude is not at most limit (NaN included) replaced by 0; output
-// is resized to the block's shape, its storage reused when large enough.
-void silenceOutliers(const Signal<float>& block, float limit, Signal<float>& output);
 
 } // namespace kelm::audio

@@ -64,15 +64,34 @@ Signal<float> postEqualizerMagnitude(const PostEqualizerSettings& s, double samp
     return magnitude;
 }
 
+int PostEqualizerMagnitude::strideFor(double sampleRate, int numBins)
+{
+    const int kept = static_cast<int>(grid.size());
+    if (gridRate != sampleRate || numBins < 2 || kept < numBins || (kept - 1) % (numBins - 1) != 0)
+        return 0;
+    const int stride = (kept - 1) / (numBins - 1);
+    if (numBins == checkedBins)
+        return stride;
+    const std::vector<float> wanted = frequencyGrid(sampleRate, numBins);
+    for (int k = 0; k < numBins; ++k)
+        if (wanted[static_cast<size_t>(k)] != grid[static_cast<size_t>(k * stride)])
+            return 0;
+    checkedBins = numBins;
+    return stride;
+}
+
 Signal<float> PostEqualizerMagnitude::get(const PostEqualizerSettings& settings, double sampleRate,
                                           int numBins)
 {
-    if (gridRate != sampleRate || static_cast<int>(grid.size()) != numBins)
+    int stride = strideFor(sampleRate, numBins);
+    if (stride == 0)
     {
         grid = frequencyGrid(sampleRate, numBins);
         gridRate = sampleRate;
+        checkedBins = 0;
+        stride = 1;
         for (Section& section : sections)
-            section.valid = false;
+            section.valid = section.passValid = false;
     }
     for (int i = 0; i < 4; ++i)
     {
@@ -80,14 +99,49 @@ Signal<float> PostEqualizerMagnitude::get(const PostEqualizerSettings& settings,
         const std::array<float, 3> parameters = sectionParameters(settings, i);
         if (section.valid && section.parameters == parameters)
             continue;
-        section.values = sectionMagnitude(grid, settings, i);
+        computeSection(settings, i);
         section.parameters = parameters;
         section.valid = true;
     }
     Signal<float> magnitude = sections[0].values.clone();
     for (int i = 1; i < 4; ++i)
         magnitude *= sections[static_cast<size_t>(i)].values;
-    return magnitude;
+    if (stride == 1)
+        return magnitude;
+    Signal<float> sampled(1, numBins);
+    for (int k = 0; k < numBins; ++k)
+        sampled[0][k] = magnitude[0][k * stride];
+    return sampled;
+}
+
+void PostEqualizerMagnitude::computeSection(const PostEqualizerSettings& s, int index)
+{
+    Section& section = sections[static_cast<size_t>(index)];
+    if (index == 0 || index == 3)
+    {
+        section.values = sectionMagnitude(grid, s, index);
+        return;
+    }
+    // The shelves as sectionMagnitude computes them (gain, corner, slope; resonance 0), in steps.
+    const bool high = index == 2;
+    const float gain = high ? s.hsGain : s.lsGain;
+    if (shelfAmount(gain) == 0.0f)
+    {
+        section.values = Signal<float>(1, static_cast<int>(grid.size()), 1.0f);
+        return;
+    }
+    const float cutOff = high ? s.hsCutOff : s.lsCutOff;
+    const float order = (high ? s.hsSlope : s.lsSlope) / 6.0f;
+    const float corner = shelfCornerResonance(gain, 0.0f);
+    const std::array<float, 3> passParameters = {cutOff, order, corner};
+    if (!section.passValid || section.passParameters != passParameters)
+    {
+        section.pass = high ? highPassMagnitude(grid, cutOff, order, corner)
+                            : lowPassMagnitude(grid, cutOff, order, corner);
+        section.passParameters = passParameters;
+        section.passValid = true;
+    }
+    section.values = shelfFromPass(section.pass, gain);
 }
 
 Signal<float> makePostEqualizerFir(const PostEqualizerSettings& settings, double sampleRate, int length,
@@ -99,14 +153,20 @@ Signal<float> makePostEqualizerFir(const PostEqualizerSettings& settings, double
 
 Signal<float> makeLinearPhaseFir(const Signal<float>& magnitudeOfBins, int length, int numChannels)
 {
+    RealFft plan;
+    return makeLinearPhaseFir(magnitudeOfBins, length, numChannels, plan);
+}
+
+Signal<float> makeLinearPhaseFir(const Signal<float>& magnitudeOfBins, int length, int numChannels,
+                                 RealFft& plan)
+{
     const int half = length / 2;
     // A real, zero-phase spectrum; the 1/N makes the unscaled inverse transform an exact inverse.
     Signal<float> magnitude = magnitudeOfBins.clone();
     magnitude *= 1.0f / static_cast<float>(length);
 
-    RealFft fft;
-    fft.create(2 * half);
-    const Signal<float> zeroPhase = fft.inverse(magnitude.toComplex());
+    // The inverse plans for 2 x half points when the plan has another size.
+    const Signal<float> zeroPhase = plan.inverse(magnitude.toComplex());
 
     // Rotate by half a length: the peak h[0] lands on sample half, and h[n] = h[N - n] makes the FIR
     // symmetric about it.

@@ -5,6 +5,7 @@
 // locks, from a copy of the settings the engine takes under its lock.
 #pragma once
 
+#include "dsp/convolver/real_fft.h"
 #include "dsp/signal/signal.h"
 
 #include <array>
@@ -39,27 +40,42 @@ Signal<float> postEqualizerMagnitude(const PostEqualizerSettings& settings, doub
 // length / 2 and symmetric about it, replicated to numChannels identical channels.
 Signal<float> makePostEqualizerFir(const PostEqualizerSettings& settings, double sampleRate, int length,
                                    int numChannels);
-// The same FIR from the magnitude on length / 2 + 1 bins (as postEqualizerMagnitude gives it).
+// The same FIR from the magnitude on length / 2 + 1 bins (as postEqualizerMagnitude gives it). A caller that
+// makes FIRs again passes its own plan, which is kept for the next FIR of the same length.
 Signal<float> makeLinearPhaseFir(const Signal<float>& magnitude, int length, int numChannels);
+Signal<float> makeLinearPhaseFir(const Signal<float>& magnitude, int length, int numChannels, RealFft& plan);
 
 // postEqualizerMagnitude that keeps each of the four sections' magnitudes: a change of one section's
 // parameters computes that section again and the product, not the other three (most of a rebuild's time
-// after a post-equaliser change goes into these magnitudes). The same values as postEqualizerMagnitude.
+// after a post-equaliser change goes into these magnitudes). A shelf also keeps its pass shape, so a change
+// of its gain alone costs no powers. A grid whose points are every few points of the kept one (the early
+// reflections' FIR beside the late filters) is served from the kept grid: every point is the same function of
+// the same frequency. The same values as postEqualizerMagnitude.
 class PostEqualizerMagnitude
 {
   public:
     Signal<float> get(const PostEqualizerSettings& settings, double sampleRate, int numBins);
 
   private:
+    // The step through the kept grid that gives numBins points at sampleRate; 0 when there is none.
+    int strideFor(double sampleRate, int numBins);
+
     struct Section
     {
         std::array<float, 3> parameters{};
         bool valid = false;
         Signal<float> values;
+        // Shelves: the pass shape for corner, order and corner resonance.
+        std::array<float, 3> passParameters{};
+        bool passValid = false;
+        Signal<float> pass;
     };
+    void computeSection(const PostEqualizerSettings& settings, int index);
 
     double gridRate = 0.0;
     std::vector<float> grid;
+    // A coarser grid found to be every stride-th point of the kept one (0: none yet).
+    int checkedBins = 0;
     std::array<Section, 4> sections;
 };
 

@@ -5,6 +5,7 @@
 #include "dsp/reverb/early_reflections.h"
 #include "dsp/reverb/input_guard.h"
 #include "dsp/reverb/post_equalizer.h"
+#include "dsp/signal/usable_samples.h"
 
 #include <algorithm>
 #include <cmath>
@@ -18,12 +19,6 @@ namespace
 {
 
 using Lock = std::lock_guard<std::recursive_mutex>;
-
-void checkIndex(int index)
-{
-    if (index < 0 || index >= ReverbParameters::NumParameters)
-        throw std::out_of_range("Parameter index");
-}
 
 // Points result at numChannels x numSamples storage, keeping its storage when nobody else holds it and it is
 // large enough; otherwise fresh storage (a caller that still holds the last result keeps its samples).
@@ -47,11 +42,6 @@ constexpr float silenceThreshold = 2.5e-6f;
 
 Reverberation::Reverberation()
 {
-    for (int i = 0; i < NumParameters; ++i)
-        storeParameter(i, specs[static_cast<size_t>(i)].defaultValue);
-    earlyDirty = false;
-    postEqDirty = false;
-
     // The half-size partitions must be chosen before anything is loaded: they shape the partition plan.
     earlyConvolver.enableHalfPartitions();
     postEqConvolver.enableHalfPartitions();
@@ -67,116 +57,36 @@ Reverberation::~Reverberation() = default;
 
 void Reverberation::getParameterRange(int index, float& minimum, float& maximum)
 {
-    checkIndex(index);
-    minimum = specs[static_cast<size_t>(index)].minimum;
-    maximum = specs[static_cast<size_t>(index)].maximum;
+    parameters.getRange(index, minimum, maximum);
 }
 
 float Reverberation::getParameter(int index)
 {
-    checkIndex(index);
-    const Parameters& p = parameters;
-    constexpr auto r = std::memory_order_relaxed;
-    switch (index)
-    {
-    case DryLevel:
-        return p.dryLevel.load(r);
-    case ReverbLevel:
-        return p.reverbLevel.load(r);
-    case ReverbTime:
-        return p.reverbTime.load(r);
-    case LowBoost:
-        return p.lowBoost.load(r);
-    case CrossOverFreq:
-        return p.crossOverFreq.load(r);
-    case CutOffFreq:
-        return p.cutOffFreq.load(r);
-    case PreDelay:
-        return p.preDelay.load(r);
-    case RoomSize:
-        return p.roomSize.load(r);
-    case StereoSpread:
-        return p.stereoSpread.load(r);
-    case ModulationRate:
-        return p.modulationRate.load(r);
-    case ModulationDepth:
-        return p.modulationDepth.load(r);
-    case ERLevel:
-        return p.erLevel.load(r);
-    case ERType:
-        return static_cast<float>(p.erType.load(r));
-    case PostHPCutOff:
-        return p.postHPCutOff.load(r);
-    case PostHPSlope:
-        return p.postHPSlope.load(r);
-    case PostLSCutOff:
-        return p.postLSCutOff.load(r);
-    case PostLSGain:
-        return p.postLSGain.load(r);
-    case PostLSSlope:
-        return p.postLSSlope.load(r);
-    case PostHSCutOff:
-        return p.postHSCutOff.load(r);
-    case PostHSGain:
-        return p.postHSGain.load(r);
-    case PostHSSlope:
-        return p.postHSSlope.load(r);
-    case PostLPCutOff:
-        return p.postLPCutOff.load(r);
-    case PostLPSlope:
-        return p.postLPSlope.load(r);
-    case BypassDrySignal:
-        return p.bypassDrySignal.load(r) ? 1.0f : 0.0f;
-    case BypassLateReverb:
-        return p.bypassLateReverb.load(r) ? 1.0f : 0.0f;
-    default:
-        return p.bypassER.load(r) ? 1.0f : 0.0f;
-    }
+    return parameters.get(index);
 }
 
 void Reverberation::setParameter(int index, float value, bool updateNow)
 {
-    float minimum = 0.0f;
-    float maximum = 0.0f;
-    getParameterRange(index, minimum, maximum); // a bad index throws before anything is locked
-
-    // A value that is not finite is ignored: NaN passes every clamp below and would reach the integer
-    // conversions and the line gains.
-    if (std::isfinite(value))
+    // A bad index throws before anything is locked.
+    if (const std::optional<float> accepted = parameters.accept(index, value))
     {
-        if (minimum > value)
-            value = minimum;
-        else if (value > maximum)
-            value = maximum;
-
-        if (value != getParameter(index))
-        {
-            Lock late(lateLock);
-            Lock early(earlyLock);
-            storeParameter(index, value);
-        }
+        Lock late(lateLock);
+        Lock early(earlyLock);
+        parameters.store(index, *accepted);
+        parameterChanged(index);
     }
     if (updateNow)
         update();
 }
 
-// Stores a clamped value and runs the immediate rebuilds. Callers hold lateLock and earlyLock (or run in the
-// constructor, before anything was prepared).
-void Reverberation::storeParameter(int index, float value)
+// The rebuilds a stored value sets off at once and the ones it marks for update. Callers hold lateLock and
+// earlyLock.
+void Reverberation::parameterChanged(int index)
 {
-    Parameters& p = parameters;
-    constexpr auto r = std::memory_order_relaxed;
     const bool prepared = numReverbChannels > 0 || inputConfiguration.numChannels > 0;
     switch (index)
     {
-    case DryLevel:
-        p.dryLevel.store(value, r);
-        break;
-    case ReverbLevel:
-        p.reverbLevel.store(value, r);
-        break;
     case ReverbTime:
-        p.reverbTime.store(value, r);
         if (prepared)
             updateLineFilters();
         earlyDirty = true;
@@ -184,88 +94,68 @@ void Reverberation::storeParameter(int index, float value)
     case LowBoost:
     case CrossOverFreq:
     case CutOffFreq:
-        (index == LowBoost        ? p.lowBoost
-         : index == CrossOverFreq ? p.crossOverFreq
-                                  : p.cutOffFreq)
-            .store(value, r);
         if (prepared)
             updateLineFilters();
         break;
     case PreDelay:
-        p.preDelay.store(value, r);
         if (prepared)
             setPreDelayLine();
         break;
     case RoomSize:
-        p.roomSize.store(value, r);
         earlyDirty = true;
         if (prepared)
             updateDelayLines();
         break;
-    case StereoSpread:
-        p.stereoSpread.store(value, r);
-        break;
     case ModulationRate:
     case ModulationDepth:
-        (index == ModulationRate ? p.modulationRate : p.modulationDepth).store(value, r);
         if (prepared)
             updateModulation();
         break;
     case ERLevel:
-        p.erLevel.store(value, r);
-        earlyDirty = true;
-        break;
     case ERType:
-        p.erType.store(static_cast<int>(value + 0.5f), r);
         earlyDirty = true;
         break;
-    case BypassDrySignal:
-        p.bypassDrySignal.store(value > 0.5f, r);
-        break;
-    case BypassLateReverb:
-        p.bypassLateReverb.store(value > 0.5f, r);
-        break;
-    case BypassER:
-        p.bypassER.store(value > 0.5f, r);
-        break;
-    default: // the ten post-equaliser parameters
-    {
-        std::atomic<float>* const post[] = {&p.postHPCutOff, &p.postHPSlope,  &p.postLSCutOff, &p.postLSGain,
-                                            &p.postLSSlope,  &p.postHSCutOff, &p.postHSGain,   &p.postHSSlope,
-                                            &p.postLPCutOff, &p.postLPSlope};
-        post[index - PostHPCutOff]->store(value, r);
+    case PostHPCutOff:
+    case PostHPSlope:
+    case PostLSCutOff:
+    case PostLSGain:
+    case PostLSSlope:
+    case PostHSCutOff:
+    case PostHSGain:
+    case PostHSSlope:
+    case PostLPCutOff:
+    case PostLPSlope:
         earlyDirty = true;
         postEqDirty = true;
         break;
-    }
+    default: // levels, stereo spread and the switches are read block by block
+        break;
     }
 }
 
 float Reverberation::roomFactor() const
 {
-    return parameters.roomSize.load(std::memory_order_relaxed) / 100.0f * 4.0f + 1.0f;
+    return parameters[RoomSize] / 100.0f * 4.0f + 1.0f;
 }
 
 // The pre-delay follows PreDelay at the input sample rate; its history holds up to 500 ms.
 void Reverberation::setPreDelayLine()
 {
     const double fs = sampleRate();
-    preDelayLine.setDelay(
-        static_cast<int>(parameters.preDelay.load(std::memory_order_relaxed) * fs / 1000.0));
+    preDelayLine.setDelay(static_cast<int>(parameters[PreDelay] * fs / 1000.0));
     preDelayLine.setMaxDelay(static_cast<int>(fs * 500.0 / 1000.0));
 }
 
 DelayNetwork::Settings Reverberation::networkSettings() const
 {
-    constexpr auto relaxed = std::memory_order_relaxed;
     DelayNetwork::Settings s;
     s.numChannels = numReverbChannels;
     s.sampleRate = sampleRate();
     s.roomFactor = roomFactor();
-    s.reverbTime = parameters.reverbTime.load(relaxed);
-    s.lowBoost = parameters.lowBoost.load(relaxed);
-    s.crossOverFreq = parameters.crossOverFreq.load(relaxed);
-    s.cutOffFreq = parameters.cutOffFreq.load(relaxed);
+    s.reverbTime = parameters[ReverbTime];
+    s.lowBoost = parameters[LowBoost];
+    s.crossOverFreq = parameters[CrossOverFreq];
+    s.cutOffFreq = parameters[CutOffFreq];
     return s;
 }
 
@@ -284,9 +174,8 @@ void Reverberation::updateLineFilters()
 void Reverberation::updateModulation()
 {
     Lock late(lateLock);
-    constexpr auto relaxed = std::memory_order_relaxed;
-    const float rate = parameters.modulationRate.load(relaxed);
-    const float depth = parameters.modulationDepth.load(relaxed) / 100.0f * (3.0f / rate) / 1000.0f;
+    const float rate = parameters[ModulationRate];
+    const float depth = parameters[ModulationDepth] / 100.0f * (3.0f / rate) / 1000.0f;
     modulationStage.setParameters(0.0f, depth, rate, 0.0f, 0.0f);
 }
 
@@ -402,9 +291,8 @@ void Reverberation::reset()
         earlyConvolver.reset();
     }
     preDelayLine.reset();
-    previousDryLevel.store(parameters.dryLevel.load(std::memory_order_relaxed), std::memory_order_relaxed);
-    previousReverbLevel.store(parameters.reverbLevel.load(std::memory_order_relaxed),
-                              std::memory_order_relaxed);
+    previousDryLevel.store(parameters[DryLevel], std::memory_order_relaxed);
+    previousReverbLevel.store(parameters[ReverbLevel], std::memory_order_relaxed);
 }
 
 void Reverberation::update()
@@ -432,19 +320,17 @@ void Reverberation::update()
 
 PostEqualizerSettings Reverberation::postEqualizerSettings() const
 {
-    constexpr auto r = std::memory_order_relaxed;
-    const Parameters& p = parameters;
     PostEqualizerSettings s;
-    s.hpCutOff = p.postHPCutOff.load(r);
-    s.hpSlope = p.postHPSlope.load(r);
-    s.lsCutOff = p.postLSCutOff.load(r);
-    s.lsGain = p.postLSGain.load(r);
-    s.lsSlope = p.postLSSlope.load(r);
-    s.hsCutOff = p.postHSCutOff.load(r);
-    s.hsGain = p.postHSGain.load(r);
-    s.hsSlope = p.postHSSlope.load(r);
-    s.lpCutOff = p.postLPCutOff.load(r);
-    s.lpSlope = p.postLPSlope.load(r);
+    s.hpCutOff = parameters[PostHPCutOff];
+    s.hpSlope = parameters[PostHPSlope];
+    s.lsCutOff = parameters[PostLSCutOff];
+    s.lsGain = parameters[PostLSGain];
+    s.lsSlope = parameters[PostLSSlope];
+    s.hsCutOff = parameters[PostHSCutOff];
+    s.hsGain = parameters[PostHSGain];
+    s.hsSlope = parameters[PostHSSlope];
+    s.lpCutOff = parameters[PostLPCutOff];
+    s.lpSlope = parameters[PostLPSlope];
     return s;
 }
 
@@ -459,11 +345,10 @@ void Reverberation::updateEarlyReflections()
     ChannelConfiguration output;
     {
         Lock late(lateLock);
-        constexpr auto r = std::memory_order_relaxed;
-        settings.reverbTime = parameters.reverbTime.load(r);
-        settings.roomSize = parameters.roomSize.load(r);
-        settings.erLevel = parameters.erLevel.load(r);
-        settings.erType = parameters.erType.load(r);
+        settings.reverbTime = parameters[ReverbTime];
+        settings.roomSize = parameters[RoomSize];
+        settings.erLevel = parameters[ERLevel];
+        settings.erType = parameters.getInt(ERType);
         settings.postEq = postEqualizerSettings();
         input = inputConfiguration;
         output = outputConfiguration;
@@ -521,7 +406,7 @@ Signal<float> Reverberation::getPostEqualizerMagnitude(int numBins)
 float Reverberation::getDecayTime(float frequency)
 {
     Lock late(lateLock);
-    const float reverbTime = parameters.reverbTime.load(std::memory_order_relaxed);
+    const float reverbTime = parameters[ReverbTime];
     const double fs = sampleRate();
     if (!(fs > 0.0))
         return reverbTime;
@@ -687,7 +572,7 @@ Signal<float> Reverberation::process(const Signal<float>& block)
     {
         // The silent path may hand this copy to the caller: storage the caller still holds is not reused.
         acquire(guardedInput, block.numChannels, n);
-        silenceOutliers(block, maxInputLevel, guardedInput);
+        silenceUnusableSamples(block, guardedInput);
         peak = peakMagnitude(guardedInput);
     }
     const Signal<float>& input = usable ? block : guardedInput;
@@ -698,9 +583,8 @@ Signal<float> Reverberation::process(const Signal<float>& block)
         silenceSeconds = 0.0f;
     else
         silenceSeconds += static_cast<float>(static_cast<double>(n) / fs);
-    const float limit =
-        2.0f * (parameters.reverbTime.load(r) * std::max(parameters.lowBoost.load(r) / 100.0f, 1.0f) +
-                parameters.preDelay.load(r) / 1000.0f);
+    const float limit = 2.0f * (parameters[ReverbTime] * std::max(parameters[LowBoost] / 100.0f, 1.0f) +
+                                parameters[PreDelay] / 1000.0f);
     if (silenceSeconds > limit)
     {
         if (!route.isMappingChannels())
@@ -713,7 +597,7 @@ Signal<float> Reverberation::process(const Signal<float>& block)
     // The stages below work in buffers of the audio thread (members): no handle to them leaves this call.
     const int numOutputs = route.getNumOutputs();
     Signal<float> early;
-    if (!parameters.bypassER.load(r) && !earlyLoading.load())
+    if (!parameters.isOn(BypassER) && !earlyLoading.load())
     {
         Lock lock(earlyLock);
         if (configurationSerial.load(r) == serial)
@@ -746,7 +630,7 @@ Signal<float> Reverberation::process(const Signal<float>& block)
                 vp_fill_f32(0.0f, wetBuffer[ch], n);
             wet = wetBuffer;
         }
-        else if (parameters.bypassLateReverb.load(r))
+        else if (parameters.isOn(BypassLateReverb))
         {
             preDelayLine.process(early, wetBuffer);
             wet = wetBuffer;
@@ -755,7 +639,7 @@ Signal<float> Reverberation::process(const Signal<float>& block)
         {
             network.runLateReverb(send, lateBuffer);
             Signal<float> late = lateBuffer;
-            if (parameters.modulationDepth.load(r) > 0.0f)
+            if (parameters[ModulationDepth] > 0.0f)
             {
                 modulationStage.process(late, modulatedLate);
                 late = modulatedLate;
@@ -780,16 +664,16 @@ Signal<float> Reverberation::process(const Signal<float>& block)
     }
 
     // Spread and level go into wet (the pre-delay's output buffer or fresh silence).
-    const float spread = parameters.stereoSpread.load(r);
+    const float spread = parameters[StereoSpread];
     if (spread < 100.0f)
         route.spreadInPlace(wet, spread / 100.0f, spreadScratch);
 
-    const float dryDb = parameters.dryLevel.load(r);
-    const float reverbDb = parameters.reverbLevel.load(r);
+    const float dryDb = parameters[DryLevel];
+    const float reverbDb = parameters[ReverbLevel];
     scaleInPlace(reverbDb, previousReverbLevel.load(r), wet, rampScratch);
     // The returned block reuses the last one's storage when the caller has let go of it.
     Signal<float>& output = outputBuffer;
-    if (parameters.bypassDrySignal.load(r))
+    if (parameters.isOn(BypassDrySignal))
     {
         acquire(output, wet.numChannels, n);
         output.assign(wet);

@@ -32,6 +32,7 @@
 #include "dsp/signal/base_audio_processor.h"
 #include "dsp/signal/signal.h"
 #include "dsp/signal/delay.h"
+#include "dsp/signal/usable_samples.h"
 
 #include <array>
 #include <atomic>
@@ -45,7 +46,7 @@ namespace kelm::audio
 class Reverberation : public BaseAudioProcessor, public ReverbParameters
 {
   public:
-    // Parameter indices (Reverberation::DryLevel ...), ranges and defaults: ReverbParameters::specs.
+    // Parameter indices (Reverberation::DryLevel ...), ranges and defaults: ReverbParameters::rows.
 
     static constexpr int numLines = DelayNetwork::numLines;
     static constexpr int maxReverbChannels = DelayNetwork::maxChannels;
@@ -53,8 +54,8 @@ class Reverberation : public BaseAudioProcessor, public ReverbParameters
     static_assert(ChannelRouting::maxReverbChannels == DelayNetwork::maxChannels);
     static constexpr double minSampleRate = 10.0;
     // The largest input sample magnitude process takes; beyond it, as for NaN and infinity, a sample counts
-    // as silence. Full scale is 1 (this is 180 dB above it), the rule of the dormant processors too.
-    static constexpr float maxInputLevel = 1e9f;
+    // as silence (the rule of every processor: usable_samples.h).
+    static constexpr float maxInputLevel = maxUsableMagnitude;
 
     Reverberation();
     ~Reverberation() override;
@@ -113,18 +114,6 @@ class Reverberation : public BaseAudioProcessor, public ReverbParameters
     static Signal<float> applyLevel(float newDb, float oldDb, const Signal<float>& x);
 
   private:
-    // Parameter values, one relaxed atomic each, so getParameter and process read them without a lock.
-    // Written only under lateLock.
-    struct Parameters
-    {
-        std::atomic<float> dryLevel, reverbLevel, reverbTime, lowBoost, crossOverFreq, cutOffFreq, roomSize,
-            stereoSpread, preDelay, modulationRate, modulationDepth, erLevel;
-        std::atomic<int> erType;
-        std::atomic<float> postHPCutOff, postHPSlope, postLSCutOff, postLSGain, postLSSlope, postHSCutOff,
-            postHSGain, postHSSlope, postLPCutOff, postLPSlope;
-        std::atomic<bool> bypassDrySignal, bypassLateReverb, bypassER;
-    };
-
     // Set-up of the network from the parameters (callers hold lateLock, or run in prepare): empty lines
     // of the room's lengths (then the filters), the line gains and filters; the modulation settings.
     void updateDelayLines();
@@ -147,7 +136,8 @@ class Reverberation : public BaseAudioProcessor, public ReverbParameters
     static constexpr int numWorkBuffers = 11;
     std::array<Signal<float>*, numWorkBuffers> workBuffers();
 
-    void storeParameter(int index, float value);
+    // What a stored change sets off at once (callers hold lateLock and earlyLock).
+    void parameterChanged(int index);
     PostEqualizerSettings postEqualizerSettings() const;
     void loadEarlyReflections(const std::vector<Signal<float>>& set);
     void setPreDelayLine();
@@ -171,14 +161,17 @@ class Reverberation : public BaseAudioProcessor, public ReverbParameters
     Delay<float> preDelayLine;
     Decorrelator decorrelator;
     // Used under rebuildLock only: they keep the noise bursts, the post-equaliser FIR and the magnitudes of
-    // the post equaliser's sections between rebuilds.
-    EarlyReflectionBuilder earlyBuilder;
+    // the post equaliser's sections between rebuilds. The early reflections' FIR samples the magnitude on
+    // every few bins of the late filters' grid, so both rebuilds share one kept magnitude.
     PostEqualizerMagnitude lateMagnitude;
+    EarlyReflectionBuilder earlyBuilder{lateMagnitude};
     bool earlyDirty = false;
     bool postEqDirty = false;
     int numReverbChannels = 0;
     bool mapChannels = false;
-    Parameters parameters;
+    // One relaxed atomic per parameter, so getParameter and process read them without a lock. Written only
+    // under lateLock and earlyLock.
+    ParameterTable parameters{rows, policy};
     // Work buffers of process (audio thread only).
     Signal<float> rampScratch;
     Signal<float> spreadScratch;

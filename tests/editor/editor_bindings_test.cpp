@@ -30,9 +30,10 @@ TEST_F(EditorBindings, SlidersAttachToTheirParameters)
         EXPECT_EQ(s.getDspIndex(), c.index);
         EXPECT_EQ(s.getParameterIndex(), c.index);
         EXPECT_EQ(s.getUpdateNow(), c.updateNow);
-        const auto& spec = Rv::specs[(size_t)c.index];
+        const auto& spec = Rv::rows[(size_t)c.index];
         EXPECT_EQ(s.getMinimum(), spec.minimum);
         EXPECT_EQ(s.getMaximum(), spec.maximum);
+        EXPECT_EQ(s.getInterval(), processor->findParameterForDspIndex(c.index)->interval);
         EXPECT_NEAR(s.getValue(), param(c.index), 1e-4);
         EXPECT_EQ(editor->getControlParameterIndex(s), c.index);
     }

@@ -212,10 +212,10 @@ TEST_F(EditorGraphs, EqualiserBandsFromAndToTheParameters)
 
     // Reset: frequency and gain go back to their defaults, the slope stays.
     e.bandReset(&eq, 1);
-    EXPECT_EQ(param(Rv::PostLSCutOff), Rv::specs[Rv::PostLSCutOff].defaultValue);
-    EXPECT_EQ(param(Rv::PostLSGain), Rv::specs[Rv::PostLSGain].defaultValue);
+    EXPECT_EQ(param(Rv::PostLSCutOff), Rv::rows[Rv::PostLSCutOff].defaultValue);
+    EXPECT_EQ(param(Rv::PostLSGain), Rv::rows[Rv::PostLSGain].defaultValue);
     EXPECT_EQ(param(Rv::PostLSSlope), 6.0f);
-    EXPECT_EQ(eq.getBand(1).frequency, Rv::specs[Rv::PostLSCutOff].defaultValue);
+    EXPECT_EQ(eq.getBand(1).frequency, Rv::rows[Rv::PostLSCutOff].defaultValue);
 }
 
 TEST_F(EditorGraphs, ThemesColourTheGraphs)

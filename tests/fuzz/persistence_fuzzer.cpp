@@ -22,12 +22,12 @@ struct Parameters
     Parameters()
     {
         for (size_t i = 0; i < values.size(); ++i)
-            values[i] = Specs::specs[i].defaultValue;
+            values[i] = Specs::rows[i].defaultValue;
     }
     float getParameter(int index) const { return values.at(checked(index)); }
     void setParameter(int index, float value, bool)
     {
-        const auto& spec = Specs::specs.at(checked(index));
+        const auto& spec = Specs::rows.at(checked(index));
         if (std::isfinite(value))
             values[static_cast<size_t>(index)] = std::clamp(value, spec.minimum, spec.maximum);
     }
@@ -35,8 +35,8 @@ struct Parameters
     bool sound() const
     {
         for (size_t i = 0; i < values.size(); ++i)
-            if (!std::isfinite(values[i]) || values[i] < Specs::specs[i].minimum ||
-                values[i] > Specs::specs[i].maximum)
+            if (!std::isfinite(values[i]) || values[i] < Specs::rows[i].minimum ||
+                values[i] > Specs::rows[i].maximum)
                 return false;
         return true;
     }

@@ -608,13 +608,20 @@ TEST_F(ProductTest, Identity)
 TEST_F(ProductTest, TheTwentySixParameters)
 {
     // The names hosts store automation under, in host index order: a rename or reorder breaks saved sessions.
-    const char* const names[26] = {"DryLevel",        "ReverbLevel",    "ReverbTime",      "LowBoost",
-                                   "CrossOverFreq",   "CutOffFreq",     "PreDelay",        "RoomSize",
-                                   "StereoSpread",    "ModulationRate", "ModulationDepth", "ERLevel",
-                                   "ERType",          "PostHPCutOff",   "PostHPSlope",     "PostLSCutOff",
-                                   "PostLSGain",      "PostLSSlope",    "PostHSCutOff",    "PostHSGain",
-                                   "PostHSSlope",     "PostLPCutOff",   "PostLPSlope",     "BypassDrySignal",
+    const char* const names[26] = {"DryLevel",         "ReverbLevel",    "ReverbTime",      "LowBoost",
+                                   "CrossOverFreq",    "CutOffFreq",     "PreDelay",        "RoomSize",
+                                   "StereoSpread",     "ModulationRate", "ModulationDepth", "ERLevel",
+                                   "ERType",           "PostHPCutOff",   "PostHPSlope",     "PostLSCutOff",
+                                   "PostLSGain",       "PostLSSlope",    "PostHSCutOff",    "PostHSGain",
+                                   "PostHSSlope",      "PostLPCutOff",   "PostLPSlope",     "BypassDrySignal",
                                    "BypassLateReverb", "BypassER"};
+    // The units of the value texts and the steps of controls; the equaliser's and the switches' texts have
+    // no unit.
+    const char* const units[26] = {"dB", "dB", "sec", "%", "Hz", "Hz", "ms", "%", "%", "Hz", "%", "dB", "",
+                                   "",   "",   "",    "",  "",   "",   "",   "",  "",  "",   "",  "",   ""};
+    const float intervals[26] = {0.1f, 0.1f, 0.01f, 1.0f, 1.0f, 1.0f, 1.0f, 0.1f, 0.1f,
+                                 0.1f, 0.1f, 0.1f,  0.1f, 1.0f, 0.1f, 1.0f, 0.1f, 0.1f,
+                                 1.0f, 0.1f, 0.1f,  1.0f, 0.1f, 1.0f, 1.0f, 1.0f};
     auto& p = *processor;
     ASSERT_EQ(p.getNumParameters(), 26);
     auto* engine = p.getDspProcessor();
@@ -622,6 +629,12 @@ TEST_F(ProductTest, TheTwentySixParameters)
     {
         SCOPED_TRACE(i);
         EXPECT_EQ(p.getParameterName(i), names[i]);
+        const PlugInParameter* record = p.findParameterForDspIndex(i);
+        ASSERT_NE(record, nullptr);
+        EXPECT_EQ(record->unit, units[i]);
+        EXPECT_EQ(record->interval, intervals[i]);
+        EXPECT_EQ(record->mappingMode, linearMapping);
+        EXPECT_EQ(record->isSwitch(), i >= 23);
         EXPECT_EQ(p.getDspParameterIndex(i), i);
         EXPECT_EQ(p.findParameterIndex(i), i);
         float min = 0, max = 0;

@@ -202,7 +202,7 @@ TEST(BlockProcessingTest, FiniteAtEveryParameterExtreme)
     reverb.prepare(ChannelConfiguration(1, 48000), ChannelConfiguration(6, 48000));
     for (int index = 0; index < Reverberation::NumParameters; ++index)
     {
-        const auto& spec = Reverberation::specs[static_cast<size_t>(index)];
+        const auto& spec = Reverberation::rows[static_cast<size_t>(index)];
         for (float value : {spec.minimum, spec.maximum})
         {
             reverb.setParameter(index, value, true);

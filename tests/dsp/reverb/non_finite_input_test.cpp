@@ -1,6 +1,7 @@
 // Samples that are not finite at the processor's entry count as silence: the output and every state stay
 // finite, and the tail goes on at its level. reset clears every state of the signal path.
 #include "dsp/reverb/input_guard.h"
+#include "dsp/signal/usable_samples.h"
 #include "dsp/reverb/reverberation.h"
 
 #include "reverb/reverberation_test_support.h"
@@ -61,7 +62,7 @@ TEST(InputGuardTest, PeakFindsEveryNonFiniteSampleWhereverItLies)
             s[1][at] = bad;
             EXPECT_EQ(peakMagnitude(s), inf) << bad << " at " << at;
             Signal<float> finite;
-            silenceOutliers(s, 1.0f, finite);
+            silenceUnusableSamples(s, finite);
             EXPECT_EQ(finite[1][at], 0.0f);
             EXPECT_EQ(peakMagnitude(finite), 0.25f);
         }

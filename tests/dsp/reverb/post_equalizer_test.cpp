@@ -115,9 +115,15 @@ TEST(PostEqualizer, KeptSectionsGiveTheMagnitudeOfAFreshComputation)
         {"high-pass", [](PostEqualizerSettings& s) { s.hpSlope = 30.0f; }, 48000.0, 1025},
         {"low shelf", [](PostEqualizerSettings& s) { s.lsCutOff = 350.0f; }, 48000.0, 1025},
         {"high shelf", [](PostEqualizerSettings& s) { s.hsGain = -3.0f; }, 48000.0, 1025},
+        {"high shelf gain alone", [](PostEqualizerSettings& s) { s.hsGain = 5.0f; }, 48000.0, 1025},
+        {"low shelf flat", [](PostEqualizerSettings& s) { s.lsGain = 0.0f; }, 48000.0, 1025},
+        {"low shelf back", [](PostEqualizerSettings& s) { s.lsGain = -7.0f; }, 48000.0, 1025},
         {"low-pass", [](PostEqualizerSettings& s) { s.lpCutOff = 5000.0f; }, 48000.0, 1025},
         {"grid size", [](PostEqualizerSettings&) {}, 48000.0, 8193},
         {"sample rate", [](PostEqualizerSettings&) {}, 44100.0, 8193},
+        {"coarser grid", [](PostEqualizerSettings&) {}, 44100.0, 1025},
+        {"change on the coarser grid", [](PostEqualizerSettings& s) { s.hpCutOff = 40.0f; }, 44100.0, 1025},
+        {"back to the finer grid", [](PostEqualizerSettings&) {}, 44100.0, 8193},
         {"all at once", [](PostEqualizerSettings& s) { s = PostEqualizerSettings(); }, 44100.0, 8193},
     };
     PostEqualizerMagnitude kept;

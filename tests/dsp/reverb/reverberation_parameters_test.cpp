@@ -45,7 +45,7 @@ TEST(ReverbParametersTest, NamesRangesAndDefaultsInIndexOrder)
     static_assert(std::size(rows) == ReverbParameters::NumParameters);
     for (int i = 0; i < ReverbParameters::NumParameters; ++i)
     {
-        const auto& spec = ReverbParameters::specs[static_cast<size_t>(i)];
+        const auto& spec = ReverbParameters::rows[static_cast<size_t>(i)];
         EXPECT_EQ(std::string(spec.name), rows[i].name) << i;
         EXPECT_EQ(spec.minimum, rows[i].minimum) << rows[i].name;
         EXPECT_EQ(spec.maximum, rows[i].maximum) << rows[i].name;

@@ -29,7 +29,7 @@ TEST(ReverberationParametersTest, DefaultsAfterConstructionInIndexOrder)
     const float expected[] = {0,  -15, 2,   100, 250, 12000, 0, 30, 100,  1, 20, 0, 2,
                               10, 24,  200, 0,   12,  2000,  0, 12, 8000, 6, 0,  0, 0};
     for (int i = 0; i < Reverberation::NumParameters; ++i)
-        EXPECT_EQ(reverb.getParameter(i), expected[i]) << Reverberation::specs[static_cast<size_t>(i)].name;
+        EXPECT_EQ(reverb.getParameter(i), expected[i]) << Reverberation::rows[static_cast<size_t>(i)].name;
     EXPECT_FALSE(reverb.isEarlyDirty());
     EXPECT_FALSE(reverb.isPostEqDirty());
 }
@@ -90,7 +90,7 @@ TEST(ReverberationParametersTest, ClampingRoundingAndSwitches)
         EXPECT_EQ(reverb.isEarlyDirty(), c.earlyDirty) << c.index << " " << c.value;
         EXPECT_EQ(reverb.isPostEqDirty(), c.postEqDirty) << c.index << " " << c.value;
         // Back to the default, with the rebuilds done, so the next case starts clean.
-        reverb.setParameter(c.index, Reverberation::specs[static_cast<size_t>(c.index)].defaultValue, true);
+        reverb.setParameter(c.index, Reverberation::rows[static_cast<size_t>(c.index)].defaultValue, true);
     }
 }
 

@@ -72,9 +72,9 @@ inline void setLongestAndLoudest(Reverberation& reverb)
                       Reverberation::LowBoost, Reverberation::CrossOverFreq, Reverberation::CutOffFreq,
                       Reverberation::RoomSize, Reverberation::ModulationDepth, Reverberation::ERLevel,
                       Reverberation::PostLSGain, Reverberation::PostHSGain, Reverberation::PostLPCutOff})
-        reverb.setParameter(index, Reverberation::specs[static_cast<size_t>(index)].maximum, false);
+        reverb.setParameter(index, Reverberation::rows[static_cast<size_t>(index)].maximum, false);
     reverb.setParameter(Reverberation::PostHPCutOff,
-                        Reverberation::specs[Reverberation::PostHPCutOff].minimum, false);
+                        Reverberation::rows[Reverberation::PostHPCutOff].minimum, false);
     reverb.update();
 }
 

@@ -19,19 +19,19 @@ class FakeDsp : public kelm::audio::BaseAudioProcessor
     FakeDsp()
     {
         for (int i = 0; i < kCount; ++i)
-            values[static_cast<size_t>(i)] = Specs::specs[static_cast<size_t>(i)].defaultValue;
+            values[static_cast<size_t>(i)] = Specs::rows[static_cast<size_t>(i)].defaultValue;
     }
 
     void getParameterRange(int index, float& minimum, float& maximum) override
     {
-        const auto& spec = Specs::specs.at(checked(index));
+        const auto& spec = Specs::rows.at(checked(index));
         minimum = spec.minimum;
         maximum = spec.maximum;
     }
     float getParameter(int index) override { return values.at(checked(index)); }
     void setParameter(int index, float value, bool updateNow) override
     {
-        const auto& spec = Specs::specs.at(checked(index));
+        const auto& spec = Specs::rows.at(checked(index));
         ++setCalls;
         if (std::isfinite(value))
             values[static_cast<size_t>(index)] = std::clamp(value, spec.minimum, spec.maximum);
@@ -46,7 +46,7 @@ class FakeDsp : public kelm::audio::BaseAudioProcessor
         for (int i = 0; i < kCount; ++i)
         {
             const auto v = values[static_cast<size_t>(i)];
-            const auto& spec = Specs::specs[static_cast<size_t>(i)];
+            const auto& spec = Specs::rows[static_cast<size_t>(i)];
             if (!std::isfinite(v) || v < spec.minimum || v > spec.maximum)
                 return false;
         }

@@ -32,7 +32,7 @@ juce::MemoryBlock validPreset()
 {
     std::vector<kelm::plugin::PresetParameterRow> rows;
     int index = 0;
-    for (const auto& spec : kelm::audio::ReverbParameters::specs)
+    for (const auto& spec : kelm::audio::ReverbParameters::rows)
         rows.push_back({index++, spec.unit, static_cast<double>(spec.maximum), spec.name});
     juce::MemoryOutputStream out;
     kelm::plugin::makePresetElement(rows)->writeTo(out);

@@ -16,7 +16,7 @@ std::vector<PresetParameterRow> defaultRows()
 {
     std::vector<PresetParameterRow> rows;
     int index = 0;
-    for (const auto& spec : kelm::audio::ReverbParameters::specs)
+    for (const auto& spec : kelm::audio::ReverbParameters::rows)
         rows.push_back({index++, spec.unit, static_cast<double>(spec.defaultValue), spec.name});
     return rows;
 }

@@ -18,7 +18,7 @@ bool parametersSound(BasePlugInProcessor& processor)
     for (int i = 0; i < Params::NumParameters; ++i)
     {
         const auto v = processor.getDspProcessor()->getParameter(i);
-        const auto& spec = Params::specs[static_cast<size_t>(i)];
+        const auto& spec = Params::rows[static_cast<size_t>(i)];
         if (!std::isfinite(v) || v < spec.minimum || v > spec.maximum)
             return false;
         if (!std::isfinite(processor.getParameter(i)))

@@ -32,7 +32,7 @@ std::vector<float> valuesOf(BasePlugInProcessor& processor)
 std::vector<float> defaults()
 {
     std::vector<float> values;
-    for (const auto& spec : Params::specs)
+    for (const auto& spec : Params::rows)
         values.push_back(spec.defaultValue);
     return values;
 }
@@ -42,7 +42,7 @@ void setRandomValues(BasePlugInProcessor& processor, unsigned seed)
     std::mt19937 random(seed);
     for (int i = 0; i < Params::NumParameters; ++i)
     {
-        const auto& spec = Params::specs[static_cast<size_t>(i)];
+        const auto& spec = Params::rows[static_cast<size_t>(i)];
         processor.getDspProcessor()->setParameter(
             i, std::uniform_real_distribution<float>(spec.minimum, spec.maximum)(random), false);
     }
