@@ -25,7 +25,15 @@ endfunction()
 set(KQ_WARNINGS -Wall -Wextra)
 
 # A test program's own code needs to be right, not fast: the code under test keeps the build's optimisation,
-# while the optimised build compiles the tests' sources at -O1 (about a third less compile time than -O3).
+# while the optimised build compiles the tests' sources at -O1 (about a third less compile time than -O3; the
+# warnings that need the optimiser's analysis still come from there) and the sanitizer build at -O0 (half the
+# compile time of instrumented -O1, for a few percent more run time; the sanitizers check unoptimised code as
+# closely). A program whose own models and references are most of its run time passes OPTIMISED and keeps
+# the build's -O1 under the sanitizers (the primitives' tests run twice as long at -O0).
 function(kq_test_program target)
+  cmake_parse_arguments(arg "OPTIMISED" "" "" ${ARGN})
   target_compile_options(${target} PRIVATE ${KQ_WARNINGS} $<$<CONFIG:Release>:-O1>)
+  if(KQ_SANITIZE AND NOT arg_OPTIMISED)
+    target_compile_options(${target} PRIVATE -O0)
+  endif()
 endfunction()
