@@ -4,22 +4,6 @@
 
 namespace kelm::audio
 {
-namespace
-{
-
-bool allUsable(const Signal<float>& block)
-{
-    for (int ch = 0; ch < block.numChannels; ++ch)
-    {
-        const float* samples = block[ch];
-        for (int i = 0; i < block.numSamples; ++i)
-            if (!isUsableSample(samples[i]))
-                return false;
-    }
-    return true;
-}
-
-} // namespace
 
 Signal<float> usableInput(const Signal<float>& block)
 {

@@ -3,9 +3,8 @@
 #include "dsp/reverb/reverberation.h"
 
 #include "dsp/reverb/early_reflections.h"
-#include "dsp/reverb/input_guard.h"
-#include "dsp/reverb/post_equalizer.h"
 #include "dsp/signal/usable_samples.h"
+#include "dsp/reverb/post_equalizer.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,5 @@
 // Samples that are not finite at the processor's entry count as silence: the output and every state stay
 // finite, and the tail goes on at its level. reset clears every state of the signal path.
-#include "dsp/reverb/input_guard.h"
-#include "dsp/signal/usable_samples.h"
 #include "dsp/reverb/reverberation.h"
 
 #include "reverb/reverberation_test_support.h"
@@ -50,29 +48,6 @@ double energy(const Signal<float>& s)
         for (int i = 0; i < s.numSamples; ++i)
             sum += static_cast<double>(s[ch][i]) * s[ch][i];
     return sum;
-}
-
-TEST(InputGuardTest, PeakFindsEveryNonFiniteSampleWhereverItLies)
-{
-    // 19 samples: a bad sample in a full vector, in the tail and first and last.
-    for (float bad : {nan, -nan, inf, -inf})
-        for (int at = 0; at < 19; ++at)
-        {
-            Signal<float> s(2, 19, -0.25f);
-            s[1][at] = bad;
-            EXPECT_EQ(peakMagnitude(s), inf) << bad << " at " << at;
-            Signal<float> finite;
-            silenceUnusableSamples(s, finite);
-            EXPECT_EQ(finite[1][at], 0.0f);
-            EXPECT_EQ(peakMagnitude(finite), 0.25f);
-        }
-    // Finite blocks: the largest magnitude, sign and subnormals included.
-    const float largest = std::numeric_limits<float>::max();
-    const float tiny = std::numeric_limits<float>::denorm_min();
-    EXPECT_EQ(peakMagnitude(test::makeSignal({{-0.0f, tiny, -2.0f * tiny}})), 2.0f * tiny);
-    EXPECT_EQ(peakMagnitude(test::makeSignal({{1.0f, -largest}, {0.5f, 3.0f}})), largest);
-    EXPECT_EQ(peakMagnitude(test::makeSignal({{-0.0f}})), 0.0f);
-    EXPECT_EQ(peakMagnitude(Signal<float>(2, 0)), 0.0f);
 }
 
 struct Fault

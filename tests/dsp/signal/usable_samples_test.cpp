@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <initializer_list>
 #include <limits>
 
 namespace kelm::audio
@@ -44,6 +45,50 @@ TEST(UsableSamplesTest, SilencesWhatIsNotFiniteOrBeyondTheLimitAndKeepsTheRest)
         EXPECT_EQ(output[0][i], 0.5f);
         EXPECT_EQ(output[1][i], cases[i].expected) << cases[i].sample;
     }
+}
+
+// Signals of the given channels.
+Signal<float> signalOf(std::initializer_list<std::initializer_list<float>> channels)
+{
+    Signal<float> s(static_cast<int>(channels.size()), static_cast<int>(channels.begin()->size()));
+    int ch = 0;
+    for (const auto& samples : channels)
+    {
+        int i = 0;
+        for (float v : samples)
+            s[ch][i++] = v;
+        ++ch;
+    }
+    return s;
+}
+
+TEST(UsableSamplesTest, PeakFindsEveryNonFiniteSampleWhereverItLies)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    // 19 samples: a bad sample in a full vector, in the tail and first and last.
+    for (float bad : {nan, -nan, inf, -inf})
+        for (int at = 0; at < 19; ++at)
+        {
+            Signal<float> s(2, 19, -0.25f);
+            s[1][at] = bad;
+            EXPECT_EQ(peakMagnitude(s), inf) << bad << " at " << at;
+            EXPECT_FALSE(allUsable(s));
+            Signal<float> finite;
+            silenceUnusableSamples(s, finite);
+            EXPECT_EQ(finite[1][at], 0.0f);
+            EXPECT_EQ(peakMagnitude(finite), 0.25f);
+            EXPECT_TRUE(allUsable(finite));
+        }
+    // Finite blocks: the largest magnitude, sign and subnormals included; usable up to the limit.
+    const float largest = std::numeric_limits<float>::max();
+    const float tiny = std::numeric_limits<float>::denorm_min();
+    EXPECT_EQ(peakMagnitude(signalOf({{-0.0f, tiny, -2.0f * tiny}})), 2.0f * tiny);
+    EXPECT_EQ(peakMagnitude(signalOf({{1.0f, -largest}, {0.5f, 3.0f}})), largest);
+    EXPECT_EQ(peakMagnitude(signalOf({{-0.0f}})), 0.0f);
+    EXPECT_EQ(peakMagnitude(Signal<float>(2, 0)), 0.0f);
+    EXPECT_TRUE(allUsable(signalOf({{0.5f, -maxUsableMagnitude}})));
+    EXPECT_FALSE(allUsable(signalOf({{0.5f}, {-std::nextafter(maxUsableMagnitude, inf)}})));
 }
 
 } // namespace kelm::audio
