@@ -30,10 +30,16 @@ set(KQ_WARNINGS -Wall -Wextra)
 # compile time of instrumented -O1, for a few percent more run time; the sanitizers check unoptimised code as
 # closely). A program whose own models and references are most of its run time passes OPTIMISED and keeps
 # the build's -O1 under the sanitizers (the primitives' tests run twice as long at -O0).
+#
+# Every test file spends about two seconds on the same headers (GoogleTest and the standard library's
+# containers) before its own code: a test program parses them once, into a precompiled header (programs on
+# JUCE add JUCE's headers to it, kq_juce_precompiled_headers).
 function(kq_test_program target)
   cmake_parse_arguments(arg "OPTIMISED" "" "" ${ARGN})
   target_compile_options(${target} PRIVATE ${KQ_WARNINGS} $<$<CONFIG:Release>:-O1>)
   if(KQ_SANITIZE AND NOT arg_OPTIMISED)
     target_compile_options(${target} PRIVATE -O0)
   endif()
+  target_precompile_headers(${target} PRIVATE <gtest/gtest.h> <algorithm> <cmath> <cstdint> <cstring> <functional>
+                                              <memory> <string> <vector>)
 endfunction()
