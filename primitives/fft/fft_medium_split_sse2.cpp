@@ -1,5 +1,5 @@
 // Split-array mixed-radix kernels of processor classes 0-1 (nothing in the library calls them).
-#include "fft/fft_split_kernels.h"
+#include "fft/fft_split_body.h"
 
 namespace vpk::sse2
 {

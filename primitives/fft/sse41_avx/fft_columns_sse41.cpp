@@ -19,23 +19,6 @@ void splitToArrays(const float* y, float* re, float* im, int64_t n)
     }
 }
 
-// Eight points through the interleaved kernel's arithmetic, from two arrays to two arrays.
-template <bool Inverse> void fft8Arrays(const float* re, const float* im, float* dstRe, float* dstIm)
-{
-    float pairs[16];
-    for (int i = 0; i < 8; ++i)
-    {
-        pairs[2 * i] = re[i];
-        pairs[2 * i + 1] = im[i];
-    }
-    fft8<Inverse>(pairs, pairs);
-    for (int i = 0; i < 8; ++i)
-    {
-        dstRe[i] = pairs[2 * i];
-        dstIm[i] = pairs[2 * i + 1];
-    }
-}
-
 // First stage with the bit reversal folded in, from separate arrays: the four consecutive values at
 // p = 2·index[4t] (p + l is the base of group t + rev2(l)·N/16) come in one vector per array.
 template <bool Inverse>
@@ -77,7 +60,7 @@ void fullArrays(const float* re, const float* im, float* dstRe, float* dstIm, in
 {
     if (n == 8)
     {
-        fft8Arrays<Inverse>(re, im, dstRe, dstIm);
+        eightPointArrays<Inverse>(re, im, dstRe, dstIm);
         return;
     }
     auto* y = static_cast<float*>(work);
@@ -143,7 +126,7 @@ void combine(const float* src, float* d0, float* d1, int64_t n, int64_t count, c
             else
                 storeInterleaved(d0 + 2 * (k + t * n), x.r, x.i);
         };
-        dft8<Inverse, V4f>(get, put);
+        dft8<Inverse, V4f, Rot8::ScaleFirst, SqrtHalf::Above>(get, put);
     }
 }
 

@@ -1,7 +1,7 @@
 // Class-5 mixed-radix kernels on separate real and imaginary arrays (nothing in the library calls them):
 // the shared split-array bodies over class 5's own bit reversal and permuted kernel, so the results are
 // the interleaved kernels' bits.
-#include "fft/fft_split_kernels.h"
+#include "fft/fft_split_body.h"
 #include "fft/sse41_avx/fft_wide_kernels.h"
 
 namespace vpk::VP_CLASS_NS::split
