@@ -167,7 +167,7 @@ template <bool Inverse, Rot8 W = Rot8::ScaleFirst>
 void laterStages(float* y, float* out, int64_t n, const float* tw, bool interleaved, int first = 0)
 {
     int32_t radix[16];
-    const int stages = vpk::wide::class4StagePlan(log2Of(n), radix);
+    const int stages = vpk::class4StagePlan(log2Of(n), radix);
     int64_t span = 4;
     for (int st = 0; st < stages; ++st)
     {

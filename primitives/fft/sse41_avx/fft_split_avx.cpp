@@ -6,20 +6,8 @@
 
 namespace vpk::VP_CLASS_NS::split
 {
-struct Eight
-{
-    static void bitrev(VpComplexF32* data, int32_t n, const int32_t* index)
-    {
-        vpk_fft_bitrev_inplace_c32_avx(data, n, index);
-    }
-    static void permuted(bool inverse, VpComplexF32* data, int32_t n, const float* tw, void* work)
-    {
-        if (inverse)
-            vpk_fft_mixed_radix_inverse_permuted_c32_avx(data, n, tw, work, 1);
-        else
-            vpk_fft_mixed_radix_forward_permuted_c32_avx(data, n, tw, work, 1);
-    }
-};
+using Eight = SplitKernels<vpk_fft_bitrev_inplace_c32_avx, vpk_fft_mixed_radix_forward_permuted_c32_avx,
+                           vpk_fft_mixed_radix_inverse_permuted_c32_avx>;
 } // namespace vpk::VP_CLASS_NS::split
 
 namespace split = vpk::VP_CLASS_NS::split;
