@@ -158,8 +158,8 @@ enum class Rot8
 {
     ScaleFirst,   // scale by c (w8) or -c (w8^3), then combine the parts
     CombineFirst, // combine the parts, then scale by c or -c
-    // Combine first; w8^3 forward scales the difference re - im and the sum by -c (the unrolled small
-    // kernels)
+    // Combine first as well, but w8^3 forward scales re - im by -c where CombineFirst scales im - re by c
+    // (a zero difference comes out -0, not +0): the unrolled small kernels
     CombineNegated,
 };
 
