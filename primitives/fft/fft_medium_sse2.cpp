@@ -3,27 +3,12 @@
 // start from bit-reversed data.
 #include "fft/fft_codelets.h"
 #include "fft/fft_kernels.h"
-#include "fft/fft_mixed_stages.h"
+#include "fft/fft_mixed_four.h"
 
 namespace vpk::VP_CLASS_NS
 {
 namespace
 {
-// The first radix-4 stage of four groups whose inputs r[s] are given as lanes; stores the four output
-// blocks at y + 8·block[lane].
-template <bool Inverse>
-[[gnu::always_inline]] inline void firstStageStore(const C4* r, float* y, const int32_t* block)
-{
-    C4 x0, x1, x2, x3;
-    dft4<Inverse>(r[0], r[1], r[2], r[3], x0, x1, x2, x3);
-    transpose(x0.r, x1.r, x2.r, x3.r);
-    transpose(x0.i, x1.i, x2.i, x3.i);
-    storeCx<Store::Split>(y + 8 * block[0], x0);
-    storeCx<Store::Split>(y + 8 * block[1], x1);
-    storeCx<Store::Split>(y + 8 * block[2], x2);
-    storeCx<Store::Split>(y + 8 * block[3], x3);
-}
-
 // Fused first stage: group j reads src[beta_j + s·N/4], beta_j = rev(j); group j + N/8 reads the
 // neighbouring elements, so one 16-byte load serves two groups.
 template <bool Inverse> void firstStageFused(const float* src, float* y, int32_t n, const int32_t* index)
@@ -41,29 +26,8 @@ template <bool Inverse> void firstStageFused(const float* src, float* y, int32_t
             const V4f v = V4f::loadu(src + 2 * (b1 + s * quarter));
             r[s] = {evenLanes(u, v), oddLanes(u, v)};
         }
-        const int32_t blocks[4] = {j, j + eighth, j + 1, j + 1 + eighth};
-        firstStageStore<Inverse>(r, y, blocks);
-    }
-}
-
-// Permuted first stage: group j holds its inputs at 4j .. 4j+3 in the order R0, R2, R1, R3.
-template <bool Inverse> void firstStagePermuted(const float* data, float* y, int32_t n)
-{
-    for (int32_t j = 0; j < n / 4; j += 4)
-    {
-        V4f re[4], im[4];
-        for (int g = 0; g < 4; ++g)
-        {
-            const V4f a = V4f::loadu(data + 8 * (j + g));
-            const V4f b = V4f::loadu(data + 8 * (j + g) + 4);
-            re[g] = evenLanes(a, b);
-            im[g] = oddLanes(a, b);
-        }
-        transpose(re[0], re[1], re[2], re[3]);
-        transpose(im[0], im[1], im[2], im[3]);
-        const C4 r[4] = {{re[0], im[0]}, {re[2], im[2]}, {re[1], im[1]}, {re[3], im[3]}};
-        const int32_t blocks[4] = {j, j + 1, j + 2, j + 3};
-        firstStageStore<Inverse>(r, y, blocks);
+        const int64_t blocks[4] = {j, j + eighth, j + 1, j + 1 + eighth};
+        mixed::four::firstStore<Inverse>(r[0], r[1], r[2], r[3], y, blocks);
     }
 }
 
@@ -104,7 +68,7 @@ void permuted(VpComplexF32* data, int32_t n, const float* tw, void* work, int32_
 {
     auto* d = reinterpret_cast<float*>(data);
     float* y = isAligned(d, 16) ? d : static_cast<float*>(work);
-    firstStagePermuted<Inverse>(d, y, n);
+    mixed::four::firstStagePermuted<Inverse>(d, y, n);
     laterStages<Inverse>(y, d, n, tw, layout == 1);
 }
 } // namespace

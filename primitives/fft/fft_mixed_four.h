@@ -4,12 +4,13 @@
 // radix-8 stages after that, all on the four-wide split layout; the last stage converts to interleaved pairs
 // while it stores. Every class that runs this plan and its twiddle table (classes 2, 3 and 4) stamps the
 // entry points from fused<>() and permuted<>() in a source compiled with its own flags (the body uses only
-// SSE operations), naming the radix-8 rounding its results keep (Rot8).
+// SSE operations), naming the radix-8 rounding its results keep (Rot8). The class 0-1 medium kernels
+// (their own stage plan and bit-reversal table) share its store of the first stage and its permuted first
+// stage.
 #pragma once
 
 #include "fft/fft_kernels.h"
 #include "fft/fft_mixed_stages.h"
-#include "fft/sse41_avx/fft_wide_kernels.h"
 
 namespace vpk::VP_CLASS_NS::mixed::four
 {

@@ -4,6 +4,7 @@
 // later stages and the same radix-8 butterfly as the interleaved kernels, so their results are the
 // interleaved kernels' bits. No operation reaches them.
 #include "fft/fft_mixed_four.h"
+#include "fft/sse41_avx/fft_wide_kernels.h"
 
 namespace vpk::VP_CLASS_NS::mixed::four
 {
