@@ -7,8 +7,7 @@
 
 #include <cstdint>
 
-#include "fft/fft_butterflies.h"
-#include "fft/fft_common.h"
+#include "fft/fft_codelets.h"
 
 namespace vpk::VP_CLASS_NS
 {
@@ -34,27 +33,11 @@ template <class Plan> Level levelOf(int32_t n)
     return l;
 }
 
-// ---- Split layout to interleaved pairs (any float address)
-inline void storePairs(float* d, V4f re, V4f im)
-{
-    interleaveLo(re, im).storeu(d);
-    interleaveHi(re, im).storeu(d + 4);
-}
-#if defined(__AVX__)
-inline void storePairs(float* d, V8f re, V8f im)
-{
-    const V8f lo = interleaveLo(re, im); // values 0, 1 | 4, 5
-    const V8f hi = interleaveHi(re, im); // values 2, 3 | 6, 7
-    lowHalves(lo, hi).storeu(d);
-    highHalves(lo, hi).storeu(d + 8);
-}
-#endif
-
 // ---- Gather and scatter of column blocks (stride and width in complex values; width a multiple of the
 // lane count)
 template <class Vec> void gather(const float* src, float* block, int32_t stride, int32_t rows, int32_t width)
 {
-    constexpr int L = LanesOf<Vec>::value;
+    constexpr int L = kLanes<Vec>;
     for (int32_t r = 0; r < rows; ++r)
     {
         const float* s = src + int64_t{2} * r * stride;
@@ -70,7 +53,7 @@ template <class Vec> void gather(const float* src, float* block, int32_t stride,
 template <class Vec>
 void scatter(float* dst, const float* block, int32_t stride, int32_t rows, int32_t width, bool interleave)
 {
-    constexpr int L = LanesOf<Vec>::value;
+    constexpr int L = kLanes<Vec>;
     for (int32_t r = 0; r < rows; ++r)
     {
         float* d = dst + int64_t{2} * r * stride;
@@ -79,7 +62,7 @@ void scatter(float* dst, const float* block, int32_t stride, int32_t rows, int32
         {
             const Vec re = Vec::load(s + i), im = Vec::load(s + i + L);
             if (interleave)
-                storePairs(d + i, re, im);
+                storeInterleaved(d + i, re, im);
             else
             {
                 re.storeu(d + i);
@@ -100,7 +83,7 @@ template <int R> constexpr int rowOf(int j)
 // j - 1; every group reads the same twiddles.
 template <class Vec, int R, bool Inverse> void pass(float* data, int32_t m, int32_t groups, const float* tw)
 {
-    constexpr int L = LanesOf<Vec>::value;
+    constexpr int L = kLanes<Vec>;
     for (int32_t g = 0; g < groups; ++g)
     {
         float* base = data + int64_t{2} * g * R * m;
@@ -109,23 +92,13 @@ template <class Vec, int R, bool Inverse> void pass(float* data, int32_t m, int3
         {
             auto get = [&](int j)
             {
-                const CV<Vec> a = loadGroup<Vec>(base + 2 * (k + rowOf<R>(j) * m));
+                const Cx<Vec> a = loadCx<Vec>(base + 2 * (k + rowOf<R>(j) * m));
                 return j == 0 ? a
                               : twiddle<Inverse>(a, Vec::load(twp + 2 * L * (j - 1)),
                                                  Vec::load(twp + 2 * L * (j - 1) + L));
             };
-            auto put = [&](int q, CV<Vec> x) { storeGroup(base + 2 * (k + q * m), x); };
-            if constexpr (R == 4)
-            {
-                CV<Vec> x0, x1, x2, x3;
-                radix4<Inverse>(get(0), get(1), get(2), get(3), x0, x1, x2, x3);
-                put(0, x0);
-                put(1, x1);
-                put(2, x2);
-                put(3, x3);
-            }
-            else
-                radix8<Inverse, Vec>(get, put, kSqrtHalfNearest);
+            auto put = [&](int q, Cx<Vec> x) { storeCx<Store::Split>(base + 2 * (k + q * m), x); };
+            butterfly<R, Inverse, Vec, Rot8::ScaleFirst, SqrtHalf::Nearest>(get, put);
         }
     }
 }
@@ -134,8 +107,7 @@ template <class Vec, int R, bool Inverse> void pass(float* data, int32_t m, int3
 // are stored; the second half's twiddles are w·(1 - i)·sqrt(1/2) and -i·w^2 of the column m/2 earlier.
 template <class Vec, bool Inverse> void lastPass(float* data, int32_t m, const float* tw)
 {
-    constexpr int L = LanesOf<Vec>::value;
-    const Vec c = Vec::broadcast(kSqrtHalfNearest);
+    constexpr int L = kLanes<Vec>;
     for (int32_t k = 0; k < m; k += L)
     {
         const bool upper = k >= m / 2;
@@ -144,21 +116,21 @@ template <class Vec, bool Inverse> void lastPass(float* data, int32_t m, const f
             w2i = Vec::load(twp + 3 * L);
         if (upper)
         {
-            const Vec r1 = (w1r + w1i) * c, i1 = (w1i - w1r) * c;
+            const Cx<Vec> w1 = eighthTurn<false, Rot8::CombineFirst, SqrtHalf::Nearest>(Cx<Vec>{w1r, w1i});
             const Vec r2 = w2i, i2 = Vec::zero() - w2r;
-            w1r = r1, w1i = i1, w2r = r2, w2i = i2;
+            w1r = w1.r, w1i = w1.i, w2r = r2, w2i = i2;
         }
-        const CV<Vec> x0 = loadGroup<Vec>(data + 2 * k);
-        const CV<Vec> x1 = loadGroup<Vec>(data + 2 * (k + m));
-        const CV<Vec> x2 = loadGroup<Vec>(data + 2 * (k + 2 * m));
-        const CV<Vec> x3 = loadGroup<Vec>(data + 2 * (k + 3 * m));
-        const CV<Vec> a1 = twiddle<Inverse>(x1, w2r, w2i), a3 = twiddle<Inverse>(x3, w2r, w2i);
-        const CV<Vec> b2 = twiddle<Inverse>(x2 + a3, w1r, w1i), b3 = twiddle<Inverse>(x2 - a3, w1r, w1i);
-        const CV<Vec> u0 = x0 + a1, u1 = x0 - a1;
-        storeGroup(data + 2 * k, u0 + b2);
-        storeGroup(data + 2 * (k + 2 * m), u0 - b2);
-        storeGroup(data + 2 * (k + m), Inverse ? plusI(u1, b3) : minusI(u1, b3));
-        storeGroup(data + 2 * (k + 3 * m), Inverse ? minusI(u1, b3) : plusI(u1, b3));
+        const Cx<Vec> x0 = loadCx<Vec>(data + 2 * k);
+        const Cx<Vec> x1 = loadCx<Vec>(data + 2 * (k + m));
+        const Cx<Vec> x2 = loadCx<Vec>(data + 2 * (k + 2 * m));
+        const Cx<Vec> x3 = loadCx<Vec>(data + 2 * (k + 3 * m));
+        const Cx<Vec> a1 = twiddle<Inverse>(x1, w2r, w2i), a3 = twiddle<Inverse>(x3, w2r, w2i);
+        const Cx<Vec> b2 = twiddle<Inverse>(x2 + a3, w1r, w1i), b3 = twiddle<Inverse>(x2 - a3, w1r, w1i);
+        const Cx<Vec> u0 = x0 + a1, u1 = x0 - a1;
+        storeCx<Store::Split>(data + 2 * k, u0 + b2);
+        storeCx<Store::Split>(data + 2 * (k + 2 * m), u0 - b2);
+        storeCx<Store::Split>(data + 2 * (k + m), rotSub<Inverse>(u1, b3));
+        storeCx<Store::Split>(data + 2 * (k + 3 * m), rotAdd<Inverse>(u1, b3));
     }
 }
 

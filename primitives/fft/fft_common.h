@@ -10,7 +10,7 @@ namespace vpk
 namespace
 {
 // sqrt(1/2) as the nearest float (0x3F3504F3): the unrolled small kernels and the large drivers' column
-// passes multiply by it.
+// passes multiply by it. The butterflies name the two by their SqrtHalf policy (fft_codelets.h).
 inline constexpr float kSqrtHalfNearest = 0x1.6a09e6p-1f;
 // sqrt(1/2) one unit above the nearest float (0x3F3504F4): the radix-8 steps of the mixed-radix stages
 // multiply by this one; their results are fixed with it, so the two are not interchangeable, and neither

@@ -12,8 +12,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "fft/fft_butterflies.h"
-#include "fft/fft_common.h"
+#include "fft/fft_codelets.h"
+#include "fft/fft_mixed_stages.h"
 
 namespace vpk::VP_CLASS_NS
 {
@@ -40,47 +40,23 @@ void dit8FirstStage(Load load, float* y, int64_t m, const int32_t* index)
             break;
         const int64_t b = 4 * static_cast<int64_t>(e);
         C4 y0, y1, y2, y3;
-        radix4<Inverse>(load(b), load(b + quarter), load(b + 2 * quarter), load(b + 3 * quarter), y0, y1, y2,
-                        y3);
+        dft4<Inverse>(load(b), load(b + quarter), load(b + 2 * quarter), load(b + 3 * quarter), y0, y1, y2,
+                      y3);
         transpose(y0.r, y1.r, y2.r, y3.r);
         transpose(y0.i, y1.i, y2.i, y3.i);
-        storeC4(y + 2 * (0 * m + 4 * j), {y0.r, y0.i});
-        storeC4(y + 2 * (1 * m + 4 * j), {y1.r, y1.i});
-        storeC4(y + 2 * (2 * m + 4 * j), {y2.r, y2.i});
-        storeC4(y + 2 * (3 * m + 4 * j), {y3.r, y3.i});
+        storeCx<Store::Split>(y + 2 * (0 * m + 4 * j), y0);
+        storeCx<Store::Split>(y + 2 * (1 * m + 4 * j), y1);
+        storeCx<Store::Split>(y + 2 * (2 * m + 4 * j), y2);
+        storeCx<Store::Split>(y + 2 * (3 * m + 4 * j), y3);
     }
 }
 
-// One stage of radix R and input length span over a region of m values, in place.
+// One stage of radix R and input length span over a region of m values, in place; returns the next
+// stage's twiddles.
 template <int R, bool Inverse> const float* dit8Stage(float* region, int64_t m, int64_t span, const float* tw)
 {
-    constexpr int kRev4[4] = {0, 2, 1, 3};
-    constexpr int kRev8[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-    for (int64_t g = 0; g < m; g += R * span)
-    {
-        const float* twp = tw;
-        for (int64_t k = 0; k < span; k += 4, twp += 8 * (R - 1))
-        {
-            float* base = region + 2 * (g + k);
-            auto get = [&](int p)
-            {
-                const C4 a = loadC4(base + 2 * span * (R == 4 ? kRev4[p] : kRev8[p]));
-                return p == 0 ? a
-                              : twiddle<Inverse>(a, V4f::load(twp + 8 * (p - 1)),
-                                                 V4f::load(twp + 8 * (p - 1) + 4));
-            };
-            auto put = [&](int t, C4 x) { storeC4(base + 2 * span * t, x); };
-            if constexpr (R == 4)
-            {
-                const C4 a0 = get(0), a1 = get(1), a2 = get(2), a3 = get(3);
-                C4 x0, x1, x2, x3;
-                radix4<Inverse>(a0, a1, a2, a3, x0, x1, x2, x3);
-                put(0, x0), put(1, x1), put(2, x2), put(3, x3);
-            }
-            else
-                radix8<Inverse, V4f>(get, put, kSqrtHalfAbove);
-        }
-    }
+    mixed::stage<V4f, R, Inverse, Store::Split, Rot8::ScaleFirst, SqrtHalf::Above>(region, region, 0, m, span,
+                                                                                   tw);
     return tw + 2 * (R - 1) * span;
 }
 
@@ -139,12 +115,11 @@ void dit8Combine(const float* w, int64_t m, int64_t count, const float* tw, Stor
         const int64_t k = 4 * s;
         auto get = [&](int p)
         {
-            const C4 a = loadC4(w + 2 * (p * m + k));
+            const C4 a = loadCx<V4f>(w + 2 * (p * m + k));
             return p == 0 ? a
                           : twiddle<Inverse>(a, V4f::load(tw + 8 * (p - 1)), V4f::load(tw + 8 * (p - 1) + 4));
         };
-        radix8<Inverse, V4f>(
-            get, [&](int t, C4 x) { store(k + t * m, x); }, kSqrtHalfAbove);
+        dft8<Inverse, V4f, Rot8::ScaleFirst, SqrtHalf::Above>(get, [&](int t, C4 x) { store(k + t * m, x); });
     }
 }
 } // namespace

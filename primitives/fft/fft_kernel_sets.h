@@ -77,7 +77,7 @@ struct Class01
 // Class 2 (fft/ssse3/): its own kernels and order ranges throughout.
 struct Class2
 {
-    using Plan = ssse3::Class2Plan;
+    using Plan = Class2Plan;
     static constexpr int kTableGroup = 1;
     VPK_FFT_KERNEL_SET(ssse3)
     VPK_FFT_LARGE_HELPERS(vpk_fft_mul_scalar_inplace_f32_ssse3, vpk_fft_copy_bytes_ssse3)
@@ -92,7 +92,7 @@ struct Class2
 // this set too, so its code is built in class-2 objects under class-3 names.
 struct Class3
 {
-    using Plan = ssse3::Class3Plan;
+    using Plan = Class3Plan;
     static constexpr int kTableGroup = 2;
     VPK_FFT_KERNEL_SET(movbe)
     VPK_FFT_LARGE_HELPERS(vp_mul_scalar_inplace_f32_ssse3, vp_copy_bytes_ssse3)
@@ -107,7 +107,7 @@ struct Class3
 // the common free operation releases them.
 struct Class4
 {
-    using Plan = wide::Class4Plan;
+    using Plan = Class4Plan;
     static constexpr int kTableGroup = 3;
     VPK_FFT_KERNEL_SET(sse41)
     VPK_FFT_LARGE_HELPERS(vp_mul_scalar_inplace_f32_sse41, vp_copy_bytes_sse41)
@@ -121,7 +121,7 @@ struct Class4
 
 struct Class5
 {
-    using Plan = wide::Class5Plan;
+    using Plan = Class5Plan;
     static constexpr int kTableGroup = 4;
     VPK_FFT_KERNEL_SET(avx)
     VPK_FFT_LARGE_HELPERS(vp_mul_scalar_inplace_f32_avx, vp_copy_bytes_avx)

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "core/round_up.h"
+#include "fft/fft_plans.h"
 #include "vp.h"
 
 // One block: this header, then the tables it points to.
@@ -27,13 +28,6 @@ struct VpFftSpec
     const float* depth_twiddles[3];
 };
 
-extern "C"
-{
-    // Split and block order of the class 0-1 large-order driver by complex order.
-    extern const int32_t vp_tab_fft_large_split[31];
-    extern const int32_t vp_tab_fft_large_block_order[31];
-}
-
 namespace vpk
 {
 namespace
@@ -45,46 +39,6 @@ inline constexpr int32_t align32(int32_t x)
 }
 // Real orders up to this one run the real unrolled kernels in every class and carry no tables.
 inline constexpr int32_t kSmallRealMax = 4;
-
-// Complex orders of each kernel kind of classes 0-1 (see fft_kernel_sets.h) and their large-order
-// thresholds: sub-transforms below kLargeFrom run the permuted kernels, and from kTileFrom the bit reversal
-// goes by square tiles.
-struct BaselinePlan
-{
-    static constexpr int32_t kSmallComplexMax = 5;
-    static constexpr int32_t kFusedMax = 15;
-    static constexpr int32_t kPermutedOrder = 16;
-    static constexpr int32_t kLargeFrom = 17;
-    static constexpr int32_t kTileFrom = 20;
-    static constexpr int32_t kTileOrder = 6;        // tiles of 2^6 x 2^6 values
-    static constexpr int32_t kMinTiledWork = 65536; // two tiles
-    // Out of place below the tiles: the out-of-place index kernel up to here, above it the input is copied
-    // and permuted in place. The tiled orders copy it first too (in chunks of kCopyChunk values).
-    static constexpr int32_t kIndexOutOfPlaceMax = 17;
-    static constexpr int32_t kGatherFromSourceMax = kTileFrom - 1;
-    static constexpr int64_t kCopyChunk = 1048576; // 8 MiB
-    static constexpr int32_t kLanes = 4;           // values per group of the column twiddles
-    static constexpr int32_t kTwoLevelRealOrder = 19;
-    static constexpr bool kBlockedRecombination = true; // blocks of four real parts, four imaginary parts
-    static int32_t split(int32_t n) { return vp_tab_fft_large_split[n]; }
-    static int32_t blockOrder(int32_t n) { return vp_tab_fft_large_block_order[n]; }
-};
-
-// Radix of every stage after the first (radix-4) one of a complex transform of order n >= 4; the twiddle
-// builder and the medium kernels walk the same plan. Returns the number of stages written to radix[].
-inline int fftStagePlan(int n, int* radix)
-{
-    int count = 0;
-    for (int done = 2; done < n;)
-    {
-        const int r = n - done;
-        const bool eight = r == 3 || (r > 4 && done > 2) ||
-                           (done == 2 && (n == 7 || n == 10 || n == 11 || n == 13 || n == 14));
-        radix[count++] = eight ? 8 : 4;
-        done += eight ? 3 : 2;
-    }
-    return count;
-}
 } // namespace
 } // namespace vpk
 

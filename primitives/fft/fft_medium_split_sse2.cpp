@@ -1,25 +1,11 @@
 // Split-array mixed-radix kernels of processor classes 0-1 (nothing in the library calls them).
-#include "fft/fft_split_kernels.h"
+#include "fft/fft_split_body.h"
 
 namespace vpk::sse2
 {
-namespace
-{
-struct Sse2Medium
-{
-    static void bitrev(VpComplexF32* data, int32_t n, const int32_t* index)
-    {
-        vpk_fft_bitrev_inplace_c32_sse2(data, n, index);
-    }
-    static void permuted(bool inverse, VpComplexF32* data, int32_t n, const float* tw, void* work)
-    {
-        if (inverse)
-            vpk_fft_mixed_radix_inverse_permuted_c32_sse2(data, n, tw, work, 1);
-        else
-            vpk_fft_mixed_radix_forward_permuted_c32_sse2(data, n, tw, work, 1);
-    }
-};
-} // namespace
+using Sse2Medium =
+    SplitKernels<vpk_fft_bitrev_inplace_c32_sse2, vpk_fft_mixed_radix_forward_permuted_c32_sse2,
+                 vpk_fft_mixed_radix_inverse_permuted_c32_sse2>;
 } // namespace vpk::sse2
 
 extern "C"

@@ -4,12 +4,13 @@
 // radix-8 stages after that, all on the four-wide split layout; the last stage converts to interleaved pairs
 // while it stores. Every class that runs this plan and its twiddle table (classes 2, 3 and 4) stamps the
 // entry points from fused<>() and permuted<>() in a source compiled with its own flags (the body uses only
-// SSE operations), naming the radix-8 rounding its results keep (Rot8).
+// SSE operations), naming the radix-8 rounding its results keep (Rot8). The class 0-1 medium kernels
+// (their own stage plan and bit-reversal table) share its store of the first stage and its permuted first
+// stage.
 #pragma once
 
 #include "fft/fft_kernels.h"
 #include "fft/fft_mixed_stages.h"
-#include "fft/sse41_avx/fft_wide_kernels.h"
 
 namespace vpk::VP_CLASS_NS::mixed::four
 {
@@ -138,7 +139,7 @@ void firstTwoStagesNarrow(const float* src, float* y, int64_t n, const int32_t* 
             auto get = [&](int k)
             { return k == 0 ? block[0] : twiddle<Inverse>(block[kRev4[k]], wr[k - 1], wi[k - 1]); };
             auto put = [&](int t, C x) { storeCx<Store::Split>(o + 8 * t, x); };
-            butterfly<4, Inverse, V4f>(get, put);
+            butterfly<4, Inverse, V4f, Rot8::ScaleFirst, SqrtHalf::Above>(get, put); // no eighth turns
         }
     }
 }
@@ -167,7 +168,7 @@ template <bool Inverse, Rot8 W = Rot8::ScaleFirst>
 void laterStages(float* y, float* out, int64_t n, const float* tw, bool interleaved, int first = 0)
 {
     int32_t radix[16];
-    const int stages = vpk::wide::class4StagePlan(log2Of(n), radix);
+    const int stages = vpk::class4StagePlan(log2Of(n), radix);
     int64_t span = 4;
     for (int st = 0; st < stages; ++st)
     {
@@ -177,43 +178,6 @@ void laterStages(float* y, float* out, int64_t n, const float* tw, bool interlea
         tw += 2 * (radix[st] - 1) * span;
         span *= radix[st];
     }
-}
-
-// Eight points straight from src to dst: the 4-point DFTs E of the even and O of the odd values, then
-// X[k] = E[k] + w_k·O[k] and X[k + 4] = E[k] - w_k·O[k]. No table, no work buffer; src may equal dst.
-template <bool Inverse> void fft8(const float* src, float* dst)
-{
-    using S = Cx<float>;
-    S x[8];
-    for (int i = 0; i < 8; ++i)
-        x[i] = {loadAny(src + 2 * i), loadAny(src + 2 * i + 1)};
-    const float c = kSqrtHalfAbove;
-    const float wr[4] = {1.0f, c, 0.0f, -c};
-    const float wi[4] = {0.0f, -c, -1.0f, -c};
-    S e[4], o[4];
-    auto d4 = [](S u0, S u1, S u2, S u3, S* r)
-    {
-        const S f = {u0.r + u2.r, u0.i + u2.i}, h = {u0.r - u2.r, u0.i - u2.i};
-        const S s = {u1.r + u3.r, u1.i + u3.i}, d = {u1.r - u3.r, u1.i - u3.i};
-        r[0] = {f.r + s.r, f.i + s.i};
-        r[2] = {f.r - s.r, f.i - s.i};
-        r[1] = Inverse ? S{h.r - d.i, h.i + d.r} : S{h.r + d.i, h.i - d.r};
-        r[3] = Inverse ? S{h.r + d.i, h.i - d.r} : S{h.r - d.i, h.i + d.r};
-    };
-    d4(x[0], x[2], x[4], x[6], e);
-    d4(x[1], x[3], x[5], x[7], o);
-    float out[16];
-    for (int k = 0; k < 4; ++k)
-    {
-        const float tr = Inverse ? o[k].r * wr[k] + o[k].i * wi[k] : o[k].r * wr[k] - o[k].i * wi[k];
-        const float ti = Inverse ? o[k].i * wr[k] - o[k].r * wi[k] : o[k].i * wr[k] + o[k].r * wi[k];
-        out[2 * k] = e[k].r + tr;
-        out[2 * k + 1] = e[k].i + ti;
-        out[2 * k + 8] = e[k].r - tr;
-        out[2 * k + 9] = e[k].i - ti;
-    }
-    for (int i = 0; i < 16; ++i)
-        storeAny(dst + i, out[i]);
 }
 
 // Natural-order input; the stages run in dst when it is a separate 16-byte aligned array, otherwise in
@@ -226,7 +190,7 @@ void fused(const VpComplexF32* src, VpComplexF32* dst, int32_t n, const float* t
     auto* d = reinterpret_cast<float*>(dst);
     if (n == 8)
     {
-        fft8<Inverse>(s, d);
+        eightPointPairs<Inverse>(s, d);
         return;
     }
     float* y = (src != dst && isAligned(d, 16)) ? d : static_cast<float*>(work);

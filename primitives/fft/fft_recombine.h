@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-#include "fft/fft_butterflies.h"
+#include "fft/fft_codelets.h"
 
 namespace vpk::VP_CLASS_NS::recombine
 {
@@ -107,7 +107,7 @@ inline void loadTable(const float* p, V8f& re, V8f& im)
 // Twiddles of step g: the one-level table directly, the two-level one as coarse × fine.
 template <class Vec, Table T> struct TwiddleSource
 {
-    static constexpr int L = LanesOf<Vec>::value;
+    static constexpr int L = kLanes<Vec>;
     static constexpr int kStepsPerChunk = 1024 / L;
     const float* table;
     bool twoLevel;
@@ -142,7 +142,7 @@ template <class Vec, Table T> struct TwiddleSource
 // m: complex values M = N/2 (at least 16); twoLevel: the table has the two-level form.
 template <class Vec, Table T> void forwardPost(float* data, int32_t m, const float* table, bool twoLevel)
 {
-    constexpr int L = LanesOf<Vec>::value;
+    constexpr int L = kLanes<Vec>;
     const TwiddleSource<Vec, T> tw{table, twoLevel};
     const Vec half = Vec::broadcast(0.5f);
     for (int32_t g = 0; g < m / (2 * L); ++g)
@@ -181,7 +181,7 @@ template <class Vec, Table T> void forwardPost(float* data, int32_t m, const flo
 template <class Vec, Table T, class Order>
 void inversePre(const float* src, float* dst, int32_t m, const float* table, bool twoLevel)
 {
-    constexpr int L = LanesOf<Vec>::value;
+    constexpr int L = kLanes<Vec>;
     const TwiddleSource<Vec, T> tw{table, twoLevel};
     for (int32_t g = 0; g < m / (2 * L); ++g)
     {

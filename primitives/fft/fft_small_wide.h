@@ -2,16 +2,16 @@
 // every size is a composition of fixed-size steps that the compiler flattens into straight-line code. One
 // arithmetic sequence for both classes keeps their results identical bit for bit; only where a scaled
 // complex kernel applies its factor differs by class. Float32 throughout, every operation rounded on its
-// own (no fused multiply-add).
+// own (no fused multiply-add). The butterflies are the shared codelets with this set's roundings: the
+// quarter turn as its own step, the eighth turns combined first and scaled by the nearest sqrt(1/2).
 #pragma once
 
 #include <array>
 #include <cstdint>
 
-#include "fft/fft_common.h"
-#include "simd/vec.h"
+#include "fft/fft_codelets.h"
 
-namespace vpk::wide::small
+namespace vpk::VP_CLASS_NS::small
 {
 namespace
 {
@@ -89,173 +89,62 @@ constexpr auto kSin64 = []
     return t;
 }();
 
-struct Cx
-{
-    float re, im;
-};
-
 enum class Dir
 {
     Forward, // exp(-2 pi i jk / N)
     Inverse  // exp(+2 pi i jk / N)
 };
 
-inline Cx add(Cx a, Cx b)
+// The scalar value and the direction as the butterflies take it.
+using Cx1 = Cx<float>;
+template <Dir D> inline constexpr bool kInv = D == Dir::Inverse;
+// The eighth turns of these kernels: combine the parts, then scale by the nearest sqrt(1/2).
+inline constexpr Rot8 kRot8 = Rot8::CombineNegated;
+inline constexpr SqrtHalf kHalf = SqrtHalf::Nearest;
+
+template <class V> inline Cx<V> conj(Cx<V> z)
 {
-    return {a.re + b.re, a.im + b.im};
+    return {z.r, negate(z.i)};
 }
-inline Cx sub(Cx a, Cx b)
+// z W64^j with W = c - i s forward, its conjugate inverse.
+template <Dir D> inline Cx1 twiddle64(Cx1 z, int j)
 {
-    return {a.re - b.re, a.im - b.im};
-}
-inline Cx conj(Cx z)
-{
-    return {z.re, -z.im};
-}
-inline Cx scale(Cx z, float f)
-{
-    return {z.re * f, z.im * f};
-}
-// (-i) z forward, (+i) z inverse: parts exchanged and one sign flipped, never a product.
-template <Dir D> inline Cx quarterTurn(Cx z)
-{
-    if constexpr (D == Dir::Forward)
-        return {z.im, -z.re};
-    else
-        return {-z.im, z.re};
-}
-// z W64^j with W = c - i s forward, its conjugate inverse: (a c + b s, b c - a s) or (a c - b s, b c + a s).
-template <Dir D> inline Cx twiddle64(Cx z, int j)
-{
-    const float c = kCos64[j & 63], s = kSin64[j & 63];
-    if constexpr (D == Dir::Forward)
-        return {z.re * c + z.im * s, z.im * c - z.re * s};
-    else
-        return {z.re * c - z.im * s, z.im * c + z.re * s};
-}
-// The odd eighth turns share sqrt(1/2): the sum and the difference of the parts are multiplied by it.
-// Forward: z W8 = ((a + b) h, (b - a) h), z W8^3 = ((a - b) (-h), (a + b) (-h)).
-// Inverse: z (1 + i) h = ((a - b) h, (a + b) h), z (-1 + i) h = ((a + b) (-h), (a - b) h).
-template <Dir D> inline Cx eighthTurn(Cx z)
-{
-    if constexpr (D == Dir::Forward)
-        return {(z.re + z.im) * kSqrtHalfNearest, (z.im - z.re) * kSqrtHalfNearest};
-    else
-        return {(z.re - z.im) * kSqrtHalfNearest, (z.re + z.im) * kSqrtHalfNearest};
-}
-template <Dir D> inline Cx threeEighthsTurn(Cx z)
-{
-    if constexpr (D == Dir::Forward)
-        return {(z.re - z.im) * -kSqrtHalfNearest, (z.re + z.im) * -kSqrtHalfNearest};
-    else
-        return {(z.re + z.im) * -kSqrtHalfNearest, (z.re - z.im) * kSqrtHalfNearest};
+    return twiddleCosSin<kInv<D>>(z, kCos64[j & 63], kSin64[j & 63]);
 }
 
-// ---- Four (or, on class 5, eight) values at once: real parts in one vector, imaginary parts in another.
-// Every lane runs exactly the scalar operations above on its own value, so both forms give the same bits.
-using V4 = vpk::VP_CLASS_NS::V4f;
+using V4 = V4f;
+using CxV = Cx<V4>;
 
-template <class V> struct CxOf
+// Four-point transform of x[0], x[s], x[2s], x[3s] to y[0], y[t], y[2t], y[3t], scaled between its two
+// steps when S is Middle. Written over the value type: Cx1, or CxV (lane k the same operations as the
+// scalar code on value k).
+template <Dir D, ScaleAt S, class V> inline void dft4At(const Cx<V>* x, int s, Cx<V>* y, int t, float f)
 {
-    V re, im;
-};
-using CxV = CxOf<V4>;
-
-template <class V> inline V negate(V v)
-{
-    // A sign flip like the scalar negation (0 - v would turn -0 into +0).
-    return bitXor(v, V::splatBits(0x80000000u));
-}
-template <class V> inline CxOf<V> add(CxOf<V> a, CxOf<V> b)
-{
-    return {a.re + b.re, a.im + b.im};
-}
-template <class V> inline CxOf<V> sub(CxOf<V> a, CxOf<V> b)
-{
-    return {a.re - b.re, a.im - b.im};
-}
-template <class V> inline CxOf<V> scale(CxOf<V> z, float f)
-{
-    const V v = V::broadcast(f);
-    return {z.re * v, z.im * v};
-}
-template <Dir D, class V> inline CxOf<V> quarterTurn(CxOf<V> z)
-{
-    if constexpr (D == Dir::Forward)
-        return {z.im, negate(z.re)};
-    else
-        return {negate(z.im), z.re};
-}
-template <Dir D, class V> inline CxOf<V> eighthTurn(CxOf<V> z)
-{
-    const V h = V::broadcast(kSqrtHalfNearest);
-    if constexpr (D == Dir::Forward)
-        return {(z.re + z.im) * h, (z.im - z.re) * h};
-    else
-        return {(z.re - z.im) * h, (z.re + z.im) * h};
-}
-template <Dir D, class V> inline CxOf<V> threeEighthsTurn(CxOf<V> z)
-{
-    const V h = V::broadcast(kSqrtHalfNearest), mh = V::broadcast(-kSqrtHalfNearest);
-    if constexpr (D == Dir::Forward)
-        return {(z.re - z.im) * mh, (z.re + z.im) * mh};
-    else
-        return {(z.re + z.im) * mh, (z.re - z.im) * h};
-}
-// v times the twiddle (c, s) lane by lane, as twiddle64 does on one value.
-template <Dir D, class V> inline CxOf<V> twiddleLanes(CxOf<V> v, V c, V s)
-{
-    if constexpr (D == Dir::Forward)
-        return {v.re * c + v.im * s, v.im * c - v.re * s};
-    else
-        return {v.re * c - v.im * s, v.im * c + v.re * s};
-}
-
-using vpk::ScaleAt;
-
-// Four-point closed form on x[0], x[s], x[2s], x[3s], results to y[0], y[t], y[2t], y[3t].
-// Written over the value type: Cx, or CxV (lane k the same operations as the scalar code on value k).
-template <Dir D, ScaleAt S, class C> inline void dft4(const C* x, int s, C* y, int t, float f)
-{
-    C a = add(x[0], x[2 * s]), b = add(x[s], x[3 * s]);
-    C c = sub(x[0], x[2 * s]), d = quarterTurn<D>(sub(x[s], x[3 * s]));
-    if constexpr (S == ScaleAt::Middle)
+    auto middle = [f](Cx<V>& a, Cx<V>& b, Cx<V>& c, Cx<V>& d)
     {
-        a = scale(a, f);
-        b = scale(b, f);
-        c = scale(c, f);
-        d = scale(d, f);
-    }
-    y[0] = add(a, b);
-    y[t] = add(c, d);
-    y[2 * t] = sub(a, b);
-    y[3 * t] = sub(c, d);
+        if constexpr (S == ScaleAt::Middle)
+        {
+            a = scale(a, f);
+            b = scale(b, f);
+            c = scale(c, f);
+            d = scale(d, f);
+        }
+    };
+    dft4<kInv<D>, Quarter::Turn>(x[0], x[s], x[2 * s], x[3 * s], y[0], y[t], y[2 * t], y[3 * t], middle);
 }
 
-// Eight-point transform of x[0], x[s], ..., x[7s] to y[0], y[t], ..., y[7t]: one radix-2 stage with the
-// eighth-turn factors, then the four-point closed form on the sums (even outputs) and the turned
-// differences (odd outputs).
-template <Dir D, class C> inline void dft8(const C* x, int s, C* y, int t)
+// Eight-point transform of x[0], x[s], ..., x[7s] to y[0], y[t], ..., y[7t].
+template <Dir D, class V> inline void dft8At(const Cx<V>* x, int s, Cx<V>* y, int t)
 {
-    C v[4], w[4];
-    for (int n = 0; n < 4; ++n)
-    {
-        v[n] = add(x[n * s], x[(n + 4) * s]);
-        w[n] = sub(x[n * s], x[(n + 4) * s]);
-    }
-    w[1] = eighthTurn<D>(w[1]);
-    w[2] = quarterTurn<D>(w[2]);
-    w[3] = threeEighthsTurn<D>(w[3]);
-    dft4<D, ScaleAt::None>(v, 1, y, 2 * t, 1.0f);
-    dft4<D, ScaleAt::None>(w, 1, y + t, 2 * t, 1.0f);
+    dft8Halving<kInv<D>, kRot8, kHalf>(x, s, y, t);
 }
 
 // N-point transform, N = 4 .. 64, from x to y (both N values, disjoint).
-template <int N, Dir D, ScaleAt S> inline void transform(const Cx* in, Cx* y, float f)
+template <int N, Dir D, ScaleAt S> inline void transform(const Cx1* in, Cx1* y, float f)
 {
     constexpr ScaleAt kInner = S == ScaleAt::Middle ? ScaleAt::Middle : ScaleAt::None;
-    Cx xs[N];
-    const Cx* x = in;
+    Cx1 xs[N];
+    const Cx1* x = in;
     if constexpr (S == ScaleAt::Inputs)
     {
         for (int n = 0; n < N; ++n)
@@ -263,49 +152,44 @@ template <int N, Dir D, ScaleAt S> inline void transform(const Cx* in, Cx* y, fl
         x = xs;
     }
     if constexpr (N == 4)
-        dft4<D, kInner>(x, 1, y, 1, f);
+        dft4At<D, kInner>(x, 1, y, 1, f);
     else if constexpr (N == 64)
     {
         // Radix-8 stage with twiddles, then eight transforms of eight points.
-        Cx z[64];
+        Cx1 z[64];
         for (int n = 0; n < 8; ++n)
-            dft8<D>(x + n, 8, z + n, 8); // z[8q + n] = y_q[n]
+            dft8At<D>(x + n, 8, z + n, 8); // z[8q + n] = y_q[n]
         for (int q = 1; q < 8; ++q)
             for (int n = 1; n < 8; ++n)
                 z[8 * q + n] = twiddle64<D>(z[8 * q + n], q * n);
         for (int q = 0; q < 8; ++q)
-            dft8<D>(z + 8 * q, 1, y + q, 8);
+            dft8At<D>(z + 8 * q, 1, y + q, 8);
     }
     else
     {
         // Radix-4 stage with twiddles, then four transforms of N/4 points.
         constexpr int Q = N / 4;
-        Cx z[N];
+        Cx1 z[N];
         for (int n = 0; n < Q; ++n)
         {
-            const Cx a = x[n], b = x[n + Q], c = x[n + 2 * Q], d = x[n + 3 * Q];
-            const Cx ac = add(a, c), bd = add(b, d);
-            const Cx am = sub(a, c), bm = quarterTurn<D>(sub(b, d));
-            z[n] = add(ac, bd);
-            z[2 * Q + n] = sub(ac, bd);
-            z[Q + n] = add(am, bm);
-            z[3 * Q + n] = sub(am, bm);
+            dft4<kInv<D>, Quarter::Turn>(x[n], x[n + Q], x[n + 2 * Q], x[n + 3 * Q], z[n], z[Q + n],
+                                         z[2 * Q + n], z[3 * Q + n]);
         }
         for (int q = 1; q < 4; ++q)
             for (int n = 1; n < Q; ++n)
                 z[q * Q + n] = twiddle64<D>(z[q * Q + n], q * n * (64 / N));
         for (int q = 0; q < 4; ++q)
         {
-            const Cx* zq = z + q * Q;
+            const Cx1* zq = z + q * Q;
             if constexpr (Q == 2)
             {
-                y[q] = add(zq[0], zq[1]);
-                y[4 + q] = sub(zq[0], zq[1]);
+                y[q] = zq[0] + zq[1];
+                y[4 + q] = zq[0] - zq[1];
             }
             else if constexpr (Q == 4)
-                dft4<D, kInner>(zq, 1, y + q, 4, f);
+                dft4At<D, kInner>(zq, 1, y + q, 4, f);
             else
-                dft8<D>(zq, 1, y + q, 4);
+                dft8At<D>(zq, 1, y + q, 4);
         }
     }
     if constexpr (S == ScaleAt::Outputs)
@@ -339,7 +223,6 @@ template <int N> constexpr SplitTwiddles<N> kTwiddles = makeSplitTwiddles<N>();
 // outputs y[4k + q] are then four consecutive values.
 template <int N, Dir D, ScaleAt S> inline void transformSplit(const float* src, float* dst, float f)
 {
-    using namespace vpk::VP_CLASS_NS;
     constexpr ScaleAt kInner = S == ScaleAt::Middle ? ScaleAt::Middle : ScaleAt::None;
     constexpr int Q = N / 4, G = Q / 4; // G groups of four n per quarter
     CxV x[4][G];
@@ -355,13 +238,7 @@ template <int N, Dir D, ScaleAt S> inline void transformSplit(const float* src, 
     CxV z[4][G];
     for (int g = 0; g < G; ++g)
     {
-        const CxV a = x[0][g], b = x[1][g], c = x[2][g], d = x[3][g];
-        const CxV ac = add(a, c), bd = add(b, d);
-        const CxV am = sub(a, c), bm = quarterTurn<D>(sub(b, d));
-        z[0][g] = add(ac, bd);
-        z[2][g] = sub(ac, bd);
-        z[1][g] = add(am, bm);
-        z[3][g] = sub(am, bm);
+        dft4<kInv<D>, Quarter::Turn>(x[0][g], x[1][g], x[2][g], x[3][g], z[0][g], z[1][g], z[2][g], z[3][g]);
     }
     const V4 keepLane0 = asFloats(V4i::lane0Only(-1));
     for (int q = 1; q < 4; ++q)
@@ -369,17 +246,17 @@ template <int N, Dir D, ScaleAt S> inline void transformSplit(const float* src, 
         {
             const V4 c = V4::load(kTwiddles<N>.cs[q - 1][g]), s = V4::load(kTwiddles<N>.sn[q - 1][g]);
             const CxV v = z[q][g];
-            CxV w = twiddleLanes<D>(v, c, s);
+            CxV w = twiddleCosSin<kInv<D>>(v, c, s);
             if (g == 0)
-                w = {select(keepLane0, v.re, w.re), select(keepLane0, v.im, w.im)};
+                w = {select(keepLane0, v.r, w.r), select(keepLane0, v.i, w.i)};
             z[q][g] = w;
         }
     // t[n] = (z_0[n], z_1[n], z_2[n], z_3[n]): the last stage's inputs with q in the lanes.
     CxV t[Q];
     for (int g = 0; g < G; ++g)
     {
-        V4 r0 = z[0][g].re, r1 = z[1][g].re, r2 = z[2][g].re, r3 = z[3][g].re;
-        V4 i0 = z[0][g].im, i1 = z[1][g].im, i2 = z[2][g].im, i3 = z[3][g].im;
+        V4 r0 = z[0][g].r, r1 = z[1][g].r, r2 = z[2][g].r, r3 = z[3][g].r;
+        V4 i0 = z[0][g].i, i1 = z[1][g].i, i2 = z[2][g].i, i3 = z[3][g].i;
         transpose(r0, r1, r2, r3);
         transpose(i0, i1, i2, i3);
         t[4 * g] = {r0, i0};
@@ -389,21 +266,21 @@ template <int N, Dir D, ScaleAt S> inline void transformSplit(const float* src, 
     }
     CxV y[Q];
     if constexpr (Q == 4)
-        dft4<D, kInner>(t, 1, y, 1, f);
+        dft4At<D, kInner>(t, 1, y, 1, f);
     else
-        dft8<D>(t, 1, y, 1);
+        dft8At<D>(t, 1, y, 1);
     for (int k = 0; k < Q; ++k)
     {
         if constexpr (S == ScaleAt::Outputs)
             y[k] = scale(y[k], f);
-        interleaveLo(y[k].re, y[k].im).storeu(dst + 8 * k);
-        interleaveHi(y[k].re, y[k].im).storeu(dst + 8 * k + 4);
+        interleaveLo(y[k].r, y[k].i).storeu(dst + 8 * k);
+        interleaveHi(y[k].r, y[k].i).storeu(dst + 8 * k + 4);
     }
 }
 
 #if defined(__AVX__)
-using V8 = vpk::VP_CLASS_NS::V8f;
-using CxW = CxOf<V8>;
+using V8 = V8f;
+using CxW = Cx<V8>;
 
 // The order of n in the lanes after the even/odd split of two eight-float loads (the split works inside
 // each 128-bit half): lane l holds value kLaneOf64[l]. The 64-point kernel keeps n in this order through
@@ -435,7 +312,6 @@ constexpr Split64Twiddles kTwiddles64 = makeSplit64Twiddles();
 // and of the imaginary parts to put q in the lanes, then the eight-point transforms of the eight q at once.
 template <Dir D, ScaleAt S> inline void transformSplit64(const float* src, float* dst, float f)
 {
-    using namespace vpk::VP_CLASS_NS;
     static_assert(S != ScaleAt::Middle, "the 64-point transform has no four-point middle to scale");
     CxW x[8], w[8];
     for (int j = 0; j < 8; ++j)
@@ -445,7 +321,7 @@ template <Dir D, ScaleAt S> inline void transformSplit64(const float* src, float
         if constexpr (S == ScaleAt::Inputs)
             x[j] = scale(x[j], f);
     }
-    dft8<D>(x, 1, w, 1);
+    dft8At<D>(x, 1, w, 1);
     // Rows in the lane order of q that the transpose hands on.
     V8 re[8], im[8];
     for (int l = 0; l < 8; ++l)
@@ -455,24 +331,24 @@ template <Dir D, ScaleAt S> inline void transformSplit64(const float* src, float
         if (q != 0)
         {
             const CxW r =
-                twiddleLanes<D>(z, V8::load(kTwiddles64.cs[q - 1]), V8::load(kTwiddles64.sn[q - 1]));
-            z = {blend<1>(r.re, z.re), blend<1>(r.im, z.im)};
+                twiddleCosSin<kInv<D>>(z, V8::load(kTwiddles64.cs[q - 1]), V8::load(kTwiddles64.sn[q - 1]));
+            z = {blend<1>(r.r, z.r), blend<1>(r.i, z.i)};
         }
-        re[l] = z.re;
-        im[l] = z.im;
+        re[l] = z.r;
+        im[l] = z.i;
     }
     transpose(re);
     transpose(im);
     CxW t[8], y[8]; // t[n]: lanes q
     for (int l = 0; l < 8; ++l)
         t[kLaneOf64[l]] = {re[l], im[l]};
-    dft8<D>(t, 1, y, 1);
+    dft8At<D>(t, 1, y, 1);
     for (int k = 0; k < 8; ++k)
     {
         if constexpr (S == ScaleAt::Outputs)
             y[k] = scale(y[k], f);
-        interleaveLo(y[k].re, y[k].im).storeu(dst + 16 * k);
-        interleaveHi(y[k].re, y[k].im).storeu(dst + 16 * k + 8);
+        interleaveLo(y[k].r, y[k].i).storeu(dst + 16 * k);
+        interleaveHi(y[k].r, y[k].i).storeu(dst + 16 * k + 8);
     }
 }
 #endif
@@ -493,14 +369,14 @@ template <int N, Dir D, ScaleAt S> inline void complexKernel(const float* src, f
         return;
     }
 #endif
-    Cx in[N], out[N];
+    Cx1 in[N], out[N];
     for (int n = 0; n < N; ++n)
         in[n] = {src[2 * n], src[2 * n + 1]};
     transform<N, D, S>(in, out, f);
     for (int n = 0; n < N; ++n)
     {
-        dst[2 * n] = out[n].re;
-        dst[2 * n + 1] = out[n].im;
+        dst[2 * n] = out[n].r;
+        dst[2 * n + 1] = out[n].i;
     }
 }
 
@@ -511,7 +387,7 @@ template <int N, Dir D, ScaleAt S> inline void complexKernel(const float* src, f
 // order lower; the odd bins X[m] = sum d_n W_M^(n m) pair d_n with d_(n+M/4) as a_n = d_n - i d_(n+M/4),
 // turn a_n by W_M^n and take the M/4-point transform B: B[j] = X[1 + 4j] below M/2, the conjugate of
 // X[M - 1 - 4j] above.
-template <int M> inline void realFromHalves(const float* s, const float* d, float& x0, float& xh, Cx* bins)
+template <int M> inline void realFromHalves(const float* s, const float* d, float& x0, float& xh, Cx1* bins)
 {
     if constexpr (M == 4)
     {
@@ -528,12 +404,12 @@ template <int M> inline void realFromHalves(const float* s, const float* d, floa
             es[n] = s[n] + s[n + Q];
             ed[n] = s[n] - s[n + Q];
         }
-        Cx even[Q];
+        Cx1 even[Q];
         realFromHalves<H>(es, ed, x0, xh, even);
         for (int k = 1; k < Q; ++k)
             bins[2 * k] = even[k];
 
-        Cx a[Q], b[Q];
+        Cx1 a[Q], b[Q];
         a[0] = {d[0], -d[Q]};
         for (int n = 1; n < Q; ++n)
         {
@@ -547,13 +423,13 @@ template <int M> inline void realFromHalves(const float* s, const float* d, floa
         }
         if constexpr (Q == 2)
         {
-            b[0] = add(a[0], a[1]);
-            b[1] = sub(a[0], a[1]);
+            b[0] = a[0] + a[1];
+            b[1] = a[0] - a[1];
         }
         else if constexpr (Q == 4)
-            dft4<Dir::Forward, ScaleAt::None>(a, 1, b, 1, 1.0f);
+            dft4At<Dir::Forward, ScaleAt::None>(a, 1, b, 1, 1.0f);
         else
-            dft8<Dir::Forward>(a, 1, b, 1);
+            dft8At<Dir::Forward>(a, 1, b, 1);
         for (int j = 0; j < Q; ++j)
         {
             const int m = 1 + 4 * j;
@@ -599,14 +475,14 @@ template <int M, bool Scaled> inline void realForwardKernel(const float* src, fl
             }
         }
         float x0, xh;
-        Cx bins[H];
+        Cx1 bins[H];
         realFromHalves<M>(s, d, x0, xh, bins);
         dst[0] = x0;
         dst[1] = xh;
         for (int k = 1; k < H; ++k)
         {
-            dst[2 * k] = bins[k].re;
-            dst[2 * k + 1] = bins[k].im;
+            dst[2 * k] = bins[k].r;
+            dst[2 * k + 1] = bins[k].i;
         }
     }
 }
@@ -618,11 +494,11 @@ template <int M, bool Scaled> inline void realForwardKernel(const float* src, fl
 // x[0 .. M-1] from X[0] = r0, X[M/2] = rh, bins[k] = X[k]. Scaled: the first sums and differences (the
 // values of Y and Z before Z is turned) are multiplied by the factor.
 template <int M, bool Scaled>
-inline void realInverseFrom(float r0, float rh, const Cx* bins, float* x, float f)
+inline void realInverseFrom(float r0, float rh, const Cx1* bins, float* x, float f)
 {
     if constexpr (M == 4)
     {
-        float a = r0 + rh, b = r0 - rh, re2 = bins[1].re + bins[1].re, im2 = bins[1].im + bins[1].im;
+        float a = r0 + rh, b = r0 - rh, re2 = bins[1].r + bins[1].r, im2 = bins[1].i + bins[1].i;
         if constexpr (Scaled)
         {
             a = a * f;
@@ -638,13 +514,13 @@ inline void realInverseFrom(float r0, float rh, const Cx* bins, float* x, float 
     else
     {
         constexpr int H = M / 2, Q = M / 4;
-        float y0 = r0 + rh, yh = bins[Q].re + bins[Q].re;
-        float z0 = r0 - rh, zh = -(bins[Q].im + bins[Q].im);
-        Cx yb[Q], zb[Q];
+        float y0 = r0 + rh, yh = bins[Q].r + bins[Q].r;
+        float z0 = r0 - rh, zh = -(bins[Q].i + bins[Q].i);
+        Cx1 yb[Q], zb[Q];
         for (int k = 1; k < Q; ++k)
         {
-            yb[k] = add(bins[k], conj(bins[H - k]));
-            zb[k] = sub(bins[k], conj(bins[H - k]));
+            yb[k] = bins[k] + conj(bins[H - k]);
+            zb[k] = bins[k] - conj(bins[H - k]);
         }
         if constexpr (Scaled)
         {
@@ -659,8 +535,8 @@ inline void realInverseFrom(float r0, float rh, const Cx* bins, float* x, float 
             }
         }
         for (int k = 1; k < Q; ++k)
-            zb[k] =
-                2 * k == Q ? eighthTurn<Dir::Inverse>(zb[k]) : twiddle64<Dir::Inverse>(zb[k], k * (64 / M));
+            zb[k] = 2 * k == Q ? eighthTurn<true, kRot8, kHalf>(zb[k])
+                               : twiddle64<Dir::Inverse>(zb[k], k * (64 / M));
         float xe[H], xo[H];
         realInverseFrom<H, false>(y0, yh, yb, xe, 1.0f);
         realInverseFrom<H, false>(z0, zh, zb, xo, 1.0f);
@@ -676,7 +552,7 @@ inline void realInverseFrom(float r0, float rh, const Cx* bins, float* x, float 
 template <int M, bool Scaled> inline void realInverseKernel(const float* src, float* dst, float f)
 {
     constexpr int H = M / 2;
-    Cx bins[H];
+    Cx1 bins[H];
     for (int k = 1; k < H; ++k)
         bins[k] = {src[2 * k], src[2 * k + 1]};
     float x[M];
@@ -685,4 +561,4 @@ template <int M, bool Scaled> inline void realInverseKernel(const float* src, fl
         dst[t] = x[t];
 }
 } // namespace
-} // namespace vpk::wide::small
+} // namespace vpk::VP_CLASS_NS::small

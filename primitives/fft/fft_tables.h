@@ -63,10 +63,10 @@ template <class Plan, StagePlan Stages, bool NaturalTiny> constexpr TableLayout 
             Plan::blockOrder};
 }
 inline constexpr TableLayout kBaselineTables = tablesOf<BaselinePlan, StagePlan::Baseline, false>();
-inline constexpr TableLayout kClass2Tables = tablesOf<ssse3::Class2Plan, StagePlan::FourLane, true>();
-inline constexpr TableLayout kClass3Tables = tablesOf<ssse3::Class3Plan, StagePlan::FourLane, true>();
-inline constexpr TableLayout kClass4Tables = tablesOf<wide::Class4Plan, StagePlan::FourLane, false>();
-inline constexpr TableLayout kClass5Tables = tablesOf<wide::Class5Plan, StagePlan::EightLane, false>();
+inline constexpr TableLayout kClass2Tables = tablesOf<Class2Plan, StagePlan::FourLane, true>();
+inline constexpr TableLayout kClass3Tables = tablesOf<Class3Plan, StagePlan::FourLane, true>();
+inline constexpr TableLayout kClass4Tables = tablesOf<Class4Plan, StagePlan::FourLane, false>();
+inline constexpr TableLayout kClass5Tables = tablesOf<Class5Plan, StagePlan::EightLane, false>();
 } // namespace
 } // namespace vpk::fft
 

@@ -96,11 +96,11 @@ int stagePlan(fft::StagePlan plan, int32_t n, int32_t* radix)
     case fft::StagePlan::Baseline:
         return fftStagePlan(n, radix);
     case fft::StagePlan::FourLane:
-        return wide::class4StagePlan(n, radix);
+        return class4StagePlan(n, radix);
     case fft::StagePlan::EightLane:
         break;
     }
-    return wide::class5StagePlan(n, radix);
+    return class5StagePlan(n, radix);
 }
 } // namespace
 

@@ -4,6 +4,7 @@
 // later stages and the same radix-8 butterfly as the interleaved kernels, so their results are the
 // interleaved kernels' bits. No operation reaches them.
 #include "fft/fft_mixed_four.h"
+#include "fft/sse41_avx/fft_wide_kernels.h"
 
 namespace vpk::VP_CLASS_NS::mixed::four
 {
@@ -16,23 +17,6 @@ void splitToArrays(const float* y, float* re, float* im, int64_t n)
     {
         V4f::load(y + 8 * g).storeu(re + 4 * g);
         V4f::load(y + 8 * g + 4).storeu(im + 4 * g);
-    }
-}
-
-// Eight points through the interleaved kernel's arithmetic, from two arrays to two arrays.
-template <bool Inverse> void fft8Arrays(const float* re, const float* im, float* dstRe, float* dstIm)
-{
-    float pairs[16];
-    for (int i = 0; i < 8; ++i)
-    {
-        pairs[2 * i] = re[i];
-        pairs[2 * i + 1] = im[i];
-    }
-    fft8<Inverse>(pairs, pairs);
-    for (int i = 0; i < 8; ++i)
-    {
-        dstRe[i] = pairs[2 * i];
-        dstIm[i] = pairs[2 * i + 1];
     }
 }
 
@@ -77,7 +61,7 @@ void fullArrays(const float* re, const float* im, float* dstRe, float* dstIm, in
 {
     if (n == 8)
     {
-        fft8Arrays<Inverse>(re, im, dstRe, dstIm);
+        eightPointArrays<Inverse>(re, im, dstRe, dstIm);
         return;
     }
     auto* y = static_cast<float*>(work);
@@ -143,7 +127,7 @@ void combine(const float* src, float* d0, float* d1, int64_t n, int64_t count, c
             else
                 storeInterleaved(d0 + 2 * (k + t * n), x.r, x.i);
         };
-        dft8<Inverse, V4f>(get, put);
+        dft8<Inverse, V4f, Rot8::ScaleFirst, SqrtHalf::Above>(get, put);
     }
 }
 

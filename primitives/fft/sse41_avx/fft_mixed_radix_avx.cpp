@@ -198,7 +198,7 @@ void transform(const float* src, const int32_t* index, const float* data, float*
                const float* tw, bool interleaved)
 {
     int32_t radix[16];
-    const int stages = vpk::wide::class5StagePlan(log2Of(n), radix);
+    const int stages = vpk::class5StagePlan(log2Of(n), radix);
     const float* twAt[16];
     int64_t spanAt[16];
     int64_t span = 4;

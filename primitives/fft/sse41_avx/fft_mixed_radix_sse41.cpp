@@ -1,5 +1,6 @@
 // Mixed-radix complex FFT kernels of class 4 (8 to 131,072 points, four-lane vectors).
 #include "fft/fft_mixed_four.h"
+#include "fft/sse41_avx/fft_wide_kernels.h"
 
 extern "C"
 {

@@ -1,25 +1,13 @@
 // Class-5 mixed-radix kernels on separate real and imaginary arrays (nothing in the library calls them):
 // the shared split-array bodies over class 5's own bit reversal and permuted kernel, so the results are
 // the interleaved kernels' bits.
-#include "fft/fft_split_kernels.h"
+#include "fft/fft_split_body.h"
 #include "fft/sse41_avx/fft_wide_kernels.h"
 
 namespace vpk::VP_CLASS_NS::split
 {
-struct Eight
-{
-    static void bitrev(VpComplexF32* data, int32_t n, const int32_t* index)
-    {
-        vpk_fft_bitrev_inplace_c32_avx(data, n, index);
-    }
-    static void permuted(bool inverse, VpComplexF32* data, int32_t n, const float* tw, void* work)
-    {
-        if (inverse)
-            vpk_fft_mixed_radix_inverse_permuted_c32_avx(data, n, tw, work, 1);
-        else
-            vpk_fft_mixed_radix_forward_permuted_c32_avx(data, n, tw, work, 1);
-    }
-};
+using Eight = SplitKernels<vpk_fft_bitrev_inplace_c32_avx, vpk_fft_mixed_radix_forward_permuted_c32_avx,
+                           vpk_fft_mixed_radix_inverse_permuted_c32_avx>;
 } // namespace vpk::VP_CLASS_NS::split
 
 namespace split = vpk::VP_CLASS_NS::split;

@@ -1,89 +1,11 @@
-// The FFT kernel sets of processor classes 4 (four-lane vectors) and 5 (eight-lane vectors): their order
-// plan, their large-order tables and the builders that lay out their spec tables. Internal: not part of
-// vp.h.
+// The FFT kernel sets of processor classes 4 (four-lane vectors) and 5 (eight-lane vectors): the
+// declarations of their large-order tables, the builders that lay out their spec tables and their kernels
+// (their order plans are in fft_plans.h). Internal: not part of vp.h.
 #pragma once
 
 #include <cstdint>
 
 #include "fft/fft_kernels.h"
-
-namespace vpk::wide
-{
-namespace
-{
-// Complex orders of each kernel kind, the recombination form and the large-order splits of one class.
-struct Class4Plan
-{
-    static constexpr int32_t kLanes = 4;            // V: values per group of the split layout
-    static constexpr int32_t kSmallComplexMax = 5;  // unrolled complex kernels up to this order
-    static constexpr int32_t kMixedMax = 17;        // mixed-radix kernels above that, up to this order
-    static constexpr int32_t kFusedMax = kMixedMax; // all of them fused: no separate permuted order
-    static constexpr int32_t kPermutedOrder = -1;
-    static constexpr int32_t kLargeFrom = kMixedMax + 1;
-    static constexpr int32_t kTileFrom = 19;        // the large driver's bit reversal goes by square tiles
-    static constexpr int32_t kTileOrder = 6;        // of 2^6 x 2^6 values
-    static constexpr int32_t kMinTiledWork = 65536; // two tiles
-    // Out of place: the index kernel below the tiles, tiles read from the source up to kGatherFromSourceMax,
-    // above it the input copied first (in chunks of kCopyChunk values) and permuted in place.
-    static constexpr int32_t kIndexOutOfPlaceMax = kTileFrom - 1;
-    static constexpr int32_t kGatherFromSourceMax = 22;
-    static constexpr int64_t kCopyChunk = 8388608;       // 64 MiB
-    static constexpr int32_t kTwoLevelRealOrder = 21;    // first real order with two-level recombination
-    static constexpr bool kBlockedRecombination = false; // (re, im) pairs
-    static constexpr int32_t split(int32_t n) { return n <= 19 ? 4 : 8; }
-    static constexpr int32_t blockOrder(int32_t n) { return n <= 19 ? 10 : 14; }
-};
-
-struct Class5Plan
-{
-    static constexpr int32_t kLanes = 8;
-    static constexpr int32_t kSmallComplexMax = 6;
-    static constexpr int32_t kMixedMax = 18;
-    static constexpr int32_t kFusedMax = kMixedMax;
-    static constexpr int32_t kPermutedOrder = -1;
-    static constexpr int32_t kLargeFrom = kMixedMax + 1;
-    static constexpr int32_t kTileFrom = 19;
-    static constexpr int32_t kTileOrder = 6;
-    static constexpr int32_t kMinTiledWork = 65536;
-    static constexpr int32_t kIndexOutOfPlaceMax = kTileFrom - 1;
-    static constexpr int32_t kGatherFromSourceMax = 22;
-    static constexpr int64_t kCopyChunk = 8388608;
-    static constexpr int32_t kTwoLevelRealOrder = 19;
-    static constexpr bool kBlockedRecombination = false;
-    static constexpr int32_t split(int32_t n) { return n <= 22 ? 4 : 8; }
-    static constexpr int32_t blockOrder(int32_t n) { return n <= 22 ? 10 : 14; }
-};
-
-// Radix of every stage of the class-5 mixed-radix kernels after the first (radix-4, fused with the bit
-// reversal) one, for complex order n >= 4. Returns the number of stages written to radix[].
-inline int class5StagePlan(int32_t n, int32_t* radix)
-{
-    int count = 0;
-    for (int32_t off = 2; off < n;)
-    {
-        const int32_t left = n - off;
-        const bool eight = left == 3 || (left > 4 && off >= 3 && n <= 11) || (off == 4 && (n & 1) != 0);
-        radix[count++] = eight ? 8 : 4;
-        off += eight ? 3 : 2;
-    }
-    return count;
-}
-
-// Radix of every stage of the class-2/class-4 mixed-radix kernels after the first (radix-4) one: radix 4
-// while the bits still to merge are not a multiple of 3, then radix 8.
-inline int class4StagePlan(int32_t n, int32_t* radix)
-{
-    int count = 0;
-    for (int32_t left = n - 2; left > 0;)
-    {
-        const bool eight = left % 3 == 0;
-        radix[count++] = eight ? 8 : 4;
-        left -= eight ? 3 : 2;
-    }
-    return count;
-}
-} // namespace
-} // namespace vpk::wide
 
 extern "C"
 {

@@ -1,8 +1,8 @@
-// The FFT kernel sets of processor classes 2 and 3 (four-lane vectors): their order plans and the
-// declarations of their table builders, spec records and kernels. Both classes run the same algorithms
-// on the same table formats (but for the recombination twiddles' storage); they differ in the orders at
-// which each algorithm takes over. Code both classes run is compiled once, in _ssse3 objects; the class-3
-// entry points carry the _movbe tag. Internal: not part of vp.h.
+// The FFT kernel sets of processor classes 2 and 3 (four-lane vectors): the declarations of their table
+// builders, spec records and kernels (their order plans are in fft_plans.h). Both classes run the same
+// algorithms on the same table formats (but for the recombination twiddles' storage); they differ in the
+// orders at which each algorithm takes over. Code both classes run is compiled once, in _ssse3 objects; the
+// class-3 entry points carry the _movbe tag. Internal: not part of vp.h.
 #pragma once
 
 #include <cstdint>
@@ -13,49 +13,9 @@ namespace vpk::ssse3
 {
 namespace
 {
-// Complex orders of each kernel kind, the large-order splits and the recombination form of class 2.
-struct Class2Plan
-{
-    static constexpr int32_t kLanes = 4;           // values per group of the column twiddles
-    static constexpr int32_t kSmallComplexMax = 5; // unrolled complex kernels up to this order
-    static constexpr int32_t kFusedMax = 16;       // fused mixed-radix kernel for orders 6 .. kFusedMax
-    static constexpr int32_t kPermutedOrder = 17;  // separate bit reversal, then the permuted kernel
-    static constexpr int32_t kLargeFrom = 18;      // large-order driver from this order
-    static constexpr int32_t kTileFrom = 19;       // the driver's bit reversal goes by square tiles
-    static constexpr int32_t kTileOrder = 6;       // tiles of 2^6 x 2^6 values
-    static constexpr int32_t kTwoLevelRealOrder = 19;
-    static constexpr bool kBlockedRecombination = false; // (re, im) pairs
-    static constexpr int32_t kMinTiledWork = 65536;      // two tiles
-    static constexpr int32_t kGatherFromSourceMax = 21; // out of place: tiles read from the source up to here
-    static constexpr int64_t kCopyChunk = 4194304;      // values per copy call above that (32 MiB)
-    static constexpr int32_t kIndexOutOfPlaceMax = 18; // order 18 out of place: the out-of-place index kernel
-    static constexpr int32_t split(int32_t n) { return n <= 19 ? 4 : 8; }
-    static constexpr int32_t blockOrder(int32_t n) { return n <= 19 ? 10 : 14; }
-};
-
 // The header the class 2-3 records reserve ahead of their tables (the struct itself needs less); it is
 // cleared whole, and the first table starts right after it.
 inline constexpr int32_t kHeaderBytes = 136;
-
-struct Class3Plan
-{
-    static constexpr int32_t kLanes = 4;
-    static constexpr int32_t kSmallComplexMax = 5;
-    static constexpr int32_t kFusedMax = 14;
-    static constexpr int32_t kPermutedOrder = 15;
-    static constexpr int32_t kLargeFrom = 16;
-    static constexpr int32_t kTileFrom = 17;
-    static constexpr int32_t kTileOrder = 5;
-    static constexpr int32_t kTwoLevelRealOrder = 18;
-    static constexpr bool kBlockedRecombination = true; // blocks of four real parts, four imaginary parts
-    static constexpr int32_t kMinTiledWork = 16384;
-    static constexpr int32_t kGatherFromSourceMax = 18;
-    static constexpr int64_t kCopyChunk = 524288; // 4 MiB
-    // Its only order below the tiles (16) copies the input and permutes it in place.
-    static constexpr int32_t kIndexOutOfPlaceMax = kLargeFrom - 1;
-    static constexpr int32_t split(int32_t n) { return n <= 18 ? 4 : n <= 20 ? 6 : 8; }
-    static constexpr int32_t blockOrder(int32_t n) { return n <= 18 ? 10 : 14; }
-};
 } // namespace
 } // namespace vpk::ssse3
 

@@ -41,8 +41,8 @@ const WideClass kClass4{"class 4",
                         vpk_fft_mixed_radix_twiddles_ssse3,
                         vpk_fft_large_sizes_sse41,
                         vpk_fft_large_init_sse41,
-                        vpk::wide::Class4Plan::split,
-                        vpk::wide::Class4Plan::blockOrder};
+                        vpk::Class4Plan::split,
+                        vpk::Class4Plan::blockOrder};
 const WideClass kClass5{"class 5",
                         8,
                         18,
@@ -53,8 +53,8 @@ const WideClass kClass5{"class 5",
                         vpk_fft_mixed_radix_twiddles_avx,
                         vpk_fft_large_sizes_avx,
                         vpk_fft_large_init_avx,
-                        vpk::wide::Class5Plan::split,
-                        vpk::wide::Class5Plan::blockOrder};
+                        vpk::Class5Plan::split,
+                        vpk::Class5Plan::blockOrder};
 
 bool runnable(const WideClass& c)
 {
@@ -217,7 +217,7 @@ TEST(FftWideTables, Class5MixedRadixStagePlans)
     for (int32_t n = 7; n <= 18; ++n)
     {
         int32_t radix[16];
-        const int count = vpk::wide::class5StagePlan(n, radix);
+        const int count = vpk::class5StagePlan(n, radix);
         EXPECT_EQ(std::vector<int32_t>(radix, radix + count), plans[n - 7]) << "order " << n;
     }
 }
@@ -231,8 +231,7 @@ void checkMixedTable(const WideClass& c, int32_t n)
     float* end = c.mixed(n, sine.table, sine.sineOrder, buf.get());
     ASSERT_EQ(bytesBetween(buf.get(), end), static_cast<uintptr_t>(8 * count)) << c.name << " order " << n;
     int32_t radix[16];
-    const int stages =
-        c.lanes == 8 ? vpk::wide::class5StagePlan(n, radix) : vpk::wide::class4StagePlan(n, radix);
+    const int stages = c.lanes == 8 ? vpk::class5StagePlan(n, radix) : vpk::class4StagePlan(n, radix);
     const float* t = buf.get();
     int64_t span = 4;
     for (int s = 0; s < stages; ++s)
