@@ -68,10 +68,12 @@ function(kq_juce_library target)
   # The sanitizer pass checks our code: JUCE is left uninstrumented there (ASan and UBSan accept that), which
   # saves the costliest compiles of the pass. ThreadSanitizer needs every access instrumented, so its pass
   # keeps the flags.
+  # Uninstrumented, the framework is only the ground the checked code stands on there, so it compiles
+  # unoptimised too: a third less compile time, for a few seconds more in the editor's and host's tests.
   if(KQ_SANITIZE)
     get_target_property(options ${target} COMPILE_OPTIONS)
     list(REMOVE_ITEM options ${KQ_SANITIZE_COMPILE_OPTIONS})
-    set_property(TARGET ${target} PROPERTY COMPILE_OPTIONS ${options})
+    set_property(TARGET ${target} PROPERTY COMPILE_OPTIONS ${options} -O0)
   endif()
 endfunction()
 
