@@ -206,6 +206,10 @@ inline std::string classParamName(const ::testing::TestParamInfo<int>& info)
     return kClassNames[info.param];
 }
 
+// Whether all n bytes from p hold value. Out of line, in the optimised part of the test program: the guard
+// checks around every kernel call scan many bytes.
+bool bytesAre(const unsigned char* p, size_t n, unsigned char value);
+
 // Reads a value through a volatile so the compiler cannot fold special values.
 template <typename T> T runtime(T x)
 {

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -51,13 +52,9 @@ template <typename T> class Placed
     // Whether the bytes outside the first n elements still hold the guard pattern.
     bool untouchedOutside(size_t n) const
     {
-        for (size_t b = 0; b < bytes_.size(); ++b)
-        {
-            const bool inside = b >= shift_ + offset_ && b < shift_ + offset_ + n * sizeof(T);
-            if (!inside && b >= shift_ && bytes_[b] != kGuard)
-                return false;
-        }
-        return true;
+        const size_t begin = shift_ + offset_, end = std::min(begin + n * sizeof(T), bytes_.size());
+        return bytesAre(bytes_.data() + shift_, offset_, kGuard) &&
+               bytesAre(bytes_.data() + end, bytes_.size() - end, kGuard);
     }
 
   private:
