@@ -218,15 +218,7 @@ template <typename T> T runtime(T x)
 }
 
 // Uniform float32 values in [lo, hi) from a fixed seed, so every run sees the same data.
-inline std::vector<float> randomFloats(size_t n, uint32_t seed, float lo = -1.0f, float hi = 1.0f)
-{
-    std::mt19937 rng(seed);
-    std::uniform_real_distribution<float> dist(lo, hi);
-    std::vector<float> v(n);
-    for (auto& x : v)
-        x = dist(rng);
-    return v;
-}
+std::vector<float> randomFloats(size_t n, uint32_t seed, float lo = -1.0f, float hi = 1.0f);
 
 inline uint32_t bitsOf(float x)
 {

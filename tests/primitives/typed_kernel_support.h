@@ -39,14 +39,12 @@ template <typename T> class Placed
     }
     void fill(const std::vector<T>& v)
     {
-        for (size_t i = 0; i < v.size() && i < count_; ++i)
-            set(i, v[i]);
+        std::memcpy(start(), v.data(), sizeof(T) * std::min(v.size(), count_));
     }
     std::vector<T> values() const
     {
         std::vector<T> v(count_);
-        for (size_t i = 0; i < count_; ++i)
-            v[i] = get(i);
+        std::memcpy(static_cast<void*>(v.data()), bytes_.data() + shift_ + offset_, sizeof(T) * count_);
         return v;
     }
     // Whether the bytes outside the first n elements still hold the guard pattern.

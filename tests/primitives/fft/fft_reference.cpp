@@ -110,14 +110,15 @@ std::vector<CLD> referenceRealInverse(const std::vector<float>& half)
 }
 
 // sqrt(sum |got - want|^2 / sum |want|^2) over interleaved float pairs.
-double relativeRms(const float* got, const std::vector<CLD>& want)
+double relativeRms(const float* got, const std::vector<CLD>& want, long double f)
 {
     long double num = 0, den = 0;
     for (size_t k = 0; k < want.size(); ++k)
     {
-        const long double dr = got[2 * k] - want[k].real(), di = got[2 * k + 1] - want[k].imag();
+        const long double wr = want[k].real() * f, wi = want[k].imag() * f;
+        const long double dr = got[2 * k] - wr, di = got[2 * k + 1] - wi;
         num += dr * dr + di * di;
-        den += std::norm(want[k]);
+        den += wr * wr + wi * wi;
     }
     return den == 0 ? static_cast<double>(std::sqrt(num)) : static_cast<double>(std::sqrt(num / den));
 }

@@ -25,8 +25,8 @@ std::vector<CLD> referenceRealForward(const std::vector<float>& x);
 // imaginary parts of bins 0 and N/2 are ignored.
 std::vector<CLD> referenceRealInverse(const std::vector<float>& half);
 
-// sqrt(sum |got - want|^2 / sum |want|^2) over interleaved float pairs.
-double relativeRms(const float* got, const std::vector<CLD>& want);
+// sqrt(sum |got - f·want|^2 / sum |f·want|^2) over interleaved float pairs.
+double relativeRms(const float* got, const std::vector<CLD>& want, long double f = 1.0L);
 
 // The accuracy bound of a transform of 2^order points.
 inline double fftBound(int order)
