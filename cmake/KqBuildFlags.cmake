@@ -30,7 +30,8 @@ set(KQ_WARNINGS -Wall -Wextra)
 # compile time of instrumented -O1, for a few percent more run time; the sanitizers check unoptimised code as
 # closely). A library of the models and references that most of a program's run time goes through passes
 # OPTIMISED and keeps the build's -O1 under the sanitizers (the primitives' suites ran twice as long with
-# their references at -O0; with them optimised, their test bodies at -O0 cost little).
+# their references at -O0; with them optimised, the test bodies at -O0 add about a third to the run time and
+# save more than half of the compile time).
 function(kq_test_program target)
   cmake_parse_arguments(arg "OPTIMISED" "" "" ${ARGN})
   target_compile_options(${target} PRIVATE ${KQ_WARNINGS} $<$<CONFIG:Release>:-O1>)
