@@ -28,8 +28,10 @@ set(KQ_WARNINGS -Wall -Wextra)
 # while the optimised build compiles the tests' sources at -O1 (about a third less compile time than -O3; the
 # warnings that need the optimiser's analysis still come from there) and the sanitizer build at -O0 (half the
 # compile time of instrumented -O1, for a few percent more run time; the sanitizers check unoptimised code as
-# closely). A program whose own models and references are most of its run time passes OPTIMISED and keeps
-# the build's -O1 under the sanitizers (the primitives' tests run twice as long at -O0).
+# closely). A library of the models and references that most of a program's run time goes through passes
+# OPTIMISED and keeps the build's -O1 under the sanitizers (the primitives' suites ran twice as long with
+# their references at -O0; with them optimised, the test bodies at -O0 add about a third to the run time and
+# save more than half of the compile time).
 #
 # Every test file spends about two seconds on the same headers (GoogleTest and the standard library's
 # containers) before its own code: a test program parses them once, into a precompiled header (programs on

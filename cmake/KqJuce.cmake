@@ -80,9 +80,19 @@ endfunction()
 # Our sources that include JUCE's GUI and audio-processor headers spend most of their compile time parsing them:
 # targets with several such sources parse them once, into a precompiled header. JUCE's own module sources set
 # up their definitions before including them and compile without it.
+# A target compiled with the same options and definitions as one that has its header (the test programs among
+# themselves) passes REUSE_FROM and that target: one header fewer per configuration. Not across a plug-in's
+# identity definitions, which JUCE's headers test (the compiler would refuse the header and parse anew).
 function(kq_juce_precompiled_headers target)
-  target_precompile_headers(${target} PRIVATE <juce_gui_basics/juce_gui_basics.h>
-                                              <juce_audio_processors/juce_audio_processors.h>)
+  cmake_parse_arguments(arg "" "REUSE_FROM" "" ${ARGN})
+  if(arg_REUSE_FROM)
+    # The other target's header includes what kq_test_program gave this one.
+    set_property(TARGET ${target} PROPERTY PRECOMPILE_HEADERS "")
+    target_precompile_headers(${target} REUSE_FROM ${arg_REUSE_FROM})
+  else()
+    target_precompile_headers(${target} PRIVATE <juce_gui_basics/juce_gui_basics.h>
+                                                <juce_audio_processors/juce_audio_processors.h>)
+  endif()
   file(GLOB juce_module_sources ${JUCE_MODULES_DIR}/*/*.cpp)
   set_source_files_properties(${juce_module_sources} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
 endfunction()

@@ -32,8 +32,8 @@ run_suite build/release slow -DCMAKE_BUILD_TYPE=Release -DKQ_BENCHMARKS=OFF
 run_suite build/sanitize "slow|static" -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-g1 -O1" "-DCMAKE_C_FLAGS_DEBUG=-g1 -O1" \
   -DKQ_SANITIZE=ON -DKQ_BENCHMARKS=OFF
 # ThreadSanitizer: only the targets the concurrency tests need (the plug-in's brings JUCE, instrumented too).
-# -O1 is enough for ThreadSanitizer to keep the concurrency tests quick, and compiles the instrumented JUCE
-# modules in about 40 % less time than -O2.
+# -O1: every memory access is instrumented at any optimisation level, and the pass compiles in about a fifth
+# less time than at -O2; the concurrency tests run as fast.
 cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKQ_TSAN=ON -DKQ_BENCHMARKS=OFF \
   "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG" \
   > build/tsan.configure.log 2>&1 || { cat build/tsan.configure.log; exit 1; }

@@ -206,6 +206,10 @@ inline std::string classParamName(const ::testing::TestParamInfo<int>& info)
     return kClassNames[info.param];
 }
 
+// Whether all n bytes from p hold value. Out of line, in the optimised part of the test program: the guard
+// checks around every kernel call scan many bytes.
+bool bytesAre(const unsigned char* p, size_t n, unsigned char value);
+
 // Reads a value through a volatile so the compiler cannot fold special values.
 template <typename T> T runtime(T x)
 {
@@ -214,15 +218,7 @@ template <typename T> T runtime(T x)
 }
 
 // Uniform float32 values in [lo, hi) from a fixed seed, so every run sees the same data.
-inline std::vector<float> randomFloats(size_t n, uint32_t seed, float lo = -1.0f, float hi = 1.0f)
-{
-    std::mt19937 rng(seed);
-    std::uniform_real_distribution<float> dist(lo, hi);
-    std::vector<float> v(n);
-    for (auto& x : v)
-        x = dist(rng);
-    return v;
-}
+std::vector<float> randomFloats(size_t n, uint32_t seed, float lo = -1.0f, float hi = 1.0f);
 
 inline uint32_t bitsOf(float x)
 {

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -38,26 +39,20 @@ template <typename T> class Placed
     }
     void fill(const std::vector<T>& v)
     {
-        for (size_t i = 0; i < v.size() && i < count_; ++i)
-            set(i, v[i]);
+        std::memcpy(start(), v.data(), sizeof(T) * std::min(v.size(), count_));
     }
     std::vector<T> values() const
     {
         std::vector<T> v(count_);
-        for (size_t i = 0; i < count_; ++i)
-            v[i] = get(i);
+        std::memcpy(static_cast<void*>(v.data()), bytes_.data() + shift_ + offset_, sizeof(T) * count_);
         return v;
     }
     // Whether the bytes outside the first n elements still hold the guard pattern.
     bool untouchedOutside(size_t n) const
     {
-        for (size_t b = 0; b < bytes_.size(); ++b)
-        {
-            const bool inside = b >= shift_ + offset_ && b < shift_ + offset_ + n * sizeof(T);
-            if (!inside && b >= shift_ && bytes_[b] != kGuard)
-                return false;
-        }
-        return true;
+        const size_t begin = shift_ + offset_, end = std::min(begin + n * sizeof(T), bytes_.size());
+        return bytesAre(bytes_.data() + shift_, offset_, kGuard) &&
+               bytesAre(bytes_.data() + end, bytes_.size() - end, kGuard);
     }
 
   private:

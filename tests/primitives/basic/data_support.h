@@ -39,10 +39,10 @@ constexpr unsigned char kSentinel = 0xA5;
 inline bool untouchedAround(const unsigned char* begin, const unsigned char* end, const unsigned char* p,
                             size_t n)
 {
-    for (const unsigned char* q = begin; q < end; ++q)
-        if ((q < p || q >= p + n) && *q != kSentinel)
-            return false;
-    return true;
+    const unsigned char* before = std::clamp(p, begin, end);
+    const unsigned char* after = std::clamp(p + n, before, end);
+    return bytesAre(begin, static_cast<size_t>(before - begin), kSentinel) &&
+           bytesAre(after, static_cast<size_t>(end - after), kSentinel);
 }
 
 // Writes count elements of `pattern` (elementBytes each) at p through `op` and checks bytes in and around.

@@ -3,6 +3,7 @@
 // through memcpy), deterministic test data, and bitwise comparison.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -31,16 +32,11 @@ class PlacedFloats
         std::memcpy(&v, reinterpret_cast<const unsigned char*>(data_) + 4 * i, 4);
         return v;
     }
-    void fill(const std::vector<float>& v)
-    {
-        for (size_t i = 0; i < v.size() && i < count_; ++i)
-            set(i, v[i]);
-    }
+    void fill(const std::vector<float>& v) { std::memcpy(data_, v.data(), 4 * std::min(v.size(), count_)); }
     std::vector<float> values() const
     {
         std::vector<float> v(count_);
-        for (size_t i = 0; i < count_; ++i)
-            v[i] = get(i);
+        std::memcpy(v.data(), data_, 4 * count_);
         return v;
     }
 

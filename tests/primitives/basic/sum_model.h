@@ -1,5 +1,5 @@
 // The float32 sum's block step as a scalar model, shared by the suites of the float32 sum and of the typed
-// sums built on it.
+// sums built on it. Defined in sum_model.cpp, which stays optimised under the sanitizers.
 #pragma once
 
 #include <cstddef>
@@ -9,33 +9,5 @@ namespace vptest
 {
 // Sixteen float32 lanes over groups of 16, folded to four, then groups of 4, a pair, a single: the two
 // partial sums the block step leaves.
-inline void modelBlockStep(const std::vector<float>& x, size_t& i, size_t m, float partial[2])
-{
-    float s[4] = {0, 0, 0, 0};
-    if (m >= 16)
-    {
-        float a[4][4] = {};
-        for (; m >= 16; m -= 16, i += 16)
-            for (int k = 0; k < 4; ++k)
-                for (int j = 0; j < 4; ++j)
-                    a[k][j] += x[i + 4 * k + j];
-        for (int j = 0; j < 4; ++j)
-            s[j] = (a[0][j] + a[2][j]) + (a[1][j] + a[3][j]);
-    }
-    for (size_t quads = m / 4; quads > 0; --quads, i += 4)
-        for (int j = 0; j < 4; ++j)
-            s[j] += x[i + j];
-    m %= 4;
-    if (m >= 2)
-    {
-        s[0] += x[i];
-        s[1] += x[i + 1];
-        i += 2;
-        m -= 2;
-    }
-    if (m == 1)
-        s[0] += x[i++];
-    partial[0] = s[0] + s[2];
-    partial[1] = s[1] + s[3];
-}
+void modelBlockStep(const std::vector<float>& x, size_t& i, size_t m, float partial[2]);
 } // namespace vptest

@@ -128,14 +128,6 @@ const Case& referenceCase(bool real, int order)
     return cache.emplace(std::make_pair(real, order), std::move(c)).first->second;
 }
 
-std::vector<CLD> scaled(const std::vector<CLD>& v, long double f)
-{
-    std::vector<CLD> out(v);
-    for (auto& x : out)
-        x *= f;
-    return out;
-}
-
 // Checks forward and inverse of one record against the reference.
 void checkAccuracy(bool real, int order, int flag)
 {
@@ -149,7 +141,7 @@ void checkAccuracy(bool real, int order, int flag)
 
     Floats out(real ? n + 2 : 2 * n);
     ASSERT_EQ(forward(real, c.fwdIn.data(), out.data(), s.spec, s.workBuffer()), VP_OK);
-    EXPECT_LT(vptest::relativeRms(out.data(), scaled(c.fwdOut, fScale)), vptest::fftBound(order));
+    EXPECT_LT(vptest::relativeRms(out.data(), c.fwdOut, fScale), vptest::fftBound(order));
     if (real)
     {
         EXPECT_EQ(vptest::bitsOf(out[1]), 0u);
@@ -164,10 +156,10 @@ void checkAccuracy(bool real, int order, int flag)
         std::vector<float> pairs(2 * n);
         for (size_t i = 0; i < n; ++i)
             pairs[2 * i] = back[i];
-        EXPECT_LT(vptest::relativeRms(pairs.data(), scaled(c.invOut, iScale)), vptest::fftBound(order));
+        EXPECT_LT(vptest::relativeRms(pairs.data(), c.invOut, iScale), vptest::fftBound(order));
     }
     else
-        EXPECT_LT(vptest::relativeRms(back.data(), scaled(c.invOut, iScale)), vptest::fftBound(order));
+        EXPECT_LT(vptest::relativeRms(back.data(), c.invOut, iScale), vptest::fftBound(order));
 }
 
 constexpr int kFlags[4] = {VP_FFT_SCALE_FORWARD, VP_FFT_SCALE_INVERSE, VP_FFT_SCALE_SQRT, VP_FFT_SCALE_NONE};

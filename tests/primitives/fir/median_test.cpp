@@ -33,12 +33,11 @@ std::vector<float> modelMedian(const std::vector<float>& x, int m)
 {
     const int n = static_cast<int>(x.size());
     const int b = (m & 1) != 0 ? m : m - 1, k = (b - 1) / 2;
-    std::vector<float> y = x;
+    std::vector<float> y = x, w(static_cast<size_t>(b));
     for (int i = 1; i < n - 1; ++i)
     {
-        std::vector<float> w;
         for (int d = -k; d <= k; ++d)
-            w.push_back(x[std::clamp(i + d, 0, n - 1)]);
+            w[static_cast<size_t>(d + k)] = x[std::clamp(i + d, 0, n - 1)];
         std::sort(w.begin(), w.end(), lessNanLast);
         y[i] = w[k];
     }

@@ -93,12 +93,11 @@ template <typename T> Kernel<T> kernel(int cls, int window)
 template <typename T> std::vector<T> modelMedian(const std::vector<T>& x, int b)
 {
     const int n = static_cast<int>(x.size()), k = (b - 1) / 2;
-    std::vector<T> y = x;
+    std::vector<T> y = x, w(static_cast<size_t>(2 * k + 1));
     for (int i = 1; i < n - 1; ++i)
     {
-        std::vector<T> w;
         for (int d = -k; d <= k; ++d)
-            w.push_back(x[std::clamp(i + d, 0, n - 1)]);
+            w[static_cast<size_t>(d + k)] = x[std::clamp(i + d, 0, n - 1)];
         std::sort(w.begin(), w.end());
         y[i] = w[k];
     }
@@ -250,10 +249,12 @@ template <typename T> void checkAllLayouts(int cls)
                 ASSERT_TRUE(sameBits(at, want))
                     << "padded, window " << window << " n " << n << " offset " << off;
                 const auto* first = reinterpret_cast<unsigned char*>(at);
-                for (const unsigned char* p = padded.data(); p < first; ++p)
-                    ASSERT_EQ(*p, 0xA5) << "byte before the array written, n " << n;
-                for (const unsigned char* p = first + n * sizeof(T); p < padded.data() + padded.size(); ++p)
-                    ASSERT_EQ(*p, 0xA5) << "byte after the array written, n " << n;
+                const auto* last = first + n * sizeof(T);
+                ASSERT_TRUE(vptest::bytesAre(padded.data(), static_cast<size_t>(first - padded.data()), 0xA5))
+                    << "byte before the array written, n " << n;
+                ASSERT_TRUE(
+                    vptest::bytesAre(last, static_cast<size_t>(padded.data() + padded.size() - last), 0xA5))
+                    << "byte after the array written, n " << n;
             }
     }
 }

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/mman.h>
 #include <unistd.h>
-#include <xmmintrin.h>
+#include <emmintrin.h>
 
 #include <cfloat>
 #include <cmath>
@@ -112,13 +112,10 @@ void expectElementRule(const std::vector<T>& input, const std::function<void(con
                             << show(x[static_cast<size_t>(i)]) << " got " << show(got) << " want "
                             << show(want);
                     }
-                    for (size_t b = 0; b < bytes; ++b)
-                    {
-                        if (b < guard + dstOff || b >= guard + dstOff + static_cast<size_t>(n) * sizeof(T))
-                        {
-                            ASSERT_EQ(dstBase[b], 0xA5) << "byte outside the destination written, n " << n;
-                        }
-                    }
+                    const size_t end = guard + dstOff + static_cast<size_t>(n) * sizeof(T);
+                    ASSERT_TRUE(vptest::bytesAre(dstBase, guard + dstOff, 0xA5) &&
+                                vptest::bytesAre(dstBase + end, bytes - end, 0xA5))
+                        << "byte outside the destination written, n " << n;
                 }
             }
 }
@@ -171,13 +168,24 @@ std::vector<int32_t> s32Inputs()
 }
 
 // Element-first choices: the level wins when the comparison fails (equal values, NaN).
-template <typename T> T minFirst(T x, T l)
+// x < l ? x : l and x > l ? x : l as the processor's min and max instructions compute them: under
+// denormals-are-zero they return a denormal x flushed, which a compare and branch would pass unchanged (and
+// the compiler picks one or the other by optimisation level).
+inline float minFirst(float x, float l)
 {
-    return x < l ? x : l;
+    return _mm_cvtss_f32(_mm_min_ss(_mm_set_ss(x), _mm_set_ss(l)));
 }
-template <typename T> T maxFirst(T x, T l)
+inline float maxFirst(float x, float l)
 {
-    return x > l ? x : l;
+    return _mm_cvtss_f32(_mm_max_ss(_mm_set_ss(x), _mm_set_ss(l)));
+}
+inline double minFirst(double x, double l)
+{
+    return _mm_cvtsd_f64(_mm_min_sd(_mm_set_sd(x), _mm_set_sd(l)));
+}
+inline double maxFirst(double x, double l)
+{
+    return _mm_cvtsd_f64(_mm_max_sd(_mm_set_sd(x), _mm_set_sd(l)));
 }
 
 TEST_P(MathThresholdKernels, ClampsToALevel)
