@@ -87,7 +87,7 @@ function(kq_juce_precompiled_headers target)
   cmake_parse_arguments(arg "" "REUSE_FROM" "" ${ARGN})
   if(arg_REUSE_FROM)
     # The other target's header includes what kq_test_program gave this one.
-    set_property(TARGET ${target} PROPERTY PRECOMPILE_HEADERS "")
+    set_property(TARGET ${target} PROPERTY PRECOMPILE_HEADERS)
     target_precompile_headers(${target} REUSE_FROM ${arg_REUSE_FROM})
   else()
     target_precompile_headers(${target} PRIVATE <juce_gui_basics/juce_gui_basics.h>
