@@ -1,9 +1,9 @@
 #include "dsp/signal/usable_samples.h"
+#include "signal/signal_test_support.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <initializer_list>
 #include <limits>
 
 namespace kelm::audio
@@ -47,21 +47,6 @@ TEST(UsableSamplesTest, SilencesWhatIsNotFiniteOrBeyondTheLimitAndKeepsTheRest)
     }
 }
 
-// Signals of the given channels.
-Signal<float> signalOf(std::initializer_list<std::initializer_list<float>> channels)
-{
-    Signal<float> s(static_cast<int>(channels.size()), static_cast<int>(channels.begin()->size()));
-    int ch = 0;
-    for (const auto& samples : channels)
-    {
-        int i = 0;
-        for (float v : samples)
-            s[ch][i++] = v;
-        ++ch;
-    }
-    return s;
-}
-
 TEST(UsableSamplesTest, PeakFindsEveryNonFiniteSampleWhereverItLies)
 {
     const float nan = std::numeric_limits<float>::quiet_NaN();
@@ -83,12 +68,12 @@ TEST(UsableSamplesTest, PeakFindsEveryNonFiniteSampleWhereverItLies)
     // Finite blocks: the largest magnitude, sign and subnormals included; usable up to the limit.
     const float largest = std::numeric_limits<float>::max();
     const float tiny = std::numeric_limits<float>::denorm_min();
-    EXPECT_EQ(peakMagnitude(signalOf({{-0.0f, tiny, -2.0f * tiny}})), 2.0f * tiny);
-    EXPECT_EQ(peakMagnitude(signalOf({{1.0f, -largest}, {0.5f, 3.0f}})), largest);
-    EXPECT_EQ(peakMagnitude(signalOf({{-0.0f}})), 0.0f);
+    EXPECT_EQ(peakMagnitude(test::makeSignal({{-0.0f, tiny, -2.0f * tiny}})), 2.0f * tiny);
+    EXPECT_EQ(peakMagnitude(test::makeSignal({{1.0f, -largest}, {0.5f, 3.0f}})), largest);
+    EXPECT_EQ(peakMagnitude(test::makeSignal({{-0.0f}})), 0.0f);
     EXPECT_EQ(peakMagnitude(Signal<float>(2, 0)), 0.0f);
-    EXPECT_TRUE(allUsable(signalOf({{0.5f, -maxUsableMagnitude}})));
-    EXPECT_FALSE(allUsable(signalOf({{0.5f}, {-std::nextafter(maxUsableMagnitude, inf)}})));
+    EXPECT_TRUE(allUsable(test::makeSignal({{0.5f, -maxUsableMagnitude}})));
+    EXPECT_FALSE(allUsable(test::makeSignal({{0.5f}, {-std::nextafter(maxUsableMagnitude, inf)}})));
 }
 
 } // namespace kelm::audio
