@@ -158,11 +158,6 @@ EarlyReflectionBuilder::buildUnfiltered(const EarlyReflectionSettings& settings,
         longestDelay = std::max(longestDelay, tap.delayMs);
     }
 
-    std::vector<Signal<float>> responses;
-    responses.reserve(static_cast<size_t>(numOutputs));
-    for (int j = 0; j < numOutputs; ++j)
-        responses.emplace_back(numInputs, length, 0.0f);
-
     // Decay per millisecond: the reverberation time's, and the early-reflection level spread over the longest
     // delay so that the last tap does not depend on that level (above its -24 dB floor).
     const float q = std::pow(1000.0f, -1.0f / (1000.0f * settings.reverbTime));
@@ -170,31 +165,39 @@ EarlyReflectionBuilder::buildUnfiltered(const EarlyReflectionSettings& settings,
     const float r = std::pow(10.0f, -floorLevel / 20.0f);
     const float decay = std::pow(r, 1.0f / (c * longestDelay)) * q;
 
+    // One response channel at a time, cleared and then given its bursts in tap order: the channel stays in the
+    // cache while its bursts are added, where clearing every channel first and then visiting each of them once
+    // per tap runs through all of the responses' memory for every tap.
+    std::vector<Signal<float>> responses;
+    responses.reserve(static_cast<size_t>(numOutputs));
+    for (int j = 0; j < numOutputs; ++j)
+        responses.emplace_back(numInputs, length);
     const std::vector<Signal<float>>& burstsOfTaps = bursts(settings, input, output);
     for (int i = 0; i < numInputs; ++i)
     {
         const SpeakerPosition& from = input.speakers[static_cast<size_t>(i)];
-        for (std::size_t t = 0; t < taps.size(); ++t)
+        for (int j = 0; j < numOutputs; ++j)
         {
-            const EarlyReflectionTap& tap = taps[t];
-            const Signal<float>& burst = burstsOfTaps[static_cast<size_t>(i) * taps.size() + t];
-            const int burstLength = burst.numSamples;
-            for (int j = 0; j < numOutputs; ++j)
+            float* response = responses[static_cast<size_t>(j)][i];
+            vp_zero_f32(response, length);
+            const SpeakerPosition& to = output.speakers[static_cast<size_t>(j)];
+            if (!takesReflections(from) || !takesReflections(to))
+                continue;
+            const float e = std::fabs(to.y - from.y) / 2.0f;
+            for (std::size_t t = 0; t < taps.size(); ++t)
             {
-                const SpeakerPosition& to = output.speakers[static_cast<size_t>(j)];
-                const float e = std::fabs(to.y - from.y) / 2.0f;
+                const EarlyReflectionTap& tap = taps[t];
+                const Signal<float>& burst = burstsOfTaps[static_cast<size_t>(i) * taps.size() + t];
                 const int position =
                     static_cast<int>(static_cast<double>(((e * spread) * c + c * tap.delayMs) * 0.001f) * fs);
                 const float gain =
                     std::pow(10.0f, (e * 6.0f) / -20.0f) *
                     ((std::pow(decay, c * tap.delayMs) * 0.01f) * std::pow(10.0f, tap.levelDb / 20.0f));
-                if (!takesReflections(from) || !takesReflections(to))
-                    continue;
                 // In range a burst ends on the last sample at the latest; the clamp guards stray coordinates.
-                const int count = std::min(burstLength, length - position);
+                const int count = std::min(burst.numSamples, length - position);
                 if (position < 0 || count < 1)
                     continue;
-                addScaled(burst[j], gain, responses[static_cast<size_t>(j)][i] + position, count);
+                addScaled(burst[j], gain, response + position, count);
             }
         }
     }
