@@ -289,14 +289,17 @@ EarlyReflectionBuilder::build(const EarlyReflectionSettings& settings, const Cha
             if (!useFrames && !makeFrames)
             {
                 fir.filter(unfiltered[static_cast<std::size_t>(j)][ch], frameLength, filtered[ch]);
-                continue;
             }
-            CentredFir::Frames& channelFrames = frames[static_cast<std::size_t>(j * numInputs + ch)];
-            if (makeFrames)
-                fir.transform(unfiltered[static_cast<std::size_t>(j)][ch], frameLength, channelFrames);
-            fir.filter(channelFrames, filtered[ch]);
+            else
+            {
+                CentredFir::Frames& channelFrames = frames[static_cast<std::size_t>(j * numInputs + ch)];
+                if (makeFrames)
+                    fir.transform(unfiltered[static_cast<std::size_t>(j)][ch], frameLength, channelFrames);
+                fir.filter(channelFrames, filtered[ch]);
+            }
+            // The level while the channel is still in the cache.
+            vp_mul_scalar_inplace_f32(level, filtered[ch], frameLength);
         }
-        filtered *= level;
         responses.push_back(filtered);
     }
     if (makeFrames)
