@@ -127,9 +127,11 @@ const std::vector<Signal<float>>& EarlyReflectionBuilder::bursts(const EarlyRefl
     return burstSet;
 }
 
+template <typename ChannelDone>
 std::optional<std::vector<Signal<float>>>
 EarlyReflectionBuilder::buildUnfiltered(const EarlyReflectionSettings& settings,
-                                        const ChannelConfiguration& input, const ChannelConfiguration& output)
+                                        const ChannelConfiguration& input, const ChannelConfiguration& output,
+                                        ChannelDone&& channelDone)
 {
     const std::span<const EarlyReflectionTap> taps = earlyReflectionModelTaps(settings.erType);
     if (taps.size() < 2)
@@ -165,26 +167,25 @@ EarlyReflectionBuilder::buildUnfiltered(const EarlyReflectionSettings& settings,
     const float r = std::pow(10.0f, -floorLevel / 20.0f);
     const float decay = std::pow(r, 1.0f / (c * longestDelay)) * q;
 
-    // One response channel at a time, cleared and then given its bursts in tap order: the channel stays in the
-    // cache while its bursts are added, where clearing every channel first and then visiting each of them once
-    // per tap runs through all of the responses' memory for every tap.
+    // One response channel at a time, cleared and then given its bursts in tap order, and handed to
+    // channelDone once complete: the channel stays in the cache while its bursts are added and while the
+    // caller uses it, where clearing every channel first and then visiting each of them once per tap runs
+    // through all of the responses' memory for every tap.
     std::vector<Signal<float>> responses;
     responses.reserve(static_cast<size_t>(numOutputs));
     for (int j = 0; j < numOutputs; ++j)
         responses.emplace_back(numInputs, length);
     const std::vector<Signal<float>>& burstsOfTaps = bursts(settings, input, output);
-    for (int i = 0; i < numInputs; ++i)
+    for (int j = 0; j < numOutputs; ++j)
     {
-        const SpeakerPosition& from = input.speakers[static_cast<size_t>(i)];
-        for (int j = 0; j < numOutputs; ++j)
+        const SpeakerPosition& to = output.speakers[static_cast<size_t>(j)];
+        for (int i = 0; i < numInputs; ++i)
         {
+            const SpeakerPosition& from = input.speakers[static_cast<size_t>(i)];
             float* response = responses[static_cast<size_t>(j)][i];
             vp_zero_f32(response, length);
-            const SpeakerPosition& to = output.speakers[static_cast<size_t>(j)];
-            if (!takesReflections(from) || !takesReflections(to))
-                continue;
             const float e = std::fabs(to.y - from.y) / 2.0f;
-            for (std::size_t t = 0; t < taps.size(); ++t)
+            for (std::size_t t = 0; t < taps.size() && takesReflections(from) && takesReflections(to); ++t)
             {
                 const EarlyReflectionTap& tap = taps[t];
                 const Signal<float>& burst = burstsOfTaps[static_cast<size_t>(i) * taps.size() + t];
@@ -199,9 +200,17 @@ EarlyReflectionBuilder::buildUnfiltered(const EarlyReflectionSettings& settings,
                     continue;
                 addScaled(burst[j], gain, response + position, count);
             }
+            channelDone(j, i, static_cast<const float*>(response), length);
         }
     }
     return responses;
+}
+
+std::optional<std::vector<Signal<float>>>
+EarlyReflectionBuilder::buildUnfiltered(const EarlyReflectionSettings& settings,
+                                        const ChannelConfiguration& input, const ChannelConfiguration& output)
+{
+    return buildUnfiltered(settings, input, output, [](int, int, const float*, int) {});
 }
 
 int earlyReflectionFirLength(double sampleRate)
@@ -257,11 +266,24 @@ EarlyReflectionBuilder::build(const EarlyReflectionSettings& settings, const Cha
     // that no later build uses would only cost memory traffic.
     const int numInputs = input.numChannels;
     const int numOutputs = output.numChannels;
-    const bool again = unfilteredCurrent(settings, input, output);
-    if (!again)
+    // The full level, without the floor the decay uses.
+    const float level = std::pow(10.0f, settings.erLevel / 20.0f);
+    std::vector<Signal<float>> responses;
+    responses.reserve(static_cast<std::size_t>(numOutputs));
+    if (!unfilteredCurrent(settings, input, output))
     {
+        // Each channel is filtered as soon as it is complete, while it is still in the cache.
         haveUnfiltered = haveFrames = false;
-        std::optional<std::vector<Signal<float>>> built = buildUnfiltered(settings, input, output);
+        std::optional<std::vector<Signal<float>>> built = buildUnfiltered(
+            settings, input, output,
+            [&](int j, int i, const float* response, int length)
+            {
+                if (i == 0)
+                    responses.emplace_back(numInputs, length);
+                float* filtered = responses[static_cast<std::size_t>(j)][i];
+                fir.filter(response, length, filtered);
+                vp_mul_scalar_inplace_f32(level, filtered, length);
+            });
         if (!built)
             return built;
         unfiltered = std::move(*built);
@@ -271,32 +293,24 @@ EarlyReflectionBuilder::build(const EarlyReflectionSettings& settings, const Cha
         unfilteredSettings = settings;
         unfilteredInput = input;
         unfilteredOutput = output;
+        // Without input channels no channel was handed over, but every output still has its (empty) response.
+        while (responses.size() < static_cast<std::size_t>(numOutputs))
+            responses.emplace_back(numInputs, frameLength);
+        return responses;
     }
-    const bool useFrames = again && framesFit();
-    const bool makeFrames = again && !useFrames;
+
+    const bool makeFrames = !framesFit();
     if (makeFrames && frames.size() < frameCount)
         frames.resize(frameCount);
-
-    // The full level, without the floor the decay uses.
-    const float level = std::pow(10.0f, settings.erLevel / 20.0f);
-    std::vector<Signal<float>> responses;
-    responses.reserve(static_cast<std::size_t>(numOutputs));
     for (int j = 0; j < numOutputs; ++j)
     {
         Signal<float> filtered(numInputs, frameLength);
         for (int ch = 0; ch < numInputs; ++ch)
         {
-            if (!useFrames && !makeFrames)
-            {
-                fir.filter(unfiltered[static_cast<std::size_t>(j)][ch], frameLength, filtered[ch]);
-            }
-            else
-            {
-                CentredFir::Frames& channelFrames = frames[static_cast<std::size_t>(j * numInputs + ch)];
-                if (makeFrames)
-                    fir.transform(unfiltered[static_cast<std::size_t>(j)][ch], frameLength, channelFrames);
-                fir.filter(channelFrames, filtered[ch]);
-            }
+            CentredFir::Frames& channelFrames = frames[static_cast<std::size_t>(j * numInputs + ch)];
+            if (makeFrames)
+                fir.transform(unfiltered[static_cast<std::size_t>(j)][ch], frameLength, channelFrames);
+            fir.filter(channelFrames, filtered[ch]);
             // The level while the channel is still in the cache.
             vp_mul_scalar_inplace_f32(level, filtered[ch], frameLength);
         }

@@ -56,6 +56,13 @@ class EarlyReflectionBuilder
                                                               const ChannelConfiguration& output);
 
   private:
+    // buildUnfiltered that hands each response channel to channelDone(output, input, samples, length) as soon
+    // as it is complete, output by output.
+    template <typename ChannelDone>
+    std::optional<std::vector<Signal<float>>> buildUnfiltered(const EarlyReflectionSettings& settings,
+                                                              const ChannelConfiguration& input,
+                                                              const ChannelConfiguration& output,
+                                                              ChannelDone&& channelDone);
     // The bursts of every input speaker and tap of the model, input-major, drawn again only when the model,
     // the room size or a configuration changed.
     const std::vector<Signal<float>>& bursts(const EarlyReflectionSettings& settings,
