@@ -128,14 +128,13 @@ const std::vector<Signal<float>>& EarlyReflectionBuilder::bursts(const EarlyRefl
 }
 
 template <typename ChannelDone>
-std::optional<std::vector<Signal<float>>>
-EarlyReflectionBuilder::buildUnfiltered(const EarlyReflectionSettings& settings,
-                                        const ChannelConfiguration& input, const ChannelConfiguration& output,
-                                        ChannelDone&& channelDone)
+int EarlyReflectionBuilder::forEachUnfilteredChannel(const EarlyReflectionSettings& settings,
+                                                     const ChannelConfiguration& input,
+                                                     const ChannelConfiguration& output, ChannelDone&& channelDone)
 {
     const std::span<const EarlyReflectionTap> taps = earlyReflectionModelTaps(settings.erType);
     if (taps.size() < 2)
-        return std::nullopt;
+        return -1;
 
     const double fs = input.sampleRate;
     const int numInputs = input.numChannels;
@@ -167,14 +166,11 @@ EarlyReflectionBuilder::buildUnfiltered(const EarlyReflectionSettings& settings,
     const float r = std::pow(10.0f, -floorLevel / 20.0f);
     const float decay = std::pow(r, 1.0f / (c * longestDelay)) * q;
 
-    // One response channel at a time, cleared and then given its bursts in tap order, and handed to
-    // channelDone once complete: the channel stays in the cache while its bursts are added and while the
-    // caller uses it, where clearing every channel first and then visiting each of them once per tap runs
-    // through all of the responses' memory for every tap.
-    std::vector<Signal<float>> responses;
-    responses.reserve(static_cast<size_t>(numOutputs));
-    for (int j = 0; j < numOutputs; ++j)
-        responses.emplace_back(numInputs, length);
+    // One response channel at a time, cleared and then given its bursts in tap order: the channel stays in the
+    // cache while its bursts are added and while the caller uses it, where building every channel first would
+    // run through megabytes at 8 x 8, once for every tap.
+    channelScratch.reserve(static_cast<std::size_t>(length));
+    float* response = channelScratch.data();
     const std::vector<Signal<float>>& burstsOfTaps = bursts(settings, input, output);
     for (int j = 0; j < numOutputs; ++j)
     {
@@ -182,7 +178,6 @@ EarlyReflectionBuilder::buildUnfiltered(const EarlyReflectionSettings& settings,
         for (int i = 0; i < numInputs; ++i)
         {
             const SpeakerPosition& from = input.speakers[static_cast<size_t>(i)];
-            float* response = responses[static_cast<size_t>(j)][i];
             vp_zero_f32(response, length);
             const float e = std::fabs(to.y - from.y) / 2.0f;
             for (std::size_t t = 0; t < taps.size() && takesReflections(from) && takesReflections(to); ++t)
@@ -203,14 +198,27 @@ EarlyReflectionBuilder::buildUnfiltered(const EarlyReflectionSettings& settings,
             channelDone(j, i, static_cast<const float*>(response), length);
         }
     }
-    return responses;
+    return length;
 }
 
 std::optional<std::vector<Signal<float>>>
 EarlyReflectionBuilder::buildUnfiltered(const EarlyReflectionSettings& settings,
                                         const ChannelConfiguration& input, const ChannelConfiguration& output)
 {
-    return buildUnfiltered(settings, input, output, [](int, int, const float*, int) {});
+    std::vector<Signal<float>> responses;
+    const int length = forEachUnfilteredChannel(settings, input, output,
+                                                [&](int j, int i, const float* response, int count)
+                                                {
+                                                    if (i == 0)
+                                                        responses.emplace_back(input.numChannels, count);
+                                                    vp_copy_f32(response, responses[static_cast<size_t>(j)][i],
+                                                                count);
+                                                });
+    if (length < 0)
+        return std::nullopt;
+    while (responses.size() < static_cast<size_t>(output.numChannels))
+        responses.emplace_back(input.numChannels, length);
+    return responses;
 }
 
 int earlyReflectionFirLength(double sampleRate)
@@ -232,14 +240,14 @@ void EarlyReflectionBuilder::setPostEqualizer(const PostEqualizerSettings& setti
     firRate = sampleRate;
 }
 
-bool EarlyReflectionBuilder::unfilteredCurrent(const EarlyReflectionSettings& settings,
-                                               const ChannelConfiguration& input,
-                                               const ChannelConfiguration& output) const
+bool EarlyReflectionBuilder::responsesCurrent(const EarlyReflectionSettings& settings,
+                                              const ChannelConfiguration& input,
+                                              const ChannelConfiguration& output) const
 {
-    return haveUnfiltered && unfilteredSettings.reverbTime == settings.reverbTime &&
-           unfilteredSettings.roomSize == settings.roomSize &&
-           unfilteredSettings.erLevel == settings.erLevel && unfilteredSettings.erType == settings.erType &&
-           sameConfiguration(unfilteredInput, input) && sameConfiguration(unfilteredOutput, output);
+    return haveResponses && responseSettings.reverbTime == settings.reverbTime &&
+           responseSettings.roomSize == settings.roomSize && responseSettings.erLevel == settings.erLevel &&
+           responseSettings.erType == settings.erType && sameConfiguration(responseInput, input) &&
+           sameConfiguration(responseOutput, output);
 }
 
 bool EarlyReflectionBuilder::framesFit() const
@@ -260,9 +268,9 @@ EarlyReflectionBuilder::build(const EarlyReflectionSettings& settings, const Cha
         return std::nullopt;
     setPostEqualizer(settings.postEq, input.sampleRate);
 
-    // The unfiltered responses depend on neither the post equaliser nor its FIR, so they are kept. A second
-    // build from them (a change of the post equaliser alone) also keeps their transformed frames, which the
-    // builds after it filter without transforming again; the first build filters directly, as keeping frames
+    // The unfiltered responses depend on neither the post equaliser nor its FIR. A second build of the same
+    // responses (a change of the post equaliser alone) keeps their transformed frames, which the builds after
+    // it filter without building or transforming again; the first build filters directly, as keeping frames
     // that no later build uses would only cost memory traffic.
     const int numInputs = input.numChannels;
     const int numOutputs = output.numChannels;
@@ -270,54 +278,62 @@ EarlyReflectionBuilder::build(const EarlyReflectionSettings& settings, const Cha
     const float level = std::pow(10.0f, settings.erLevel / 20.0f);
     std::vector<Signal<float>> responses;
     responses.reserve(static_cast<std::size_t>(numOutputs));
-    if (!unfilteredCurrent(settings, input, output))
+    const bool again = responsesCurrent(settings, input, output);
+    const bool useFrames = again && framesFit();
+    if (useFrames)
     {
-        // Each channel is filtered as soon as it is complete, while it is still in the cache.
-        haveUnfiltered = haveFrames = false;
-        std::optional<std::vector<Signal<float>>> built = buildUnfiltered(
-            settings, input, output,
-            [&](int j, int i, const float* response, int length)
+        for (int j = 0; j < numOutputs; ++j)
+        {
+            Signal<float> filtered(numInputs, frameLength);
+            for (int ch = 0; ch < numInputs; ++ch)
             {
-                if (i == 0)
-                    responses.emplace_back(numInputs, length);
-                float* filtered = responses[static_cast<std::size_t>(j)][i];
-                fir.filter(response, length, filtered);
-                vp_mul_scalar_inplace_f32(level, filtered, length);
-            });
-        if (!built)
-            return built;
-        unfiltered = std::move(*built);
-        frameLength = unfiltered.empty() ? 0 : unfiltered.front().numSamples;
-        frameCount = static_cast<std::size_t>(numOutputs) * static_cast<std::size_t>(numInputs);
-        haveUnfiltered = true;
-        unfilteredSettings = settings;
-        unfilteredInput = input;
-        unfilteredOutput = output;
-        // Without input channels no channel was handed over, but every output still has its (empty) response.
-        while (responses.size() < static_cast<std::size_t>(numOutputs))
-            responses.emplace_back(numInputs, frameLength);
+                fir.filter(frames[static_cast<std::size_t>(j * numInputs + ch)], filtered[ch]);
+                vp_mul_scalar_inplace_f32(level, filtered[ch], frameLength);
+            }
+            responses.push_back(filtered);
+        }
         return responses;
     }
 
-    const bool makeFrames = !framesFit();
-    if (makeFrames && frames.size() < frameCount)
-        frames.resize(frameCount);
-    for (int j = 0; j < numOutputs; ++j)
-    {
-        Signal<float> filtered(numInputs, frameLength);
-        for (int ch = 0; ch < numInputs; ++ch)
+    if (again)
+        frames.resize(std::max(frames.size(), frameCount));
+    else
+        haveResponses = haveFrames = false;
+    const int length = forEachUnfilteredChannel(
+        settings, input, output,
+        [&](int j, int i, const float* response, int count)
         {
-            CentredFir::Frames& channelFrames = frames[static_cast<std::size_t>(j * numInputs + ch)];
-            if (makeFrames)
-                fir.transform(unfiltered[static_cast<std::size_t>(j)][ch], frameLength, channelFrames);
-            fir.filter(channelFrames, filtered[ch]);
-            // The level while the channel is still in the cache.
-            vp_mul_scalar_inplace_f32(level, filtered[ch], frameLength);
-        }
-        responses.push_back(filtered);
-    }
-    if (makeFrames)
+            if (i == 0)
+                responses.emplace_back(numInputs, count);
+            float* filtered = responses[static_cast<std::size_t>(j)][i];
+            if (again)
+            {
+                CentredFir::Frames& channelFrames = frames[static_cast<std::size_t>(j * numInputs + i)];
+                fir.transform(response, count, channelFrames);
+                fir.filter(channelFrames, filtered);
+            }
+            else
+            {
+                fir.filter(response, count, filtered);
+            }
+            vp_mul_scalar_inplace_f32(level, filtered, count);
+        });
+    if (length < 0)
+        return std::nullopt;
+    // Without input channels no channel was handed over, but every output still has its (empty) response.
+    while (responses.size() < static_cast<std::size_t>(numOutputs))
+        responses.emplace_back(numInputs, length);
+    if (again)
+    {
         haveFrames = true;
+        return responses;
+    }
+    frameLength = length;
+    frameCount = static_cast<std::size_t>(numOutputs) * static_cast<std::size_t>(numInputs);
+    haveResponses = true;
+    responseSettings = settings;
+    responseInput = input;
+    responseOutput = output;
     return responses;
 }
 

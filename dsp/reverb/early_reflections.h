@@ -37,7 +37,8 @@ struct EarlyReflectionSettings
 // and sample rate (so a change of the level, the reverberation time or the post equaliser draws no noise),
 // the post equaliser's FIR with its spectrum for the last post-equaliser settings, and the transformed frames
 // of the last unfiltered responses (so a change of the post equaliser alone builds and transforms no
-// response again). One thread at a time.
+// response again). The unfiltered responses themselves are never kept whole: each channel is built in a
+// scratch buffer and used while it is in the cache. One thread at a time.
 class EarlyReflectionBuilder
 {
   public:
@@ -56,21 +57,20 @@ class EarlyReflectionBuilder
                                                               const ChannelConfiguration& output);
 
   private:
-    // buildUnfiltered that hands each response channel to channelDone(output, input, samples, length) as soon
-    // as it is complete, output by output.
+    // Builds each unfiltered response channel in turn, output by output, into one scratch buffer and hands it
+    // to channelDone(output, input, samples, length). Returns the responses' length, or -1 when erType names
+    // no model.
     template <typename ChannelDone>
-    std::optional<std::vector<Signal<float>>> buildUnfiltered(const EarlyReflectionSettings& settings,
-                                                              const ChannelConfiguration& input,
-                                                              const ChannelConfiguration& output,
-                                                              ChannelDone&& channelDone);
+    int forEachUnfilteredChannel(const EarlyReflectionSettings& settings, const ChannelConfiguration& input,
+                                 const ChannelConfiguration& output, ChannelDone&& channelDone);
     // The bursts of every input speaker and tap of the model, input-major, drawn again only when the model,
     // the room size or a configuration changed.
     const std::vector<Signal<float>>& bursts(const EarlyReflectionSettings& settings,
                                              const ChannelConfiguration& input,
                                              const ChannelConfiguration& output);
     void setPostEqualizer(const PostEqualizerSettings& settings, double sampleRate);
-    // Whether `unfiltered` holds the responses of these settings and layouts.
-    bool unfilteredCurrent(const EarlyReflectionSettings& settings, const ChannelConfiguration& input,
+    // Whether the last responses built (and the frames made of them) are those of these settings and layouts.
+    bool responsesCurrent(const EarlyReflectionSettings& settings, const ChannelConfiguration& input,
                            const ChannelConfiguration& output) const;
     // Whether `frames` hold those responses' frames for the current FIR.
     bool framesFit() const;
@@ -90,13 +90,13 @@ class EarlyReflectionBuilder
     RealFft firPlan;
     CentredFir fir;
 
-    // The last unfiltered responses and, output-major, one set of frames per response channel:
-    // frames[j x inputs + i]. Only the first frameCount are current.
-    bool haveUnfiltered = false;
-    EarlyReflectionSettings unfilteredSettings;
-    ChannelConfiguration unfilteredInput;
-    ChannelConfiguration unfilteredOutput;
-    std::vector<Signal<float>> unfiltered;
+    // The settings of the last responses built and, output-major, one set of frames of their unfiltered
+    // channels: frames[j x inputs + i]. Only the first frameCount are current.
+    bool haveResponses = false;
+    EarlyReflectionSettings responseSettings;
+    ChannelConfiguration responseInput;
+    ChannelConfiguration responseOutput;
+    AlignedBuffer<float> channelScratch;
     int frameLength = 0;
     std::size_t frameCount = 0;
     bool haveFrames = false;
