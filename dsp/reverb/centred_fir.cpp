@@ -58,7 +58,7 @@ void nonzeroRange(const float* signal, int count, int& first, int& last)
 
 } // namespace
 
-bool CentredFir::loadFrame(const float* signal, int count, int index, int first, int last)
+const float* CentredFir::loadFrame(const float* signal, int count, int index, int first, int last)
 {
     // Stream sample s is signal[s - block]; frame f covers the stream from f x block on, 2 x block samples.
     const int fftSize = 2 * block;
@@ -68,14 +68,17 @@ bool CentredFir::loadFrame(const float* signal, int count, int index, int first,
     const int scanFrom = std::max(from, first);
     const int scanTo = std::min(to, last + 1);
     if (scanTo <= scanFrom || allZero(signal + scanFrom, scanTo - scanFrom))
-        return false;
+        return nullptr;
+    // A frame inside the signal is transformed where it stands; only the ends need zeros around them.
+    if (from == start && to == start + fftSize)
+        return signal + start;
     float* frame = frameBuffer.data();
     if (from > start)
         vp_zero_f32(frame, from - start);
     vp_copy_f32(signal + from, frame + (from - start), to - from);
     if (start + fftSize > to)
         vp_zero_f32(frame + (to - start), start + fftSize - to);
-    return true;
+    return frame;
 }
 
 // Output sample t is stream output delay + t, and frame f yields the stream outputs f x block ..
@@ -115,12 +118,13 @@ void CentredFir::filter(const float* signal, int count, float* output)
         nonzeroRange(signal, count, first, last);
     for (int frame = firstFrameOf(); frame <= lastFrameOf(count); ++frame)
     {
-        if (silentTaps || !loadFrame(signal, count, frame, first, last))
+        const float* samples = silentTaps ? nullptr : loadFrame(signal, count, frame, first, last);
+        if (samples == nullptr)
         {
             zeroFrame(frame, count, output);
             continue;
         }
-        vp_fft_real_forward_f32(frameBuffer.data(), reinterpret_cast<float*>(frameSpectrum.data()), spec,
+        vp_fft_real_forward_f32(samples, reinterpret_cast<float*>(frameSpectrum.data()), spec,
                                 workBuffer.data());
         writeFrame(frameSpectrum.data(), frame, count, output);
     }
@@ -151,11 +155,12 @@ void CentredFir::transform(const float* signal, int count, Frames& frames)
     nonzeroRange(signal, count, first, last);
     for (int i = 0; i < numFrames; ++i)
     {
-        if (!loadFrame(signal, count, frames.firstFrame + i, first, last))
+        const float* samples = loadFrame(signal, count, frames.firstFrame + i, first, last);
+        if (samples == nullptr)
             continue;
         frames.loaded[static_cast<std::size_t>(i)] = 1;
         vp_fft_real_forward_f32(
-            frameBuffer.data(),
+            samples,
             reinterpret_cast<float*>(frames.spectra.data() + bins * static_cast<std::size_t>(i)), spec,
             workBuffer.data());
     }

@@ -55,9 +55,10 @@ class CentredFir
     void filter(const Frames& frames, float* output);
 
   private:
-    // Frame `index` of the stream into frameBuffer; false when it holds only zeros. [first, last] holds
-    // every nonzero sample of the signal (first > last: none).
-    bool loadFrame(const float* signal, int count, int index, int first, int last);
+    // The 2 x block samples of frame `index` of the stream: in place in the signal when the frame lies inside
+    // it, else in frameBuffer with the zeros around the signal; null when the frame holds only zeros.
+    // [first, last] holds every nonzero sample of the signal (first > last: none).
+    const float* loadFrame(const float* signal, int count, int index, int first, int last);
     // The output stretch of frame `index` from its spectrum, into output (the filtered signal's start).
     void writeFrame(const VpComplexF32* spectrum, int index, int count, float* output);
     void zeroFrame(int index, int count, float* output) const;
