@@ -83,19 +83,21 @@ const float* CentredFir::loadFrame(const float* signal, int count, int index, in
 
 // Output sample t is stream output delay + t, and frame f yields the stream outputs f x block ..
 // (f + 1) x block - 1.
-void CentredFir::zeroFrame(int index, int count, float* output) const
+void CentredFir::zeroFrame(int index, int count, float* output, float gain) const
 {
     const int delay = (firLength - 1) / 2;
     const int first = std::max(index * block, delay);
     const int end = std::min((index + 1) * block, delay + count);
     vp_zero_f32(output + (first - delay), end - first);
+    if (gain != 1.0f)
+        vp_mul_scalar_inplace_f32(gain, output + (first - delay), end - first);
 }
 
-void CentredFir::writeFrame(const VpComplexF32* spectrum, int index, int count, float* output)
+void CentredFir::writeFrame(const VpComplexF32* spectrum, int index, int count, float* output, float gain)
 {
     if (silentTaps)
     {
-        zeroFrame(index, count, output);
+        zeroFrame(index, count, output, gain);
         return;
     }
     const int delay = (firLength - 1) / 2;
@@ -106,9 +108,11 @@ void CentredFir::writeFrame(const VpComplexF32* spectrum, int index, int count, 
                             workBuffer.data());
     // The second half of the circular convolution is the linear one.
     vp_copy_f32(frameBuffer.data() + block + (first - index * block), output + (first - delay), end - first);
+    if (gain != 1.0f)
+        vp_mul_scalar_inplace_f32(gain, output + (first - delay), end - first);
 }
 
-void CentredFir::filter(const float* signal, int count, float* output)
+void CentredFir::filter(const float* signal, int count, float* output, float gain)
 {
     if (count <= 0)
         return;
@@ -121,12 +125,12 @@ void CentredFir::filter(const float* signal, int count, float* output)
         const float* samples = silentTaps ? nullptr : loadFrame(signal, count, frame, first, last);
         if (samples == nullptr)
         {
-            zeroFrame(frame, count, output);
+            zeroFrame(frame, count, output, gain);
             continue;
         }
         vp_fft_real_forward_f32(samples, reinterpret_cast<float*>(frameSpectrum.data()), spec,
                                 workBuffer.data());
-        writeFrame(frameSpectrum.data(), frame, count, output);
+        writeFrame(frameSpectrum.data(), frame, count, output, gain);
     }
 }
 
@@ -166,16 +170,16 @@ void CentredFir::transform(const float* signal, int count, Frames& frames)
     }
 }
 
-void CentredFir::filter(const Frames& frames, float* output)
+void CentredFir::filter(const Frames& frames, float* output, float gain)
 {
     const std::size_t bins = static_cast<std::size_t>(block) + 1;
     for (std::size_t i = 0; i < frames.loaded.size(); ++i)
     {
         const int frame = frames.firstFrame + static_cast<int>(i);
         if (frames.loaded[i] != 0)
-            writeFrame(frames.spectra.data() + bins * i, frame, frames.count, output);
+            writeFrame(frames.spectra.data() + bins * i, frame, frames.count, output, gain);
         else
-            zeroFrame(frame, frames.count, output);
+            zeroFrame(frame, frames.count, output, gain);
     }
 }
 

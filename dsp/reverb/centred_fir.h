@@ -28,8 +28,9 @@ class CentredFir
     // length >= 1 taps; a plan of the same size is kept.
     void setTaps(const float* taps, int length);
 
-    // count samples of signal filtered into output (count samples; not signal's storage).
-    void filter(const float* signal, int count, float* output);
+    // count samples of signal filtered into output (count samples; not signal's storage), each output sample
+    // then multiplied by gain as vp_mul_scalar_inplace_f32 multiplies (a gain of 1 leaves them as they are).
+    void filter(const float* signal, int count, float* output, float gain = 1.0f);
 
     // The transformed frames of one signal, for filtering it again by other taps of the same length without
     // transforming it again (the early reflections keep their unfiltered responses' frames while only the
@@ -52,16 +53,17 @@ class CentredFir
     // The frames of count samples of signal, for taps of this filter's length (setTaps first).
     void transform(const float* signal, int count, Frames& frames);
     // filter with the frames of the signal instead of the signal: the same output.
-    void filter(const Frames& frames, float* output);
+    void filter(const Frames& frames, float* output, float gain = 1.0f);
 
   private:
     // The 2 x block samples of frame `index` of the stream: in place in the signal when the frame lies inside
     // it, else in frameBuffer with the zeros around the signal; null when the frame holds only zeros.
     // [first, last] holds every nonzero sample of the signal (first > last: none).
     const float* loadFrame(const float* signal, int count, int index, int first, int last);
-    // The output stretch of frame `index` from its spectrum, into output (the filtered signal's start).
-    void writeFrame(const VpComplexF32* spectrum, int index, int count, float* output);
-    void zeroFrame(int index, int count, float* output) const;
+    // The output stretch of frame `index` from its spectrum, into output (the filtered signal's start), times
+    // gain while it is in the cache.
+    void writeFrame(const VpComplexF32* spectrum, int index, int count, float* output, float gain);
+    void zeroFrame(int index, int count, float* output, float gain) const;
     int firstFrameOf() const { return ((firLength - 1) / 2) / block; }
     int lastFrameOf(int count) const { return ((firLength - 1) / 2 + count - 1) / block; }
 

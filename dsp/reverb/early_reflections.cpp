@@ -286,10 +286,7 @@ EarlyReflectionBuilder::build(const EarlyReflectionSettings& settings, const Cha
         {
             Signal<float> filtered(numInputs, frameLength);
             for (int ch = 0; ch < numInputs; ++ch)
-            {
-                fir.filter(frames[static_cast<std::size_t>(j * numInputs + ch)], filtered[ch]);
-                vp_mul_scalar_inplace_f32(level, filtered[ch], frameLength);
-            }
+                fir.filter(frames[static_cast<std::size_t>(j * numInputs + ch)], filtered[ch], level);
             responses.push_back(filtered);
         }
         return responses;
@@ -310,13 +307,12 @@ EarlyReflectionBuilder::build(const EarlyReflectionSettings& settings, const Cha
             {
                 CentredFir::Frames& channelFrames = frames[static_cast<std::size_t>(j * numInputs + i)];
                 fir.transform(response, count, channelFrames);
-                fir.filter(channelFrames, filtered);
+                fir.filter(channelFrames, filtered, level);
             }
             else
             {
-                fir.filter(response, count, filtered);
+                fir.filter(response, count, filtered, level);
             }
-            vp_mul_scalar_inplace_f32(level, filtered, count);
         });
     if (length < 0)
         return std::nullopt;
