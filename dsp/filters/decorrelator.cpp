@@ -125,15 +125,24 @@ Signal<float> Decorrelator::makeFilters(const Signal<float>& magnitude)
         return Signal<float>(0, length);
     // Each bin's magnitude twice, for the real and the imaginary part of its phasor.
     const int numBins = magnitude.numSamples;
-    Signal<float> twice(1, 2 * numBins);
+    twiceMagnitude.resize(1, 2 * numBins);
     for (int k = 0; k < numBins; ++k)
-        twice[0][2 * k] = twice[0][2 * k + 1] = magnitude[0][k];
-    Signal<complex32> spectra = phasors.clone();
-    for (int ch = 0; ch < spectra.numChannels; ++ch)
-        vp_mul_inplace_f32(twice[0], reinterpret_cast<float*>(spectra[ch]), 2 * numBins);
-    const Signal<float> y = fft.inverse(spectra);
-    Signal<float> filters = y.getSamples(0, length);
-    filters *= 1.0f / static_cast<float>(2 * numBins - 2);
+        twiceMagnitude[0][2 * k] = twiceMagnitude[0][2 * k + 1] = magnitude[0][k];
+    // One channel at a time through one spectrum and one impulse response kept from call to call, so that
+    // a channel's spectrum and response are still in the cache when they are used.
+    filterSpectrum.resize(1, numBins);
+    filterResponse.resize(1, 2 * numBins - 2);
+    const float scale = 1.0f / static_cast<float>(2 * numBins - 2);
+    Signal<float> filters(phasors.numChannels, length);
+    for (int ch = 0; ch < phasors.numChannels; ++ch)
+    {
+        float* spectrum = reinterpret_cast<float*>(filterSpectrum[0]);
+        vp_copy_f32(reinterpret_cast<const float*>(phasors[ch]), spectrum, 2 * numBins);
+        vp_mul_inplace_f32(twiceMagnitude[0], spectrum, 2 * numBins);
+        fft.inverse(filterSpectrum, filterResponse);
+        vp_copy_f32(filterResponse[0], filters[ch], length);
+        vp_mul_scalar_inplace_f32(scale, filters[ch], length);
+    }
     return filters;
 }
 

@@ -42,6 +42,10 @@ class Decorrelator
     Signal<float> phases;
     // polarToComplex of magnitude 1 and the phases.
     Signal<complex32> phasors;
+    // makeFilters' work: the magnitude per float of a spectrum, and one channel's spectrum and response.
+    Signal<float> twiceMagnitude;
+    Signal<complex32> filterSpectrum;
+    Signal<float> filterResponse;
 };
 
 } // namespace kelm::audio

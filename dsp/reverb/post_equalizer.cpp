@@ -70,7 +70,8 @@ int PostEqualizerMagnitude::strideFor(double sampleRate, int numBins)
     if (gridRate != sampleRate || numBins < 2 || kept < numBins || (kept - 1) % (numBins - 1) != 0)
         return 0;
     const int stride = (kept - 1) / (numBins - 1);
-    if (numBins == checkedBins)
+    // The kept grid itself, or a grid already found inside it.
+    if (numBins == kept || numBins == checkedBins)
         return stride;
     const std::vector<float> wanted = frequencyGrid(sampleRate, numBins);
     for (int k = 0; k < numBins; ++k)
