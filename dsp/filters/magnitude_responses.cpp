@@ -42,16 +42,25 @@ double power(double x, double e)
     return std::pow(x, e);
 }
 
-// 1 / sqrt(1 + k x^(n/2) + x^n) in double, rounded to float. Every plain corner has k = 0, and then the
-// middle term is +0 whenever x^(n/2) is finite, which it is when x^n is (x >= 0, n >= 0): 1 + 0 is exactly 1,
-// so the second power is not computed and the result is the same.
-float passTerm(float x, float order, float k)
+// out[i] = 1 / sqrt(1 + k x^(n/2) + x^n) for x = x[i], in double, rounded to float. Every plain corner has
+// k = 0, and then the middle term is +0 whenever x^(n/2) is finite, which it is when x^n is (x >= 0, n >= 0):
+// 1 + 0 is exactly 1, so the second power is not computed and the result is the same. The powers come first,
+// one library call after another, then the roots and quotients in a loop of their own, where no call stands
+// between them and their latencies overlap.
+void passTerms(const std::vector<float>& x, float order, float k, float* out)
 {
-    const double xd = x, nd = order;
-    const double full = power(xd, nd);
-    if (k == 0.0f && nd >= 0.0 && std::isfinite(full))
-        return static_cast<float>(1.0 / std::sqrt(1.0 + full));
-    return static_cast<float>(1.0 / std::sqrt(1.0 + k * power(xd, nd / 2.0) + full));
+    const double nd = order;
+    const std::size_t n = x.size();
+    std::vector<double> full(n);
+    for (std::size_t i = 0; i < n; ++i)
+        full[i] = power(x[i], nd);
+    for (std::size_t i = 0; i < n; ++i)
+    {
+        if (k == 0.0f && nd >= 0.0 && std::isfinite(full[i]))
+            out[i] = static_cast<float>(1.0 / std::sqrt(1.0 + full[i]));
+        else
+            out[i] = static_cast<float>(1.0 / std::sqrt(1.0 + k * power(x[i], nd / 2.0) + full[i]));
+    }
 }
 
 float resonanceFactor(float resonanceDb)
@@ -102,19 +111,18 @@ Signal<float> highPassMagnitude(const std::vector<float>& frequencies, float fc,
 {
     const float k = resonanceFactor(resonanceDb);
     Signal<float> result(1, gridSize(frequencies));
-    for (int i = 0; i < result.numSamples; ++i)
+    // 0 Hz takes 1 as a stand-in (a power without a pole) and gets its 0 afterwards.
+    std::vector<float> x(frequencies.size());
+    for (std::size_t i = 0; i < x.size(); ++i)
     {
-        const float f = frequencies[static_cast<size_t>(i)];
-        if (f > 0.0f)
-        {
-            const float u = fc / f;
-            result[0][i] = passTerm(u * u, order, k);
-        }
-        else
-        {
-            result[0][i] = 0.0f;
-        }
+        const float f = frequencies[i];
+        const float u = f > 0.0f ? fc / f : 1.0f;
+        x[i] = u * u;
     }
+    passTerms(x, order, k, result[0]);
+    for (int i = 0; i < result.numSamples; ++i)
+        if (!(frequencies[static_cast<size_t>(i)] > 0.0f))
+            result[0][i] = 0.0f;
     return result;
 }
 
@@ -123,11 +131,13 @@ Signal<float> lowPassMagnitude(const std::vector<float>& frequencies, float fc, 
 {
     const float k = resonanceFactor(resonanceDb);
     Signal<float> result(1, gridSize(frequencies));
-    for (int i = 0; i < result.numSamples; ++i)
+    std::vector<float> x(frequencies.size());
+    for (std::size_t i = 0; i < x.size(); ++i)
     {
-        const float u = frequencies[static_cast<size_t>(i)] / fc;
-        result[0][i] = passTerm(u * u, order, k);
+        const float u = frequencies[i] / fc;
+        x[i] = u * u;
     }
+    passTerms(x, order, k, result[0]);
     return result;
 }
 
