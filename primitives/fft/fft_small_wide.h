@@ -6,7 +6,6 @@
 // quarter turn as its own step, the eighth turns combined first and scaled by the nearest sqrt(1/2).
 #pragma once
 
-#include <array>
 #include <cstdint>
 
 #include "fft/fft_codelets.h"
@@ -15,80 +14,6 @@ namespace vpk::VP_CLASS_NS::small
 {
 namespace
 {
-// W64^j = cos(2 pi j / 64) - i sin(2 pi j / 64), each part the float32 nearest the exact value.
-constexpr float kCos64[64] = {0x1.0000000000000p+0f,
-                              0x1.fd88da0000000p-1f,
-                              0x1.f6297c0000000p-1f,
-                              0x1.e9f4160000000p-1f,
-                              0x1.d906bc0000000p-1f,
-                              0x1.c38b300000000p-1f,
-                              0x1.a9b6620000000p-1f,
-                              0x1.8bc8060000000p-1f,
-                              0x1.6a09e60000000p-1f,
-                              0x1.44cf320000000p-1f,
-                              0x1.1c73b40000000p-1f,
-                              0x1.e2b5d40000000p-2f,
-                              0x1.87de2a0000000p-2f,
-                              0x1.2940620000000p-2f,
-                              0x1.8f8b840000000p-3f,
-                              0x1.917a6c0000000p-4f,
-                              0x0.0p+0f,
-                              -0x1.917a6c0000000p-4f,
-                              -0x1.8f8b840000000p-3f,
-                              -0x1.2940620000000p-2f,
-                              -0x1.87de2a0000000p-2f,
-                              -0x1.e2b5d40000000p-2f,
-                              -0x1.1c73b40000000p-1f,
-                              -0x1.44cf320000000p-1f,
-                              -0x1.6a09e60000000p-1f,
-                              -0x1.8bc8060000000p-1f,
-                              -0x1.a9b6620000000p-1f,
-                              -0x1.c38b300000000p-1f,
-                              -0x1.d906bc0000000p-1f,
-                              -0x1.e9f4160000000p-1f,
-                              -0x1.f6297c0000000p-1f,
-                              -0x1.fd88da0000000p-1f,
-                              -0x1.0000000000000p+0f,
-                              -0x1.fd88da0000000p-1f,
-                              -0x1.f6297c0000000p-1f,
-                              -0x1.e9f4160000000p-1f,
-                              -0x1.d906bc0000000p-1f,
-                              -0x1.c38b300000000p-1f,
-                              -0x1.a9b6620000000p-1f,
-                              -0x1.8bc8060000000p-1f,
-                              -0x1.6a09e60000000p-1f,
-                              -0x1.44cf320000000p-1f,
-                              -0x1.1c73b40000000p-1f,
-                              -0x1.e2b5d40000000p-2f,
-                              -0x1.87de2a0000000p-2f,
-                              -0x1.2940620000000p-2f,
-                              -0x1.8f8b840000000p-3f,
-                              -0x1.917a6c0000000p-4f,
-                              0x0.0p+0f,
-                              0x1.917a6c0000000p-4f,
-                              0x1.8f8b840000000p-3f,
-                              0x1.2940620000000p-2f,
-                              0x1.87de2a0000000p-2f,
-                              0x1.e2b5d40000000p-2f,
-                              0x1.1c73b40000000p-1f,
-                              0x1.44cf320000000p-1f,
-                              0x1.6a09e60000000p-1f,
-                              0x1.8bc8060000000p-1f,
-                              0x1.a9b6620000000p-1f,
-                              0x1.c38b300000000p-1f,
-                              0x1.d906bc0000000p-1f,
-                              0x1.e9f4160000000p-1f,
-                              0x1.f6297c0000000p-1f,
-                              0x1.fd88da0000000p-1f};
-// sin(2 pi j / 64) = cos(2 pi (j - 16) / 64): the cosine list a quarter period on.
-constexpr auto kSin64 = []
-{
-    std::array<float, 64> t{};
-    for (int j = 0; j < 64; ++j)
-        t[j] = kCos64[(j + 48) & 63];
-    return t;
-}();
-
 enum class Dir
 {
     Forward, // exp(-2 pi i jk / N)
@@ -102,10 +27,6 @@ template <Dir D> inline constexpr bool kInv = D == Dir::Inverse;
 inline constexpr Rot8 kRot8 = Rot8::CombineNegated;
 inline constexpr SqrtHalf kHalf = SqrtHalf::Nearest;
 
-template <class V> inline Cx<V> conj(Cx<V> z)
-{
-    return {z.r, negate(z.i)};
-}
 // z W64^j with W = c - i s forward, its conjugate inverse.
 template <Dir D> inline Cx1 twiddle64(Cx1 z, int j)
 {
