@@ -48,9 +48,17 @@ template <bool Inverse, int K, bool RealFirst> inline void radix2(Cx1& a, Cx1& b
 // inverses included, sums the imaginary part first.
 template <int Log, bool Inverse> inline constexpr bool kRealFirstAt4 = Log == 3 && Inverse;
 
+// The last radix-2 step over N = 2^Log values: y[j] = e[j] + w^j·o[j], y[j + N/2] = e[j] - w^j·o[j] for
+// j = 0 .. N/2 - 1 (J), w^4·o[j] formed real part first where RealFirstAt4 says so (above).
+template <int Log, bool Inverse, bool RealFirstAt4, int... J>
+inline void lastStep(Cx1* x, std::integer_sequence<int, J...>)
+{
+    constexpr int n = 1 << Log, step = 32 / n;
+    (radix2<Inverse, J * step, (RealFirstAt4 && J * step == 4)>(x[J], x[J + n / 2]), ...);
+}
+
 // Radix-2 decimation in time over N = 2^Log values in bit-reversed order, in place: the transforms of the
-// two halves, then y[j] = e[j] + w^j·o[j] and y[j + N/2] = e[j] - w^j·o[j]. RealFirstAt4: the last step
-// forms w^4·o[j] real part first (above).
+// two halves, then the last step.
 template <int Log, bool Inverse, bool RealFirstAt4 = false> void complexInPlace(Cx1* x)
 {
     constexpr int n = 1 << Log;
@@ -59,12 +67,7 @@ template <int Log, bool Inverse, bool RealFirstAt4 = false> void complexInPlace(
         complexInPlace<Log - 1, Inverse>(x);
         complexInPlace<Log - 1, Inverse>(x + n / 2);
     }
-    [x]<int... J>(std::integer_sequence<int, J...>)
-    {
-        constexpr int kStep = 32 / n;
-        (radix2 < Inverse, J * kStep, RealFirstAt4 && J * kStep == 4 > (x[J], x[J + n / 2]), ...);
-    }
-    (std::make_integer_sequence<int, n / 2>{});
+    lastStep<Log, Inverse, RealFirstAt4>(x, std::make_integer_sequence<int, n / 2>{});
 }
 
 // The 16- and 32-point complex transforms run through the mixed-radix stages with their tables as
