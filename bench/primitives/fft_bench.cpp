@@ -1,10 +1,11 @@
-// Real FFT per processor class (forced) and order 5..18, beside FFTW's single-precision real transforms
+// Real FFT per processor class (forced) and order 1..18, beside FFTW's single-precision real transforms
 // planned with FFTW_MEASURE on the same buffers in the same run: forward + inverse (BM_RealFft, BM_Fftw) and
 // the forward alone (BM_RealFftForward, BM_FftwForward). FFTW's default complex-to-real plan overwrites its
 // input, so its inverse cannot run alone on one spectrum: compare inverses as pair minus forward. Ours also
 // runs alone (BM_RealFftInverse) for profiling. MFlops counts 2.5·N·log2(N) per real transform. Also the
-// complex transforms of the large orders (16..22, where the classes' large-order drivers take over at
-// different orders) per class: they compare the classes' drivers with one another. With
+// complex transforms of the small orders (2..5, the unrolled kernels the real transforms below order 5 do
+// not reach) and of the large orders (16..22, where the classes' large-order drivers take over at
+// different orders) per class: they compare the classes' kernels and drivers with one another. With
 // --benchmark_repetitions every case also reports the minimum over the repetitions (`_min`), the steadiest
 // figure on a shared machine.
 #include <benchmark/benchmark.h>
@@ -23,7 +24,7 @@ namespace
 {
 using vptest::canRun;
 using vptest::kClassNames;
-constexpr int kMinOrder = 5;
+constexpr int kMinOrder = 1;
 constexpr int kMaxOrder = 18;
 
 // The three arrays both libraries use: samples, half spectrum, samples back.
@@ -168,7 +169,7 @@ const bool kRegistered = []
                     add(prefix + std::string(kClassNames[cls]) + "/" + o,
                         [cls, order, dir = dir](benchmark::State& s) { realFft(s, cls, order, dir); });
     }
-    for (int order = 16; order <= 22; ++order)
+    for (int order : {2, 3, 4, 5, 16, 17, 18, 19, 20, 21, 22})
         for (int cls = 0; cls < 6; ++cls)
             if (canRun(cls))
                 add("BM_ComplexFft/" + std::string(kClassNames[cls]) + "/" + std::to_string(order),

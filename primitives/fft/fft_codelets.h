@@ -3,7 +3,8 @@
 // eight), so every butterfly runs on whole vectors without shuffles. Every kernel set of every class builds
 // on these. Where the classes' results were fixed with different roundings of the same product, the choice
 // is a template parameter (a policy), never a second copy: the sqrt(1/2) constant (SqrtHalf), how the
-// eighth turns are formed (Rot8) and how a quarter turn meets the sum after it (Quarter). Compiled into the
+// eighth turns are formed (Rot8), how a quarter turn meets the sum after it (Quarter), how a sign is changed
+// (Negate) and which operand of a sum or product comes first (CompilerOrder, WrittenOrder). Compiled into the
 // namespace of the including class with internal linkage: class 3 stamps these bodies in an object built
 // for class 2, which may leave no weak symbol of another class behind.
 #pragma once
@@ -38,6 +39,36 @@ template <class V> inline V negate(V v)
     return bitXor(v, V::splatBits(0x80000000u));
 }
 
+// How a sign is changed where results were fixed with one way: a flip of the sign bit (-v), or a
+// subtraction from +0 (0 - v: +0 stays +0, and a NaN keeps its sign).
+enum class Negate
+{
+    Flip,
+    FromZero,
+};
+template <Negate N, class V> inline V negated(V v)
+{
+    if constexpr (N == Negate::FromZero)
+        return splat<V>(0.0f) - v;
+    else
+        return negate(v);
+}
+
+// Which NaN a sum or a product returns when both operands are NaNs (x86 returns the first one's).
+// CompilerOrder leaves the operands to the compiler, which takes both operations as commutative and may
+// also fold one product into another (x·(-c) into -(x·c), which flips a NaN's sign); WrittenOrder keeps
+// every sum and product as written.
+struct CompilerOrder
+{
+    template <class V> static V add(V x, V y) { return x + y; }
+    template <class V> static V mul(V x, V y) { return x * y; }
+};
+struct WrittenOrder
+{
+    template <class V> static V add(V x, V y) { return addInOrder(x, y); }
+    template <class V> static V mul(V x, V y) { return mulInOrder(x, y); }
+};
+
 template <class V> struct Cx
 {
     V r, i;
@@ -53,10 +84,22 @@ template <class V> inline Cx<V> operator-(Cx<V> a, Cx<V> b)
 {
     return {a.r - b.r, a.i - b.i};
 }
-template <class V> inline Cx<V> scale(Cx<V> z, float f)
+// a + b with the operand order O.
+template <class O, class V> inline Cx<V> add(Cx<V> a, Cx<V> b)
+{
+    return {O::add(a.r, b.r), O::add(a.i, b.i)};
+}
+template <class O = CompilerOrder, class V> inline Cx<V> scale(Cx<V> z, float f)
 {
     const V v = splat<V>(f);
+    if constexpr (std::is_same_v<O, WrittenOrder>)
+        return {O::mul(z.r, v), O::mul(z.i, v)};
     return {z.r * v, z.i * v};
+}
+// The complex conjugate.
+template <Negate N = Negate::Flip, class V> inline Cx<V> conj(Cx<V> z)
+{
+    return {z.r, negated<N>(z.i)};
 }
 
 // ---- Loads and stores of one group of the split layout (V real parts, then V imaginary parts)
@@ -106,8 +149,16 @@ template <Store S, class V> inline void storeCx(float* p, Cx<V> x)
 
 // ---- Products
 // x·w (forward) or x·conj(w) (inverse), w held as its real parts wr and imaginary parts wi.
-template <bool Inverse, class V> inline Cx<V> twiddle(Cx<V> x, V wr, V wi)
+// CompilerOrder spells the plain operators here and in scale(): a call layer more changes what the compiler
+// inlines, and with it the operand order the results of the kernels built on them keep.
+template <bool Inverse, class O = CompilerOrder, class V> inline Cx<V> twiddle(Cx<V> x, V wr, V wi)
 {
+    if constexpr (std::is_same_v<O, WrittenOrder>)
+    {
+        if (Inverse)
+            return {O::add(O::mul(x.r, wr), O::mul(x.i, wi)), O::mul(x.i, wr) - O::mul(x.r, wi)};
+        return {O::mul(x.r, wr) - O::mul(x.i, wi), O::add(O::mul(x.i, wr), O::mul(x.r, wi))};
+    }
     if (Inverse)
         return {x.r * wr + x.i * wi, x.i * wr - x.r * wi};
     return {x.r * wr - x.i * wi, x.i * wr + x.r * wi};
@@ -132,13 +183,13 @@ template <bool Inverse, class V> inline Cx<V> rotAdd(Cx<V> a, Cx<V> b)
 {
     return rotSub<!Inverse>(a, b);
 }
-// -i·z (forward) or +i·z (inverse) as its own step: parts exchanged and one sign flipped, never a product.
-template <bool Inverse, class V> inline Cx<V> quarterTurn(Cx<V> z)
+// -i·z (forward) or +i·z (inverse) as its own step: parts exchanged and one sign changed, never a product.
+template <bool Inverse, Negate N = Negate::Flip, class V> inline Cx<V> quarterTurn(Cx<V> z)
 {
     if constexpr (Inverse)
-        return {negate(z.i), z.r};
+        return {negated<N>(z.i), z.r};
     else
-        return {z.i, negate(z.r)};
+        return {z.i, negated<N>(z.r)};
 }
 
 // ---- Rounding policies

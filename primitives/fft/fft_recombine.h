@@ -22,17 +22,6 @@ enum class Table
 
 namespace
 {
-// Operand order of the sum whose two operands can be NaNs of different payloads in a result (x86 returns
-// the first one's): the compiler's choice, or the order as written.
-struct CompilerOrder
-{
-    template <class Vec> static Vec add(Vec x, Vec y) { return x + y; }
-};
-struct WrittenOrder
-{
-    template <class Vec> static Vec add(Vec x, Vec y) { return addInOrder(x, y); }
-};
-
 template <class Vec> struct Bins
 {
     Vec re, im;

@@ -1,89 +1,96 @@
 // Transforms of 1 to 32 points for processor classes 0-1: no tables, the twiddles are constants, the whole
 // transform lives in locals (every input is read before the first output is written, so src may be dst).
-#include "fft/fft_common.h"
+#include <utility>
+
+#include "fft/fft_codelets.h"
 #include "fft/fft_kernels.h"
 
+namespace vpk::VP_CLASS_NS
+{
 namespace
 {
-using vpk::kSqrtHalfNearest;
+using Cx1 = Cx<float>;
+// These kernels' results keep the NaN of the operand written first in every sum and product.
+using Order = WrittenOrder;
 
-constexpr float kSqrt2 = 1.4142135f;
-constexpr float kCos1 = 0.98078525f; // cos(pi/16)
-constexpr float kSin1 = 0.19509032f;
-constexpr float kCos2 = 0.9238795f; // cos(pi/8)
-constexpr float kSin2 = 0.38268343f;
-constexpr float kCos3 = 0.8314696f; // cos(3pi/16)
-constexpr float kSin3 = 0.55557024f;
-
-// cos and sin of 2*pi*k/32 for k = 0..7 (the first octant pair of the 32-point circle).
-constexpr float kCos32[8] = {1.0f, kCos1, kCos2, kCos3, kSqrtHalfNearest, kSin3, kSin2, kSin1};
-constexpr float kSin32[8] = {0.0f, kSin1, kSin2, kSin3, kSqrtHalfNearest, kCos3, kCos2, kCos1};
-
-// Radix-2 decimation in time over N = 2^Log points held in locals; twiddles w^j of the 32-point circle,
-// with the multiplications by 1 and by -i (or +i) done as moves so they are exact.
-template <int Log, bool Inverse> void complexInPlace(float* re, float* im)
+// x·w^k with w = exp(-2 pi i / 32) (forward) or its conjugate (inverse), k < 16: a move for k = 0 and a
+// quarter turn for k = 8 (its sign changed by subtraction from +0), so both are exact; otherwise the full
+// product, w^k read off the 64-point circle. RealFirst: the imaginary part sums x.r·wi + x.i·wr, not
+// x.i·wr + x.r·wi (the same value; only which NaN it keeps differs).
+template <bool Inverse, int K, bool RealFirst> inline Cx1 turn32(Cx1 x)
 {
-    constexpr int n = 1 << Log;
-    for (int len = 2; len <= n; len <<= 1)
+    if constexpr (K == 0)
+        return x;
+    else if constexpr (K == 8)
+        return quarterTurn<Inverse, Negate::FromZero>(x);
+    else
     {
-        const int half = len / 2;
-        const int step = 32 / len;
-        for (int base = 0; base < n; base += len)
-            for (int j = 0; j < half; ++j)
-            {
-                const int a = base + j;
-                const int b = a + half;
-                const int k = j * step; // angle 2*pi*k/32, k < 16
-                float tr, ti;
-                if (k == 0)
-                {
-                    tr = re[b];
-                    ti = im[b];
-                }
-                else if (k == 8)
-                {
-                    // times -i (forward) or +i (inverse)
-                    tr = Inverse ? 0.0f - im[b] : im[b];
-                    ti = Inverse ? re[b] : 0.0f - re[b];
-                }
-                else
-                {
-                    const float c = k < 8 ? kCos32[k] : 0.0f - kSin32[k - 8];
-                    const float s = k < 8 ? kSin32[k] : kCos32[k - 8];
-                    // w = c - i*s forward, c + i*s inverse
-                    const float ws = Inverse ? s : 0.0f - s;
-                    tr = re[b] * c - im[b] * ws;
-                    ti = im[b] * c + re[b] * ws;
-                }
-                re[b] = re[a] - tr;
-                im[b] = im[a] - ti;
-                re[a] = re[a] + tr;
-                im[a] = im[a] + ti;
-            }
+        constexpr float wr = kCos64[2 * K], wi = Inverse ? kSin64[2 * K] : 0.0f - kSin64[2 * K];
+        if constexpr (RealFirst)
+            return {Order::mul(x.r, wr) - Order::mul(x.i, wi),
+                    Order::add(Order::mul(x.r, wi), Order::mul(x.i, wr))};
+        else
+            return twiddle<false, Order>(x, wr, wi);
     }
 }
 
+// One radix-2 step on a and b, b turned by w^k as above: a + w^k·b (the turned value the first operand),
+// a - w^k·b.
+template <bool Inverse, int K, bool RealFirst> inline void radix2(Cx1& a, Cx1& b)
+{
+    const Cx1 t = turn32<Inverse, K, RealFirst>(b);
+    b = a - t;
+    a = add<Order>(t, a);
+}
+
+// The 8-point inverse's results were fixed with its product by w^4 = (1 + i)·sqrt(1/2), whose two parts are
+// equal, summed real part first; every other product of these kernels, the 8-point steps of the longer
+// inverses included, sums the imaginary part first.
+template <int Log, bool Inverse> inline constexpr bool kRealFirstAt4 = Log == 3 && Inverse;
+
+// The last radix-2 step over N = 2^Log values: y[j] = e[j] + w^j·o[j], y[j + N/2] = e[j] - w^j·o[j] for
+// j = 0 .. N/2 - 1 (J), w^4·o[j] formed real part first where RealFirstAt4 says so (above).
+template <int Log, bool Inverse, bool RealFirstAt4, int... J>
+inline void lastStep(Cx1* x, std::integer_sequence<int, J...>)
+{
+    constexpr int n = 1 << Log, step = 32 / n;
+    (radix2<Inverse, J * step, (RealFirstAt4 && J * step == 4)>(x[J], x[J + n / 2]), ...);
+}
+
+// Radix-2 decimation in time over N = 2^Log values in bit-reversed order, in place: the transforms of the
+// two halves, then the last step.
+template <int Log, bool Inverse, bool RealFirstAt4 = false> void complexInPlace(Cx1* x)
+{
+    constexpr int n = 1 << Log;
+    if constexpr (Log > 1)
+    {
+        complexInPlace<Log - 1, Inverse>(x);
+        complexInPlace<Log - 1, Inverse>(x + n / 2);
+    }
+    lastStep<Log, Inverse, RealFirstAt4>(x, std::make_integer_sequence<int, n / 2>{});
+}
+
 // The 16- and 32-point complex transforms run through the mixed-radix stages with their tables as
-// constants (the values the record tables would hold: w^(k·j) of the first block, (cos, -sin), read from
-// the quarter-wave sine table) and a work area on the stack.
-alignas(16) const float kTwiddles16[24] = {
-    0x1p+0f,         0x1.d906bcp-1f,  0x1.6a09e6p-1f, 0x1.87de2ap-2f,  0x0p+0f,         -0x1.87de2ap-2f,
-    -0x1.6a09e6p-1f, -0x1.d906bcp-1f, 0x1p+0f,        0x1.6a09e6p-1f,  0x0p+0f,         -0x1.6a09e6p-1f,
-    0x0p+0f,         -0x1.6a09e6p-1f, -0x1p+0f,       -0x1.6a09e6p-1f, 0x1p+0f,         0x1.87de2ap-2f,
-    -0x1.6a09e6p-1f, -0x1.d906bcp-1f, 0x0p+0f,        -0x1.d906bcp-1f, -0x1.6a09e6p-1f, 0x1.87de2ap-2f,
+// constants and a work area on the stack. The twiddles are the values a record of the order holds: for the
+// stage after the first, w^(q·j) for q = 1 .. N/4 - 1 and j = 0 .. 3, as four cosines, then four sines
+// subtracted from +0.
+template <int N> struct StageTwiddles
+{
+    alignas(16) float v[N / 4 - 1][8];
 };
-alignas(16) const float kTwiddles32[56] = {
-    0x1p+0f,         0x1.f6297cp-1f,  0x1.d906bcp-1f,  0x1.a9b662p-1f,  0x0p+0f,         -0x1.8f8b84p-3f,
-    -0x1.87de2ap-2f, -0x1.1c73b4p-1f, 0x1p+0f,         0x1.d906bcp-1f,  0x1.6a09e6p-1f,  0x1.87de2ap-2f,
-    0x0p+0f,         -0x1.87de2ap-2f, -0x1.6a09e6p-1f, -0x1.d906bcp-1f, 0x1p+0f,         0x1.a9b662p-1f,
-    0x1.87de2ap-2f,  -0x1.8f8b84p-3f, 0x0p+0f,         -0x1.1c73b4p-1f, -0x1.d906bcp-1f, -0x1.f6297cp-1f,
-    0x1p+0f,         0x1.6a09e6p-1f,  0x0p+0f,         -0x1.6a09e6p-1f, 0x0p+0f,         -0x1.6a09e6p-1f,
-    -0x1p+0f,        -0x1.6a09e6p-1f, 0x1p+0f,         0x1.1c73b4p-1f,  -0x1.87de2ap-2f, -0x1.f6297cp-1f,
-    0x0p+0f,         -0x1.a9b662p-1f, -0x1.d906bcp-1f, -0x1.8f8b84p-3f, 0x1p+0f,         0x1.87de2ap-2f,
-    -0x1.6a09e6p-1f, -0x1.d906bcp-1f, 0x0p+0f,         -0x1.d906bcp-1f, -0x1.6a09e6p-1f, 0x1.87de2ap-2f,
-    0x1p+0f,         0x1.8f8b84p-3f,  -0x1.d906bcp-1f, -0x1.1c73b4p-1f, 0x0p+0f,         -0x1.f6297cp-1f,
-    -0x1.87de2ap-2f, 0x1.a9b662p-1f,
-};
+template <int N> constexpr StageTwiddles<N> makeStageTwiddles()
+{
+    StageTwiddles<N> t{};
+    for (int q = 1; q < N / 4; ++q)
+        for (int j = 0; j < 4; ++j)
+        {
+            const int a = (q * j * (64 / N)) & 63;
+            t.v[q - 1][j] = kCos64[a];
+            t.v[q - 1][4 + j] = 0.0f - kSin64[a];
+        }
+    return t;
+}
+template <int N> constexpr StageTwiddles<N> kStageTwiddles = makeStageTwiddles<N>();
 alignas(4) const int32_t kIndex16[5] = {0, 4, 2, 6, 0};
 alignas(4) const int32_t kIndex32[9] = {0, 8, 4, 12, 2, 10, 6, 14, 0};
 
@@ -91,7 +98,7 @@ template <int Log, bool Inverse> void complexStaged(const float* src, float* dst
 {
     constexpr int n = 1 << Log;
     alignas(16) float work[2 * n];
-    const float* tw = Log == 4 ? kTwiddles16 : kTwiddles32;
+    const float* tw = kStageTwiddles<n>.v[0];
     const int32_t* index = Log == 4 ? kIndex16 : kIndex32;
     auto* s = reinterpret_cast<const VpComplexF32*>(src);
     auto* d = reinterpret_cast<VpComplexF32*>(dst);
@@ -104,71 +111,61 @@ template <int Log, bool Inverse> void complexStaged(const float* src, float* dst
             dst[i] = dst[i] * factor;
 }
 
-template <int Log, bool Inverse> void complexKernel(const float* src, float* dst, float factor, bool scaled)
+template <int Log, bool Inverse, bool Scaled> void complexKernel(const float* src, float* dst, float factor)
 {
     constexpr int n = 1 << Log;
-    float re[n], im[n];
+    Cx1 x[n];
     for (int i = 0; i < n; ++i)
     {
-        const int r = static_cast<int>(vpk::reverseBits(i, Log));
-        re[i] = src[2 * r];
-        im[i] = src[2 * r + 1];
+        const int r = static_cast<int>(reverseBits(i, Log));
+        x[i] = {src[2 * r], src[2 * r + 1]};
     }
-    complexInPlace<Log, Inverse>(re, im);
+    complexInPlace<Log, Inverse, kRealFirstAt4<Log, Inverse>>(x);
     for (int i = 0; i < n; ++i)
     {
-        dst[2 * i] = scaled ? re[i] * factor : re[i];
-        dst[2 * i + 1] = scaled ? im[i] * factor : im[i];
+        const Cx1 y = Scaled ? scale<Order>(x[i], factor) : x[i];
+        dst[2 * i] = y.r;
+        dst[2 * i + 1] = y.i;
     }
 }
 
 // Real forward of N = 2^Log samples through an N-point complex transform, written packed.
-template <int Log> void realForward(const float* src, float* dst, float factor, bool scaled)
+template <int Log, bool Scaled> void realForward(const float* src, float* dst, float factor)
 {
     constexpr int n = 1 << Log;
-    float re[n], im[n];
+    Cx1 x[n];
     for (int i = 0; i < n; ++i)
-    {
-        re[i] = src[static_cast<int>(vpk::reverseBits(i, Log))];
-        im[i] = 0.0f;
-    }
-    complexInPlace<Log, false>(re, im);
-    const float f = scaled ? factor : 1.0f;
-    dst[0] = scaled ? re[0] * f : re[0];
-    dst[1] = scaled ? re[n / 2] * f : re[n / 2];
+        x[i] = {src[static_cast<int>(reverseBits(i, Log))], 0.0f};
+    complexInPlace<Log, false>(x);
+    dst[0] = Scaled ? Order::mul(x[0].r, factor) : x[0].r;
+    dst[1] = Scaled ? Order::mul(x[n / 2].r, factor) : x[n / 2].r;
     for (int k = 1; k < n / 2; ++k)
     {
-        dst[2 * k] = scaled ? re[k] * f : re[k];
-        dst[2 * k + 1] = scaled ? im[k] * f : im[k];
+        const Cx1 y = Scaled ? scale<Order>(x[k], factor) : x[k];
+        dst[2 * k] = y.r;
+        dst[2 * k + 1] = y.i;
     }
 }
 
-// Real inverse of a packed half spectrum of N = 2^Log points: the full Hermitian spectrum through an
-// N-point complex inverse; returns N times the signal.
-template <int Log> void realInverse(const float* src, float* dst, float factor, bool scaled)
+// Real inverse of a packed half spectrum of N = 2^Log points: the full Hermitian spectrum (the mirrored
+// bins conjugated by subtraction from +0) through an N-point complex inverse; returns N times the signal.
+template <int Log, bool Scaled> void realInverse(const float* src, float* dst, float factor)
 {
     constexpr int n = 1 << Log;
-    float xr[n], xi[n];
-    xr[0] = src[0];
-    xi[0] = 0.0f;
-    xr[n / 2] = src[1];
-    xi[n / 2] = 0.0f;
+    Cx1 spectrum[n];
+    spectrum[0] = {src[0], 0.0f};
+    spectrum[n / 2] = {src[1], 0.0f};
     for (int k = 1; k < n / 2; ++k)
     {
-        xr[k] = src[2 * k];
-        xi[k] = src[2 * k + 1];
-        xr[n - k] = src[2 * k];
-        xi[n - k] = 0.0f - src[2 * k + 1];
+        spectrum[k] = {src[2 * k], src[2 * k + 1]};
+        spectrum[n - k] = conj<Negate::FromZero>(spectrum[k]);
     }
-    float re[n], im[n];
+    Cx1 x[n];
     for (int i = 0; i < n; ++i)
-    {
-        re[i] = xr[static_cast<int>(vpk::reverseBits(i, Log))];
-        im[i] = xi[static_cast<int>(vpk::reverseBits(i, Log))];
-    }
-    complexInPlace<Log, true>(re, im);
+        x[i] = spectrum[static_cast<int>(reverseBits(i, Log))];
+    complexInPlace<Log, true>(x);
     for (int i = 0; i < n; ++i)
-        dst[i] = scaled ? re[i] * factor : re[i];
+        dst[i] = Scaled ? Order::mul(x[i].r, factor) : x[i].r;
 }
 
 // The factor multiplies the first-stage sums and differences, not the outputs (as in the wider classes'
@@ -235,6 +232,7 @@ void realInverse8(const float* src, float* dst, float factor, bool scaled)
     for (int i = 0; i < 8; ++i)
         p[i] = scaled ? src[i] * factor : src[i];
     const float r0 = p[0], r4 = p[1], re1 = p[2], im1 = p[3], re2 = p[4], im2 = p[5], re3 = p[6], im3 = p[7];
+    constexpr float kSqrt2 = 2.0f * kSqrtHalfNearest; // exact
     const float h = r0 + r4, d = r0 - r4, r2 = re2 + re2, i2 = im2 + im2;
     const float hp = h + r2, hm = h - r2, s13 = re1 + re3, sr = s13 + s13, dm = d - i2, dp = d + i2;
     const float m = ((re1 - re3) + (im1 + im3)) * -kSqrt2, f = ((re1 - re3) - (im1 + im3)) * kSqrt2;
@@ -249,6 +247,16 @@ void realInverse8(const float* src, float* dst, float factor, bool scaled)
     dst[3] = dp + m;
 }
 } // namespace
+} // namespace vpk::VP_CLASS_NS
+
+using vpk::VP_CLASS_NS::complexKernel;
+using vpk::VP_CLASS_NS::complexStaged;
+using vpk::VP_CLASS_NS::realForward;
+using vpk::VP_CLASS_NS::realForward4;
+using vpk::VP_CLASS_NS::realForward8;
+using vpk::VP_CLASS_NS::realInverse;
+using vpk::VP_CLASS_NS::realInverse4;
+using vpk::VP_CLASS_NS::realInverse8;
 
 extern "C"
 {
@@ -334,68 +342,68 @@ extern "C"
 
     void vpk_fft_real_forward_order4_f32_sse2(const float* s, float* d)
     {
-        realForward<4>(s, d, 1.0f, false);
+        realForward<4, false>(s, d, 1.0f);
     }
     void vpk_fft_real_forward_order4_scaled_f32_sse2(const float* s, float* d, float f)
     {
-        realForward<4>(s, d, f, true);
+        realForward<4, true>(s, d, f);
     }
     void vpk_fft_real_inverse_order4_f32_sse2(const float* s, float* d)
     {
-        realInverse<4>(s, d, 1.0f, false);
+        realInverse<4, false>(s, d, 1.0f);
     }
     void vpk_fft_real_inverse_order4_scaled_f32_sse2(const float* s, float* d, float f)
     {
-        realInverse<4>(s, d, f, true);
+        realInverse<4, true>(s, d, f);
     }
     void vpk_fft_real_forward_order5_f32_sse2(const float* s, float* d)
     {
-        realForward<5>(s, d, 1.0f, false);
+        realForward<5, false>(s, d, 1.0f);
     }
     void vpk_fft_real_forward_order5_scaled_f32_sse2(const float* s, float* d, float f)
     {
-        realForward<5>(s, d, f, true);
+        realForward<5, true>(s, d, f);
     }
     void vpk_fft_real_inverse_order5_f32_sse2(const float* s, float* d)
     {
-        realInverse<5>(s, d, 1.0f, false);
+        realInverse<5, false>(s, d, 1.0f);
     }
     void vpk_fft_real_inverse_order5_scaled_f32_sse2(const float* s, float* d, float f)
     {
-        realInverse<5>(s, d, f, true);
+        realInverse<5, true>(s, d, f);
     }
 
     void vpk_fft_complex_forward_order2_c32_sse2(const float* s, float* d)
     {
-        complexKernel<2, false>(s, d, 1.0f, false);
+        complexKernel<2, false, false>(s, d, 1.0f);
     }
     void vpk_fft_complex_forward_order2_scaled_c32_sse2(const float* s, float* d, float f)
     {
-        complexKernel<2, false>(s, d, f, true);
+        complexKernel<2, false, true>(s, d, f);
     }
     void vpk_fft_complex_inverse_order2_c32_sse2(const float* s, float* d)
     {
-        complexKernel<2, true>(s, d, 1.0f, false);
+        complexKernel<2, true, false>(s, d, 1.0f);
     }
     void vpk_fft_complex_inverse_order2_scaled_c32_sse2(const float* s, float* d, float f)
     {
-        complexKernel<2, true>(s, d, f, true);
+        complexKernel<2, true, true>(s, d, f);
     }
     void vpk_fft_complex_forward_order3_c32_sse2(const float* s, float* d)
     {
-        complexKernel<3, false>(s, d, 1.0f, false);
+        complexKernel<3, false, false>(s, d, 1.0f);
     }
     void vpk_fft_complex_forward_order3_scaled_c32_sse2(const float* s, float* d, float f)
     {
-        complexKernel<3, false>(s, d, f, true);
+        complexKernel<3, false, true>(s, d, f);
     }
     void vpk_fft_complex_inverse_order3_c32_sse2(const float* s, float* d)
     {
-        complexKernel<3, true>(s, d, 1.0f, false);
+        complexKernel<3, true, false>(s, d, 1.0f);
     }
     void vpk_fft_complex_inverse_order3_scaled_c32_sse2(const float* s, float* d, float f)
     {
-        complexKernel<3, true>(s, d, f, true);
+        complexKernel<3, true, true>(s, d, f);
     }
 
     void vpk_fft_complex_forward_order4_c32_sse2(const float* s, float* d)
