@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "fft/fft_kernel_sets.h"
+#include "simd/vec.h"
 
 namespace vpk::VP_CLASS_NS::fft
 {
@@ -172,7 +173,11 @@ VpStatus realForward(const float* src, float* dst, const VpFftSpec* spec, void* 
             return VP_ERR_MEMORY;
         halfComplex<Set, Wiring, false>(spec, src, dst, m - 1, scaled, buffer.get());
         const float a = dst[0], b = dst[1];
-        dst[0] = S == Spectrum::Pairs ? b + a : a + b;
+        if constexpr (S == Spectrum::Pairs)
+            dst[0] =
+                Set::kBinZeroSum == vpk::fft::BinZeroSum::ImagFirst ? addInOrder(b, a) : addInOrder(a, b);
+        else
+            dst[0] = a + b;
         dst[1] = a - b;
         Set::realForwardPost(dst, count / 2, spec->real_forward_twiddles);
     }

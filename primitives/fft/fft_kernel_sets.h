@@ -43,6 +43,15 @@
 
 namespace vpk::fft
 {
+// Which part of the half transform's bin 0 (real part a, imaginary part b) leads the sum that makes bin 0
+// of a real forward transform's (re, im) pairs: where both are NaN, the first operand's payload is the
+// result, so each class keeps the order its results were built with.
+enum class BinZeroSum
+{
+    RealFirst,
+    ImagFirst,
+};
+
 // Internal linkage: the traits are read at compile time and leave no symbol behind.
 namespace
 {
@@ -66,6 +75,7 @@ constexpr RecordLayout recordsOf(const TableLayout& tables, int32_t headerBytes,
 struct Class01
 {
     using Plan = BaselinePlan;
+    static constexpr BinZeroSum kBinZeroSum = BinZeroSum::RealFirst;
     static constexpr int kTableGroup = 0;
     VPK_FFT_KERNEL_SET(sse2)
     VPK_FFT_LARGE_HELPERS(vp_mul_scalar_inplace_f32_sse2, vp_copy_bytes_sse2)
@@ -78,6 +88,7 @@ struct Class01
 struct Class2
 {
     using Plan = Class2Plan;
+    static constexpr BinZeroSum kBinZeroSum = BinZeroSum::RealFirst;
     static constexpr int kTableGroup = 1;
     VPK_FFT_KERNEL_SET(ssse3)
     VPK_FFT_LARGE_HELPERS(vpk_fft_mul_scalar_inplace_f32_ssse3, vpk_fft_copy_bytes_ssse3)
@@ -93,6 +104,7 @@ struct Class2
 struct Class3
 {
     using Plan = Class3Plan;
+    static constexpr BinZeroSum kBinZeroSum = BinZeroSum::RealFirst;
     static constexpr int kTableGroup = 2;
     VPK_FFT_KERNEL_SET(movbe)
     VPK_FFT_LARGE_HELPERS(vp_mul_scalar_inplace_f32_ssse3, vp_copy_bytes_ssse3)
@@ -108,6 +120,7 @@ struct Class3
 struct Class4
 {
     using Plan = Class4Plan;
+    static constexpr BinZeroSum kBinZeroSum = BinZeroSum::ImagFirst;
     static constexpr int kTableGroup = 3;
     VPK_FFT_KERNEL_SET(sse41)
     VPK_FFT_LARGE_HELPERS(vp_mul_scalar_inplace_f32_sse41, vp_copy_bytes_sse41)
@@ -122,6 +135,7 @@ struct Class4
 struct Class5
 {
     using Plan = Class5Plan;
+    static constexpr BinZeroSum kBinZeroSum = BinZeroSum::ImagFirst;
     static constexpr int kTableGroup = 4;
     VPK_FFT_KERNEL_SET(avx)
     VPK_FFT_LARGE_HELPERS(vp_mul_scalar_inplace_f32_avx, vp_copy_bytes_avx)

@@ -66,7 +66,7 @@ struct Class2Plan
     static constexpr int32_t kGatherFromSourceMax = 21;
     static constexpr int64_t kCopyChunk = 4194304; // 32 MiB
     static constexpr int32_t kTwoLevelRealOrder = 19;
-    static constexpr bool kBlockedRecombination = false;
+    static constexpr bool kBlockedRecombination = true;
     static constexpr int32_t split(int32_t n) { return n <= 19 ? 4 : 8; }
     static constexpr int32_t blockOrder(int32_t n) { return n <= 19 ? 10 : 14; }
 };
@@ -106,7 +106,7 @@ struct Class4Plan
     static constexpr int32_t kGatherFromSourceMax = 22;
     static constexpr int64_t kCopyChunk = 8388608; // 64 MiB
     static constexpr int32_t kTwoLevelRealOrder = 21;
-    static constexpr bool kBlockedRecombination = false;
+    static constexpr bool kBlockedRecombination = true;
     static constexpr int32_t split(int32_t n) { return n <= 19 ? 4 : 8; }
     static constexpr int32_t blockOrder(int32_t n) { return n <= 19 ? 10 : 14; }
 };

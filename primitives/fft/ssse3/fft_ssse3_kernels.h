@@ -1,8 +1,8 @@
 // The FFT kernel sets of processor classes 2 and 3 (four-lane vectors): the declarations of their table
 // builders, spec records and kernels (their order plans are in fft_plans.h). Both classes run the same
-// algorithms on the same table formats (but for the recombination twiddles' storage); they differ in the
-// orders at which each algorithm takes over. Code both classes run is compiled once, in _ssse3 objects; the
-// class-3 entry points carry the _movbe tag. Internal: not part of vp.h.
+// algorithms on the same table formats; they differ in the orders at which each algorithm takes over. Code
+// both classes run is compiled once, in _ssse3 objects; the class-3 entry points carry the _movbe tag.
+// Internal: not part of vp.h.
 #pragma once
 
 #include <cstdint>

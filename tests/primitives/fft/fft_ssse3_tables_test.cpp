@@ -246,12 +246,10 @@ TEST(FftSsse3Records, SineTable)
     }
 }
 
-// Entry of slot s of a recombination table: class 2 pairs, class 3 blocks of four.
-std::pair<float, float> slot(const float* t, bool blocked, int32_t s)
+// Entry of slot s of a recombination table (blocks of four real parts, then four imaginary parts).
+std::pair<float, float> slot(const float* t, int32_t s)
 {
-    if (blocked)
-        return {t[8 * (s / 4) + s % 4], t[8 * (s / 4) + 4 + s % 4]};
-    return {t[2 * s], t[2 * s + 1]};
+    return {t[8 * (s / 4) + s % 4], t[8 * (s / 4) + 4 + s % 4]};
 }
 
 TEST(FftSsse3Records, RecombinationTwiddles)
@@ -274,7 +272,7 @@ TEST(FftSsse3Records, RecombinationTwiddles)
                 {
                     const int32_t k = (s & 1) == 0 ? s + 2 : s;
                     const double a = 6.283185307179586 * k / n;
-                    const auto [re, im] = slot(t, cls == 1, s);
+                    const auto [re, im] = slot(t, s);
                     const bool half = forward && !twoLevel;
                     ASSERT_NEAR(re, (half ? 0.5 : 1.0) * std::cos(a), 1e-7) << cls << " slot " << s;
                     ASSERT_NEAR(im, half ? 0.5 - 0.5 * std::sin(a) : -std::sin(a), 1e-7)
@@ -290,16 +288,16 @@ TEST(FftSsse3Records, RecombinationTwiddles)
                 else if (forward)
                 {
                     // The middle bin's factor vanishes exactly.
-                    const auto [re, im] = slot(t, cls == 1, n / 4 - 2);
+                    const auto [re, im] = slot(t, n / 4 - 2);
                     EXPECT_EQ(re, 0.0f);
                     EXPECT_EQ(im, 0.0f);
                 }
             }
-            // Same values, another storage, while both are single-level.
+            // The same values in both classes while both are single-level.
             if (m < 18)
             {
                 for (int32_t s = 0; s < n / 4; ++s)
-                    ASSERT_EQ(slot(t2, false, s), slot(t3, true, s)) << s;
+                    ASSERT_EQ(slot(t2, s), slot(t3, s)) << s;
             }
         }
     }

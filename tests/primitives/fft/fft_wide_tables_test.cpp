@@ -76,10 +76,14 @@ std::complex<double> root(int64_t idx, int32_t logLen)
     return {std::cos(a), std::sin(a)};
 }
 
+void expectNear(const float* re, const float* im, std::complex<double> want, const char* what, int64_t at)
+{
+    ASSERT_NEAR(*re, want.real(), 1.2e-7) << what << " entry " << at;
+    ASSERT_NEAR(*im, want.imag(), 1.2e-7) << what << " entry " << at;
+}
 void expectNear(const float* got, std::complex<double> want, const char* what, int64_t at)
 {
-    ASSERT_NEAR(got[0], want.real(), 1.2e-7) << what << " entry " << at;
-    ASSERT_NEAR(got[1], want.imag(), 1.2e-7) << what << " entry " << at;
+    expectNear(got, got + 1, want, what, at);
 }
 
 uintptr_t bytesBetween(const void* a, const void* b)
@@ -133,14 +137,20 @@ TEST(FftWideTables, RealTwiddlesSingleAndTwoLevel)
     {
         if (!runnable(*c))
             continue;
+        // Class 4 keeps the fine slots in blocks of four real parts, then four imaginary parts; class 5 and
+        // the coarse steps of the two-level form keep (re, im) pairs.
+        const bool blocked = c->lanes == 4;
+        const auto re = [&](const float* t, int64_t i)
+        { return blocked ? t + 8 * (i / 4) + i % 4 : t + 2 * i; };
+        const auto im = [&](const float* t, int64_t i) { return blocked ? re(t, i) + 4 : t + 2 * i + 1; };
         // The worked values of real order 6, bins k = 2 then k = 1.
         {
             Aligned buf(4096);
             c->realForward(6, vp_tab_fft_quarter_sine, 10, buf.get());
-            EXPECT_NEAR(buf.get()[0], 0.4903926f, 1e-7);
-            EXPECT_NEAR(buf.get()[1], 0.4024549f, 1e-7);
-            EXPECT_NEAR(buf.get()[2], 0.4975924f, 1e-7);
-            EXPECT_NEAR(buf.get()[3], 0.4509914f, 1e-7);
+            EXPECT_NEAR(*re(buf.get(), 0), 0.4903926f, 1e-7);
+            EXPECT_NEAR(*im(buf.get(), 0), 0.4024549f, 1e-7);
+            EXPECT_NEAR(*re(buf.get(), 1), 0.4975924f, 1e-7);
+            EXPECT_NEAR(*im(buf.get(), 1), 0.4509914f, 1e-7);
         }
         for (int32_t m : {5, 9, 12, c->twoLevelRealOrder - 1, c->twoLevelRealOrder})
         {
@@ -163,7 +173,10 @@ TEST(FftWideTables, RealTwiddlesSingleAndTwoLevel)
                     std::complex<double> want = root(k, m); // (cos, -sin)
                     if (forward && !twoLevel)
                         want = {0.5 * want.real(), 0.5 + 0.5 * want.imag()};
-                    expectNear(t + 2 * i, want, c->name, i);
+                    if (fine >= 0)
+                        expectNear(re(t, i), im(t, i), want, c->name, i);
+                    else
+                        expectNear(t + 2 * i, want, c->name, i);
                 }
             }
         }
