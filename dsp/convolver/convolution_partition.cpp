@@ -82,6 +82,9 @@ void ConvolutionPartition::setImpulseResponse(int output, int input, const float
     const int size = getSize();
     const int segments = getNumSegments();
     bool feeds = false;
+    // timeBuffer[zeroFrom, fftSize) holds zeros the transforms left in place: each segment clears only what
+    // the one before it wrote beyond its own samples.
+    int zeroFrom = fftSize;
     for (int s = 0; s < segments; ++s)
     {
         const int first = offset + segmentDelays[static_cast<std::size_t>(s)] * size;
@@ -94,8 +97,9 @@ void ConvolutionPartition::setImpulseResponse(int output, int input, const float
             continue;
         feeds = true;
         vp_copy_f32(response + first, timeBuffer.data(), count);
-        if (count < fftSize)
-            vp_zero_f32(timeBuffer.data() + count, fftSize - count);
+        if (count < zeroFrom)
+            vp_zero_f32(timeBuffer.data() + count, zeroFrom - count);
+        zeroFrom = count;
         vp_fft_real_forward_f32(timeBuffer.data(), reinterpret_cast<float*>(spectrum), fftSpec,
                                 workBuffer.data());
         vp_mul_scalar_inplace_f32(1.0f / static_cast<float>(fftSize), reinterpret_cast<float*>(spectrum),

@@ -88,9 +88,11 @@ void CentredFir::zeroFrame(int index, int count, float* output, float gain) cons
     const int delay = (firLength - 1) / 2;
     const int first = std::max(index * block, delay);
     const int end = std::min((index + 1) * block, delay + count);
-    vp_zero_f32(output + (first - delay), end - first);
-    if (gain != 1.0f)
-        vp_mul_scalar_inplace_f32(gain, output + (first - delay), end - first);
+    // Zeros times the gain as vp_mul_scalar_inplace_f32 gives them (+0 for a gain of 0 or 1), written once.
+    if (gain == 0.0f || gain == 1.0f)
+        vp_zero_f32(output + (first - delay), end - first);
+    else
+        vp_fill_f32(0.0f * gain, output + (first - delay), end - first);
 }
 
 void CentredFir::writeFrame(const VpComplexF32* spectrum, int index, int count, float* output, float gain)
@@ -106,10 +108,12 @@ void CentredFir::writeFrame(const VpComplexF32* spectrum, int index, int count, 
     vp_mul_c32(tapSpectrum.data(), spectrum, product.data(), block + 1);
     vp_fft_real_inverse_f32(reinterpret_cast<const float*>(product.data()), frameBuffer.data(), spec,
                             workBuffer.data());
-    // The second half of the circular convolution is the linear one.
-    vp_copy_f32(frameBuffer.data() + block + (first - index * block), output + (first - delay), end - first);
+    // The second half of the circular convolution is the linear one; the gain is applied in the frame buffer,
+    // still in the cache, so the output is written once.
+    float* stretch = frameBuffer.data() + block + (first - index * block);
     if (gain != 1.0f)
-        vp_mul_scalar_inplace_f32(gain, output + (first - delay), end - first);
+        vp_mul_scalar_inplace_f32(gain, stretch, end - first);
+    vp_copy_f32(stretch, output + (first - delay), end - first);
 }
 
 void CentredFir::filter(const float* signal, int count, float* output, float gain)
