@@ -123,9 +123,10 @@ template <bool Inverse> void firstStagePermuted(const float* data, float* y, int
     }
 }
 
-// Every stage after the first; the last one writes out (interleaved or in the split layout).
-template <bool Inverse, Rot8 W = Rot8::ScaleFirst>
-void laterStages(float* y, float* out, int64_t n, const float* tw, bool interleaved)
+// Every stage after the first; the last one writes out (interleaved or in the split layout), Scaled: times
+// factor.
+template <bool Inverse, Rot8 W = Rot8::ScaleFirst, bool Scaled = false>
+void laterStages(float* y, float* out, int64_t n, const float* tw, bool interleaved, float factor = 1.0f)
 {
     int32_t radix[16];
     const int stages = vpk::class4StagePlan(log2Of(n), radix);
@@ -133,23 +134,27 @@ void laterStages(float* y, float* out, int64_t n, const float* tw, bool interlea
     for (int st = 0; st < stages; ++st)
     {
         const bool last = st == stages - 1;
-        runStage<V4f, Inverse, W>(radix[st], last, interleaved, y, last ? out : y, 0, n, span, tw);
+        runStage<V4f, Inverse, W, SqrtHalf::Above, Scaled>(radix[st], last, interleaved, y, last ? out : y, 0,
+                                                           n, span, tw, factor);
         tw += 2 * (radix[st] - 1) * span;
         span *= radix[st];
     }
 }
 
 // Natural-order input; the stages run in dst when it is a separate 16-byte aligned array, otherwise in
-// work, and only the last stage writes dst.
-template <bool Inverse, Rot8 W = Rot8::ScaleFirst>
+// work, and only the last stage writes dst (Scaled: times factor).
+template <bool Inverse, Rot8 W = Rot8::ScaleFirst, bool Scaled = false>
 void fused(const VpComplexF32* src, VpComplexF32* dst, int32_t n, const float* tw, const int32_t* index,
-           void* work)
+           void* work, float factor = 1.0f)
 {
     const auto* s = reinterpret_cast<const float*>(src);
     auto* d = reinterpret_cast<float*>(dst);
     if (n == 8)
     {
         eightPointPairs<Inverse>(s, d);
+        if constexpr (Scaled)
+            for (int k = 0; k < 16; ++k)
+                d[k] *= factor;
         return;
     }
     float* y = (src != dst && isAligned(d, 16)) ? d : static_cast<float*>(work);
@@ -159,7 +164,7 @@ void fused(const VpComplexF32* src, VpComplexF32* dst, int32_t n, const float* t
         firstStageWide<Inverse>(s, y, n, index);
     else
         firstStageNarrow<Inverse>(s, y, n, index);
-    laterStages<Inverse, W>(y, d, n, tw, true);
+    laterStages<Inverse, W, Scaled>(y, d, n, tw, true, factor);
 }
 
 // Bit-reversed input, transformed in place; naturalOrder 1 gives interleaved pairs, anything else the

@@ -33,6 +33,11 @@ extern "C"
         vpk_fft_mixed_radix_forward_c32_avx;
     decltype(vpk_fft_mixed_radix_inverse_c32_sse2) vpk_fft_mixed_radix_inverse_c32_sse41,
         vpk_fft_mixed_radix_inverse_c32_avx;
+    // Class 4's full kernels with every output multiplied by factor as the last stage stores it.
+    void vpk_fft_mixed_radix_forward_scaled_c32_sse41(const VpComplexF32* src, VpComplexF32* dst, int32_t n,
+                                                      const float* twiddles, const int32_t* bitrev,
+                                                      void* work, float factor);
+    decltype(vpk_fft_mixed_radix_forward_scaled_c32_sse41) vpk_fft_mixed_radix_inverse_scaled_c32_sse41;
     decltype(vpk_fft_mixed_radix_forward_permuted_c32_sse2) vpk_fft_mixed_radix_forward_permuted_c32_sse41,
         vpk_fft_mixed_radix_forward_permuted_c32_avx;
     decltype(vpk_fft_mixed_radix_inverse_permuted_c32_sse2) vpk_fft_mixed_radix_inverse_permuted_c32_sse41,
