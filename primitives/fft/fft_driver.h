@@ -74,6 +74,17 @@ void complexTables(const VpFftSpec* spec, const VpComplexF32* src, VpComplexF32*
     const int32_t count = int32_t{1} << c;
     if (c <= Set::Plan::kFusedMax)
     {
+        if constexpr (requires { Set::mixedInverseScaled; })
+            if (scaled)
+            {
+                if (Inverse)
+                    Set::mixedInverseScaled(src, dst, count, spec->twiddles, spec->bitrev_table, work,
+                                            spec->scale);
+                else
+                    Set::mixedForwardScaled(src, dst, count, spec->twiddles, spec->bitrev_table, work,
+                                            spec->scale);
+                return;
+            }
         if (Inverse)
             Set::mixedInverse(src, dst, count, spec->twiddles, spec->bitrev_table, work);
         else

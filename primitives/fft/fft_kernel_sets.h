@@ -31,6 +31,12 @@
     static constexpr auto realInversePre = VPK_PASTE_TAG(vpk_fft_real_inverse_pre_f32, tag);                 \
     static constexpr auto realCreate = VPK_PASTE_TAG(vp_fft_real_create_f32, tag);
 
+// The class's full mixed-radix kernels that scale as their last stage stores (the four-lane classes): the
+// driver then runs no scaling pass of its own after them.
+#define VPK_FFT_SCALED_MIXED(tag)                                                                            \
+    static constexpr auto mixedForwardScaled = VPK_PASTE_TAG(vpk_fft_mixed_radix_forward_scaled_c32, tag);   \
+    static constexpr auto mixedInverseScaled = VPK_PASTE_TAG(vpk_fft_mixed_radix_inverse_scaled_c32, tag);
+
 // Where the class's scaled 16- and 32-point unrolled complex kernels (fft_small_class.inc) apply the factor.
 #define VPK_FFT_SCALE_POINTS(at16, at32)                                                                     \
     static constexpr ScaleAt kScale16 = ScaleAt::at16;                                                       \
@@ -91,6 +97,7 @@ struct Class2
     static constexpr BinZeroSum kBinZeroSum = BinZeroSum::RealFirst;
     static constexpr int kTableGroup = 1;
     VPK_FFT_KERNEL_SET(ssse3)
+    VPK_FFT_SCALED_MIXED(ssse3)
     VPK_FFT_LARGE_HELPERS(vpk_fft_mul_scalar_inplace_f32_ssse3, vpk_fft_copy_bytes_ssse3)
     VPK_FFT_SCALE_POINTS(Middle, Outputs) // class 4's: the same arithmetic sequence
     static constexpr auto realFree = vp_fft_real_free_f32_sse2;
@@ -107,6 +114,7 @@ struct Class3
     static constexpr BinZeroSum kBinZeroSum = BinZeroSum::RealFirst;
     static constexpr int kTableGroup = 2;
     VPK_FFT_KERNEL_SET(movbe)
+    VPK_FFT_SCALED_MIXED(movbe)
     VPK_FFT_LARGE_HELPERS(vp_mul_scalar_inplace_f32_ssse3, vp_copy_bytes_ssse3)
     VPK_FFT_SCALE_POINTS(Middle, Outputs)
     static constexpr auto realFree = vp_fft_real_free_f32_movbe;
@@ -123,6 +131,7 @@ struct Class4
     static constexpr BinZeroSum kBinZeroSum = BinZeroSum::ImagFirst;
     static constexpr int kTableGroup = 3;
     VPK_FFT_KERNEL_SET(sse41)
+    VPK_FFT_SCALED_MIXED(sse41)
     VPK_FFT_LARGE_HELPERS(vp_mul_scalar_inplace_f32_sse41, vp_copy_bytes_sse41)
     // Two complex values per 128-bit register: the 16-point kernels scale between the two butterfly stages
     // of their four-point transforms, where the values are already in the registers the last stage reads.
@@ -150,5 +159,6 @@ struct Class5
 } // namespace vpk::fft
 
 #undef VPK_FFT_KERNEL_SET
+#undef VPK_FFT_SCALED_MIXED
 #undef VPK_FFT_LARGE_HELPERS
 #undef VPK_FFT_SCALE_POINTS

@@ -105,45 +105,6 @@ template <bool Inverse> void firstStageWide(const float* src, float* y, int64_t 
     }
 }
 
-// The narrow first stage and a radix-4 second stage (span 4) in one sweep: steps j and j + 1 (j even) make
-// groups 2j .. 2j + 3 and 2j + N/8 .. 2j + N/8 + 3, the four blocks of two second-stage runs, which the
-// second stage then takes from registers instead of from the working array. Every value takes the same
-// operations as in the two stages run one after the other.
-template <bool Inverse>
-void firstTwoStagesNarrow(const float* src, float* y, int64_t n, const int32_t* index, const float* tw)
-{
-    constexpr int kRev4[4] = {0, 2, 1, 3};
-    V4f wr[3], wi[3];
-    for (int k = 0; k < 3; ++k)
-    {
-        wr[k] = V4f::load(tw + 8 * k);
-        wi[k] = V4f::load(tw + 8 * k + 4);
-    }
-    const int64_t eighth = n / 8;
-    for (int64_t j = 0; j < n / 16; j += 2)
-    {
-        C g[2][4]; // g[s][l]: the group of lane l of step j + s (lanes: 2j + 2s, + N/8, + 1, + 1 + N/8)
-        for (int s = 0; s < 2; ++s)
-        {
-            C u[4];
-            narrowInputs(src, eighth, index, j + s, u);
-            C* gs = g[s];
-            dft4<Inverse>(u[0], u[1], u[2], u[3], gs[0], gs[1], gs[2], gs[3]);
-            transpose(gs[0].r, gs[1].r, gs[2].r, gs[3].r);
-            transpose(gs[0].i, gs[1].i, gs[2].i, gs[3].i);
-        }
-        for (int h = 0; h < 2; ++h)
-        {
-            const C block[4] = {g[0][h], g[0][h + 2], g[1][h], g[1][h + 2]};
-            float* o = y + 8 * (2 * j + h * eighth);
-            auto get = [&](int k)
-            { return k == 0 ? block[0] : twiddle<Inverse>(block[kRev4[k]], wr[k - 1], wi[k - 1]); };
-            auto put = [&](int t, C x) { storeCx<Store::Split>(o + 8 * t, x); };
-            butterfly<4, Inverse, V4f, Rot8::ScaleFirst, SqrtHalf::Above>(get, put); // no eighth turns
-        }
-    }
-}
-
 // First stage on bit-reversed data: group m is the 4-point DFT of data[4m], data[4m + 2], data[4m + 1],
 // data[4m + 3]. Four groups per step, read whole before they are overwritten (in place is safe).
 template <bool Inverse> void firstStagePermuted(const float* data, float* y, int64_t n)
@@ -162,10 +123,10 @@ template <bool Inverse> void firstStagePermuted(const float* data, float* y, int
     }
 }
 
-// Every stage after the first (from stage `first` on: the ones before are done); the last one writes out
-// (interleaved or in the split layout).
-template <bool Inverse, Rot8 W = Rot8::ScaleFirst>
-void laterStages(float* y, float* out, int64_t n, const float* tw, bool interleaved, int first = 0)
+// Every stage after the first; the last one writes out (interleaved or in the split layout), Scaled: times
+// factor.
+template <bool Inverse, Rot8 W = Rot8::ScaleFirst, bool Scaled = false>
+void laterStages(float* y, float* out, int64_t n, const float* tw, bool interleaved, float factor = 1.0f)
 {
     int32_t radix[16];
     const int stages = vpk::class4StagePlan(log2Of(n), radix);
@@ -173,39 +134,37 @@ void laterStages(float* y, float* out, int64_t n, const float* tw, bool interlea
     for (int st = 0; st < stages; ++st)
     {
         const bool last = st == stages - 1;
-        if (st >= first)
-            runStage<V4f, Inverse, W>(radix[st], last, interleaved, y, last ? out : y, 0, n, span, tw);
+        runStage<V4f, Inverse, W, SqrtHalf::Above, Scaled>(radix[st], last, interleaved, y, last ? out : y, 0,
+                                                           n, span, tw, factor);
         tw += 2 * (radix[st] - 1) * span;
         span *= radix[st];
     }
 }
 
 // Natural-order input; the stages run in dst when it is a separate 16-byte aligned array, otherwise in
-// work, and only the last stage writes dst.
-template <bool Inverse, Rot8 W = Rot8::ScaleFirst>
+// work, and only the last stage writes dst (Scaled: times factor).
+template <bool Inverse, Rot8 W = Rot8::ScaleFirst, bool Scaled = false>
 void fused(const VpComplexF32* src, VpComplexF32* dst, int32_t n, const float* tw, const int32_t* index,
-           void* work)
+           void* work, float factor = 1.0f)
 {
     const auto* s = reinterpret_cast<const float*>(src);
     auto* d = reinterpret_cast<float*>(dst);
     if (n == 8)
     {
         eightPointPairs<Inverse>(s, d);
+        if constexpr (Scaled)
+            for (int k = 0; k < 16; ++k)
+                d[k] *= factor;
         return;
     }
     float* y = (src != dst && isAligned(d, 16)) ? d : static_cast<float*>(work);
+    // The first stage runs as a sweep of its own: fused with the second, the two hold more values than
+    // the registers and spill.
     if (n >= 1024 && isAligned(s, 16))
         firstStageWide<Inverse>(s, y, n, index);
-    else if (n >= 64 && (log2Of(n) - 2) % 3 != 0)
-    {
-        // The second stage is radix 4 and not the last.
-        firstTwoStagesNarrow<Inverse>(s, y, n, index, tw);
-        laterStages<Inverse, W>(y, d, n, tw, true, 1);
-        return;
-    }
     else
         firstStageNarrow<Inverse>(s, y, n, index);
-    laterStages<Inverse, W>(y, d, n, tw, true);
+    laterStages<Inverse, W, Scaled>(y, d, n, tw, true, factor);
 }
 
 // Bit-reversed input, transformed in place; naturalOrder 1 gives interleaved pairs, anything else the

@@ -20,9 +20,12 @@ namespace
 // span-point DFT in natural order of the bit-reversed sub-sequence. Each run becomes the (R·span)-point
 // DFT in natural order, written to out (y itself for the middle stages). Block c is multiplied by the
 // twiddle of slot rev(c); the stage's table section holds, per lane block of V butterflies, the slots
-// 1..R-1 as V real parts then V imaginary parts.
-template <class V, int R, bool Inverse, Store S, Rot8 W = Rot8::ScaleFirst, SqrtHalf H = SqrtHalf::Above>
-void stage(const float* y, float* out, int64_t begin, int64_t end, int64_t span, const float* tw)
+// 1..R-1 as V real parts then V imaginary parts. Scaled: every output is multiplied by factor as it is
+// stored (the last stage of a scaled transform, which so needs no pass of its own over the result).
+template <class V, int R, bool Inverse, Store S, Rot8 W = Rot8::ScaleFirst, SqrtHalf H = SqrtHalf::Above,
+          bool Scaled = false>
+void stage(const float* y, float* out, int64_t begin, int64_t end, int64_t span, const float* tw,
+           float factor = 1.0f)
 {
     constexpr int L = kLanes<V>;
     constexpr int kRev[8] = {0, R == 4 ? 2 : 4, R == 4 ? 1 : 2, R == 4 ? 3 : 6, 1, 5, 3, 7};
@@ -44,7 +47,7 @@ void stage(const float* y, float* out, int64_t begin, int64_t end, int64_t span,
                 const Cx<V> a = loadCx<V>(in + 2 * kRev[j] * L);
                 return j == 0 ? a : twiddle<Inverse>(a, wr[j - 1], wi[j - 1]);
             };
-            auto put = [&](int t, Cx<V> x) { storeCx<S>(o + 2 * t * L, x); };
+            auto put = [&](int t, Cx<V> x) { storeCx<S>(o + 2 * t * L, Scaled ? scale(x, factor) : x); };
             butterfly<R, Inverse, V, W, H>(get, put);
         }
         return;
@@ -64,35 +67,35 @@ void stage(const float* y, float* out, int64_t begin, int64_t end, int64_t span,
                     return a;
                 return twiddle<Inverse>(a, V::load(w + 2 * L * (j - 1)), V::load(w + 2 * L * (j - 1) + L));
             };
-            auto put = [&](int t, Cx<V> x) { storeCx<S>(o + 2 * t * span, x); };
+            auto put = [&](int t, Cx<V> x) { storeCx<S>(o + 2 * t * span, Scaled ? scale(x, factor) : x); };
             butterfly<R, Inverse, V, W, H>(get, put);
         }
     }
 }
 
 // Runs stage<V, R> with the store mode of a middle stage or of the last one (interleaved pairs, or the
-// split layout at any address).
-template <class V, bool Inverse, Rot8 W = Rot8::ScaleFirst, SqrtHalf H = SqrtHalf::Above>
+// split layout at any address); Scaled multiplies the last one's outputs by factor.
+template <class V, bool Inverse, Rot8 W = Rot8::ScaleFirst, SqrtHalf H = SqrtHalf::Above, bool Scaled = false>
 void runStage(int radix, bool last, bool interleaved, const float* y, float* out, int64_t begin, int64_t end,
-              int64_t span, const float* tw)
+              int64_t span, const float* tw, float factor = 1.0f)
 {
     if (radix == 4)
     {
         if (!last)
             stage<V, 4, Inverse, Store::Split, W, H>(y, out, begin, end, span, tw);
         else if (interleaved)
-            stage<V, 4, Inverse, Store::Interleaved, W, H>(y, out, begin, end, span, tw);
+            stage<V, 4, Inverse, Store::Interleaved, W, H, Scaled>(y, out, begin, end, span, tw, factor);
         else
-            stage<V, 4, Inverse, Store::SplitAny, W, H>(y, out, begin, end, span, tw);
+            stage<V, 4, Inverse, Store::SplitAny, W, H, Scaled>(y, out, begin, end, span, tw, factor);
     }
     else
     {
         if (!last)
             stage<V, 8, Inverse, Store::Split, W, H>(y, out, begin, end, span, tw);
         else if (interleaved)
-            stage<V, 8, Inverse, Store::Interleaved, W, H>(y, out, begin, end, span, tw);
+            stage<V, 8, Inverse, Store::Interleaved, W, H, Scaled>(y, out, begin, end, span, tw, factor);
         else
-            stage<V, 8, Inverse, Store::SplitAny, W, H>(y, out, begin, end, span, tw);
+            stage<V, 8, Inverse, Store::SplitAny, W, H, Scaled>(y, out, begin, end, span, tw, factor);
     }
 }
 

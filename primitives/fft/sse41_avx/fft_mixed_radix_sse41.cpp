@@ -16,6 +16,22 @@ extern "C"
         vpk::sse41::mixed::four::fused<true>(src, dst, n, twiddles, bitrev, work);
     }
 
+    void vpk_fft_mixed_radix_forward_scaled_c32_sse41(const VpComplexF32* src, VpComplexF32* dst, int32_t n,
+                                                      const float* twiddles, const int32_t* bitrev,
+                                                      void* work, float factor)
+    {
+        vpk::sse41::mixed::four::fused<false, vpk::sse41::Rot8::ScaleFirst, true>(src, dst, n, twiddles,
+                                                                                  bitrev, work, factor);
+    }
+
+    void vpk_fft_mixed_radix_inverse_scaled_c32_sse41(const VpComplexF32* src, VpComplexF32* dst, int32_t n,
+                                                      const float* twiddles, const int32_t* bitrev,
+                                                      void* work, float factor)
+    {
+        vpk::sse41::mixed::four::fused<true, vpk::sse41::Rot8::ScaleFirst, true>(src, dst, n, twiddles,
+                                                                                 bitrev, work, factor);
+    }
+
     void vpk_fft_mixed_radix_forward_permuted_c32_sse41(VpComplexF32* data, int32_t n, const float* twiddles,
                                                         void* work, int32_t naturalOrder)
     {

@@ -27,12 +27,18 @@ extern "C"
     // Mixed-radix kernels. Full: natural-order input, the bit reversal folded into the first stage; work
     // holds n values (aligned to the class's vector size) and is used when src == dst or dst is not aligned
     // to a vector. Permuted: bit-reversed input, transformed in place; naturalOrder 1 gives interleaved
-    // pairs, anything else the split layout of the class's lane count. Neither scales. The four-lane form
-    // (class 4, and any class that shares its plan and table) is fft_mixed_four.h; class 5 eight lanes.
+    // pairs, anything else the split layout of the class's lane count. Neither scales (class 4's full kernels
+    // have scaled forms, below). The four-lane form (class 4, and any class that shares its plan and table)
+    // is fft_mixed_four.h; class 5 eight lanes.
     decltype(vpk_fft_mixed_radix_forward_c32_sse2) vpk_fft_mixed_radix_forward_c32_sse41,
         vpk_fft_mixed_radix_forward_c32_avx;
     decltype(vpk_fft_mixed_radix_inverse_c32_sse2) vpk_fft_mixed_radix_inverse_c32_sse41,
         vpk_fft_mixed_radix_inverse_c32_avx;
+    // Class 4's full kernels with every output multiplied by factor as the last stage stores it.
+    void vpk_fft_mixed_radix_forward_scaled_c32_sse41(const VpComplexF32* src, VpComplexF32* dst, int32_t n,
+                                                      const float* twiddles, const int32_t* bitrev,
+                                                      void* work, float factor);
+    decltype(vpk_fft_mixed_radix_forward_scaled_c32_sse41) vpk_fft_mixed_radix_inverse_scaled_c32_sse41;
     decltype(vpk_fft_mixed_radix_forward_permuted_c32_sse2) vpk_fft_mixed_radix_forward_permuted_c32_sse41,
         vpk_fft_mixed_radix_forward_permuted_c32_avx;
     decltype(vpk_fft_mixed_radix_inverse_permuted_c32_sse2) vpk_fft_mixed_radix_inverse_permuted_c32_sse41,

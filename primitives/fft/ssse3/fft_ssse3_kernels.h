@@ -46,6 +46,12 @@ extern "C"
         vpk_fft_mixed_radix_forward_c32_movbe;
     decltype(vpk_fft_mixed_radix_inverse_c32_sse2) vpk_fft_mixed_radix_inverse_c32_ssse3,
         vpk_fft_mixed_radix_inverse_c32_movbe;
+    // The same with every output multiplied by factor as the last stage stores it.
+    void vpk_fft_mixed_radix_forward_scaled_c32_ssse3(const VpComplexF32* src, VpComplexF32* dst, int32_t n,
+                                                      const float* twiddles, const int32_t* indexTable,
+                                                      void* work, float factor);
+    decltype(vpk_fft_mixed_radix_forward_scaled_c32_ssse3) vpk_fft_mixed_radix_forward_scaled_c32_movbe,
+        vpk_fft_mixed_radix_inverse_scaled_c32_ssse3, vpk_fft_mixed_radix_inverse_scaled_c32_movbe;
     decltype(vpk_fft_mixed_radix_forward_permuted_c32_sse2) vpk_fft_mixed_radix_forward_permuted_c32_ssse3,
         vpk_fft_mixed_radix_forward_permuted_c32_movbe;
     decltype(vpk_fft_mixed_radix_inverse_permuted_c32_sse2) vpk_fft_mixed_radix_inverse_permuted_c32_ssse3,
