@@ -7,11 +7,12 @@
 // not reach) and of the large orders (16..22, where the classes' large-order drivers take over at
 // different orders) per class: they compare the classes' kernels and drivers with one another. With
 // --benchmark_repetitions every case also reports the minimum over the repetitions (`_min`), the steadiest
-// figure on a shared machine.
+// figure on a shared machine. BM_RealFftClassRace compares the classes with one another, interleaved.
 #include <benchmark/benchmark.h>
 #include <fftw3.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -141,6 +142,60 @@ void fftw(benchmark::State& state, int order, bool inverseToo)
     fftwf_destroy_plan(inv);
 }
 
+// The classes against one another in one loop: each iteration runs a short burst of forward + inverse pairs
+// on every class in turn, and each class's counter is its fastest burst (ns per pair), beside its ratio to
+// class 0-1 (`<class>_vs_sse2`). Interleaving puts every class under the same machine conditions, which
+// separate benchmarks a few seconds apart do not get on a shared machine.
+void realFftClassRace(benchmark::State& state, int order)
+{
+    struct Entry
+    {
+        int cls;
+        VpFftSpec* spec = nullptr;
+        std::vector<unsigned char> work;
+        double best = 1e300;
+    };
+    Buffers b(order);
+    b.fill();
+    std::vector<Entry> entries;
+    for (int cls : {0, 2, 3, 4, 5})
+    {
+        if (!canRun(cls))
+            continue;
+        const vptest::CpuClassGuard forced(cls);
+        Entry e{cls};
+        vp_fft_real_create_f32(&e.spec, order, VP_FFT_SCALE_INVERSE, 1);
+        int32_t bytes = 0;
+        vp_fft_real_get_buffer_size_f32(e.spec, &bytes);
+        e.work.resize(static_cast<size_t>(bytes) + 1);
+        entries.push_back(std::move(e));
+    }
+    // About 4 million butterfly operations per burst: long enough to time, short enough to interleave.
+    const int burst = std::max(1, static_cast<int>(4e6 / (static_cast<double>(b.n) * order)));
+    for (auto _ : state)
+        for (Entry& e : entries)
+        {
+            const vptest::CpuClassGuard forced(e.cls);
+            const auto start = std::chrono::steady_clock::now();
+            for (int i = 0; i < burst; ++i)
+            {
+                vp_fft_real_forward_f32(b.in, b.spectrum, e.spec, e.work.data());
+                vp_fft_real_inverse_f32(b.spectrum, b.out, e.spec, e.work.data());
+                benchmark::ClobberMemory();
+            }
+            const std::chrono::duration<double, std::nano> took = std::chrono::steady_clock::now() - start;
+            e.best = std::min(e.best, took.count() / burst);
+        }
+    for (const Entry& e : entries)
+    {
+        const std::string name = kClassNames[e.cls];
+        state.counters[name + "_ns"] = e.best;
+        state.counters[name + "_vs_sse2"] = e.best / entries.front().best;
+        const vptest::CpuClassGuard forced(e.cls);
+        vp_fft_real_free_f32(e.spec);
+    }
+}
+
 double minimum(const std::vector<double>& v)
 {
     return *std::min_element(v.begin(), v.end());
@@ -169,6 +224,10 @@ const bool kRegistered = []
                     add(prefix + std::string(kClassNames[cls]) + "/" + o,
                         [cls, order, dir = dir](benchmark::State& s) { realFft(s, cls, order, dir); });
     }
+    for (int order = 6; order <= 16; ++order)
+        benchmark::RegisterBenchmark(("BM_RealFftClassRace/" + std::to_string(order)).c_str(),
+                                     [order](benchmark::State& s) { realFftClassRace(s, order); })
+            ->Iterations(300);
     for (int order : {2, 3, 4, 5, 16, 17, 18, 19, 20, 21, 22})
         for (int cls = 0; cls < 6; ++cls)
             if (canRun(cls))
