@@ -290,10 +290,36 @@ template <bool Inverse, class V, Rot8 W, SqrtHalf H, typename Get, typename Put>
 [[gnu::always_inline]] inline void dft8(Get get, Put put)
 {
     Cx<V> e0, e1, e2, e3, o0, o1, o2, o3;
-    dft4<Inverse>(get(0), get(2), get(4), get(6), e0, e1, e2, e3);
-    dft4<Inverse>(get(1), get(3), get(5), get(7), o0, o1, o2, o3);
-    o1 = eighthTurn<Inverse, W, H>(o1);
-    o3 = threeEighthsTurn<Inverse, W, H>(o3);
+    // The combine-first turns hold both sqrt(1/2) signs: with the odd half and its turns formed first and
+    // the odd outputs (which use the turned values) put first, fewer values are live at once and the stages
+    // that interleave as they store spill less. The other forms keep the order their kernels were tuned
+    // with.
+    if constexpr (W == Rot8::CombineFirst)
+    {
+        dft4<Inverse>(get(1), get(3), get(5), get(7), o0, o1, o2, o3);
+        o1 = eighthTurn<Inverse, W, H>(o1);
+        o3 = threeEighthsTurn<Inverse, W, H>(o3);
+        dft4<Inverse>(get(0), get(2), get(4), get(6), e0, e1, e2, e3);
+    }
+    else
+    {
+        dft4<Inverse>(get(0), get(2), get(4), get(6), e0, e1, e2, e3);
+        dft4<Inverse>(get(1), get(3), get(5), get(7), o0, o1, o2, o3);
+        o1 = eighthTurn<Inverse, W, H>(o1);
+        o3 = threeEighthsTurn<Inverse, W, H>(o3);
+    }
+    if constexpr (W == Rot8::CombineFirst)
+    {
+        put(1, e1 + o1);
+        put(5, e1 - o1);
+        put(3, e3 + o3);
+        put(7, e3 - o3);
+        put(0, e0 + o0);
+        put(4, e0 - o0);
+        put(2, rotSub<Inverse>(e2, o2));
+        put(6, rotAdd<Inverse>(e2, o2));
+        return;
+    }
     put(0, e0 + o0);
     put(4, e0 - o0);
     put(2, rotSub<Inverse>(e2, o2));
