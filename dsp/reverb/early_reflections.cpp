@@ -127,14 +127,14 @@ const std::vector<Signal<float>>& EarlyReflectionBuilder::bursts(const EarlyRefl
     return burstSet;
 }
 
-template <typename ChannelDone>
-int EarlyReflectionBuilder::forEachUnfilteredChannel(const EarlyReflectionSettings& settings,
-                                                     const ChannelConfiguration& input,
-                                                     const ChannelConfiguration& output, ChannelDone&& channelDone)
+template <typename WriteChannel>
+std::optional<std::vector<Signal<float>>>
+EarlyReflectionBuilder::buildChannels(const EarlyReflectionSettings& settings, const ChannelConfiguration& input,
+                                      const ChannelConfiguration& output, WriteChannel&& writeChannel)
 {
     const std::span<const EarlyReflectionTap> taps = earlyReflectionModelTaps(settings.erType);
     if (taps.size() < 2)
-        return -1;
+        return std::nullopt;
 
     const double fs = input.sampleRate;
     const int numInputs = input.numChannels;
@@ -167,20 +167,24 @@ int EarlyReflectionBuilder::forEachUnfilteredChannel(const EarlyReflectionSettin
     const float decay = std::pow(r, 1.0f / (c * longestDelay)) * q;
 
     // One response channel at a time, cleared and then given its bursts in tap order: the channel stays in the
-    // cache while its bursts are added and while the caller uses it, where building every channel first would
-    // run through megabytes at 8 x 8, once for every tap.
+    // cache while its bursts are added and while writeChannel uses it, where building every channel first
+    // would run through megabytes at 8 x 8, once for every tap.
+    std::vector<Signal<float>> responses;
+    responses.reserve(static_cast<size_t>(numOutputs));
     channelScratch.reserve(static_cast<std::size_t>(length));
     float* response = channelScratch.data();
     const std::vector<Signal<float>>& burstsOfTaps = bursts(settings, input, output);
     for (int j = 0; j < numOutputs; ++j)
     {
+        responses.emplace_back(numInputs, length);
         const SpeakerPosition& to = output.speakers[static_cast<size_t>(j)];
         for (int i = 0; i < numInputs; ++i)
         {
             const SpeakerPosition& from = input.speakers[static_cast<size_t>(i)];
             vp_zero_f32(response, length);
+            const bool reflects = takesReflections(from) && takesReflections(to);
             const float e = std::fabs(to.y - from.y) / 2.0f;
-            for (std::size_t t = 0; t < taps.size() && takesReflections(from) && takesReflections(to); ++t)
+            for (std::size_t t = 0; reflects && t < taps.size(); ++t)
             {
                 const EarlyReflectionTap& tap = taps[t];
                 const Signal<float>& burst = burstsOfTaps[static_cast<size_t>(i) * taps.size() + t];
@@ -195,30 +199,19 @@ int EarlyReflectionBuilder::forEachUnfilteredChannel(const EarlyReflectionSettin
                     continue;
                 addScaled(burst[j], gain, response + position, count);
             }
-            channelDone(j, i, static_cast<const float*>(response), length);
+            writeChannel(j, i, static_cast<const float*>(response), length, responses.back()[i]);
         }
     }
-    return length;
+    return responses;
 }
 
 std::optional<std::vector<Signal<float>>>
 EarlyReflectionBuilder::buildUnfiltered(const EarlyReflectionSettings& settings,
                                         const ChannelConfiguration& input, const ChannelConfiguration& output)
 {
-    std::vector<Signal<float>> responses;
-    const int length = forEachUnfilteredChannel(settings, input, output,
-                                                [&](int j, int i, const float* response, int count)
-                                                {
-                                                    if (i == 0)
-                                                        responses.emplace_back(input.numChannels, count);
-                                                    vp_copy_f32(response, responses[static_cast<size_t>(j)][i],
-                                                                count);
-                                                });
-    if (length < 0)
-        return std::nullopt;
-    while (responses.size() < static_cast<size_t>(output.numChannels))
-        responses.emplace_back(input.numChannels, length);
-    return responses;
+    return buildChannels(settings, input, output,
+                         [](int, int, const float* response, int length, float* destination)
+                         { vp_copy_f32(response, destination, length); });
 }
 
 int earlyReflectionFirLength(double sampleRate)
@@ -276,12 +269,12 @@ EarlyReflectionBuilder::build(const EarlyReflectionSettings& settings, const Cha
     const int numOutputs = output.numChannels;
     // The full level, without the floor the decay uses.
     const float level = std::pow(10.0f, settings.erLevel / 20.0f);
-    std::vector<Signal<float>> responses;
-    responses.reserve(static_cast<std::size_t>(numOutputs));
     const bool again = responsesCurrent(settings, input, output);
     const bool useFrames = again && framesFit();
     if (useFrames)
     {
+        std::vector<Signal<float>> responses;
+        responses.reserve(static_cast<std::size_t>(numOutputs));
         for (int j = 0; j < numOutputs; ++j)
         {
             Signal<float> filtered(numInputs, frameLength);
@@ -296,35 +289,29 @@ EarlyReflectionBuilder::build(const EarlyReflectionSettings& settings, const Cha
         frames.resize(std::max(frames.size(), frameCount));
     else
         haveResponses = haveFrames = false;
-    const int length = forEachUnfilteredChannel(
+    std::optional<std::vector<Signal<float>>> responses = buildChannels(
         settings, input, output,
-        [&](int j, int i, const float* response, int count)
+        [&](int j, int i, const float* response, int length, float* filtered)
         {
-            if (i == 0)
-                responses.emplace_back(numInputs, count);
-            float* filtered = responses[static_cast<std::size_t>(j)][i];
             if (again)
             {
                 CentredFir::Frames& channelFrames = frames[static_cast<std::size_t>(j * numInputs + i)];
-                fir.transform(response, count, channelFrames);
+                fir.transform(response, length, channelFrames);
                 fir.filter(channelFrames, filtered, level);
             }
             else
             {
-                fir.filter(response, count, filtered, level);
+                fir.filter(response, length, filtered, level);
             }
         });
-    if (length < 0)
-        return std::nullopt;
-    // Without input channels no channel was handed over, but every output still has its (empty) response.
-    while (responses.size() < static_cast<std::size_t>(numOutputs))
-        responses.emplace_back(numInputs, length);
+    if (!responses)
+        return responses;
     if (again)
     {
         haveFrames = true;
         return responses;
     }
-    frameLength = length;
+    frameLength = responses->empty() ? 0 : responses->front().numSamples;
     frameCount = static_cast<std::size_t>(numOutputs) * static_cast<std::size_t>(numInputs);
     haveResponses = true;
     responseSettings = settings;

@@ -57,12 +57,14 @@ class EarlyReflectionBuilder
                                                               const ChannelConfiguration& output);
 
   private:
-    // Builds each unfiltered response channel in turn, output by output, into one scratch buffer and hands it
-    // to channelDone(output, input, samples, length). Returns the responses' length, or -1 when erType names
-    // no model.
-    template <typename ChannelDone>
-    int forEachUnfilteredChannel(const EarlyReflectionSettings& settings, const ChannelConfiguration& input,
-                                 const ChannelConfiguration& output, ChannelDone&& channelDone);
+    // A response set of the unfiltered responses' shape whose channels writeChannel(output, input, samples,
+    // length, destination) writes: each unfiltered channel is built in turn, output by output, in one scratch
+    // buffer and handed over with its place in the set. Empty optional when erType names no model.
+    template <typename WriteChannel>
+    std::optional<std::vector<Signal<float>>> buildChannels(const EarlyReflectionSettings& settings,
+                                                            const ChannelConfiguration& input,
+                                                            const ChannelConfiguration& output,
+                                                            WriteChannel&& writeChannel);
     // The bursts of every input speaker and tap of the model, input-major, drawn again only when the model,
     // the room size or a configuration changed.
     const std::vector<Signal<float>>& bursts(const EarlyReflectionSettings& settings,
