@@ -33,11 +33,15 @@ inline Bins<V4f> loadFront(const float* p, V4f)
     const V4f a = V4f::loadu(p), b = V4f::loadu(p + 4);
     return {shuffle<2, 0, 2, 0>(a, b), shuffle<3, 1, 3, 1>(a, b)};
 }
+// Each interleaved pair of bins is stored as two 8-byte halves in swapped places: cheaper than swapping
+// them in the register first.
 inline void storeFront(float* p, Bins<V4f> x)
 {
     const V4f lo = interleaveLo(x.re, x.im), hi = interleaveHi(x.re, x.im);
-    shuffle<2, 3, 0, 1>(lo, lo).storeu(p);
-    shuffle<2, 3, 0, 1>(hi, hi).storeu(p + 4);
+    lo.storeHigh64(p);
+    lo.storeLow64(p + 2);
+    hi.storeHigh64(p + 4);
+    hi.storeLow64(p + 6);
 }
 // Mirrors M-k-1 .. M-k-4 in lane order M-k-2, M-k-1, M-k-4, M-k-3; p points at bin M-k-4.
 inline Bins<V4f> loadMirror(const float* p, V4f)

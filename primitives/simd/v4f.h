@@ -29,6 +29,8 @@ struct V4f
     // Two elements (8 bytes, any 4-byte address) into lanes 0 and 1, lanes 2 and 3 zero; lanes 0 and 1 out.
     static V4f loadLow64(const float* p) { return {load2f(p)}; }
     void storeLow64(float* p) const { store2f(p, v); }
+    // Lanes 2 and 3 to p (8 bytes, any 4-byte address).
+    void storeHigh64(float* p) const { _mm_storeh_pi(reinterpret_cast<__m64*>(p), v); }
 };
 
 inline V4f operator+(V4f a, V4f b)
