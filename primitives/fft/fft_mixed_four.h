@@ -27,16 +27,26 @@ template <bool Inverse>
 {
     C y0, y1, y2, y3;
     dft4<Inverse>(u0, u1, u2, u3, y0, y1, y2, y3);
-    transpose(y0.r, y1.r, y2.r, y3.r);
-    transpose(y0.i, y1.i, y2.i, y3.i);
-    y0.r.store(y + 8 * group[0]);
-    y0.i.store(y + 8 * group[0] + 4);
-    y1.r.store(y + 8 * group[1]);
-    y1.i.store(y + 8 * group[1] + 4);
-    y2.r.store(y + 8 * group[2]);
-    y2.i.store(y + 8 * group[2] + 4);
-    y3.r.store(y + 8 * group[3]);
-    y3.i.store(y + 8 * group[3] + 4);
+    // Lane l of y0..y3 goes to group l: lanes are paired by one interleave and the pairs stored as 8-byte
+    // halves, which spares the second half of a full transposition's shuffles.
+    auto put = [&](V4f a, V4f b, V4f c, V4f d, int part)
+    {
+        const V4f ab01 = interleaveLo(a, b), cd01 = interleaveLo(c, d);
+        const V4f ab23 = interleaveHi(a, b), cd23 = interleaveHi(c, d);
+        float* g[4];
+        for (int l = 0; l < 4; ++l)
+            g[l] = y + 8 * group[l] + part;
+        ab01.storeLow64(g[0]);
+        cd01.storeLow64(g[0] + 2);
+        ab01.storeHigh64(g[1]);
+        cd01.storeHigh64(g[1] + 2);
+        ab23.storeLow64(g[2]);
+        cd23.storeLow64(g[2] + 2);
+        ab23.storeHigh64(g[3]);
+        cd23.storeHigh64(g[3] + 2);
+    };
+    put(y0.r, y1.r, y2.r, y3.r, 0);
+    put(y0.i, y1.i, y2.i, y3.i, 4);
 }
 
 // (real parts, imaginary parts) of the four interleaved values in a, b. This and loadDeinterleaved are
