@@ -228,7 +228,7 @@ template <> struct Neighbours<4>
     {
         const V4f both = interleaveLo(a, b);
         both.storeLow64(reinterpret_cast<float*>(x + 4 * first));
-        highHalfDown(both).storeLow64(reinterpret_cast<float*>(x + 4 * second));
+        both.storeHigh64(reinterpret_cast<float*>(x + 4 * second));
     }
 };
 template <> struct Neighbours<8>
