@@ -81,6 +81,7 @@ BasePlugInProcessor::BasePlugInProcessor(kelm::audio::BaseAudioProcessor* dspObj
 
 BasePlugInProcessor::~BasePlugInProcessor()
 {
+    stopRebuilds();
     // The settings file writes itself from a timer on the message thread, and deleting it writes what is
     // still pending. A timer may only be destroyed by a thread that holds the message thread's lock: hosts
     // delete the processor on their own thread, and even the wrapper's lock is lost when closing the
@@ -332,6 +333,13 @@ void BasePlugInProcessor::setParameter(int index, float normalised)
     auto* record = parameters[index];
     if (record == nullptr || !std::isfinite(normalised))
         return;
+    if (rebuildsDeferred.load() || suspended.load())
+    {
+        record->setNormalisedValue(normalised, false);
+        requestUpdate();
+        notifyListeners(index);
+        return;
+    }
     // An open editor runs the expensive rebuilds on its timer (and once more when it closes).
     const bool updateNow = getActiveEditor() == nullptr;
     record->setNormalisedValue(normalised, updateNow);
@@ -343,7 +351,45 @@ void BasePlugInProcessor::setParameter(int index, float normalised)
 
 void BasePlugInProcessor::resetParameterToDefault(int index, bool notifyHost)
 {
-    resetToDefault(index, notifyHost, getActiveEditor() == nullptr);
+    const bool deferred = rebuildsDeferred.load() || suspended.load();
+    resetToDefault(index, notifyHost, !deferred && getActiveEditor() == nullptr);
+    if (deferred)
+        requestUpdate();
+}
+
+void BasePlugInProcessor::requestUpdate()
+{
+    if (rebuildsDeferred.load())
+        rebuildWorker.wake();
+    else if (!suspended.load())
+        dsp->update();
+}
+
+void BasePlugInProcessor::stopRebuilds()
+{
+    rebuildsDeferred.store(false);
+    dsp->stopUpdating();
+    rebuildWorker.stop();
+}
+
+void BasePlugInProcessor::setNonRealtime(bool isNonRealtime) noexcept
+{
+    const bool wasNonRealtime = juce::AudioProcessor::isNonRealtime();
+    juce::AudioProcessor::setNonRealtime(isNonRealtime);
+    if (wasNonRealtime == isNonRealtime)
+        return;
+    if (isNonRealtime)
+    {
+        // From now on rebuilds run at once, on the caller's thread; the worker's last one finishes first.
+        stopRebuilds();
+        dsp->setRealtime(false);
+    }
+    else if (!suspended.load() && dsp->inputConfiguration.numChannels > 0 && preparedOnce.load())
+    {
+        dsp->setRealtime(true);
+        rebuildWorker.start();
+        rebuildsDeferred.store(true);
+    }
 }
 
 void BasePlugInProcessor::resetToDefault(int index, bool notifyHost, bool updateNow)
@@ -403,6 +449,11 @@ juce::Array<int> BasePlugInProcessor::getPresetProtectedParameters() const
 
 void BasePlugInProcessor::prepareToPlay(double sampleRate, int estimatedSamplesPerBlock)
 {
+    // The prepare below rebuilds everything from the current values; a rebuild still running would only
+    // delay it.
+    stopRebuilds();
+    const bool realtime = !isNonRealtime();
+    dsp->setRealtime(realtime);
     dsp->blockSize = estimatedSamplesPerBlock;
 
     const auto inputText = kelm::plugin::speakerArrangementText(getChannelLayoutOfBus(true, 0));
@@ -420,6 +471,14 @@ void BasePlugInProcessor::prepareToPlay(double sampleRate, int estimatedSamplesP
     outputDelayInForce = latency.outputDelay;
     latencyInForce = latency.latency;
     primeOutputDelay();
+
+    suspended.store(false);
+    preparedOnce.store(true);
+    if (realtime)
+    {
+        rebuildWorker.start();
+        rebuildsDeferred.store(true);
+    }
 }
 
 void BasePlugInProcessor::primeOutputDelay()
@@ -430,7 +489,11 @@ void BasePlugInProcessor::primeOutputDelay()
             kelm::audio::Signal<float>(getTotalNumOutputChannels(), outputDelayInForce, 0.0f));
 }
 
-void BasePlugInProcessor::releaseResources() {}
+void BasePlugInProcessor::releaseResources()
+{
+    stopRebuilds();
+    suspended.store(true);
+}
 
 void BasePlugInProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {

@@ -16,6 +16,7 @@
 #include "platform/environment.h"
 
 #include "dsp/signal/base_audio_processor.h"
+#include "dsp/signal/rebuild_worker.h"
 #include "dsp/signal/signal_fifo.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -93,6 +94,8 @@ class BasePlugInProcessor : public juce::AudioProcessor, public juce::VSTCallbac
     // Audio.
     void prepareToPlay(double sampleRate, int estimatedSamplesPerBlock) override;
     void releaseResources() override;
+    // Offline renders rebuild at once (deterministic exports); real time rebuilds on the worker.
+    void setNonRealtime(bool isNonRealtime) noexcept override;
     void processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
     using juce::AudioProcessor::processBlock;
 
@@ -131,6 +134,13 @@ class BasePlugInProcessor : public juce::AudioProcessor, public juce::VSTCallbac
     juce::File getUserPresetDirectory() const;
 
     void notifyHostOfParameter(int dspIndex);
+    // Runs the DSP object's expensive rebuilds: on the rebuild worker while the host processes in real time
+    // (the caller may be the audio thread), else at once; while suspended not at all (the next prepareToPlay
+    // rebuilds from the values set meanwhile).
+    void requestUpdate();
+    // True while rebuilds run on the worker. Tests wait for it with waitForRebuilds.
+    bool isRebuildingOnWorker() const { return rebuildsDeferred.load(); }
+    void waitForRebuilds() { rebuildWorker.waitUntilIdle(); }
     int findParameterIndex(int dspIndex) const;
     PlugInParameter* findParameterForDspIndex(int dspIndex) const;
     int getDspParameterIndex(int index) const;
@@ -190,6 +200,14 @@ class BasePlugInProcessor : public juce::AudioProcessor, public juce::VSTCallbac
     juce::OwnedArray<PlugInParameter> parameters;
     juce::Array<int> presetProtectedParameters;
     std::unique_ptr<kelm::audio::BaseAudioProcessor> dsp;
+    // Runs dsp->update() off the thread that changes a parameter; started by prepareToPlay in real time,
+    // joined by releaseResources and the destructor (declared after dsp, so it is joined before dsp goes).
+    kelm::audio::RebuildWorker rebuildWorker{[this] { dsp->update(); }};
+    std::atomic<bool> rebuildsDeferred{false};
+    // Between releaseResources and the next prepareToPlay.
+    std::atomic<bool> suspended{false};
+    std::atomic<bool> preparedOnce{false};
+    void stopRebuilds();
     juce::File factoryPresetFolder;
     juce::File userPresetFolder;
     juce::ValueTree presetTree;

@@ -8,6 +8,7 @@
 #include "state_chunk.h"
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <stdexcept>
 
@@ -69,11 +70,27 @@ bool BasePlugInProcessor::writeState(juce::OutputStream& stream)
                                          currentPresetName);
 }
 
+namespace
+{
+
+// The DSP object as a state restore drives it, with its rebuild sent where the processor sends rebuilds (a
+// host may restore a state on its audio thread).
+struct RestoreTarget
+{
+    kelm::audio::BaseAudioProcessor& dsp;
+    std::function<void()> update;
+    void setParameter(int index, float value, bool updateNow) { dsp.setParameter(index, value, updateNow); }
+    float getParameter(int index) { return dsp.getParameter(index); }
+};
+
+} // namespace
+
 bool BasePlugInProcessor::readState(juce::InputStream& stream)
 {
     const juce::ScopedLock lock(stateLock);
+    RestoreTarget target{*dsp, [this] { requestUpdate(); }};
     return kelm::plugin::readStateChunk(
-        stream, plugInCode, *dsp, [this] { notifyListeners(-1); }, currentPresetName);
+        stream, plugInCode, target, [this] { notifyListeners(-1); }, currentPresetName);
 }
 
 void BasePlugInProcessor::markStateRestored()
@@ -204,7 +221,7 @@ bool BasePlugInProcessor::loadPresetFile(const juce::File& file)
         notifyHostOfParameter(id);
     }
 
-    dsp->update();
+    requestUpdate();
     notifyListeners(-1);
     currentPresetName = file.getFileNameWithoutExtension();
     return true;

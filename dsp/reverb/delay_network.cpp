@@ -139,6 +139,12 @@ DelayNetwork::DelayNetwork()
 void DelayNetwork::updateDelayLines(const Settings& settings)
 {
     numChannels = settings.numChannels;
+    buildDelayLines(settings, delayLines);
+    updateLineFilters(settings);
+}
+
+void DelayNetwork::buildDelayLines(const Settings& settings, LineSet& set) const
+{
     const int n = settings.numChannels;
     const double fs = settings.sampleRate;
     const float c = settings.roomFactor;
@@ -147,7 +153,7 @@ void DelayNetwork::updateDelayLines(const Settings& settings)
     for (int i = 0; i < numLines; ++i)
         for (int ch = 0; ch < maxChannels; ++ch)
         {
-            FeedbackLine& line = delayLines[static_cast<size_t>(i + numLines * ch)];
+            FeedbackLine& line = set.lines[static_cast<size_t>(i + numLines * ch)];
             line.position = 0;
             int length = 0;
             if (ch < n)
@@ -160,7 +166,11 @@ void DelayNetwork::updateDelayLines(const Settings& settings)
             }
             line.samples.assign(static_cast<size_t>(std::max(length, 0)), 0.0f);
         }
-    updateLineFilters(settings);
+}
+
+void DelayNetwork::swapDelayLines(LineSet& set)
+{
+    std::swap(delayLines.lines, set.lines);
 }
 
 void DelayNetwork::updateLineFilters(const Settings& settings)
@@ -223,7 +233,7 @@ void DelayNetwork::reserve(int length)
 
 void DelayNetwork::reset()
 {
-    for (FeedbackLine& line : delayLines)
+    for (FeedbackLine& line : delayLines.lines)
         std::fill(line.samples.begin(), line.samples.end(), 0.0f);
     for (int i = 0; i < numLines; ++i)
     {
@@ -236,7 +246,7 @@ void DelayNetwork::reset()
 
 int DelayNetwork::getLineLength(int line, int channel) const
 {
-    return delayLines[static_cast<size_t>(line + numLines * channel)].length();
+    return delayLines.lines[static_cast<size_t>(line + numLines * channel)].length();
 }
 
 FilterCoefficients DelayNetwork::getShelfCoefficients(int line) const
@@ -272,7 +282,7 @@ Signal<float> DelayNetwork::processLateReverb(const Signal<float>& send)
 void DelayNetwork::runLateReverb(const Signal<float>& send, Signal<float>& result)
 {
     const int total = send.numSamples;
-    const int shortest = delayLines[0].length();
+    const int shortest = delayLines.lines[0].length();
     // Without a line to run (no reverb channels, or a sample rate so low that line 0 is empty) the late
     // reverberation is silence: chunks of the shortest line's length would never advance.
     if (shortest <= 0 || numChannels <= 0)
@@ -313,7 +323,7 @@ void DelayNetwork::runDelayNetwork(const Signal<float>& send, int start, int n, 
         for (int ch = 0; ch < numChannels; ++ch)
         {
             const int k = i + numLines * ch;
-            const FeedbackLine& ring = delayLines[static_cast<size_t>(k)];
+            const FeedbackLine& ring = delayLines.lines[static_cast<size_t>(k)];
             const int first = std::min(n, ring.length() - ring.position);
             lowPassOutputs[k] = line[ch];
             lowPassSources[k] = line[ch];
@@ -349,7 +359,7 @@ void DelayNetwork::runDelayNetwork(const Signal<float>& send, int start, int n, 
     cuts[numCuts++] = n;
     for (int k = 0; k < numLines * numChannels; ++k)
     {
-        const FeedbackLine& ring = delayLines[static_cast<size_t>(k)];
+        const FeedbackLine& ring = delayLines.lines[static_cast<size_t>(k)];
         const int wrap = ring.length() - ring.position;
         if (wrap < n)
             cuts[numCuts++] = wrap;
@@ -368,7 +378,7 @@ void DelayNetwork::runDelayNetwork(const Signal<float>& send, int start, int n, 
             {
                 lines[i] = lowPassOutputs[i + numLines * c] + from;
                 FeedbackLine& ring =
-                    delayLines[static_cast<size_t>(i + numLines * sourceChannel(i, c, numChannels))];
+                    delayLines.lines[static_cast<size_t>(i + numLines * sourceChannel(i, c, numChannels))];
                 int at = ring.position + from;
                 if (at >= ring.length())
                     at -= ring.length();
@@ -381,7 +391,7 @@ void DelayNetwork::runDelayNetwork(const Signal<float>& send, int start, int n, 
     }
     for (int k = 0; k < numLines * numChannels; ++k)
     {
-        FeedbackLine& ring = delayLines[static_cast<size_t>(k)];
+        FeedbackLine& ring = delayLines.lines[static_cast<size_t>(k)];
         ring.position = (ring.position + n) % ring.length();
     }
 }

@@ -16,9 +16,25 @@ namespace kelm::audio
 // Not thread-safe: the processor that owns it serialises every call (its lateLock).
 class DelayNetwork
 {
+    // One delay line: a ring whose length stays fixed between rebuilds. Every chunk reads N samples at the
+    // position and writes N samples back in their place, as a FIFO of constant fill would.
+    struct FeedbackLine
+    {
+        std::vector<float> samples;
+        int position = 0;
+        int length() const { return static_cast<int>(samples.size()); }
+    };
+
   public:
     static constexpr int numLines = 16;
     static constexpr int maxChannels = 4;
+
+    // Every line of every channel, empty or holding samples.
+    class LineSet
+    {
+        friend class DelayNetwork;
+        std::array<FeedbackLine, numLines * maxChannels> lines;
+    };
 
     // What the lines and their filters are built from: the processor's layout, rate and parameters.
     struct Settings
@@ -38,6 +54,11 @@ class DelayNetwork
 
     // Empty lines of the room's lengths for settings.numChannels channels, then the filters.
     void updateDelayLines(const Settings& settings);
+    // The empty lines updateDelayLines would make, built into `set` away from the running network (another
+    // thread may do it while the network runs), and exchanged with the network's lines in constant time,
+    // for a change of the room of the same channel count.
+    void buildDelayLines(const Settings& settings, LineSet& set) const;
+    void swapDelayLines(LineSet& set);
     // The line gains and filters; the lines keep their samples and the retuned filters their memory.
     void updateLineFilters(const Settings& settings);
 
@@ -63,15 +84,6 @@ class DelayNetwork
     float getDecayTime(float frequency, double sampleRate, float roomFactor) const;
 
   private:
-    // One delay line: a ring whose length stays fixed between rebuilds. Every chunk reads N samples at the
-    // position and writes N samples back in their place, as a FIFO of constant fill would.
-    struct FeedbackLine
-    {
-        std::vector<float> samples;
-        int position = 0;
-        int length() const { return static_cast<int>(samples.size()); }
-    };
-
     // One chunk of n samples from send, starting at start, into output at the same position.
     void runDelayNetwork(const Signal<float>& send, int start, int n, Signal<float>& output);
 
@@ -80,7 +92,7 @@ class DelayNetwork
     bool applyShelf = false;
     std::array<float, numLines> lineBaseDelays{};
     std::array<float, numLines> lineGains{};
-    std::array<FeedbackLine, numLines * maxChannels> delayLines;
+    LineSet delayLines;
     std::vector<Signal<float>> lineSignals;
     std::array<IirFilterBank, numLines> shelfFilters;
     std::array<IirFilterBank, numLines> lowPassFilters;

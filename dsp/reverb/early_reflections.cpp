@@ -99,6 +99,36 @@ Signal<float> makeEarlyReflectionBurst(const ChannelConfiguration& input, const 
     return burst;
 }
 
+namespace
+{
+
+// Samples a model's response takes at room factor c: every tap at the largest distance. The burst term
+// carries c twice (inside the fade times and as the outer factor), so for c > 1 the responses end in zeros.
+int responseLength(std::span<const EarlyReflectionTap> taps, float c, double fs)
+{
+    const float tOut = 0.003f * c;
+    const float tIn = tOut / 10.0f;
+    // Extra delay for a speaker pair at opposite ends, front to back (ms).
+    const float spread = 3.0f * taps[1].delayMs;
+    int length = 0;
+    for (const EarlyReflectionTap& tap : taps)
+    {
+        const float span = ((tap.delayMs + spread) / 1000.0f + (tIn + tOut) * tap.burstScale) * c;
+        length = std::max(length, static_cast<int>(static_cast<double>(span) * fs) + 1);
+    }
+    return length;
+}
+
+} // namespace
+
+int longestEarlyReflectionLength(double sampleRate)
+{
+    int length = 0;
+    for (int type = 0; type < numEarlyReflectionModels; ++type)
+        length = std::max(length, responseLength(earlyReflectionModelTaps(type), 5.0f, sampleRate));
+    return length;
+}
+
 const std::vector<Signal<float>>& EarlyReflectionBuilder::bursts(const EarlyReflectionSettings& settings,
                                                                  const ChannelConfiguration& input,
                                                                  const ChannelConfiguration& output)
@@ -140,24 +170,15 @@ EarlyReflectionBuilder::buildChannels(const EarlyReflectionSettings& settings, c
     const int numInputs = input.numChannels;
     const int numOutputs = output.numChannels;
 
-    // Room factor 1 (0 %) to 5 (100 %) and the burst fade times.
+    // Room factor 1 (0 %) to 5 (100 %).
     const float c = settings.roomSize / 100.0f * 4.0f + 1.0f;
-    const float tOut = 0.003f * c;
-    const float tIn = tOut / 10.0f;
-
     // Extra delay for a speaker pair at opposite ends, front to back (ms).
     const float spread = 3.0f * taps[1].delayMs;
 
-    // The response is long enough for every tap at the largest distance. The burst term carries c twice
-    // (inside tIn and tOut and as the outer factor), so for c > 1 the responses end in zeros.
-    int length = 0;
+    const int length = responseLength(taps, c, fs);
     float longestDelay = 0.0f;
     for (const EarlyReflectionTap& tap : taps)
-    {
-        const float span = ((tap.delayMs + spread) / 1000.0f + (tIn + tOut) * tap.burstScale) * c;
-        length = std::max(length, static_cast<int>(static_cast<double>(span) * fs) + 1);
         longestDelay = std::max(longestDelay, tap.delayMs);
-    }
 
     // Decay per millisecond: the reverberation time's, and the early-reflection level spread over the longest
     // delay so that the last tap does not depend on that level (above its -24 dB floor).

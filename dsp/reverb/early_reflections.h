@@ -125,6 +125,9 @@ Signal<float> makeEarlyReflectionBurst(const ChannelConfiguration& input, const 
                                        int inputIndex, float fadeInSeconds, float fadeOutSeconds, float focus,
                                        int& seed);
 
+// The longest response of any model at the largest room, at a sample rate.
+int longestEarlyReflectionLength(double sampleRate);
+
 // Length of the linear-phase post-equaliser FIR of the responses: the power of two nearest fs / 25.
 int earlyReflectionFirLength(double sampleRate);
 

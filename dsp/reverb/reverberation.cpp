@@ -10,6 +10,8 @@
 #include <cmath>
 #include <optional>
 #include <stdexcept>
+#include <thread>
+#include <utility>
 
 namespace kelm::audio
 {
@@ -87,14 +89,14 @@ void Reverberation::parameterChanged(int index)
     {
     case ReverbTime:
         if (prepared)
-            updateLineFilters();
+            lineFiltersChanged();
         earlyDirty = true;
         break;
     case LowBoost:
     case CrossOverFreq:
     case CutOffFreq:
         if (prepared)
-            updateLineFilters();
+            lineFiltersChanged();
         break;
     case PreDelay:
         if (prepared)
@@ -102,12 +104,22 @@ void Reverberation::parameterChanged(int index)
         break;
     case RoomSize:
         earlyDirty = true;
-        if (prepared)
+        // Emptying lines of up to seconds of samples is too slow for the audio thread: in real time update
+        // builds them and process swaps them in.
+        if (prepared && isRealtime())
+        {
+            linesDirty = true;
+            filtersDirty = true;
+        }
+        else if (prepared)
             updateDelayLines();
         break;
     case ModulationRate:
     case ModulationDepth:
-        if (prepared)
+        // A deeper modulation may need a longer history: in real time update sets it.
+        if (prepared && isRealtime())
+            modulationDirty = true;
+        else if (prepared)
             updateModulation();
         break;
     case ERLevel:
@@ -130,6 +142,16 @@ void Reverberation::parameterChanged(int index)
     default: // levels, stereo spread and the switches are read block by block
         break;
     }
+}
+
+// Designing sixteen lines' filters allocates: in real time update does it, so that a host's audio thread
+// that sets the parameter makes no heap call.
+void Reverberation::lineFiltersChanged()
+{
+    if (isRealtime())
+        filtersDirty = true;
+    else
+        updateLineFilters();
 }
 
 float Reverberation::roomFactor() const
@@ -202,6 +224,13 @@ bool Reverberation::prepare(const ChannelConfiguration& input, const ChannelConf
         Lock early(earlyLock);
         convolverBlockSize = blockSize;
     }
+    // Everything below is built from the current values: nothing is left for update.
+    earlyDirty = false;
+    postEqDirty = false;
+    linesDirty = false;
+    filtersDirty = false;
+    modulationDirty = false;
+    stagedLinesState.store(linesIdle);
 
     const bool equalLayouts = input.speakers == output.speakers;
     if (equalLayouts && input.numChannels <= 2)
@@ -221,8 +250,17 @@ bool Reverberation::prepare(const ChannelConfiguration& input, const ChannelConf
     modulationStage.prepare(numReverbChannels, static_cast<float>(sampleRate()));
     updateDelayLines();
     updateModulation();
-    updateEarlyReflections();
-    updatePostEqualizer();
+    {
+        // The kept input a real-time rebuild primes its convolver with: as long as the longest response.
+        Lock early(earlyLock);
+        const int fade = static_cast<int>(responseFadeSeconds * sampleRate());
+        const int block = std::max(blockSize, 256);
+        earlyConvolver.prepareStaging(input.numChannels, longestEarlyReflectionLength(sampleRate()), block,
+                                      fade);
+        postEqConvolver.prepareStaging(output.numChannels, decorrelator.getLength(), block, fade);
+    }
+    updateEarlyReflections(false);
+    updatePostEqualizer(false);
     {
         Lock early(earlyLock);
         reservedStageLength = 0;
@@ -243,8 +281,8 @@ void Reverberation::reserveStages(int length)
     if (length <= reservedStageLength)
         return;
     reservedStageLength = length;
-    earlyConvolver.reserve(length, true);
-    postEqConvolver.reserve(length, false);
+    earlyConvolver.reserve(length);
+    postEqConvolver.reserve(length);
     preDelayLine.reserve(outputConfiguration.numChannels, length);
     modulationStage.reserve(length);
     network.reserve(length);
@@ -301,17 +339,73 @@ void Reverberation::update()
         return;
     bool early = false;
     bool post = false;
+    bool lines = false;
     {
         Lock late(lateLock);
-        early = earlyDirty;
-        post = postEqDirty;
-        earlyDirty = false;
-        postEqDirty = false;
+        early = std::exchange(earlyDirty, false);
+        post = std::exchange(postEqDirty, false);
+        lines = std::exchange(linesDirty, false);
+        if (std::exchange(filtersDirty, false))
+            updateLineFilters();
+        if (std::exchange(modulationDirty, false))
+            updateModulation();
     }
+    const bool staged = isRealtime();
+    if (lines)
+        updateDelayLinesStaged();
     if (early)
-        updateEarlyReflections();
+        updateEarlyReflections(staged);
     if (post)
-        updatePostEqualizer();
+        updatePostEqualizer(staged);
+}
+
+void Reverberation::setRealtime(bool on)
+{
+    realtime.store(on, std::memory_order_relaxed);
+}
+
+void Reverberation::stopUpdating()
+{
+    earlyConvolver.stopStaging();
+    postEqConvolver.stopStaging();
+}
+
+bool Reverberation::isSwitchingResponses()
+{
+    return earlyConvolver.isSwitching() || postEqConvolver.isSwitching() ||
+           stagedLinesState.load() != linesIdle;
+}
+
+void Reverberation::updateDelayLinesStaged()
+{
+    // Take back lines process has not swapped in yet; while it swaps (a constant-time exchange), wait.
+    for (;;)
+    {
+        int state = stagedLinesState.load(std::memory_order_acquire);
+        if (state == linesIdle)
+            break;
+        if (state == linesReady &&
+            stagedLinesState.compare_exchange_strong(state, linesIdle, std::memory_order_acq_rel))
+            break;
+        std::this_thread::yield();
+    }
+    DelayNetwork::Settings settings;
+    {
+        Lock late(lateLock);
+        settings = networkSettings();
+    }
+    network.buildDelayLines(settings, stagedLines);
+    stagedLinesState.store(linesReady, std::memory_order_release);
+}
+
+// Process's side, under lateLock at the start of a block.
+void Reverberation::takeStagedDelayLines()
+{
+    int expected = linesReady;
+    if (!stagedLinesState.compare_exchange_strong(expected, linesTaking, std::memory_order_acquire))
+        return;
+    network.swapDelayLines(stagedLines);
+    stagedLinesState.store(linesIdle, std::memory_order_release);
 }
 
 // ---- Rebuilds
@@ -336,7 +430,7 @@ PostEqualizerSettings Reverberation::postEqualizerSettings() const
 // The responses are computed outside the locks from one copy of the settings and configurations taken under
 // lateLock; only the hand-over to the convolver is locked. rebuildLock keeps a prepare from replacing the
 // configurations between the copy and the hand-over.
-void Reverberation::updateEarlyReflections()
+void Reverberation::updateEarlyReflections(bool staged)
 {
     Lock rebuild(rebuildLock);
     EarlyReflectionSettings settings;
@@ -356,20 +450,25 @@ void Reverberation::updateEarlyReflections()
         return;
     const std::optional<std::vector<Signal<float>>> set = earlyBuilder.build(settings, input, output);
     if (set.has_value())
-        loadEarlyReflections(set.value());
+        loadEarlyReflections(set.value(), staged);
 }
 
-void Reverberation::loadEarlyReflections(const std::vector<Signal<float>>& set)
+void Reverberation::loadEarlyReflections(const std::vector<Signal<float>>& set, bool staged)
 {
     // The block length is read here, under the lock it changes under, not with the settings: a block of
     // another length may have re-partitioned the convolver meanwhile.
+    if (staged)
+    {
+        earlyConvolver.stage(set, getConvolverBlockSize());
+        return;
+    }
     Lock early(earlyLock);
     earlyLoading.store(true);
-    earlyConvolver.setImpulseResponses(set, convolverBlockSize);
+    earlyConvolver.load(set, convolverBlockSize);
     earlyLoading.store(false);
 }
 
-void Reverberation::updatePostEqualizer()
+void Reverberation::updatePostEqualizer(bool staged)
 {
     Lock rebuild(rebuildLock);
     PostEqualizerSettings settings;
@@ -384,8 +483,13 @@ void Reverberation::updatePostEqualizer()
     const Signal<float> filters =
         decorrelator.makeFilters(lateMagnitude.get(settings, fs, decorrelator.getNumBins()));
 
+    if (staged)
+    {
+        postEqConvolver.stage(filters, getConvolverBlockSize());
+        return;
+    }
     Lock late(lateLock);
-    postEqConvolver.setImpulseResponse(filters, convolverBlockSize);
+    postEqConvolver.load(filters, convolverBlockSize);
 }
 
 Signal<float> Reverberation::getPostEqualizerMagnitude(int numBins)
@@ -546,6 +650,7 @@ Signal<float> Reverberation::process(const Signal<float>& block)
             // Only a block longer than the host announced needs more storage.
             reserveStages(n);
         }
+        takeStagedDelayLines();
         route = routing;
         fs = sampleRate();
         serial = configurationSerial.load(r);
@@ -600,7 +705,7 @@ Signal<float> Reverberation::process(const Signal<float>& block)
     {
         Lock lock(earlyLock);
         if (configurationSerial.load(r) == serial)
-            early = earlyConvolver.processMatrix(input);
+            early = earlyConvolver.process(input);
     }
     if (early.numChannels != numOutputs || early.numSamples != n)
     {

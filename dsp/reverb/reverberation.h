@@ -21,7 +21,7 @@
 // library once the signal, filter and convolver headers it includes are in the tree.
 #pragma once
 
-#include "dsp/convolver/convolver.h"
+#include "dsp/convolver/switching_convolver.h"
 #include "dsp/filters/decorrelator.h"
 #include "dsp/filters/modulation_stage.h"
 #include "dsp/reverb/channel_routing.h"
@@ -74,6 +74,11 @@ class Reverberation : public BaseAudioProcessor, public ReverbParameters
     // Clamps to the range; a value that is not finite is ignored (the parameter keeps its value).
     void setParameter(int index, float value, bool updateNow) override;
     void update() override;
+    void setRealtime(bool realtime) override;
+    void stopUpdating() override;
+    bool isRealtime() const { return realtime.load(std::memory_order_relaxed); }
+    // A rebuilt set waits for process or fades in (real-time hand-over).
+    bool isSwitchingResponses();
     // Clears every signal state, the feedback network's lines included; parameters and flags stay.
     void reset() override;
     // A sample that is not finite or beyond maxInputLevel counts as silence, in the dry path as in the wet
@@ -124,8 +129,12 @@ class Reverberation : public BaseAudioProcessor, public ReverbParameters
     static void scaleInPlace(float newDb, float oldDb, Signal<float>& x, Signal<float>& work);
 
     // The expensive rebuilds that update performs: early-reflection responses and post-equaliser filters.
-    void updateEarlyReflections();
-    void updatePostEqualizer();
+    // Staged: handed to process through the switching convolvers (real time), else loaded at once.
+    void updateEarlyReflections(bool staged);
+    void updatePostEqualizer(bool staged);
+    // Real time: the room's new delay lines, built by update and swapped in by process.
+    void updateDelayLinesStaged();
+    void takeStagedDelayLines();
 
     // Storage for blocks of up to `length` samples in the stages that keep their own (convolvers, pre-delay,
     // network work signals, modulation), so that such blocks allocate nothing. Callers hold lateLock and
@@ -138,8 +147,9 @@ class Reverberation : public BaseAudioProcessor, public ReverbParameters
 
     // What a stored change sets off at once (callers hold lateLock and earlyLock).
     void parameterChanged(int index);
+    void lineFiltersChanged();
     PostEqualizerSettings postEqualizerSettings() const;
-    void loadEarlyReflections(const std::vector<Signal<float>>& set);
+    void loadEarlyReflections(const std::vector<Signal<float>>& set, bool staged);
     void setPreDelayLine();
     float roomFactor() const;
     double sampleRate() const { return inputConfiguration.sampleRate; }
@@ -151,10 +161,13 @@ class Reverberation : public BaseAudioProcessor, public ReverbParameters
     mutable std::recursive_mutex lateLock;
     mutable std::recursive_mutex earlyLock;
     std::atomic<bool> earlyLoading{false};
-    Convolver postEqConvolver;
+    std::atomic<bool> realtime{false};
+    // The crossfade from old responses to new ones in real time.
+    static constexpr double responseFadeSeconds = 0.02;
+    SwitchingConvolver postEqConvolver{SwitchingConvolver::Combine::parallel};
     // Written under both lateLock and earlyLock, so either lock suffices to read it.
     int convolverBlockSize = -1;
-    Convolver earlyConvolver;
+    SwitchingConvolver earlyConvolver{SwitchingConvolver::Combine::matrix};
     // The late tail's lines and filters, run under lateLock.
     DelayNetwork network;
     ModulationStage modulationStage;
@@ -167,6 +180,21 @@ class Reverberation : public BaseAudioProcessor, public ReverbParameters
     EarlyReflectionBuilder earlyBuilder{lateMagnitude};
     bool earlyDirty = false;
     bool postEqDirty = false;
+    // Real time: what setParameter leaves to update because it allocates: the room's delay lines, the line
+    // filters, the modulation settings (under lateLock).
+    bool linesDirty = false;
+    bool filtersDirty = false;
+    bool modulationDirty = false;
+    // The delay lines update builds for process to swap in: idle (update may build), ready (process may
+    // take), taking (process swaps them).
+    enum LineHandOver : int
+    {
+        linesIdle,
+        linesReady,
+        linesTaking
+    };
+    DelayNetwork::LineSet stagedLines;
+    std::atomic<int> stagedLinesState{linesIdle};
     int numReverbChannels = 0;
     bool mapChannels = false;
     // One relaxed atomic per parameter, so getParameter and process read them without a lock. Written only

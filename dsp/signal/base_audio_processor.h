@@ -37,6 +37,13 @@ class BaseAudioProcessor
     virtual float getParameter(int index);
     virtual void setParameter(int index, float value, bool updateNow);
     virtual void update() {}
+    // True while a host processes in real time and may change parameters on its audio thread: update() then
+    // hands what it rebuilt to process, which takes it at a block boundary without waiting, and expensive
+    // set-up that setParameter would do at once is left to update() too. False (the default, and for
+    // offline renders): update() replaces the responses at once, so renders are deterministic.
+    virtual void setRealtime(bool) {}
+    // Makes a running update() return soon (before a worker that runs it is joined).
+    virtual void stopUpdating() {}
     virtual void reset() {}
     virtual Signal<float> process(const Signal<float>& input) = 0;
 

@@ -263,10 +263,12 @@ TEST_F(EditorBindings, TimerRefreshesOncePerTick)
     EXPECT_EQ(e.refreshes, 1);
 }
 
-// While the window is open a host change only marks the expensive rebuilds for the next tick; a window closed
-// before that tick still leaves the early reflections and the equaliser up to date.
+// Offline, while the window is open a host change only marks the expensive rebuilds for the next tick; a
+// window closed before that tick still leaves the early reflections and the equaliser up to date. (In real
+// time the rebuild worker runs them whether a window is open or not.)
 TEST_F(EditorBindings, ClosingTheWindowRunsThePendingRebuild)
 {
+    processor->setNonRealtime(true);
     processor->setRateAndBufferSizeDetails(48000.0, 512);
     processor->prepareToPlay(48000.0, 512);
     auto* opened = processor->createEditorIfNeeded();
@@ -283,6 +285,16 @@ TEST_F(EditorBindings, ClosingTheWindowRunsThePendingRebuild)
     // With the window gone, host changes rebuild at once again.
     processor->setParameter(processor->findParameterIndex(Rv::PostLSGain), 0.2f);
     EXPECT_FALSE(processor->reverb().isPostEqDirty());
+
+    // Back in real time the worker rebuilds, window or not.
+    processor->setNonRealtime(false);
+    ASSERT_TRUE(processor->isRebuildingOnWorker());
+    auto* reopened = processor->createEditorIfNeeded();
+    processor->setParameter(processor->findParameterIndex(Rv::PostLSGain), 0.6f);
+    processor->waitForRebuilds();
+    EXPECT_FALSE(processor->reverb().isPostEqDirty());
+    processor->editorBeingDeleted(reopened);
+    delete reopened;
 }
 
 TEST_F(EditorBindings, TimerFollowsTheSampleRate)

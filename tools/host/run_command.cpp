@@ -100,6 +100,9 @@ int render(juce::AudioPluginInstance& plugin, const Options& options, juce::Audi
 
     juce::AudioBuffer<float> output;
     std::chrono::duration<double> busy{};
+    // A render is an offline export: the host says so (its process level), and plug-ins that rebuild
+    // asynchronously in real time then rebuild at once, so every render of the same input is the same.
+    plugin.setNonRealtime(true);
     if (options.announceLayout)
     {
         plugin.prepareToPlay(sampleRate, options.blockSize);

@@ -1,0 +1,333 @@
+#include "dsp/convolver/switching_convolver.h"
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+namespace kelm::audio
+{
+
+namespace
+{
+
+using Clock = std::chrono::steady_clock;
+
+// A stage that waits for process to take its set keeps it near the running stream until then; it gives up
+// waiting once the stream has not moved for this long (the host stopped processing: the set stays queued
+// and process takes it whenever it runs again, with nothing to catch up).
+constexpr auto idleStream = std::chrono::milliseconds(50);
+constexpr auto pollInterval = std::chrono::milliseconds(1);
+// How often a stage starts its priming again after the stream overtook it before it primes with what the
+// ring still holds.
+constexpr int primeAttempts = 20;
+
+} // namespace
+
+SwitchingConvolver::SwitchingConvolver(Combine combine_) : combine(combine_)
+{
+    slots[0] = std::make_unique<Convolver>();
+}
+
+SwitchingConvolver::~SwitchingConvolver() = default;
+
+void SwitchingConvolver::enableHalfPartitions()
+{
+    halfPartitions = true;
+    for (auto& convolver : slots)
+        if (convolver != nullptr)
+            convolver->enableHalfPartitions();
+}
+
+void SwitchingConvolver::prepareStaging(int numInputs, int historyLength_, int maxBlockLength, int fadeLength_)
+{
+    historyLength = std::max(historyLength_, 0);
+    const int maxBlock = std::max(maxBlockLength, 1);
+    // Room for the history a stage primes from and for the stream that runs on while it primes and catches
+    // up; an overtaken stage starts again.
+    const int headroom = std::max({historyLength, 16 * maxBlock, 8192});
+    ring.setShape(numInputs, historyLength + headroom, maxBlock);
+    gapBlock = Signal<float>(std::max(numInputs, 1), maxBlock);
+    fadeLength = std::max(fadeLength_, 1);
+    stopRequested.store(false);
+    dropStaged();
+}
+
+void SwitchingConvolver::dropStaged()
+{
+    std::lock_guard<std::mutex> guard(handOver);
+    ready = -1;
+    fading = -1;
+    live = active;
+    activeFading = -1;
+    fadePosition = 0;
+}
+
+void SwitchingConvolver::load(const std::vector<Signal<float>>& responses, int blockSize)
+{
+    dropStaged();
+    slot(active).setImpulseResponses(responses, blockSize);
+}
+
+void SwitchingConvolver::reserve(int maxBlockLength)
+{
+    // Only the convolvers process runs: a stage may be building another one meanwhile, which reserves for
+    // itself (or is reserved when taken).
+    reservedLength.store(std::max(maxBlockLength, 0));
+    reserveSlot(active);
+    if (activeFading >= 0)
+        reserveSlot(activeFading);
+}
+
+void SwitchingConvolver::reserveSlot(int index)
+{
+    const int length = reservedLength.load();
+    if (slotReserved[static_cast<std::size_t>(index)] == length)
+        return;
+    slot(index).reserve(length, combine == Combine::matrix);
+    slotReserved[static_cast<std::size_t>(index)] = length;
+}
+
+void SwitchingConvolver::reset()
+{
+    // A queued set is the newest: it runs from now on (from silence, like everything after a reset).
+    {
+        std::lock_guard<std::mutex> guard(handOver);
+        if (ready >= 0)
+        {
+            active = live = std::exchange(ready, -1);
+            reserveSlot(active);
+            if (lastHostBlockLength > 0)
+                slot(active).setBlockSize(lastHostBlockLength);
+        }
+        fading = -1;
+        activeFading = -1;
+        fadePosition = 0;
+    }
+    slot(active).reset();
+    ring.clear();
+}
+
+bool SwitchingConvolver::setBlockSize(int hostBlockLength)
+{
+    lastHostBlockLength = hostBlockLength;
+    bool changed = slot(active).setBlockSize(hostBlockLength);
+    if (activeFading >= 0)
+        changed = slot(activeFading).setBlockSize(hostBlockLength) || changed;
+    return changed;
+}
+
+bool SwitchingConvolver::isSwitching()
+{
+    std::lock_guard<std::mutex> guard(handOver);
+    return ready >= 0 || fading >= 0 || building >= 0;
+}
+
+Signal<float> SwitchingConvolver::run(Convolver& convolver, const Signal<float>& input)
+{
+    return combine == Combine::matrix ? convolver.processMatrix(input) : convolver.process(input);
+}
+
+// ---- The staging thread ---------------------------------------------------------------------------------
+
+int SwitchingConvolver::claimSlot()
+{
+    int index = -1;
+    {
+        std::lock_guard<std::mutex> guard(handOver);
+        if (ready >= 0)
+            index = std::exchange(ready, -1);
+        else
+            for (int i = 0; i < numSlots && index < 0; ++i)
+                if (i != live && i != fading)
+                    index = i;
+        building = index;
+    }
+    auto& convolver = slots[static_cast<std::size_t>(index)];
+    if (convolver == nullptr)
+    {
+        convolver = std::make_unique<Convolver>();
+        if (halfPartitions)
+            convolver->enableHalfPartitions();
+    }
+    reserveSlot(index);
+    return index;
+}
+
+// Primes with the newest historyLength samples of the stream and runs the convolver up to the stream's
+// position. False when the stream kept overtaking it (it is then primed with what the ring still held).
+bool SwitchingConvolver::primeAndCatchUp(Convolver& convolver, int length, int64_t& position)
+{
+    Signal<float> history(ring.getNumChannels(), length);
+    for (int attempt = 0; attempt < primeAttempts; ++attempt)
+    {
+        position = ring.getWritten();
+        if (ring.read(position - length, length, history.data->channels.data()))
+        {
+            convolver.setHistory(history);
+            if (catchUp(convolver, position))
+                return true;
+        }
+        ring.release();
+        std::this_thread::sleep_for(pollInterval);
+    }
+    // Pathological starvation: prime with silence where the ring lost the past.
+    position = ring.getWritten();
+    convolver.setHistory(Signal<float>(ring.getNumChannels(), 0));
+    return catchUp(convolver, position);
+}
+
+// Feeds the convolver the stream from position to the newest sample, in blocks no longer than the ring's
+// appends, until the distance left is at most one such block.
+bool SwitchingConvolver::catchUp(Convolver& convolver, int64_t& position)
+{
+    const int block = ring.getMaxAppend();
+    Signal<float> chunk(ring.getNumChannels(), block);
+    for (;;)
+    {
+        const int64_t end = ring.getWritten();
+        if (end - position <= block)
+            return true;
+        while (position < end)
+        {
+            const int n = static_cast<int>(std::min<int64_t>(block, end - position));
+            chunk.resize(ring.getNumChannels(), n);
+            if (!ring.read(position, n, chunk.data->channels.data()))
+                return false;
+            run(convolver, chunk);
+            position += n;
+        }
+    }
+}
+
+void SwitchingConvolver::stage(const std::vector<Signal<float>>& responses, int blockSize)
+{
+    if (responses.empty())
+        return;
+    const int index = claimSlot();
+    Convolver& convolver = slot(index);
+    convolver.setImpulseResponses(responses, blockSize);
+    const int length = std::min(responses.front().numSamples, ring.getCapacity() - ring.getMaxAppend());
+    int64_t position = 0;
+    primeAndCatchUp(convolver, std::max(length, 0), position);
+
+    // Queue it; while process has not taken it and the stream moves on, take it back and catch up again, so
+    // that process never has more than about one block to feed it.
+    auto lastMove = Clock::now();
+    int64_t lastWritten = ring.getWritten();
+    for (;;)
+    {
+        {
+            std::lock_guard<std::mutex> guard(handOver);
+            ready = index;
+            building = -1;
+            readyPosition = position;
+        }
+        ring.release();
+        for (;;)
+        {
+            std::this_thread::sleep_for(pollInterval);
+            if (stopRequested.load())
+                return;
+            const int64_t written = ring.getWritten();
+            if (written != lastWritten)
+            {
+                lastWritten = written;
+                lastMove = Clock::now();
+            }
+            else if (Clock::now() - lastMove > idleStream)
+                return;
+            std::lock_guard<std::mutex> guard(handOver);
+            if (ready != index)
+                return; // taken (or dropped by a load or reset)
+            if (written - position > ring.getMaxAppend())
+            {
+                ready = -1;
+                building = index;
+                break;
+            }
+        }
+        if (!catchUp(convolver, position))
+            primeAndCatchUp(convolver, std::max(length, 0), position);
+    }
+}
+
+// ---- The audio thread ------------------------------------------------------------------------------------
+
+void SwitchingConvolver::takeStaged()
+{
+    std::unique_lock<std::mutex> guard(handOver, std::try_to_lock);
+    if (!guard.owns_lock())
+        return;
+    if (activeFading < 0 && fading >= 0)
+        fading = -1; // a fade that ended while the lock was busy
+    if (activeFading >= 0 || ready < 0)
+        return;
+    const int64_t end = ring.getWrittenByWriter();
+    const int gap = static_cast<int>(std::max<int64_t>(end - readyPosition, 0));
+    if (gap > ring.getMaxAppend())
+        return; // the stage brings it closer first
+    Convolver& incoming = slot(ready);
+    if (gap > 0)
+    {
+        gapBlock.resize(ring.getNumChannels(), gap);
+        if (!ring.readByWriter(readyPosition, gap, gapBlock.data->channels.data()))
+            return;
+        run(incoming, gapBlock);
+    }
+    reserveSlot(ready);
+    if (lastHostBlockLength > 0)
+        incoming.setBlockSize(lastHostBlockLength);
+    fading = live;
+    live = ready;
+    ready = -1;
+    activeFading = active;
+    active = live;
+    fadePosition = 0;
+}
+
+void SwitchingConvolver::crossfade(Signal<float>& live_, const Signal<float>& old, int n)
+{
+    // Equal gain: the old responses' share falls linearly from 1 to 0 while the new one rises, sample by
+    // sample across blocks.
+    const int count = std::min(n, fadeLength - fadePosition);
+    const float step = 1.0f / static_cast<float>(fadeLength);
+    for (int ch = 0; ch < live_.numChannels && ch < old.numChannels; ++ch)
+    {
+        float* to = live_[ch];
+        const float* from = old[ch];
+        for (int i = 0; i < count; ++i)
+        {
+            const float g = static_cast<float>(fadePosition + i + 1) * step;
+            to[i] = from[i] + g * (to[i] - from[i]);
+        }
+    }
+    fadePosition += count;
+}
+
+Signal<float> SwitchingConvolver::process(const Signal<float>& input)
+{
+    const bool streamed = ring.getNumChannels() == input.numChannels && input.numSamples > 0;
+    if (streamed || activeFading >= 0)
+        takeStaged();
+    if (streamed)
+        ring.append(input.data->channels.data(), input.numSamples);
+
+    Signal<float> result = run(slot(active), input);
+    if (activeFading < 0)
+        return result;
+    const Signal<float> old = run(slot(activeFading), input);
+    if (result.numChannels == old.numChannels && result.numSamples == old.numSamples)
+        crossfade(result, old, input.numSamples);
+    else
+        fadePosition = fadeLength;
+    if (fadePosition >= fadeLength)
+    {
+        activeFading = -1;
+        std::unique_lock<std::mutex> guard(handOver, std::try_to_lock);
+        if (guard.owns_lock())
+            fading = -1;
+    }
+    return result;
+}
+
+} // namespace kelm::audio

@@ -1,0 +1,117 @@
+// A convolver whose responses are replaced without stalling the thread that runs it.
+//
+// load() replaces the responses of the running convolver at once, as Convolver::setImpulseResponses does
+// (renders and prepares: deterministic, bit for bit the plain convolver's output). stage() instead builds a
+// second convolver with the new responses on the calling thread, primes it with the real past input (kept
+// in an InputRing that process appends to) and brings it up to the running stream; process takes it at the
+// start of its next block and crosses from the old responses to the new ones with an equal-gain fade of a
+// fixed length, whatever the block lengths; the old convolver runs until the fade ends. Until then the old
+// responses keep playing. A newer stage replaces one that process has not taken yet.
+//
+// Threads: process on one thread (the audio thread). stage on one other thread at a time; load, prepare,
+// reserve and reset never run with process or stage (the owner's locks). process and stage meet only in a
+// mutex held for an exchange of slot indices, which process only tries: it never waits. Up to three
+// convolvers exist (running, fading out, staged); a convolver that ends its fade is kept for the next stage,
+// so only the first stages allocate.
+#pragma once
+
+#include "dsp/convolver/convolver.h"
+#include "dsp/convolver/input_ring.h"
+
+#include <array>
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace kelm::audio
+{
+
+class SwitchingConvolver
+{
+  public:
+    enum class Combine
+    {
+        matrix,  // Convolver::processMatrix
+        parallel // Convolver::process
+    };
+
+    explicit SwitchingConvolver(Combine combine);
+    ~SwitchingConvolver();
+    SwitchingConvolver(const SwitchingConvolver&) = delete;
+    SwitchingConvolver& operator=(const SwitchingConvolver&) = delete;
+
+    // A half-size partition after every fourth regular one (before the first load only).
+    void enableHalfPartitions();
+    // The input stream kept for staging: numInputs channels, at least historyLength samples (the longest
+    // response a stage may bring) and blocks of up to maxBlockLength; fadeLength samples of crossfade.
+    // Clears the kept input.
+    void prepareStaging(int numInputs, int historyLength, int maxBlockLength, int fadeLength);
+
+    void load(const std::vector<Signal<float>>& responses, int blockSize);
+    void load(const Signal<float>& response, int blockSize) { load(std::vector<Signal<float>>{response}, blockSize); }
+    // Builds, primes and queues the responses (see above). Returns once process has taken them, once process
+    // has stopped running for a while, or when stopStaging was called; the queued set stays queued then.
+    void stage(const std::vector<Signal<float>>& responses, int blockSize);
+    void stage(const Signal<float>& response, int blockSize) { stage(std::vector<Signal<float>>{response}, blockSize); }
+    // Any thread: makes a running stage return soon (its set stays queued if built).
+    void stopStaging() { stopRequested.store(true); }
+
+    // The convolution of one block through the running responses (and the fading ones).
+    Signal<float> process(const Signal<float>& input);
+    // As Convolver::setBlockSize, for the running convolvers; a staged one follows when taken.
+    bool setBlockSize(int hostBlockLength);
+    void reserve(int maxBlockLength);
+    void reset();
+
+    // The running convolver (process's thread, or with process stopped).
+    const Convolver& running() const { return *slots[static_cast<std::size_t>(active)]; }
+    int getBlockSize() const { return running().getBlockSize(); }
+    // A staged set waits or a fade runs.
+    bool isSwitching();
+
+  private:
+    static constexpr int numSlots = 3;
+    Convolver& slot(int index) { return *slots[static_cast<std::size_t>(index)]; }
+    Signal<float> run(Convolver& convolver, const Signal<float>& input);
+    // The slot a stage builds in: a queued one it replaces, else one that neither runs nor fades out.
+    int claimSlot();
+    void reserveSlot(int index);
+    bool primeAndCatchUp(Convolver& convolver, int historyLength, int64_t& position);
+    bool catchUp(Convolver& convolver, int64_t& position);
+    // process's side: takes a queued set when one is waiting and no fade runs; feeds it the samples since
+    // its position. Ends a finished fade.
+    void takeStaged();
+    void dropStaged();
+    void crossfade(Signal<float>& live, const Signal<float>& old, int n);
+
+    const Combine combine;
+    bool halfPartitions = false;
+    std::atomic<int> reservedLength{0};
+    // The block length each slot was last reserved for (written by whoever owns the slot at the time).
+    std::array<int, 3> slotReserved{};
+    int lastHostBlockLength = 0;
+    std::array<std::unique_ptr<Convolver>, numSlots> slots;
+
+    // Guarded by handOver: which slot runs, fades out, waits (-1: none) or is being built, and the stream
+    // position a waiting slot has consumed up to.
+    std::mutex handOver;
+    int live = 0;
+    int fading = -1;
+    int ready = -1;
+    int building = -1;
+    int64_t readyPosition = 0;
+
+    // process's own view (its thread only).
+    int active = 0;
+    int activeFading = -1;
+    int fadePosition = 0;
+    int fadeLength = 0;
+
+    InputRing ring;
+    int historyLength = 0;
+    Signal<float> gapBlock; // process's thread: the samples a taken set has not seen yet
+    std::atomic<bool> stopRequested{false};
+};
+
+} // namespace kelm::audio

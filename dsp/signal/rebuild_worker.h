@@ -1,0 +1,47 @@
+// One thread that runs a job whenever it is woken: the expensive rebuilds of a processor, taken off the thread
+// that changes a parameter (a host may do that on its audio thread). Wakes that arrive while the job runs
+// coalesce into one more run, which then sees the latest values: never one run per change.
+#pragma once
+
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+namespace kelm::audio
+{
+
+class RebuildWorker
+{
+  public:
+    explicit RebuildWorker(std::function<void()> job);
+    // Stops and joins.
+    ~RebuildWorker();
+    RebuildWorker(const RebuildWorker&) = delete;
+    RebuildWorker& operator=(const RebuildWorker&) = delete;
+
+    // Starts the thread (nothing when it runs). A wake that came while stopped is not run: whoever starts the
+    // worker has just rebuilt from the current values.
+    void start();
+    // Lets a running job finish, then joins the thread (nothing when stopped). Not from the job itself.
+    void stop();
+    // Any thread, the audio thread included: sets a flag and notifies, holding the worker's lock only for that.
+    void wake();
+    bool isRunning() const;
+    // Blocks until no run is pending or running (for callers that must see the result, e.g. tests).
+    void waitUntilIdle();
+
+  private:
+    void run();
+
+    const std::function<void()> job;
+    mutable std::mutex lock;
+    std::condition_variable changed;
+    std::thread thread;
+    bool running = false;
+    bool stopping = false;
+    bool pending = false;
+    bool busy = false;
+};
+
+} // namespace kelm::audio

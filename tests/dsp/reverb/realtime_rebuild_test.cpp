@@ -1,0 +1,250 @@
+// The engine in real time: rebuilds run on a worker and reach the audio path at a block boundary through a
+// crossfade. A steady sine through changes of the early-reflection parameters stays free of clicks; once the
+// fade is over the output is the one a synchronous rebuild gives; the audio thread allocates nothing while
+// every parameter is automated.
+#include "reverberation_test_support.h"
+#include "dsp/signal/rebuild_worker.h"
+#include "support/heap_counter.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <thread>
+
+namespace kelm::audio::test
+{
+namespace
+{
+
+constexpr double rate = 48000.0;
+constexpr int blockLength = 256;
+
+// The engine as a real-time host runs it: rebuilds on a worker that every parameter change wakes.
+struct RealtimeEngine
+{
+    Reverberation reverb;
+    RebuildWorker worker{[this] { reverb.update(); }};
+
+    explicit RealtimeEngine(int channels)
+    {
+        reverb.blockSize = blockLength;
+        reverb.setRealtime(true);
+        reverb.prepare(ChannelConfiguration(channels, rate), ChannelConfiguration(channels, rate));
+        worker.start();
+    }
+    ~RealtimeEngine()
+    {
+        reverb.stopUpdating();
+        worker.stop();
+    }
+    void set(int index, float value)
+    {
+        reverb.setParameter(index, value, false);
+        worker.wake();
+    }
+    bool busy() { return reverb.isSwitchingResponses() || reverb.isEarlyDirty() || reverb.isPostEqDirty(); }
+    // One block; while a rebuild is under way the "audio thread" keeps about real time's pace (a test host
+    // runs far faster), so the worker can bring its convolver up to the stream.
+    Signal<float> process(const Signal<float>& block)
+    {
+        Signal<float> out = reverb.process(block).clone();
+        if (busy())
+            std::this_thread::sleep_for(std::chrono::microseconds(1500));
+        return out;
+    }
+};
+
+// A sine of `frequency` Hz on every channel, block by block.
+struct Sine
+{
+    double phase = 0.0;
+    Signal<float> next(int channels, int n, double frequency)
+    {
+        Signal<float> s(channels, n);
+        for (int i = 0; i < n; ++i)
+        {
+            const float v = 0.25f * static_cast<float>(std::sin(phase));
+            for (int ch = 0; ch < channels; ++ch)
+                s[ch][i] = v;
+            phase += 2.0 * M_PI * frequency / rate;
+        }
+        return s;
+    }
+};
+
+// Fourth-order Butterworth high-pass (two cascaded sections), in double.
+struct HighPass
+{
+    struct Section
+    {
+        double b0, b1, b2, a1, a2, z1 = 0.0, z2 = 0.0;
+        double run(double x)
+        {
+            const double y = b0 * x + z1;
+            z1 = b1 * x - a1 * y + z2;
+            z2 = b2 * x - a2 * y;
+            return y;
+        }
+    };
+    Section sections[2];
+    explicit HighPass(double cutOff)
+    {
+        const double qs[2] = {0.5411961, 1.3065630};
+        const double w = 2.0 * M_PI * cutOff / rate;
+        for (int k = 0; k < 2; ++k)
+        {
+            const double alpha = std::sin(w) / (2.0 * qs[k]);
+            const double a0 = 1.0 + alpha;
+            const double c = std::cos(w);
+            sections[k] = {(1.0 + c) / 2.0 / a0, -(1.0 + c) / a0, (1.0 + c) / 2.0 / a0, -2.0 * c / a0,
+                           (1.0 - alpha) / a0};
+        }
+    }
+    double run(double x) { return sections[1].run(sections[0].run(x)); }
+};
+
+struct EarlyChange
+{
+    const char* name;
+    int index;
+    float from;
+    float to;
+};
+
+// Through each change of a parameter that rebuilds the early reflections (the late tail bypassed, wet
+// signal only), the output above 3 kHz stays 60 dB or more below the wet signal's level.
+TEST(RealtimeRebuild, EarlyReflectionChangesCrossfadeWithoutClicks)
+{
+    const EarlyChange changes[] = {
+        {"ERLevel", Reverberation::ERLevel, 0.0f, -12.0f},   {"ERType", Reverberation::ERType, 2.0f, 7.0f},
+        {"RoomSize", Reverberation::RoomSize, 20.0f, 70.0f}, {"ReverbTime", Reverberation::ReverbTime, 1.0f, 6.0f},
+        {"PostLSGain", Reverberation::PostLSGain, 0.0f, 9.0f},
+    };
+    for (const EarlyChange& change : changes)
+    {
+        SCOPED_TRACE(change.name);
+        RealtimeEngine engine(2);
+        engine.set(Reverberation::BypassLateReverb, 1.0f);
+        engine.set(Reverberation::BypassDrySignal, 1.0f);
+        engine.set(change.index, change.from);
+        Sine sine;
+        HighPass highPass(3000.0);
+        // Longer than the longest response, so the sine's reflections are steady before the change.
+        const int warmUp = static_cast<int>(1.6 * rate) / blockLength;
+        const int measured = static_cast<int>(0.8 * rate) / blockLength;
+        double wetEnergy = 0.0;
+        long wetSamples = 0;
+        double worstHigh = 0.0;
+        for (int b = 0; b < warmUp + measured; ++b)
+        {
+            if (b == warmUp + 4)
+                engine.set(change.index, change.to);
+            const Signal<float> out = engine.process(sine.next(2, blockLength, 250.0));
+            double highEnergy = 0.0;
+            for (int i = 0; i < blockLength; ++i)
+            {
+                const double h = highPass.run(out[0][i]);
+                if (b >= warmUp)
+                {
+                    highEnergy += h * h;
+                    wetEnergy += static_cast<double>(out[0][i]) * out[0][i];
+                    ++wetSamples;
+                }
+            }
+            if (b >= warmUp)
+                worstHigh = std::max(worstHigh, highEnergy / blockLength);
+        }
+        const double wetDb = 10.0 * std::log10(wetEnergy / static_cast<double>(wetSamples));
+        const double highDb = 10.0 * std::log10(worstHigh + 1e-30);
+        EXPECT_LT(highDb - wetDb, -60.0) << "wet " << wetDb << " dB, worst block above 3 kHz " << highDb << " dB";
+    }
+}
+
+// After the fade, real-time and synchronous rebuilds of the same values give the same output (up to float
+// rounding: the staged convolver's frames start at another phase of the stream).
+TEST(RealtimeRebuild, SettledOutputEqualsSynchronousRebuild)
+{
+    RealtimeEngine engine(2);
+    Reverberation direct;
+    direct.blockSize = blockLength;
+    ASSERT_TRUE(direct.prepare(ChannelConfiguration(2, rate), ChannelConfiguration(2, rate)));
+    Signal<float> noise(2, blockLength);
+    int seed = 3;
+    const int blocks = static_cast<int>(2.5 * rate) / blockLength;
+    double errorEnergy = 0.0;
+    double energy = 0.0;
+    for (int b = 0; b < blocks; ++b)
+    {
+        for (int ch = 0; ch < 2; ++ch)
+            vp_random_gauss_f32(noise[ch], blockLength, 0.0f, 0.1f, &seed);
+        if (b == 8)
+            for (const auto& [index, value] : {std::pair{Reverberation::ERType, 9.0f},
+                                                  {Reverberation::ERLevel, -4.0f},
+                                                  {Reverberation::PostHSGain, -6.0f}})
+            {
+                engine.set(index, value);
+                direct.setParameter(index, value, true);
+            }
+        const Signal<float> a = engine.process(noise);
+        const Signal<float> d = direct.process(noise);
+        // The last second: more than the longest response after the fade.
+        if (b >= blocks - static_cast<int>(rate) / blockLength)
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < blockLength; ++i)
+                {
+                    const double e = static_cast<double>(a[ch][i]) - d[ch][i];
+                    errorEnergy += e * e;
+                    energy += static_cast<double>(d[ch][i]) * d[ch][i];
+                }
+    }
+    ASSERT_GT(energy, 0.0);
+    EXPECT_LT(10.0 * std::log10(errorEnergy / energy + 1e-30), -100.0);
+}
+
+// The audio thread sets every parameter before every block (a host automating all of them), the worker
+// rebuilds meanwhile: no heap call on the audio thread.
+TEST(RealtimeRebuild, AutomatingEveryParameterMakesNoHeapCallOnTheAudioThread)
+{
+    if (!testsupport::heapCountingAvailable())
+        GTEST_SKIP() << "the sanitizers' heap is not counted";
+    for (int channels : {2, 8})
+    {
+        SCOPED_TRACE(channels);
+        RealtimeEngine engine(channels);
+        Signal<float> noise(channels, blockLength);
+        int seed = 5;
+        uint32_t random = 7;
+        long worst = 0;
+        int worstIndex = -1;
+        for (int b = 0; b < 120; ++b)
+        {
+            for (int ch = 0; ch < channels; ++ch)
+                vp_random_gauss_f32(noise[ch], blockLength, 0.0f, 0.1f, &seed);
+            for (int index = 0; index < Reverberation::NumParameters; ++index)
+            {
+                const ParameterRow& row = Reverberation::rows[static_cast<std::size_t>(index)];
+                random = random * 1664525u + 1013904223u;
+                const float u = static_cast<float>(random >> 8) / 16777216.0f;
+                const testsupport::HeapCallCounter counter;
+                engine.set(index, row.minimum + (row.maximum - row.minimum) * u);
+                if (counter.calls().total() > worst)
+                {
+                    worst = counter.calls().total();
+                    worstIndex = index;
+                }
+            }
+            const testsupport::HeapCallCounter counter;
+            {
+                const Signal<float> out = engine.reverb.process(noise);
+            }
+            EXPECT_EQ(counter.calls().total(), 0) << "block " << b;
+            if (b % 4 == 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        EXPECT_EQ(worst, 0) << "setParameter of index " << worstIndex;
+    }
+}
+
+} // namespace
+} // namespace kelm::audio::test
