@@ -14,6 +14,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -101,7 +102,18 @@ class ScriptedDsp : public kelm::audio::BaseAudioProcessor
         return out;
     }
 
+    // The rebuilds: how many ran, and whether one ran on another thread than the test's.
+    void update() override
+    {
+        ++updates;
+        if (std::this_thread::get_id() != testThread)
+            updatesElsewhere.store(true);
+    }
+
     kelm::audio::LatencyInfo latencyInfo{};
+    std::atomic<int> updates{0};
+    std::atomic<bool> updatesElsewhere{false};
+    const std::thread::id testThread = std::this_thread::get_id();
     std::vector<float> values{0.0f, 0.0f, 1000.0f};
     std::vector<Set> sets;
     int prepares = 0;
@@ -329,6 +341,58 @@ TEST_F(ProcessorTest, SetParameterUpdatesAndNotifies)
     EXPECT_TRUE(processor.dsp().sets.back().updateNow);
     processor.removeListener(&a);
     processor.removeListener(&b);
+}
+
+// Threads of this process (Linux: one entry per thread).
+int threadCount()
+{
+    return static_cast<int>(std::distance(std::filesystem::directory_iterator("/proc/self/task"),
+                                          std::filesystem::directory_iterator{}));
+}
+
+// Where a host change's rebuild runs: at once before the first prepare and offline; on the rebuild worker
+// while the host processes in real time (the caller may be its audio thread); nowhere while suspended (the
+// next prepare rebuilds). Preparing and releasing again and again leaves no thread behind.
+TEST_F(ProcessorTest, RebuildsRunWhereTheHostsModeAsks)
+{
+    processor.setParameter(0, 0.1f);
+    EXPECT_TRUE(processor.dsp().sets.back().updateNow);
+
+    processor.prepareToPlay(48000.0, 256);
+    ASSERT_TRUE(processor.isRebuildingOnWorker());
+    const int before = processor.dsp().updates.load();
+    processor.setParameter(0, 0.2f);
+    EXPECT_FALSE(processor.dsp().sets.back().updateNow);
+    processor.waitForRebuilds();
+    EXPECT_GT(processor.dsp().updates.load(), before);
+    EXPECT_TRUE(processor.dsp().updatesElsewhere.load());
+
+    processor.releaseResources();
+    EXPECT_FALSE(processor.isRebuildingOnWorker());
+    const int suspended = processor.dsp().updates.load();
+    processor.setParameter(0, 0.3f);
+    processor.resetParameterToDefault(0, false);
+    EXPECT_FALSE(processor.dsp().sets.back().updateNow);
+    EXPECT_EQ(processor.dsp().updates.load(), suspended);
+
+    processor.setNonRealtime(true);
+    processor.prepareToPlay(48000.0, 256);
+    EXPECT_FALSE(processor.isRebuildingOnWorker());
+    processor.setParameter(0, 0.4f);
+    EXPECT_TRUE(processor.dsp().sets.back().updateNow);
+    processor.setNonRealtime(false);
+    EXPECT_TRUE(processor.isRebuildingOnWorker());
+    processor.releaseResources();
+
+    const int threads = threadCount();
+    for (int cycle = 0; cycle < 1000; ++cycle)
+    {
+        processor.prepareToPlay(48000.0, 64);
+        if (cycle % 100 == 0)
+            processor.setParameter(0, 0.01f * static_cast<float>(cycle % 97));
+        processor.releaseResources();
+    }
+    EXPECT_EQ(threadCount(), threads);
 }
 
 // The framework's parameter objects are the processor's operations seen from the host.
