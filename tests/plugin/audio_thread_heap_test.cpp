@@ -2,7 +2,7 @@
 // it, makes no heap call (allocation or free) from the first block on, while any one parameter is automated
 // every block (level ramps, pre-delay crossfades, rebuilt lines and responses), in the silent state, after a
 // restart and across block-length changes that keep the convolvers' partition plan. The host's setParameter
-// calls are counted apart: without an editor they rebuild at once, on the host's thread.
+// calls make none either: in real time they leave the rebuilds to the processor's worker.
 #include "host_support.h"
 
 #include "layout.h"
@@ -148,10 +148,12 @@ TEST_P(AudioThreadHeap, EveryParameterAutomatedEveryBlock)
             audio.add(processBlock(kMaxBlock));
         }
         effect->setParameter(effect, p, initial);
-        // The host's side is only recorded: without an editor, setParameter runs the rebuilds at once.
         std::cout << "parameter " << p << ": processReplacing " << audio.text() << "; setParameter "
                   << host.text() << "\n";
         EXPECT_EQ(audio.worst, 0) << "parameter " << p;
+        // In real time setParameter only stores and wakes the rebuild worker: a host that automates on its
+        // audio thread makes no heap call there either.
+        EXPECT_EQ(host.worst, 0) << "parameter " << p;
     }
 }
 
