@@ -283,6 +283,7 @@ void SwitchingConvolver::takeStaged()
     activeFading = active;
     active = live;
     fadePosition = 0;
+    handOvers.fetch_add(1, std::memory_order_relaxed);
 }
 
 void SwitchingConvolver::crossfade(Signal<float>& live_, const Signal<float>& old, int n)

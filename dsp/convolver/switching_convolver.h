@@ -69,6 +69,8 @@ class SwitchingConvolver
     int getBlockSize() const { return running().getBlockSize(); }
     // A staged set waits or a fade runs.
     bool isSwitching();
+    // How many staged sets process has taken so far (any thread).
+    int getHandOvers() const { return handOvers.load(std::memory_order_relaxed); }
 
   private:
     static constexpr int numSlots = 3;
@@ -112,6 +114,7 @@ class SwitchingConvolver
     int historyLength = 0;
     Signal<float> gapBlock; // process's thread: the samples a taken set has not seen yet
     std::atomic<bool> stopRequested{false};
+    std::atomic<int> handOvers{0};
 };
 
 } // namespace kelm::audio

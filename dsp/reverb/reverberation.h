@@ -79,6 +79,8 @@ class Reverberation : public BaseAudioProcessor, public ReverbParameters
     bool isRealtime() const { return realtime.load(std::memory_order_relaxed); }
     // A rebuilt set waits for process or fades in (real-time hand-over).
     bool isSwitchingResponses();
+    // Rebuilt early-reflection and post-equaliser sets that process has taken in real time so far.
+    int getResponseHandOvers() const { return earlyConvolver.getHandOvers() + postEqConvolver.getHandOvers(); }
     // Clears every signal state, the feedback network's lines included; parameters and flags stay.
     void reset() override;
     // A sample that is not finite or beyond maxInputLevel counts as silence, in the dry path as in the wet

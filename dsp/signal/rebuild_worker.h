@@ -3,6 +3,8 @@
 // coalesce into one more run, which then sees the latest values: never one run per change.
 #pragma once
 
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
@@ -25,7 +27,9 @@ class RebuildWorker
     void start();
     // Lets a running job finish, then joins the thread (nothing when stopped). Not from the job itself.
     void stop();
-    // Any thread, the audio thread included: sets a flag and notifies, holding the worker's lock only for that.
+    // Any thread, the audio thread included: sets a flag. While changes keep coming the worker looks for it
+    // every few milliseconds; only a worker that has slept for a while is notified (the worker's lock held
+    // for just that).
     void wake();
     bool isRunning() const;
     // Blocks until no run is pending or running (for callers that must see the result, e.g. tests).
@@ -38,9 +42,10 @@ class RebuildWorker
     mutable std::mutex lock;
     std::condition_variable changed;
     std::thread thread;
-    bool running = false;
+    std::atomic<bool> running{false};
+    std::atomic<bool> pending{false};
+    std::atomic<bool> sleeping{false};
     bool stopping = false;
-    bool pending = false;
     bool busy = false;
 };
 
