@@ -319,12 +319,12 @@ void DelayNetwork::runDelayNetwork(const Signal<float>& send, int start, int n, 
     const float* lowPassSources[numLines * maxChannels];
     float* lowPassOutputs[numLines * maxChannels];
     float lowPassGains[numLines * maxChannels];
+    if (applyShelf)
+        shelfSignal.resize(numChannels, n);
     for (int i = 0; i < numLines; ++i)
     {
         Signal<float>& line = lineSignals[static_cast<size_t>(i)];
         line.resize(numChannels, n);
-        if (applyShelf)
-            shelfSignal.resize(numChannels, n);
         const float gain = lineGains[static_cast<size_t>(i)];
         for (int ch = 0; ch < numChannels; ++ch)
         {
