@@ -38,7 +38,7 @@ template <typename T> class BasicIirFilterBank
     void design(int numChannels, const FilterCoefficients& coefficients);
 
     // Filters channel by channel into the caller's destination (taken by value: it shares the caller's
-    // storage). Source and destination may be the same signal for float.
+    // storage). Source and destination may be the same signal.
     void process(const Signal<T>& source, Signal<T> destination);
     // Returns a new numChannels x source.numSamples signal.
     Signal<T> process(const Signal<T>& source) requires std::is_same_v<T, double>;
@@ -49,6 +49,9 @@ template <typename T> class BasicIirFilterBank
     void release();
 
     FilterCoefficients getCoefficients() const { return coefficients; }
+    // The taps as the primitives receive them, in the bank's precision: b0 .. bN then a0 .. aN. What the
+    // filters realise (after the primitives' division by a0) follows from these, not from the double design.
+    std::vector<T> getTaps() const { return makeTaps(coefficients); }
     int getOrder() const { return order; }
     int getNumChannels() const { return numChannels; }
 

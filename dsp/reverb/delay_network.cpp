@@ -92,21 +92,22 @@ void mixAndWriteBack(const float* const* lines, float* const* dst, float* output
     }
 }
 
-// dst = gain x src: reading a line and scaling it in one pass.
-void readScaled(const float* __restrict src, float gain, float* __restrict dst, int n)
+// dst = gain x src: reading a line and scaling it in one pass, the product formed in float (as the low-pass
+// path scales) and widened for the shelf.
+void readScaled(const float* __restrict src, float gain, double* __restrict dst, int n)
 {
     for (int t = 0; t < n; ++t)
-        dst[t] = src[t] * gain;
+        dst[t] = static_cast<double>(src[t] * gain);
 }
 
 // The ratios of high- to low-frequency gain per pass that a line's shelf can realise. Its pole pair sits
 // near the prewarped frequency W = tan(pi x crossOver / fs) x ratio^(1/4): a boost moves it towards z = -1,
 // a cut towards z = 1, and its distance from the unit circle shrinks like 4 / W^2 (boost) or 4 W^2 (cut).
-// With the float taps the filters run, a boost turns unstable from a distance of about 1e-6 and a cut from
-// about 1e-7, and the tail then grows until it is no longer finite. The range keeps W above kCutMargin (a
-// distance of 1e-6) and below 1 / kBoostMargin (1.6e-5), and the boost below kMostBoost (240 dB), so that
-// the low gain it leaves stays a normal float and the double design keeps its precision. The flat shelf is
-// always inside.
+// Float taps would turn a boost unstable from a distance of about 1e-6 and a cut from about 1e-7; the
+// shelves run in double, but the range still keeps W above kCutMargin (a distance of 1e-6) and below
+// 1 / kBoostMargin (1.6e-5), and the boost below kMostBoost (240 dB), so that the double taps realise the
+// design's gains far inside the loss per pass and the low gain the range leaves stays a normal float. The
+// flat shelf is always inside.
 struct ShelfRatios
 {
     float lowest;
@@ -229,6 +230,7 @@ void DelayNetwork::reserve(int length)
     // The network runs chunks no longer than the block, whatever the room size makes of the lines.
     for (auto& line : lineSignals)
         line.resize(maxChannels, length);
+    shelfSignal.resize(maxChannels, length);
 }
 
 void DelayNetwork::reset()
@@ -257,6 +259,17 @@ FilterCoefficients DelayNetwork::getShelfCoefficients(int line) const
 FilterCoefficients DelayNetwork::getLowPassCoefficients(int line) const
 {
     return lowPassFilters[static_cast<size_t>(line)].getCoefficients();
+}
+
+std::vector<double> DelayNetwork::getShelfTaps(int line) const
+{
+    return shelfFilters[static_cast<size_t>(line)].getTaps();
+}
+
+std::vector<float> DelayNetwork::getLowPassTaps(int line) const
+{
+    // The lanes run the same float taps as the bank.
+    return lowPassFilters[static_cast<size_t>(line)].getTaps();
 }
 
 float DelayNetwork::getDecayTime(float frequency, double sampleRate, float roomFactor) const
@@ -311,10 +324,13 @@ void DelayNetwork::runDelayNetwork(const Signal<float>& send, int start, int n, 
 
     // Read N samples of every line (the oldest), scale and filter them. Without the shelf the low-pass reads
     // straight from the ring with the gain, except where the ring wraps inside the chunk: those lines are
-    // first copied whole into their work buffer. With the shelf, the scaled lines go through it first.
+    // first copied whole into their work buffer. With the shelf, the scaled lines go through it first, in
+    // double precision, and return to float for the low-pass.
     const float* lowPassSources[numLines * maxChannels];
     float* lowPassOutputs[numLines * maxChannels];
     float lowPassGains[numLines * maxChannels];
+    if (applyShelf)
+        shelfSignal.resize(numChannels, n);
     for (int i = 0; i < numLines; ++i)
     {
         Signal<float>& line = lineSignals[static_cast<size_t>(i)];
@@ -330,8 +346,8 @@ void DelayNetwork::runDelayNetwork(const Signal<float>& send, int start, int n, 
             lowPassGains[k] = gain;
             if (applyShelf)
             {
-                readScaled(ring.samples.data() + ring.position, gain, line[ch], first);
-                readScaled(ring.samples.data(), gain, line[ch] + first, n - first);
+                readScaled(ring.samples.data() + ring.position, gain, shelfSignal[ch], first);
+                readScaled(ring.samples.data(), gain, shelfSignal[ch] + first, n - first);
             }
             else if (first < n)
             {
@@ -342,7 +358,11 @@ void DelayNetwork::runDelayNetwork(const Signal<float>& send, int start, int n, 
                 lowPassSources[k] = ring.samples.data() + ring.position;
         }
         if (applyShelf)
-            shelfFilters[static_cast<size_t>(i)].process(line, line);
+        {
+            shelfFilters[static_cast<size_t>(i)].process(shelfSignal, shelfSignal);
+            for (int ch = 0; ch < numChannels; ++ch)
+                vp_convert_f64_to_f32(shelfSignal[ch], line[ch], n);
+        }
     }
     // The low-pass of line i in channel ch is filter i + 16 ch of the lanes (the same values as
     // lowPassFilters[i] would give), four lines at a time.

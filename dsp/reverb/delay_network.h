@@ -79,6 +79,10 @@ class DelayNetwork
     float getLineGain(int line) const { return lineGains[static_cast<size_t>(line)]; }
     FilterCoefficients getShelfCoefficients(int line) const;
     FilterCoefficients getLowPassCoefficients(int line) const;
+    // The taps line `line`'s filters run with (b0 .. bN then a0 .. aN, in the precision they run in): what
+    // the loop realises, where the coefficients above are the design.
+    std::vector<double> getShelfTaps(int line) const;
+    std::vector<float> getLowPassTaps(int line) const;
     // Reverberation time in seconds at a frequency in Hz from line 0's gain and filters as they run, for a
     // positive sample rate.
     float getDecayTime(float frequency, double sampleRate, float roomFactor) const;
@@ -94,7 +98,14 @@ class DelayNetwork
     std::array<float, numLines> lineGains{};
     LineSet delayLines;
     std::vector<Signal<float>> lineSignals;
-    std::array<IirFilterBank, numLines> shelfFilters;
+    // The shelves run in double precision. At low cross-overs their poles sit so close to z = 1 that float
+    // taps and float filter memory move the gain below the cross-over by percents (1 + a1 + a2 is of the
+    // order of 1e-6 at 50 Hz and 192 kHz), more than the loss per pass a long decay asks: the tail would
+    // grow. In double the realised gain of a long decay's shelf follows the design to about 1e-10 (to 2e-4
+    // only at the bounds of stableShelfRatios, where the gain per pass is close to 0).
+    std::array<IirFilterBank64, numLines> shelfFilters;
+    // One line's scaled samples on their way through its shelf.
+    Signal<double> shelfSignal;
     std::array<IirFilterBank, numLines> lowPassFilters;
     // What the network runs for lowPassFilters: the same filters, four lines per operation.
     OnePoleLanes lowPassLanes;

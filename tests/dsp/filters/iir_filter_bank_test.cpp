@@ -182,24 +182,32 @@ TEST(IirFilterBank, EmptyBankDoesNothing)
     EXPECT_EQ(bank64.process(Signal<double>(2, 8)).numChannels, 0);
 }
 
+// Also in place (the delay network filters its work signal that way): the same bits as into a new signal.
 TEST(IirFilterBank64, FollowsTheDoubleReferenceAcrossBlocksAndRetuning)
 {
     IirFilterBank64 bank;
+    IirFilterBank64 inPlace;
     ReferenceFilter reference;
     double maxError = 0.0;
     for (int k = 0; k < 6; ++k)
     {
         const auto c = FilterCoefficients::makeLowPass(k % 2 == 0 ? 3.0 : 0.5, 48000.0);
         bank.setCoefficients(1, c);
+        inPlace.setCoefficients(1, c);
         reference.setCoefficients(c);
-        Signal<double> x(1, 700);
-        for (int i = 0; i < 700; ++i)
+        // Short blocks run sample by sample, long ones in look-ahead blocks.
+        const int n = k % 3 == 0 ? 5 : 700;
+        Signal<double> x(1, n);
+        for (int i = 0; i < n; ++i)
             x[0][i] = std::cos(0.37 * (k * 700 + i)) + 0.5;
         const Signal<double> y = bank.process(x);
         ASSERT_EQ(y.numChannels, 1);
-        ASSERT_EQ(y.numSamples, 700);
-        for (int i = 0; i < 700; ++i)
+        ASSERT_EQ(y.numSamples, n);
+        for (int i = 0; i < n; ++i)
             maxError = std::max(maxError, std::abs(y[0][i] - reference.step(x[0][i])));
+        inPlace.process(x, x);
+        for (int i = 0; i < n; ++i)
+            ASSERT_EQ(x[0][i], y[0][i]) << k << ", " << i;
     }
     EXPECT_LT(maxError, 1e-9);
 }

@@ -1,6 +1,7 @@
 // The engine's process allocates nothing from the first block after prepare on: through level ramps,
-// pre-delay crossfades, stereo spread, each bypass switch, the modulation stage switched off and on, an
-// empty block, a block with a non-finite sample and the silent path, with and without channel mapping.
+// pre-delay crossfades, stereo spread, the late tail's shelves, each bypass switch, the modulation stage
+// switched off and on, an empty block, a block with a non-finite sample and the silent path, with and without
+// channel mapping.
 #include "reverberation_test_support.h"
 #include "support/heap_counter.h"
 
@@ -23,8 +24,10 @@ struct Change
     int index;
     float value;
 };
-constexpr std::array<Change, 8> kChanges{{
+constexpr std::array<Change, 9> kChanges{{
     {Reverberation::DryLevel, -6.0f},
+    // Away from 100 the late tail runs its shelves, through a work signal of their own.
+    {Reverberation::LowBoost, 150.0f},
     {Reverberation::ReverbLevel, 3.0f},
     {Reverberation::PreDelay, 20.0f},
     {Reverberation::StereoSpread, 40.0f},

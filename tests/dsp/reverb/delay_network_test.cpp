@@ -11,6 +11,8 @@
 #include <cfloat>
 #include <cmath>
 #include <complex>
+#include <cstdio>
+#include <cstdlib>
 #include <random>
 #include <vector>
 
@@ -97,8 +99,8 @@ TEST(DelayNetworkTest, DecayTimeQuery)
 
 // At every combination of the ends of the five decay parameters, at low and high sample rates and with the
 // floating-point modes the plug-in runs in (flush-to-zero, denormals-are-zero): the line gains are normal
-// floats, the high-frequency gain per pass is the one ReverbTime asks for, the shelf as the float filters
-// run it dies away instead of ringing for ever, and the decay graph has finite times.
+// floats, the high-frequency gain per pass is the one ReverbTime asks for, the shelf as the network runs it
+// (in double precision) dies away instead of ringing for ever, and the decay graph has finite times.
 TEST(DelayNetworkTest, LineFiltersHoldAtEveryEndOfTheDecayParameters)
 {
     const unsigned savedMode = _mm_getcsr();
@@ -134,21 +136,24 @@ TEST(DelayNetworkTest, LineFiltersHoldAtEveryEndOfTheDecayParameters)
                 if (line % 15 != 0)
                     continue;
                 // Noise, then silence: two seconds later the shelf's own ringing has died away.
-                IirFilterBank filter;
+                IirFilterBank64 filter;
                 filter.setCoefficients(1, shelf);
-                Signal<float> x(1, 2048, 0.0f);
+                Signal<double> x(1, 2048);
                 std::minstd_rand random(static_cast<unsigned>(ends));
                 for (int i = 0; i < x.numSamples; ++i)
-                    x[0][i] = std::uniform_real_distribution<float>(-1.0f, 1.0f)(random);
+                    x[0][i] = std::uniform_real_distribution<double>(-1.0, 1.0)(random);
                 filter.process(x, x);
-                const float driven = peakOf(x);
+                double driven = 0.0;
+                for (int i = 0; i < x.numSamples; ++i)
+                    driven = std::max(driven, std::fabs(x[0][i]));
                 ASSERT_TRUE(std::isfinite(driven));
-                Signal<float> tail(1, static_cast<int>(fs) * 2, 0.0f);
+                Signal<double> tail(1, static_cast<int>(fs) * 2);
+                std::fill(tail[0], tail[0] + tail.numSamples, 0.0);
                 filter.process(tail, tail);
-                float ringing = 0.0f;
+                double ringing = 0.0;
                 for (int i = tail.numSamples - 1024; i < tail.numSamples; ++i)
                     ringing = std::max(ringing, std::fabs(tail[0][i]));
-                EXPECT_LT(ringing, 1e-3f * driven);
+                EXPECT_LT(ringing, 1e-3 * driven);
             }
             for (float f : {0.0f, 1000.0f, static_cast<float>(fs) * 0.4f})
             {
@@ -158,6 +163,81 @@ TEST(DelayNetworkTest, LineFiltersHoldAtEveryEndOfTheDecayParameters)
         }
     }
     _mm_setcsr(savedMode);
+}
+
+// |B(z) / A(z)| at z = e^(-j omega) for taps b0 .. bN, a0 .. aN as a filter of the IIR primitives realises
+// them: every tap divided by a0 in the taps' own precision, then evaluated in long double (at 0 Hz the sums
+// of the taps are exact).
+template <typename T> double realisedMagnitude(const std::vector<T>& taps, double omega)
+{
+    const size_t n = taps.size() / 2;
+    const T r = T(1) / taps[n];
+    const std::complex<long double> z = std::polar(1.0L, -static_cast<long double>(omega));
+    std::complex<long double> numerator = static_cast<long double>(taps[0] * r);
+    std::complex<long double> denominator = 1.0L;
+    std::complex<long double> power = 1.0L;
+    for (size_t k = 1; k < n; ++k)
+    {
+        power *= z;
+        numerator += static_cast<long double>(taps[k] * r) * power;
+        denominator += static_cast<long double>(taps[n + k] * r) * power;
+    }
+    return static_cast<double>(std::abs(numerator / denominator));
+}
+
+// Every line's loop gain per pass (4 x line gain x shelf x low-pass: the Hadamard mix gains 4) as the taps
+// its filters run with realise it, against the design, at 0 Hz, half the rate and 400 frequencies between,
+// at every combination of the ends of the five decay parameters (where the shelf always runs) and at rates
+// from 8 to 384 kHz. The mix is 4 x an orthogonal matrix, so no line above 1 means no growth. Near 1 the
+// loss per pass (1 - gain) sets the rate of decay: the realised loss stays within 1 % of the designed one,
+// so the tail falls at the asked rate within 1 %. Float shelves missed by up to 6 % of the gain itself at
+// 50 Hz and 192 kHz, tenfold the loss a 32 s decay asks.
+TEST(DelayNetworkTest, RealisedLoopGainFollowsTheDesignAtEveryEnd)
+{
+    using P = ReverbParameters;
+    const auto end = [](int index, int ends, int bit)
+    { return (ends >> bit) & 1 ? P::rows[index].maximum : P::rows[index].minimum; };
+    for (double fs : {8000.0, 44100.0, 48000.0, 96000.0, 192000.0, 384000.0})
+    {
+        double worst = 0.0;
+        for (int ends = 0; ends < 32; ++ends)
+        {
+            DelayNetwork::Settings settings;
+            settings.numChannels = 1;
+            settings.sampleRate = fs;
+            settings.reverbTime = end(P::ReverbTime, ends, 0);
+            settings.lowBoost = end(P::LowBoost, ends, 1);
+            settings.crossOverFreq = end(P::CrossOverFreq, ends, 2);
+            settings.cutOffFreq = end(P::CutOffFreq, ends, 3);
+            settings.roomFactor = end(P::RoomSize, ends, 4) / 100.0f * 4.0f + 1.0f;
+            DelayNetwork network;
+            network.updateLineFilters(settings);
+            for (int line = 0; line < DelayNetwork::numLines; ++line)
+            {
+                SCOPED_TRACE(testing::Message() << fs << " Hz, ends " << ends << ", line " << line);
+                const double gain = 4.0 * network.getLineGain(line);
+                const FilterCoefficients shelf = network.getShelfCoefficients(line);
+                const FilterCoefficients lowPass = network.getLowPassCoefficients(line);
+                const auto shelfTaps = network.getShelfTaps(line);
+                const auto lowPassTaps = network.getLowPassTaps(line);
+                for (int k = 0; k <= 401; ++k)
+                {
+                    const double omega = k == 0 ? 0.0 : M_PI * std::pow(1e-6, (401 - k) / 400.0);
+                    const std::complex<double> point = std::polar(1.0, -omega);
+                    const double designed =
+                        gain * std::abs(shelf.getResponse(point)) * std::abs(lowPass.getResponse(point));
+                    const double realised =
+                        gain * realisedMagnitude(shelfTaps, omega) * realisedMagnitude(lowPassTaps, omega);
+                    ASSERT_LT(designed, 1.0) << omega;
+                    ASSERT_LT(realised, 1.0) << omega;
+                    const double error = std::fabs(realised - designed) / (1.0 - designed);
+                    ASSERT_LE(error, 0.01) << omega << ": realised " << realised << ", designed " << designed;
+                    worst = std::max(worst, error);
+                }
+            }
+        }
+        std::printf("%.0f Hz: realised loss per pass within %.2e of the designed\n", fs, worst);
+    }
 }
 
 // A plain model of the network, one sample at a time in double precision: the lines read their oldest sample,
@@ -342,14 +422,13 @@ TEST(DelayNetworkTest, EmptyShortestLineGivesSilenceInsteadOfHanging)
 // ---- What a listener measures
 // -------------------------------------------------------------------------------
 
-// T30 of an impulse response in the octave band at 1 kHz: band-pass (two second-order sections), Schroeder
-// backward integration, least-squares line between -5 and -35 dB, extrapolated to 60 dB.
-double measureT30(const std::vector<float>& response, double sampleRate)
+// A signal through two band-pass sections at `centre` Hz (Q = sqrt(2)), in double precision.
+std::vector<double> bandPassed(const std::vector<float>& signal, double centre, double sampleRate)
 {
-    std::vector<double> band(response.begin(), response.end());
+    std::vector<double> band(signal.begin(), signal.end());
     for (int pass = 0; pass < 2; ++pass)
     {
-        const FilterCoefficients c = FilterCoefficients::makeBandPass(1000.0, std::sqrt(2.0), sampleRate);
+        const FilterCoefficients c = FilterCoefficients::makeBandPass(centre, std::sqrt(2.0), sampleRate);
         const double b0 = c.b[0] / c.a[0], b1 = c.b[1] / c.a[0], b2 = c.b[2] / c.a[0];
         const double a1 = c.a[1] / c.a[0], a2 = c.a[2] / c.a[0];
         double z1 = 0.0, z2 = 0.0;
@@ -361,6 +440,30 @@ double measureT30(const std::vector<float>& response, double sampleRate)
             x = y;
         }
     }
+    return band;
+}
+
+// Least-squares line through points (t, level in dB); the time a fall of 60 dB takes along it.
+struct DecayFit
+{
+    double sx = 0, sy = 0, sxx = 0, sxy = 0;
+    int count = 0;
+    void add(double t, double db)
+    {
+        sx += t;
+        sy += db;
+        sxx += t * t;
+        sxy += t * db;
+        ++count;
+    }
+    double decayTime() const { return -60.0 * (count * sxx - sx * sx) / (count * sxy - sx * sy); }
+};
+
+// T30 of an impulse response in the octave band at 1 kHz: Schroeder backward integration, least-squares line
+// between -5 and -35 dB, extrapolated to 60 dB.
+double measureT30(const std::vector<float>& response, double sampleRate)
+{
+    const std::vector<double> band = bandPassed(response, 1000.0, sampleRate);
     std::vector<double> energy(band.size());
     double sum = 0.0;
     for (size_t i = band.size(); i-- > 0;)
@@ -368,23 +471,14 @@ double measureT30(const std::vector<float>& response, double sampleRate)
         sum += band[i] * band[i];
         energy[i] = sum;
     }
-    double sx = 0, sy = 0, sxx = 0, sxy = 0;
-    int count = 0;
+    DecayFit fit;
     for (size_t i = 0; i < energy.size(); ++i)
     {
         const double db = 10.0 * std::log10(energy[i] / energy[0]);
         if (db <= -5.0 && db >= -35.0)
-        {
-            const double t = static_cast<double>(i) / sampleRate;
-            sx += t;
-            sy += db;
-            sxx += t * t;
-            sxy += t * db;
-            ++count;
-        }
+            fit.add(static_cast<double>(i) / sampleRate, db);
     }
-    const double slope = (count * sxy - sx * sy) / (count * sxx - sx * sx);
-    return -60.0 / slope;
+    return fit.decayTime();
 }
 
 TEST(DelayNetworkTest, T30AtOneKilohertzFollowsTheDecayTime)
@@ -413,6 +507,90 @@ TEST(DelayNetworkTest, T30AtOneKilohertzFollowsTheDecayTime)
                     expected, t30);
         EXPECT_NEAR(t30, expected, 0.1 * expected) << "ReverbTime " << reverbTime;
     }
+}
+
+// The late tail at 192 kHz with the cross-over at its lowest and LowBoost at its highest: ReverbTime 32 s
+// asks for 64 s well below 50 Hz (63 s at 5 Hz by the decay graph, 51 s at 20 Hz). One second of a 5 Hz
+// tone, then only a low noise (-94 dBFS peak, above the silence threshold), for `seconds`. Returns the
+// decay time of the 5 Hz band fitted over one-second windows from 5 s to the end, and the 64 s asked.
+// Through the whole processor (early reflections and dry signal off) or through the late reverberation
+// alone.
+struct LowTail
+{
+    double measured;
+    double asked;
+};
+
+LowTail renderLowTail(double seconds, bool wholeProcessor)
+{
+    const double fs = 192000.0;
+    const int block = 4096;
+    Reverberation reverb;
+    reverb.blockSize = block;
+    EXPECT_TRUE(reverb.prepare(ChannelConfiguration(1, fs), ChannelConfiguration(1, fs)));
+    reverb.setParameter(Reverberation::ReverbTime, 32.0f, false);
+    reverb.setParameter(Reverberation::LowBoost, 200.0f, false);
+    reverb.setParameter(Reverberation::CrossOverFreq, 50.0f, false);
+    reverb.setParameter(Reverberation::CutOffFreq, 1000.0f, false);
+    reverb.setParameter(Reverberation::RoomSize, 0.0f, false);
+    reverb.setParameter(Reverberation::BypassER, 1.0f, false);
+    reverb.setParameter(Reverberation::BypassDrySignal, 1.0f, false);
+    reverb.setParameter(Reverberation::ReverbLevel, 0.0f, true);
+    reverb.reset();
+
+    std::minstd_rand random(45);
+    std::uniform_real_distribution<float> noise(-2e-5f, 2e-5f);
+    std::vector<float> output;
+    const long total = static_cast<long>(seconds * fs);
+    output.reserve(static_cast<size_t>(total));
+    Signal<float> in(1, block);
+    for (long t = 0; t < total; t += block)
+    {
+        for (int i = 0; i < block; ++i)
+        {
+            const long at = t + i;
+            in[0][i] = noise(random);
+            if (at < static_cast<long>(fs))
+                in[0][i] += 0.5f * static_cast<float>(std::sin(2.0 * M_PI * 5.0 * at / fs));
+        }
+        const Signal<float> out = wholeProcessor ? reverb.process(in) : reverb.processLateReverb(in);
+        output.insert(output.end(), out[0], out[0] + block);
+    }
+    if (wholeProcessor)
+    {
+        EXPECT_EQ(reverb.getSilenceSeconds(), 0.0f);
+    }
+
+    const std::vector<double> band = bandPassed(output, 5.0, fs);
+    DecayFit fit;
+    const size_t window = static_cast<size_t>(fs);
+    for (size_t start = static_cast<size_t>(5.0 * fs); start + window <= band.size(); start += window)
+    {
+        double energy = 0.0;
+        for (size_t i = start; i < start + window; ++i)
+            energy += band[i] * band[i];
+        fit.add(static_cast<double>(start) / fs, 10.0 * std::log10(energy));
+    }
+    return {fit.decayTime(), 2.0 * 32.0};
+}
+
+// Float shelves made this tail grow (by about 0.8 dB/s; at 384 kHz it was no longer finite within 16 s).
+// 20 s of the late reverberation alone in the normal suite; over a minute through the whole processor in
+// the long suite.
+TEST(DelayNetworkTest, LowFrequencyTailDecaysAtTheAskedRate)
+{
+    const LowTail tail = renderLowTail(20.0, false);
+    std::printf("5 Hz band over 20 s: decay time %.1f s, asked %.1f s\n", tail.measured, tail.asked);
+    EXPECT_NEAR(tail.measured, tail.asked, 0.1 * tail.asked);
+}
+
+TEST(DelayNetworkSlowTest, LowFrequencyTailDecaysAtTheAskedRateForAMinute)
+{
+    if (std::getenv("KQ_SLOW") == nullptr)
+        GTEST_SKIP() << "long case: run ctest -L slow";
+    const LowTail tail = renderLowTail(65.0, true);
+    std::printf("5 Hz band over 65 s: decay time %.1f s, asked %.1f s\n", tail.measured, tail.asked);
+    EXPECT_NEAR(tail.measured, tail.asked, 0.1 * tail.asked);
 }
 
 } // namespace
