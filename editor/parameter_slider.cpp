@@ -51,6 +51,11 @@ void ParameterSlider::valueChanged()
 {
     if (dsp == nullptr || processor == nullptr)
         return;
-    dsp->setParameter(dspIndex, (float)getValue(), updateNow);
+    // The rebuild goes where the processor sends rebuilds: to its worker in real time, so a drag never
+    // waits for one.
+    const bool deferred = processor->isRebuildingOnWorker();
+    dsp->setParameter(dspIndex, (float)getValue(), updateNow && !deferred);
+    if (deferred)
+        processor->requestUpdate();
     processor->notifyHostOfParameter(dspIndex);
 }

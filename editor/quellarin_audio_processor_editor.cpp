@@ -288,11 +288,12 @@ QuellarinAudioProcessorEditor::~QuellarinAudioProcessorEditor()
     settings.setValue(lockLevelsKey, lockLevelsButton->getToggleState());
 
     stopTimer();
-    // Host changes made while this window was open only marked the expensive rebuilds for the next tick,
-    // which will not come now: run them, or the last automation step before closing would stay unheard.
-    // The host stops treating this window as open before deleting it, so later changes rebuild at once.
+    // Offline, host changes made while this window was open only marked the expensive rebuilds for the next
+    // tick, which will not come now: run them, or the last automation step before closing would stay
+    // unheard. The host stops treating this window as open before deleting it, so later changes rebuild at
+    // once. (In real time the processor's worker has them already.)
     if (reverb != nullptr)
-        reverb->update();
+        pluginProcessor->requestUpdate();
 
     lowerPanel.reset();
     upperPanel.reset();
@@ -439,7 +440,10 @@ void QuellarinAudioProcessorEditor::timerCallback()
         sampleRate = rate;
         updateSampleRate();
     }
-    reverb->update();
+    // Offline the changes made meanwhile are rebuilt here; in real time every change woke the processor's
+    // worker already.
+    if (!pluginProcessor->isRebuildingOnWorker())
+        pluginProcessor->requestUpdate();
     if (needsRefresh)
         updateControlsFromProcessor();
 }

@@ -26,16 +26,32 @@ using Clock = std::chrono::steady_clock;
 constexpr double kSampleRate = 48000.0;
 constexpr int kNumParameters = 26;
 
+// The module as the host loaded and prepared it, with the host's block of noise.
 struct LoadedPlugin
 {
     std::unique_ptr<juce::AudioPluginInstance> plugin;
     Vst2::AEffect* effect = nullptr;
+    juce::AudioBuffer<float> buffer;
+    juce::MidiBuffer midi;
+    juce::Random random{1};
+
+    void setParameter(int index, float value) { effect->setParameter(effect, index, value); }
+    // A block of n samples of fresh noise through processBlock.
+    void processNoise(int n)
+    {
+        buffer.setSize(buffer.getNumChannels(), n, false, false, true);
+        for (int c = 0; c < buffer.getNumChannels(); ++c)
+            for (int i = 0; i < n; ++i)
+                buffer.setSample(c, i, 0.1f * (2.0f * random.nextFloat() - 1.0f));
+        plugin->processBlock(buffer, midi);
+    }
 };
 
 LoadedPlugin load(benchmark::State& state, int channels, int blockSize)
 {
     juce::String error;
     LoadedPlugin loaded;
+    loaded.buffer.setSize(channels, blockSize);
     loaded.plugin = kelm::host::loadVst2Plugin(QUELLARIN_MODULE_PATH, kSampleRate, blockSize, error);
     if (loaded.plugin == nullptr || !kelm::host::negotiateLayout(*loaded.plugin, channels, channels).applied)
     {
@@ -46,13 +62,6 @@ LoadedPlugin load(benchmark::State& state, int channels, int blockSize)
     loaded.plugin->prepareToPlay(kSampleRate, blockSize);
     loaded.effect = kelm::host::effectOf(*loaded.plugin);
     return loaded;
-}
-
-void fillNoise(juce::AudioBuffer<float>& buffer, juce::Random& random)
-{
-    for (int c = 0; c < buffer.getNumChannels(); ++c)
-        for (int n = 0; n < buffer.getNumSamples(); ++n)
-            buffer.setSample(c, n, 0.1f * (2.0f * random.nextFloat() - 1.0f));
 }
 
 double seconds(Clock::duration d)
@@ -69,9 +78,6 @@ void BM_RealtimeSetParameter(benchmark::State& state)
     LoadedPlugin loaded = load(state, channels, 64);
     if (loaded.effect == nullptr)
         return;
-    juce::AudioBuffer<float> buffer(channels, 64);
-    juce::MidiBuffer midi;
-    juce::Random random(1);
     double worst = 0.0;
     double total = 0.0;
     long count = 0;
@@ -80,13 +86,12 @@ void BM_RealtimeSetParameter(benchmark::State& state)
     {
         high = !high;
         const auto start = Clock::now();
-        loaded.effect->setParameter(loaded.effect, parameter, high ? 0.8f : 0.3f);
+        loaded.setParameter(parameter, high ? 0.8f : 0.3f);
         const double taken = seconds(Clock::now() - start);
         worst = std::max(worst, taken);
         total += taken;
         ++count;
-        fillNoise(buffer, random);
-        loaded.plugin->processBlock(buffer, midi);
+        loaded.processNoise(64);
         std::this_thread::sleep_for(std::chrono::microseconds(1333));
     }
     loaded.plugin->releaseResources();
@@ -112,9 +117,6 @@ void BM_RealtimeAutomatedBlocks(benchmark::State& state)
     LoadedPlugin loaded = load(state, channels, prepared);
     if (loaded.effect == nullptr)
         return;
-    juce::AudioBuffer<float> buffer(channels, prepared);
-    juce::MidiBuffer midi;
-    juce::Random random(2);
     std::mt19937 lengths(3);
     constexpr float values[] = {0.1f, 0.6f, 0.95f};
     double worst = 0.0;
@@ -127,12 +129,10 @@ void BM_RealtimeAutomatedBlocks(benchmark::State& state)
         for (int block = 0; block < 600; ++block)
         {
             const int n = randomLengths ? std::uniform_int_distribution<int>(1, 512)(lengths) : 64;
-            buffer.setSize(channels, n, false, false, true);
-            fillNoise(buffer, random);
             const kelm::testsupport::HeapCallCounter counter;
-            loaded.effect->setParameter(loaded.effect, parameter, values[block % 3]);
+            loaded.setParameter(parameter, values[block % 3]);
             const auto start = Clock::now();
-            loaded.plugin->processBlock(buffer, midi);
+            loaded.processNoise(n);
             const double share = seconds(Clock::now() - start) / (n / kSampleRate);
             heapCalls += counter.calls().total();
             worst = std::max(worst, share);
@@ -167,14 +167,10 @@ void BM_RealtimeParameterStorm(benchmark::State& state)
         LoadedPlugin loaded = load(state, channels, n);
         if (loaded.effect == nullptr)
             return;
-        juce::AudioBuffer<float> buffer(channels, n);
-        juce::MidiBuffer midi;
-        juce::Random random(4);
         auto setAll = [&loaded](std::mt19937& generator)
         {
             for (int p = 0; p < kNumParameters; ++p)
-                loaded.effect->setParameter(loaded.effect, p,
-                                            std::uniform_real_distribution<float>(0.0f, 1.0f)(generator));
+                loaded.setParameter(p, std::uniform_real_distribution<float>(0.0f, 1.0f)(generator));
         };
         const auto start = Clock::now();
         std::thread other(
@@ -188,8 +184,7 @@ void BM_RealtimeParameterStorm(benchmark::State& state)
         for (int block = 0; block < blocks; ++block)
         {
             setAll(generator);
-            fillNoise(buffer, random);
-            loaded.plugin->processBlock(buffer, midi);
+            loaded.processNoise(n);
         }
         other.join();
         state.SetIterationTime(seconds(Clock::now() - start));
@@ -232,25 +227,27 @@ void BM_RealtimeChangeToSound(benchmark::State& state)
         high = !high;
         const int before = reverb.getResponseHandOvers();
         const auto start = Clock::now();
-        reverb.setParameter(parameter, high ? row.maximum * 0.5f + row.minimum * 0.5f : row.minimum, false);
+        reverb.setParameter(parameter, high ? row.maximum : row.minimum, false);
         worker.wake();
+        // Blocks at real time's pace until the first new set fades in, then until every set of the change
+        // has (the next change starts from rest).
         auto deadline = start;
-        while (reverb.getResponseHandOvers() == before && Clock::now() - start < std::chrono::seconds(2))
+        double taken = -1.0;
+        while (Clock::now() - start < std::chrono::seconds(2))
         {
             for (int ch = 0; ch < channels; ++ch)
                 vp_random_gauss_f32(input[ch], n, 0.0f, 0.1f, &seed);
             benchmark::DoNotOptimize(reverb.process(input));
+            if (taken < 0.0 && reverb.getResponseHandOvers() != before)
+                taken = seconds(Clock::now() - start);
+            if (taken >= 0.0 && !reverb.isSwitchingResponses() && !reverb.isEarlyDirty() && !reverb.isPostEqDirty())
+                break;
             deadline += std::chrono::nanoseconds(static_cast<long>(1e9 * n / kSampleRate));
             std::this_thread::sleep_until(deadline);
         }
-        const double taken = seconds(Clock::now() - start);
         total += taken;
         worst = std::max(worst, taken);
         ++changes;
-        // Let the fade and any second stage end before the next change.
-        for (int block = 0; block < 40; ++block)
-            benchmark::DoNotOptimize(reverb.process(input));
-        worker.waitUntilIdle();
     }
     reverb.stopUpdating();
     worker.stop();

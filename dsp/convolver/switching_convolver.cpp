@@ -16,6 +16,9 @@ using Clock = std::chrono::steady_clock;
 // waiting once the stream has not moved for this long (the host stopped processing: the set stays queued
 // and process takes it whenever it runs again, with nothing to catch up).
 constexpr auto idleStream = std::chrono::milliseconds(50);
+// A stream that runs faster than real time (a host rendering without saying so) may keep ahead of the stage
+// for good; after this long process takes the set with whatever distance is left.
+constexpr auto chaseLimit = std::chrono::milliseconds(100);
 constexpr auto pollInterval = std::chrono::milliseconds(1);
 // How often a stage starts its priming again after the stream overtook it before it primes with what the
 // ring still holds.
@@ -212,17 +215,22 @@ void SwitchingConvolver::stage(const std::vector<Signal<float>>& responses, int 
 
     // Queue it; while process has not taken it and the stream moves on, take it back and catch up again, so
     // that process never has more than about one block to feed it.
-    auto lastMove = Clock::now();
+    const auto chaseStart = Clock::now();
+    auto lastMove = chaseStart;
     int64_t lastWritten = ring.getWritten();
     for (;;)
     {
+        const bool final = Clock::now() - chaseStart > chaseLimit;
         {
             std::lock_guard<std::mutex> guard(handOver);
             ready = index;
             building = -1;
             readyPosition = position;
+            readyAnyDistance = final;
         }
         ring.release();
+        if (final)
+            return;
         for (;;)
         {
             std::this_thread::sleep_for(pollInterval);
@@ -263,16 +271,18 @@ void SwitchingConvolver::takeStaged()
     if (activeFading >= 0 || ready < 0)
         return;
     const int64_t end = ring.getWrittenByWriter();
-    const int gap = static_cast<int>(std::max<int64_t>(end - readyPosition, 0));
-    if (gap > ring.getMaxAppend())
+    if (end - readyPosition > ring.getMaxAppend() && !readyAnyDistance)
         return; // the stage brings it closer first
     Convolver& incoming = slot(ready);
-    if (gap > 0)
+    // Normally at most one block; a set the stage gave up chasing may be further behind, and a distance the
+    // ring no longer holds is left out (the fade covers the seam).
+    for (int64_t position = readyPosition; position < end;)
     {
-        gapBlock.resize(ring.getNumChannels(), gap);
-        if (!ring.readByWriter(readyPosition, gap, gapBlock.data->channels.data()))
-            return;
-        run(incoming, gapBlock);
+        const int n = static_cast<int>(std::min<int64_t>(end - position, ring.getMaxAppend()));
+        gapBlock.resize(ring.getNumChannels(), n);
+        if (ring.readByWriter(position, n, gapBlock.data->channels.data()))
+            run(incoming, gapBlock);
+        position += n;
     }
     reserveSlot(ready);
     if (lastHostBlockLength > 0)

@@ -103,6 +103,8 @@ class SwitchingConvolver
     int ready = -1;
     int building = -1;
     int64_t readyPosition = 0;
+    // The stage stopped chasing the stream: process takes the set however far behind it is.
+    bool readyAnyDistance = false;
 
     // process's own view (its thread only).
     int active = 0;
