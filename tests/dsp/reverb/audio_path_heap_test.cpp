@@ -10,6 +10,8 @@
 #include <array>
 #include <cstdint>
 #include <limits>
+#include <memory>
+#include <utility>
 #include <vector>
 
 namespace kelm::audio::test
@@ -49,6 +51,20 @@ long processCalls(Reverberation& reverb, const Signal<float>& input)
     return counter.calls().total();
 }
 
+// A processor prepared for blocks of up to n samples, and a block of noise of that length.
+std::pair<std::unique_ptr<Reverberation>, Signal<float>> preparedWithNoise(int inputs, int outputs, int n)
+{
+    auto reverb = std::make_unique<Reverberation>();
+    reverb->blockSize = n;
+    EXPECT_TRUE(
+        reverb->prepare(ChannelConfiguration(inputs, 48000.0), ChannelConfiguration(outputs, 48000.0)));
+    Signal<float> noise(inputs, n);
+    int seed = 3;
+    for (int ch = 0; ch < inputs; ++ch)
+        vp_random_gauss_f32(noise[ch], n, 0.0f, 0.1f, &seed);
+    return {std::move(reverb), std::move(noise)};
+}
+
 TEST(ReverberationAudioPathHeap, NoHeapCallInAnyBlock)
 {
     if (!testsupport::heapCountingAvailable())
@@ -57,14 +73,8 @@ TEST(ReverberationAudioPathHeap, NoHeapCallInAnyBlock)
     for (const auto& [inputs, outputs] : {std::pair{1, 1}, {2, 2}, {1, 4}, {6, 6}, {8, 8}})
     {
         SCOPED_TRACE(testing::Message() << inputs << " in, " << outputs << " out");
-        Reverberation reverb;
-        reverb.blockSize = n;
-        ASSERT_TRUE(
-            reverb.prepare(ChannelConfiguration(inputs, 48000.0), ChannelConfiguration(outputs, 48000.0)));
-        Signal<float> noise(inputs, n);
-        int seed = 3;
-        for (int ch = 0; ch < inputs; ++ch)
-            vp_random_gauss_f32(noise[ch], n, 0.0f, 0.1f, &seed);
+        auto [processor, noise] = preparedWithNoise(inputs, outputs, n);
+        Reverberation& reverb = *processor;
 
         for (int block = 0; block < 8; ++block)
             EXPECT_EQ(processCalls(reverb, noise), 0) << "block " << block;
@@ -102,14 +112,8 @@ TEST(ReverberationAudioPathHeap, NoHeapCallForAnyBlockLengthUpToThePreparedOne)
     for (const auto& [inputs, outputs] : {std::pair{2, 2}, {1, 4}, {8, 8}})
     {
         SCOPED_TRACE(testing::Message() << inputs << " in, " << outputs << " out");
-        Reverberation reverb;
-        reverb.blockSize = maxBlock;
-        ASSERT_TRUE(
-            reverb.prepare(ChannelConfiguration(inputs, 48000.0), ChannelConfiguration(outputs, 48000.0)));
-        Signal<float> noise(inputs, maxBlock);
-        int seed = 5;
-        for (int ch = 0; ch < inputs; ++ch)
-            vp_random_gauss_f32(noise[ch], maxBlock, 0.0f, 0.1f, &seed);
+        auto [processor, noise] = preparedWithNoise(inputs, outputs, maxBlock);
+        Reverberation& reverb = *processor;
         std::vector<Signal<float>> blocks;
         for (int n : {512, 384, 128})
             blocks.push_back(noise.getSamples(0, n));
