@@ -173,6 +173,10 @@ TEST_P(AudioThreadHeap, BlockLengthChangesWithinThePreparedMaximum)
     for (int round = 0; round < 4; ++round)
         for (int n : {300, 212, 511, 1, 441, 100, 128, 64, 512, 256, 384})
             mixed.add(processBlock(n));
+    // A restart whose first blocks are shorter than announced.
+    plugin->prepareToPlay(kSampleRate, kMaxBlock);
+    for (int n : {64, 100, 384, 512})
+        mixed.add(processBlock(n));
     std::cout << "512, 384, 128: " << cut.text() << "\nrandom 1..512: " << random.text()
               << "\nmixed lengths: " << mixed.text() << "\n";
     EXPECT_EQ(cut.worst, 0);
