@@ -232,7 +232,7 @@ void BM_ReverberationCutBlocks(benchmark::State& state)
 BENCHMARK(BM_ReverberationCutBlocks)
     ->ArgsProduct({{2, 8}, {0, 1, 2, 3}, {0, 1}})
     ->ArgNames({"ch", "lengths", "expensive"})
-    ->Iterations(5)
+    ->Iterations(10)
     ->Unit(benchmark::kMillisecond);
 
 // The first blocks after a prepare, as a host's resume gives them (the processor has run before: the same
