@@ -3,8 +3,10 @@
 //
 // Counters: rt_fraction = processing time / audio time of the block (0.01 = 1 % of one core); heap_calls =
 // allocations per processBlock on the calling thread (the host's side included).
+#include "bench/first_blocks.h"
 #include "layout.h"
 #include "plugin_loader.h"
+#include "vst2_access.h"
 
 #include "dsp/reverb/reverberation.h"
 #include "support/heap_counter.h"
@@ -12,7 +14,10 @@
 #include <benchmark/benchmark.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <algorithm>
+#include <chrono>
 #include <memory>
+#include <vector>
 
 namespace
 {
@@ -95,6 +100,67 @@ void BM_EngineProcess(benchmark::State& state)
     }
     setRealTimeCounter(state, blockSize);
 }
+
+// The first blocks after a resume (a host's suspend and resume: effMainsChanged off, then on, which prepares
+// the processor again) against a steady block, through the module's processReplacing, prepared for blocks of
+// 512 and given blocks of `block` samples (a host that announces its longest block and runs shorter ones).
+// Each iteration resumes, times the first and second block, runs 62 more and times one of them; the
+// counters are medians over the iterations in microseconds, and the dearest first block.
+void BM_PluginFirstBlockAfterResume(benchmark::State& state)
+{
+    const int channels = static_cast<int>(state.range(0));
+    const int n = static_cast<int>(state.range(1));
+    constexpr int blockSize = 512;
+    juce::String error;
+    auto plugin = kelm::host::loadVst2Plugin(QUELLARIN_MODULE_PATH, kSampleRate, blockSize, error);
+    if (plugin == nullptr || !kelm::host::negotiateLayout(*plugin, channels, channels).applied)
+    {
+        state.SkipWithError(plugin == nullptr ? error.toRawUTF8() : "layout refused");
+        return;
+    }
+    plugin->prepareToPlay(kSampleRate, blockSize);
+    Vst2::AEffect* effect = kelm::host::effectOf(*plugin);
+    const auto input = noiseBlock(channels, blockSize);
+    std::vector<std::vector<float>> inputs(static_cast<size_t>(effect->numInputs),
+                                           std::vector<float>(blockSize));
+    std::vector<std::vector<float>> outputs(static_cast<size_t>(effect->numOutputs),
+                                            std::vector<float>(blockSize));
+    std::vector<float*> inputPointers, outputPointers;
+    for (int c = 0; c < effect->numInputs; ++c)
+    {
+        if (c < channels)
+            std::copy_n(input.getReadPointer(c), blockSize, inputs[static_cast<size_t>(c)].data());
+        inputPointers.push_back(inputs[static_cast<size_t>(c)].data());
+    }
+    for (auto& channel : outputs)
+        outputPointers.push_back(channel.data());
+    const auto timed = [&]
+    {
+        const auto t0 = std::chrono::steady_clock::now();
+        effect->processReplacing(effect, inputPointers.data(), outputPointers.data(), n);
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    };
+    for (int warm = 0; warm < 64; ++warm)
+        timed();
+    kelm::bench::FirstBlockTimes times;
+    for (auto _ : state)
+    {
+        kelm::host::dispatch(*effect, Vst2::effMainsChanged, 0, 0);
+        kelm::host::dispatch(*effect, Vst2::effMainsChanged, 0, 1);
+        times.first.push_back(timed());
+        times.second.push_back(timed());
+        for (int block = 2; block < 63; ++block)
+            timed();
+        times.steady.push_back(timed());
+    }
+    kelm::host::dispatch(*effect, Vst2::effMainsChanged, 0, 0);
+    kelm::bench::reportFirstBlocks(state, times);
+}
+BENCHMARK(BM_PluginFirstBlockAfterResume)
+    ->ArgsProduct({{2, 8}, {512, 64}})
+    ->ArgNames({"ch", "block"})
+    ->Iterations(20)
+    ->Unit(benchmark::kMillisecond);
 
 void layouts(benchmark::internal::Benchmark* b)
 {

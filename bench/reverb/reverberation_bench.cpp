@@ -2,12 +2,14 @@
 // setting (defaults, and the most expensive: "Digital 2 (long)", RoomSize 100, full modulation), the worst
 // block, heap calls per block (C++ heap and the primitives' allocator) in steady state, the rebuild and
 // prepare times, and a storm of parameter changes from two threads.
+#include "bench/first_blocks.h"
 #include "bench/heap_counting.h"
 #include "dsp/reverb/reverberation.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdlib>
 #include <limits>
@@ -154,6 +156,124 @@ BENCHMARK(BM_ReverberationSplitBlocks)
     ->ArgsProduct({{2, 8}, {0, 1}, {0, 1}})
     ->ArgNames({"ch", "expensive", "alternating"})
     ->Unit(benchmark::kMicrosecond);
+
+// Block lengths within the prepared maximum of 512, as a host that cuts its blocks at automation points
+// gives them: 0 constant blocks of 512 (the steady block), 1 512, 384, 128 in turn, 2 random lengths from 1
+// to 512, 3 constant blocks of 64. Each iteration renders the same 2 s of noise through a new processor
+// (prepared, then 64 blocks of 512 so that every part runs); each block's cost is the fastest over the
+// iterations (which a shared machine's preemptions cannot inflate), and worst_block_us is the dearest of
+// those, mean_block_us their mean.
+void BM_ReverberationCutBlocks(benchmark::State& state)
+{
+    constexpr int maxBlock = 512;
+    constexpr int total = 3 * (1 << 15); // whole cycles of 512, 384, 128
+    const int channels = static_cast<int>(state.range(0));
+    const int kind = static_cast<int>(state.range(1));
+    const bool expensive = state.range(2) != 0;
+    setUpProcess();
+    std::vector<int> lengths;
+    uint32_t random = 11;
+    for (int done = 0, i = 0; done < total; ++i)
+    {
+        int n = maxBlock;
+        if (kind == 1)
+            n = std::array<int, 3>{512, 384, 128}[static_cast<std::size_t>(i) % 3];
+        else if (kind == 3)
+            n = 64;
+        else if (kind == 2)
+        {
+            random = random * 1664525u + 1013904223u;
+            n = 1 + static_cast<int>((random >> 8) % maxBlock);
+        }
+        lengths.push_back(std::min(n, total - done));
+        done += lengths.back();
+    }
+    const Signal<float> warmInput = noiseInput(channels, maxBlock);
+    const Signal<float> source = noiseInput(channels, total);
+    std::vector<Signal<float>> blocks;
+    for (int start = 0; const int n : lengths)
+    {
+        blocks.push_back(source.getSamples(start, n));
+        start += n;
+    }
+    std::vector<double> best(blocks.size(), std::numeric_limits<double>::infinity());
+    long calls = 0;
+    for (auto _ : state)
+    {
+        Reverberation reverb;
+        prepareFor(reverb, channels, channels, maxBlock, expensive);
+        for (int warm = 0; warm < 64; ++warm)
+            benchmark::DoNotOptimize(reverb.process(warmInput));
+        const long before = heapAllocations();
+        for (std::size_t i = 0; i < blocks.size(); ++i)
+        {
+            const auto t0 = std::chrono::steady_clock::now();
+            Signal<float> out = reverb.process(blocks[i]);
+            benchmark::DoNotOptimize(out);
+            const double seconds =
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+            best[i] = std::min(best[i], seconds);
+        }
+        calls += heapAllocations() - before;
+    }
+    double worst = 0.0;
+    double sum = 0.0;
+    for (double seconds : best)
+    {
+        worst = std::max(worst, seconds);
+        sum += seconds;
+    }
+    state.counters["worst_block_us"] = worst * 1e6;
+    state.counters["mean_block_us"] = sum / static_cast<double>(best.size()) * 1e6;
+    state.counters["rt_fraction"] = sum / (total / rate);
+    state.counters["heap_calls_per_block"] =
+        static_cast<double>(calls) / static_cast<double>(state.iterations() * blocks.size());
+}
+BENCHMARK(BM_ReverberationCutBlocks)
+    ->ArgsProduct({{2, 8}, {0, 1, 2, 3}, {0, 1}})
+    ->ArgNames({"ch", "lengths", "expensive"})
+    ->Iterations(10)
+    ->Unit(benchmark::kMillisecond);
+
+// The first blocks after a prepare, as a host's resume gives them (the processor has run before: the same
+// object is prepared again at the same configuration), against a steady block: each iteration prepares,
+// times the first and second block of 512, then runs 62 more and times one of them. Reported as the median
+// over the iterations (first_block_us, second_block_us, steady_block_us) and the dearest first block.
+void BM_ReverberationFirstBlock(benchmark::State& state)
+{
+    constexpr int n = 512;
+    const int channels = static_cast<int>(state.range(0));
+    const bool expensive = state.range(1) != 0;
+    setUpProcess();
+    const Signal<float> in = noiseInput(channels, n);
+    Reverberation reverb;
+    prepareFor(reverb, channels, channels, n, expensive);
+    for (int warm = 0; warm < 64; ++warm)
+        benchmark::DoNotOptimize(reverb.process(in));
+    const auto timed = [&]
+    {
+        const auto t0 = std::chrono::steady_clock::now();
+        Signal<float> out = reverb.process(in);
+        benchmark::DoNotOptimize(out);
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    };
+    kelm::bench::FirstBlockTimes times;
+    for (auto _ : state)
+    {
+        reverb.prepare(ChannelConfiguration(channels, rate), ChannelConfiguration(channels, rate));
+        times.first.push_back(timed());
+        times.second.push_back(timed());
+        for (int block = 2; block < 63; ++block)
+            benchmark::DoNotOptimize(reverb.process(in));
+        times.steady.push_back(timed());
+    }
+    kelm::bench::reportFirstBlocks(state, times);
+}
+BENCHMARK(BM_ReverberationFirstBlock)
+    ->ArgsProduct({{2, 8}, {0, 1}})
+    ->ArgNames({"ch", "expensive"})
+    ->Iterations(20)
+    ->Unit(benchmark::kMillisecond);
 
 // Prepares of one layout: 0 at the sample rate the processor already has (hosts repeat prepares at every
 // transport start), 1 alternating between 44.1 and 48 kHz, 2 at a sample rate no prepare has seen before in

@@ -140,6 +140,7 @@ void ConvolutionPartition::reset()
     clearSpectra();
     matrixRing.read = matrixRing.written;
     parallelRing.read = parallelRing.written;
+    leadPending = leading;
 }
 
 void ConvolutionPartition::setHistory(const float* const* history, int length)
@@ -160,6 +161,7 @@ void ConvolutionPartition::setHistory(const float* const* history, int length)
     clearSpectra();
     matrixRing.read = matrixRing.written;
     parallelRing.read = parallelRing.written;
+    leadPending = leading;
     // The frames before the stream's first one, for the segments behind the first: frame `age` ago covered
     // the history from length - waiting - age x size on.
     for (int age = 1; age < numSlots; ++age)
@@ -213,6 +215,8 @@ void ConvolutionPartition::process(const float* const* input, int n, float* cons
         frameMatrix = matrix;
         frameUnitsDone = 0;
     }
+    if (leadPending)
+        emitLeadFrame<matrix>();
     for (int start = 0; start < n;)
     {
         const int count = std::min(n - start, size);
@@ -282,40 +286,6 @@ template <bool matrix> void ConvolutionPartition::runFrames(int count)
             target = frameUnitsDone + static_cast<int>((left * count + room + count - 1) / (room + count));
         }
 
-        // Adds the products of segment s with its frame to the accumulator of one output channel, for input k
-        // alone or (k < 0) all inputs; accumulatorUsed tells whether the accumulator holds a product yet.
-        auto accumulate = [&](int o, int onlyInput, int s)
-        {
-            const int slot = (current - segmentDelays[static_cast<std::size_t>(s)] + numSlots) % numSlots;
-            const std::size_t row = (static_cast<std::size_t>(o) * segments + s) * numInputs;
-            const int first = onlyInput < 0 ? 0 : onlyInput;
-            const int last = onlyInput < 0 ? numInputs : onlyInput + 1;
-            for (int k = first; k < last; ++k)
-            {
-                if (silentPair[row + k] != 0 ||
-                    frameState[static_cast<std::size_t>(slot) * numInputs + k] != transformedFrame)
-                    continue;
-                const VpComplexF32* response = irSpectra.data() + (row + k) * numBins;
-                if (accumulatorUsed)
-                    vp_mul_acc_c32(response, slotSpectrum(slot, k), accumulator.data(), numBins);
-                else
-                    vp_mul_c32(response, slotSpectrum(slot, k), accumulator.data(), numBins);
-                accumulatorUsed = true;
-            }
-        };
-        // The inverse transform of the accumulator (silence when every product was zero) into the ring.
-        auto emit = [&](int channel)
-        {
-            if (!accumulatorUsed)
-            {
-                writeRingSilence(ring, channel);
-                return;
-            }
-            vp_fft_real_inverse_f32(reinterpret_cast<const float*>(accumulator.data()), timeBuffer.data(),
-                                    fftSpec, workBuffer.data());
-            // The second half of the circular convolution equals the linear one.
-            writeRing(ring, channel, timeBuffer.data() + size);
-        };
         for (; frameUnitsDone < target; ++frameUnitsDone)
         {
             const int unit = frameUnitsDone;
@@ -332,11 +302,9 @@ template <bool matrix> void ConvolutionPartition::runFrames(int count)
             if (step == 0)
                 accumulatorUsed = false;
             if (step == segments)
-                emit(channel);
-            else if constexpr (matrix)
-                accumulate(channel, -1, step);
+                emitChannel(ring, channel);
             else
-                accumulate(channel / numInputs, channel % numInputs, step);
+                accumulateSegment<matrix>(current, channel, step);
         }
         if (frameUnitsDone < units)
             return;
@@ -348,12 +316,91 @@ template <bool matrix> void ConvolutionPartition::runFrames(int count)
     }
 }
 
+template <bool matrix> void ConvolutionPartition::accumulateSegment(int current, int channel, int s)
+{
+    // Adds the products of segment s with its frame to the accumulator of one output channel (matrix: all
+    // inputs; parallel: the channel's own input); accumulatorUsed tells whether the accumulator holds a
+    // product yet. Leading, the frame is one frame older than the one the output belongs to, and the first
+    // segment is left out.
+    const int segments = getNumSegments();
+    const int delay = segmentDelays[static_cast<std::size_t>(s)];
+    const int lead = leading ? 1 : 0;
+    if (delay < lead)
+        return;
+    const int slot = (current + lead - delay + numSlots) % numSlots;
+    const int o = matrix ? channel : channel / numInputs;
+    const std::size_t row = (static_cast<std::size_t>(o) * segments + s) * numInputs;
+    const int first = matrix ? 0 : channel % numInputs;
+    const int last = matrix ? numInputs : first + 1;
+    for (int k = first; k < last; ++k)
+    {
+        if (silentPair[row + k] != 0 ||
+            frameState[static_cast<std::size_t>(slot) * numInputs + k] != transformedFrame)
+            continue;
+        const VpComplexF32* response = irSpectra.data() + (row + k) * numBins;
+        if (accumulatorUsed)
+            vp_mul_acc_c32(response, slotSpectrum(slot, k), accumulator.data(), numBins);
+        else
+            vp_mul_c32(response, slotSpectrum(slot, k), accumulator.data(), numBins);
+        accumulatorUsed = true;
+    }
+}
+
+void ConvolutionPartition::emitChannel(OutputRing& ring, int channel)
+{
+    if (!accumulatorUsed)
+    {
+        writeRingSilence(ring, channel);
+        return;
+    }
+    vp_fft_real_inverse_f32(reinterpret_cast<const float*>(accumulator.data()), timeBuffer.data(), fftSpec,
+                            workBuffer.data());
+    // The second half of the circular convolution equals the linear one.
+    writeRing(ring, channel, timeBuffer.data() + getSize());
+}
+
+void ConvolutionPartition::setLeading(bool lead)
+{
+    if (lead == leading)
+        return;
+    leading = lead;
+    if (!lead && !leadPending)
+    {
+        // The frame emitted ahead is not due yet: the first segment's share is missing from it.
+        OutputRing& ring = leadMatrix ? matrixRing : parallelRing;
+        ring.written -= getSize();
+        ring.read = std::min(ring.read, ring.written);
+    }
+    leadPending = lead;
+}
+
+template <bool matrix> void ConvolutionPartition::emitLeadFrame()
+{
+    // The output of the frame after the last completed one (the newest kept spectrum) from the segments
+    // behind the first.
+    OutputRing& ring = matrix ? matrixRing : parallelRing;
+    const int current = slotOf(1);
+    const int outputChannels = matrix ? numOutputs : numOutputs * numInputs;
+    ring.read = std::max(ring.read, ring.written + getSize() - ring.capacity);
+    for (int channel = 0; channel < outputChannels; ++channel)
+    {
+        accumulatorUsed = false;
+        for (int s = 0; s < getNumSegments(); ++s)
+            accumulateSegment<matrix>(current, channel, s);
+        emitChannel(ring, channel);
+    }
+    ring.written += getSize();
+    leadPending = false;
+    leadMatrix = matrix;
+}
+
 void ConvolutionPartition::prepareRing(OutputRing& ring, int numChannels)
 {
     if (ring.numChannels == numChannels)
         return;
-    // The frames still waiting in the input stream plus one chunk.
-    ring.capacity = offset + getSize();
+    // The frames still waiting in the input stream plus one chunk; at offset 0 one frame more, which a
+    // leading group computes ahead.
+    ring.capacity = offset + getSize() + (offset == 0 ? getSize() : 0);
     ring.samples.allocate(static_cast<std::size_t>(numChannels) * ring.capacity);
     ring.numChannels = numChannels;
     ring.written = 0;

@@ -18,6 +18,11 @@
 // segment does not put all of its transforms into one short host block. The results do not depend on the
 // spreading.
 //
+// A group at offset 0 (the block head of the block layout) can also lead: each frame's output then leaves
+// out the first segment and is computed when the frame before it completes, one frame early, so that the
+// segments behind the first (which reach back at least one frame) work with blocks of any length while
+// another head takes the first segment's taps.
+//
 // The stream buffers and the kept spectra are allocated when the segments are set; processing allocates
 // nothing except, on the first call of each path, that path's output buffer.
 #pragma once
@@ -63,6 +68,14 @@ class ConvolutionPartition
     // kind allocates nothing.
     void prepareOutput(bool matrix);
 
+    // Only for a group at offset 0, between frames (isBetweenFrames): leading on, the next call first
+    // computes the output of the frame to come without the first segment; leading off drops that output
+    // again. Allocates nothing.
+    void setLeading(bool lead);
+    bool isLeading() const { return leading; }
+    // No frame is partly input: the stream position lies on the group's frame grid.
+    bool isBetweenFrames() const { return inputCount == getSize() && frameUnitsDone == 0; }
+
     // Silence as the past input.
     void reset();
     // The last samples of history (numChannels >= numInputs channels of length samples each) as the past
@@ -84,6 +97,11 @@ class ConvolutionPartition
     void process(const float* const* input, int n, float* const* output, bool accumulate);
     void pushInput(const float* const* input, int start, int count);
     template <bool matrix> void runFrames(int count);
+    // One output channel's products of segment s into the accumulator, for the frame in slot `current`.
+    template <bool matrix> void accumulateSegment(int current, int channel, int s);
+    // The inverse transform of the accumulator (silence when every product was zero) into the ring.
+    void emitChannel(OutputRing& ring, int channel);
+    template <bool matrix> void emitLeadFrame();
     void transformFrame(int slot, int input, const float* frame);
     void transformHeldFrames(int input);
     void writeRing(OutputRing& ring, int channel, const float* src);
@@ -145,6 +163,13 @@ class ConvolutionPartition
     int frameUnitsDone = 0;
     bool frameMatrix = true;
     bool accumulatorUsed = false;
+
+    // Leading (setLeading): frames are emitted one frame early without the first segment; leadPending when
+    // the frame that follows the last completed one is still to be emitted, leadMatrix the path whose ring
+    // holds the one emitted.
+    bool leading = false;
+    bool leadPending = false;
+    bool leadMatrix = true;
 
     AlignedBuffer<VpComplexF32> accumulator; // numBins
     AlignedBuffer<float> timeBuffer;         // fftSize

@@ -76,21 +76,22 @@ void Convolver::setImpulseResponses(const std::vector<Signal<float>>& responses,
         if (newBlockSize != blockSize)
             clearPartitions();
         blockSize = newBlockSize;
-        directHead.release();
     }
     else
     {
         if (blockSize >= 0)
             clearPartitions();
         blockSize = -1;
-        const int headLength = std::min(length, directHeadLength);
-        std::vector<Signal<float>> heads;
-        heads.reserve(set.size());
-        for (const auto& response : set)
-            heads.push_back(response.getSamples(0, headLength));
-        directHead.setImpulseResponses(heads);
-        directHead.setHistory(past, length);
     }
+    // Both layouts have the direct head: the direct-head layout runs it on every block, the block layout in
+    // its second head.
+    const int headLength = std::min(length, directHeadLength);
+    std::vector<Signal<float>> heads;
+    heads.reserve(set.size());
+    for (const auto& response : set)
+        heads.push_back(response.getSamples(0, headLength));
+    directHead.setImpulseResponses(heads);
+    directHead.setHistory(past, length);
 
     // Groups that the new plan keeps at their index (same first segment and size) keep their streams and
     // their past spectra; the rest are built from the kept input.
@@ -121,7 +122,38 @@ void Convolver::setImpulseResponses(const std::vector<Signal<float>>& responses,
         for (int o = 0; o < outputs; ++o)
             for (int k = 0; k < inputs; ++k)
                 partition->setImpulseResponse(o, k, set[static_cast<std::size_t>(o)][k], length);
+    if (blockSize > 0)
+    {
+        loadShortHead(set, length);
+        partitions.front()->setLeading(shortHead);
+    }
     reserveResults();
+}
+
+void Convolver::loadShortHead(const std::vector<Signal<float>>& set, int length)
+{
+    // Sizes 128, 256 .. B/2 cover [128, B); only those with taps are built. Kept ones continue their streams.
+    std::size_t count = 0;
+    for (int size = directHeadLength; size < blockSize && size < length; size *= 2)
+        ++count;
+    while (headPartitions.size() > count)
+        headPartitions.pop_back();
+    const float* const* past = inputHistory.channels();
+    for (std::size_t i = 0; i < count; ++i)
+    {
+        const int size = directHeadLength << i;
+        if (i < headPartitions.size())
+            headPartitions[i]->setSegments({size});
+        else
+        {
+            headPartitions.push_back(
+                std::make_unique<ConvolutionPartition>(numInputs, numOutputs, size, size));
+            headPartitions.back()->setHistory(past, length);
+        }
+        for (int o = 0; o < numOutputs; ++o)
+            for (int k = 0; k < numInputs; ++k)
+                headPartitions[i]->setImpulseResponse(o, k, set[static_cast<std::size_t>(o)][k], length);
+    }
 }
 
 void Convolver::reserve(int maxBlockLength, bool matrix)
@@ -134,12 +166,15 @@ void Convolver::reserve(int maxBlockLength, bool matrix)
 void Convolver::reserveResults()
 {
     if (mode != Mode::none)
+    {
         for (auto& partition : partitions)
             partition->prepareOutput(mode == Mode::matrix);
+        for (auto& partition : headPartitions)
+            partition->prepareOutput(mode == Mode::matrix);
+    }
     if (reservedLength <= 0)
         return;
-    if (blockSize < 0)
-        directHead.reserve(reservedLength);
+    directHead.reserve(reservedLength);
     // Only storage that nobody else holds is replaced; the shapes are set again by the next block.
     const auto grow = [this](Signal<float>& result, int numChannels)
     {
@@ -170,6 +205,26 @@ bool Convolver::setBlockSize(int hostBlockLength)
     return true;
 }
 
+bool Convolver::selectHead(int n)
+{
+    ConvolutionPartition& first = *partitions.front();
+    const bool useShort = n % blockSize != 0 || !first.isBetweenFrames();
+    if (useShort != shortHead)
+    {
+        if (useShort)
+        {
+            const float* const* past = inputHistory.channels();
+            const int length = inputHistory.getLength();
+            directHead.setHistory(past, length);
+            for (auto& partition : headPartitions)
+                partition->setHistory(past, length);
+        }
+        first.setLeading(useShort);
+        shortHead = useShort;
+    }
+    return shortHead;
+}
+
 void Convolver::bindInput(const Signal<float>& input)
 {
     for (int k = 0; k < numInputs; ++k)
@@ -190,10 +245,14 @@ Signal<float> Convolver::processMatrix(const Signal<float>& input)
         outputPointers[static_cast<std::size_t>(o)] = matrixResult[o];
 
     std::size_t next = 0;
-    if (blockSize > 0)
+    if (blockSize > 0 && !selectHead(n))
         partitions[next++]->processMatrix(inputPointers.data(), n, outputPointers.data(), false);
     else
+    {
         directHead.processMatrix(input, matrixResult);
+        for (auto& partition : headPartitions)
+            partition->processMatrix(inputPointers.data(), n, outputPointers.data(), true);
+    }
     for (; next < partitions.size(); ++next)
         partitions[next]->processMatrix(inputPointers.data(), n, outputPointers.data(), true);
     rememberInput(n);
@@ -215,10 +274,14 @@ void Convolver::runParallel(const Signal<float>& input)
                 parallelResults[static_cast<std::size_t>(o)][k];
 
     std::size_t next = 0;
-    if (blockSize > 0)
+    if (blockSize > 0 && !selectHead(n))
         partitions[next++]->processParallel(inputPointers.data(), n, outputPointers.data(), false);
     else
+    {
         directHead.processParallel(input, parallelResults);
+        for (auto& partition : headPartitions)
+            partition->processParallel(inputPointers.data(), n, outputPointers.data(), true);
+    }
     for (; next < partitions.size(); ++next)
         partitions[next]->processParallel(inputPointers.data(), n, outputPointers.data(), true);
     rememberInput(n);
@@ -255,12 +318,16 @@ void Convolver::setHistory(const Signal<float>& history)
     inputHistory.append(channels.data(), length);
     for (auto& partition : partitions)
         partition->setHistory(channels.data(), length);
+    for (auto& partition : headPartitions)
+        partition->setHistory(channels.data(), length);
     directHead.setHistory(channels.data(), length);
 }
 
 void Convolver::reset()
 {
     for (auto& partition : partitions)
+        partition->reset();
+    for (auto& partition : headPartitions)
         partition->reset();
     directHead.reset();
     inputHistory.clear();
@@ -270,6 +337,8 @@ void Convolver::clearPartitions()
 {
     partitions.clear();
     plan.clear();
+    headPartitions.clear();
+    shortHead = false;
 }
 
 std::vector<PartitionSpan> Convolver::getPartitions() const

@@ -11,6 +11,16 @@
 // its output is due, and lines larger than the block start late enough to have that room, so no short host
 // block carries a long partition's whole frame.
 //
+// Blocks of other lengths in the block layout: only the first group, which holds (0, B) and the segments of
+// size B behind it, needs whole frames of B per block; every later group works with any chunking. So the
+// block layout has a second head for [0, B): the direct-form head for taps 0 .. 127 and single partitions
+// (128, 128), (256, 256) .. (B/2, B/2). A block of a whole multiple of B that starts on the first group's
+// frame grid runs the (0, B) head; any other block runs the second head while the first group leads
+// (convolution_partition.h). The second head is one frame deep, so switching to it only primes it from the
+// kept input (copies, no transforms, no allocation), and switching back only drops the frame the first group
+// computed ahead. A host whose blocks stay off the grid (one odd block, then blocks of B) keeps the second
+// head.
+//
 // Combining: processMatrix sums every input through its channel of each response into one output per
 // response; processParallel keeps the inputs apart (result o, channel k: input k through channel k of
 // response o); process returns the first result of processParallel.
@@ -18,11 +28,14 @@
 // The convolver keeps as much of its input as the responses are long. Reloading responses of the same counts
 // keeps the audio history: partitions that the new plan keeps continue their streams (only the spectra
 // change), and new ones, all of them after a change of block size, start from that kept input. Only new
-// counts restart from silence. So a host that changes its block length gets the same output as one that
-// does not, up to float rounding.
+// counts restart from silence. The output does not depend on how the input is cut into blocks, up to float
+// rounding; blocks of a constant valid block size run the block head alone.
 //
-// Processing allocates nothing in steady state: the signals it returns are reused once the caller has let go
-// of them, and the partitions keep all their buffers. One thread at a time; the owner serialises loading and
+// Guarantee: once loaded and reserved for blocks of up to M samples (reserve), processMatrix or process (the
+// kind reserved) take any sequence of block lengths 1 .. M, whatever lengths came before, without
+// re-partitioning and without a heap call (processParallel copies its vector of results). Only
+// setImpulseResponses and setBlockSize re-partition, and longer blocks grow the results. The signals returned
+// are reused once the caller has let go of them. One thread at a time; the owner serialises loading and
 // processing.
 #pragma once
 
@@ -57,7 +70,8 @@ class Convolver
     // that cuts its 1024-sample blocks into 768 + 256 re-partitions once, to 256, and not at every cut.
     int blockSizeFor(int hostBlockLength) const;
     // Switches to blockSizeFor(hostBlockLength); false when that changes nothing or nothing is loaded. The
-    // convolution continues from the kept input.
+    // convolution continues from the kept input. Only for blocks longer than reserved: shorter ones need no
+    // switch (see the guarantee above).
     bool setBlockSize(int hostBlockLength);
 
     Signal<float> processMatrix(const Signal<float>& input);
@@ -65,8 +79,9 @@ class Convolver
     Signal<float> process(const Signal<float>& input);
 
     // Storage for blocks of up to maxBlockLength samples processed by processMatrix (matrix) or by process
-    // and processParallel: the results and the partitions' output rings, also those of partitions that later
-    // loads and block-size changes build, so that processing such blocks allocates nothing.
+    // and processParallel: the results, the direct head's work channel and the partitions' output rings, also
+    // those of partitions that later loads and block-size changes build, so that processing such blocks
+    // allocates nothing.
     void reserve(int maxBlockLength, bool matrix);
 
     // Continue as if history (or silence) had been the input so far.
@@ -92,6 +107,10 @@ class Convolver
         constexpr int unlimited = 1 << 30;
         return blockSize < 0 ? directHeadLength : blockSize < 512 ? blockSize : unlimited;
     }
+    // Block layout: selects the head for a block of n samples, priming the second head when it takes over.
+    // True when the second head runs.
+    bool selectHead(int n);
+    void loadShortHead(const std::vector<Signal<float>>& set, int length);
     void runParallel(const Signal<float>& input);
     void bindInput(const Signal<float>& input);
     void rememberInput(int n);
@@ -104,7 +123,12 @@ class Convolver
     int numInputs = 0;
     int numOutputs = 0;
     int blockSize = 0;
+    // Taps 0 .. 127 in both layouts; in the block layout part of the second head.
     DirectFir directHead;
+    // The rest of the second head: single-segment partitions (128, 128) .. (B/2, B/2) that have taps.
+    std::vector<std::unique_ptr<ConvolutionPartition>> headPartitions;
+    // The second head runs, and the first group leads.
+    bool shortHead = false;
     int insertPeriod = 1;
     bool insertHalfPartitions = false;
 

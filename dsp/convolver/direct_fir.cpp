@@ -107,9 +107,9 @@ void DirectFir::reset()
 {
     if (states.empty())
         return;
-    std::vector<float> zeros(static_cast<std::size_t>(irLength), 0.0f);
+    vp_zero_f32(stretch.data(), irLength);
     for (VpFirState* s : states)
-        vp_fir_set_delay_line_f32(s, zeros.data());
+        vp_fir_set_delay_line_f32(s, stretch.data());
 }
 
 void DirectFir::release()

@@ -641,13 +641,14 @@ Signal<float> Reverberation::process(const Signal<float>& block)
                 vp_fill_f32(0.0f, outputBuffer[ch], n);
             return outputBuffer;
         }
-        if (n != convolverBlockSize || n > reservedStageLength)
+        // The convolvers take every block length up to the one prepared as they are; only a longer block
+        // (a host that sends more than it announced) re-partitions them and needs more storage.
+        if (n > reservedStageLength)
         {
             Lock early(earlyLock);
             earlyConvolver.setBlockSize(n);
             postEqConvolver.setBlockSize(n);
             convolverBlockSize = n;
-            // Only a block longer than the host announced needs more storage.
             reserveStages(n);
         }
         takeStagedDelayLines();

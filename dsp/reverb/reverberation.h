@@ -3,10 +3,10 @@
 // pre-delay for both wet parts, stereo spread and the ramped mix of dry and wet signal.
 //
 // Threads and locks (the contract every caller relies on; the ThreadSanitizer test exercises exactly this):
-//   - process: the host's audio thread. Takes lateLock briefly at the start of a block (block-length change,
-//     routing snapshot), earlyLock around the early-reflection convolution, lateLock around the late path
-//     and the pre-delay. Never takes rebuildLock, never holds earlyLock and lateLock at once except for a
-//     block-length change (late first).
+//   - process: the host's audio thread. Takes lateLock briefly at the start of a block (routing snapshot,
+//     a block longer than prepared), earlyLock around the early-reflection convolution, lateLock around the
+//     late path and the pre-delay. Never takes rebuildLock, never holds earlyLock and lateLock at once
+//     except for a block longer than prepared (late first).
 //   - setParameter: any thread. Holds lateLock then earlyLock while it stores a value and runs the cheap
 //     rebuilds (line filters, delay lines, modulation settings, pre-delay); the expensive rebuilds are only
 //     marked and run by update.

@@ -1,8 +1,8 @@
 // The built module's audio path allocates nothing: processReplacing, called as a host's audio thread calls
 // it, makes no heap call (allocation or free) from the first block on, while any one parameter is automated
 // every block (level ramps, pre-delay crossfades, rebuilt lines and responses), in the silent state, after a
-// restart and across block-length changes that keep the convolvers' partition plan. The host's setParameter
-// calls make none either: in real time they leave the rebuilds to the processor's worker.
+// restart and across block-length changes within the prepared maximum. The host's setParameter calls make
+// none either: in real time they leave the rebuilds to the processor's worker.
 #include "host_support.h"
 
 #include "layout.h"
@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -157,27 +158,32 @@ TEST_P(AudioThreadHeap, EveryParameterAutomatedEveryBlock)
     }
 }
 
-// A host that varies its block length within the announced maximum: lengths that are no convolver block
-// size all share the direct-head plan, so after the first of them nothing is allocated. A length that
-// switches the plan (a power of two from 256 up, or leaving one) re-partitions the convolvers, which
-// allocates; those figures are only recorded.
-TEST_P(AudioThreadHeap, BlockLengthChangesWithinOnePlan)
+// A host that varies its block length within the announced maximum, as one that cuts its blocks at
+// automation points (512, 384, 128) or at random (1 .. 512): the convolvers take every such length as
+// prepared, without re-partitioning.
+TEST_P(AudioThreadHeap, BlockLengthChangesWithinThePreparedMaximum)
 {
-    processBlock(kMaxBlock);
-    processBlock(300);
-    constexpr std::array<int, 8> lengths{300, 212, 511, 1, 441, 100, 128, 64};
-    Tally tally;
-    for (int round = 0; round < 4; ++round)
-        for (int n : lengths)
-            tally.add(processBlock(n));
-    std::cout << "varying lengths: " << tally.text() << "\n";
-    EXPECT_EQ(tally.worst, 0);
-    for (int n : {512, 300, 256, 384})
+    Tally cut, random, mixed;
+    for (int block = 0; block < 300; ++block)
+        cut.add(processBlock(std::array<int, 3>{512, 384, 128}[static_cast<size_t>(block) % 3]));
+    uint32_t state = 3;
+    for (int block = 0; block < 300; ++block)
     {
-        const HeapCalls calls = processBlock(n);
-        std::cout << "plan change to a block of " << n << ": " << calls.allocations << " allocations, "
-                  << calls.frees << " frees\n";
+        state = state * 1664525u + 1013904223u;
+        random.add(processBlock(1 + static_cast<int>((state >> 8) % kMaxBlock)));
     }
+    for (int round = 0; round < 4; ++round)
+        for (int n : {300, 212, 511, 1, 441, 100, 128, 64, 512, 256, 384})
+            mixed.add(processBlock(n));
+    // A restart whose first blocks are shorter than announced.
+    plugin->prepareToPlay(kSampleRate, kMaxBlock);
+    for (int n : {64, 100, 384, 512})
+        mixed.add(processBlock(n));
+    std::cout << "512, 384, 128: " << cut.text() << "\nrandom 1..512: " << random.text()
+              << "\nmixed lengths: " << mixed.text() << "\n";
+    EXPECT_EQ(cut.worst, 0);
+    EXPECT_EQ(random.worst, 0);
+    EXPECT_EQ(mixed.worst, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, AudioThreadHeap, ::testing::Values(Layout{2, 2}, Layout{8, 8}), layoutName);

@@ -9,6 +9,7 @@
 
 #include "convolution_reference.h"
 #include "dsp/convolver/convolver.h"
+#include "support/heap_counter.h"
 
 using kelm::audio::Convolver;
 using kelm::audio::PartitionSpan;
@@ -427,6 +428,110 @@ TEST(Convolver, ABlockSizeChangeContinuesTheConvolution)
         expectConvolution(rec, responses, x, checkTimes(total, 3000, 2), matrix);
     }
 }
+
+// Once reserved for blocks of up to M samples, any sequence of lengths 1 .. M runs the loaded layout as it
+// is: no re-partition, no heap call, and the brute-force convolution throughout. The sequences switch the
+// block layout's heads in every way: a host that cuts its blocks at automation points (B, 3B/4, B/4), lengths
+// at random, off the frame grid and back on it, and blocks of B that start off the grid.
+struct AnyLengthCase
+{
+    int blockSize;
+    int maxLength; // reserved
+    bool matrix;
+    int inputs, outputs, length;
+    int sequence; // 0: B, 3B/4, B/4 repeated; 1: random 1 .. maxLength; 2: one odd block, then blocks of B
+                  // with one of B/2 now and then (back on the grid)
+};
+
+class ConvolverAnyLength : public ::testing::TestWithParam<AnyLengthCase>
+{
+};
+
+TEST_P(ConvolverAnyLength, ReservedLengthsNeitherRepartitionNorAllocate)
+{
+    const AnyLengthCase c = GetParam();
+    const auto responses = randomResponses(c.outputs, c.inputs, c.length, 300u + c.length);
+    constexpr int total = 40000;
+    std::vector<int> blocks;
+    std::mt19937 rng(static_cast<uint32_t>(c.sequence + c.blockSize));
+    std::uniform_int_distribution<int> any(1, c.maxLength);
+    for (int done = 0, i = 0; done < total; ++i)
+    {
+        int n = c.blockSize;
+        if (c.sequence == 0)
+            n = (i % 3 == 0 ? 4 : i % 3 == 1 ? 3 : 1) * c.blockSize / 4;
+        else if (c.sequence == 1)
+            n = any(rng);
+        else if (i == 1)
+            n = 77;
+        else if (i % 9 == 5)
+            n = c.blockSize / 2;
+        n = std::min(n, total - done);
+        blocks.push_back(n);
+        done += n;
+    }
+    const Signal<float> x = kqtest::randomSignal(c.inputs, total, 91);
+    std::vector<Signal<float>> inputs;
+    for (int start = 0; const int n : blocks)
+    {
+        inputs.push_back(x.getSamples(start, n));
+        start += n;
+    }
+
+    Convolver conv;
+    conv.enableHalfPartitions();
+    conv.setImpulseResponses(responses, c.blockSize);
+    conv.reserve(c.maxLength, c.matrix);
+    const std::vector<PartitionSpan> plan = conv.getPartitions();
+    const int channels = c.matrix ? c.outputs : c.inputs;
+    Recording rec;
+    rec.outputs.assign(static_cast<size_t>(c.matrix ? c.outputs : 1),
+                       std::vector<std::vector<float>>(static_cast<size_t>(c.matrix ? 1 : c.inputs)));
+    long worstCalls = 0;
+    for (const Signal<float>& block : inputs)
+    {
+        Signal<float> y;
+        {
+            const kelm::testsupport::HeapCallCounter counter;
+            y = c.matrix ? conv.processMatrix(block) : conv.process(block);
+            worstCalls = std::max(worstCalls, counter.calls().total());
+        }
+        ASSERT_EQ(y.numChannels, channels);
+        ASSERT_EQ(y.numSamples, block.numSamples);
+        for (int ch = 0; ch < channels; ++ch)
+        {
+            auto& dst =
+                rec.outputs[static_cast<size_t>(c.matrix ? ch : 0)][static_cast<size_t>(c.matrix ? 0 : ch)];
+            dst.insert(dst.end(), y[ch], y[ch] + block.numSamples);
+        }
+    }
+    if (kelm::testsupport::heapCountingAvailable())
+        EXPECT_EQ(worstCalls, 0);
+    EXPECT_EQ(conv.getBlockSize(), c.blockSize);
+    EXPECT_EQ(conv.getPartitions(), plan);
+    // process returns the first response's results only.
+    expectConvolution(rec, c.matrix ? responses : std::vector<Signal<float>>{responses[0]}, x,
+                      checkTimes(total, 3000, 4), c.matrix);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sequences, ConvolverAnyLength,
+                         ::testing::Values(AnyLengthCase{512, 512, true, 2, 2, 30000, 0},
+                                           AnyLengthCase{512, 512, false, 2, 2, 4800, 0},
+                                           AnyLengthCase{512, 512, true, 3, 2, 30000, 1},
+                                           AnyLengthCase{256, 1024, false, 2, 1, 9000, 1},
+                                           AnyLengthCase{1024, 1024, true, 2, 3, 20000, 2},
+                                           AnyLengthCase{512, 512, false, 1, 1, 300, 2},
+                                           AnyLengthCase{-1, 384, true, 2, 2, 12000, 1}),
+                         [](const ::testing::TestParamInfo<AnyLengthCase>& info)
+                         {
+                             const AnyLengthCase& c = info.param;
+                             return "block" +
+                                    (c.blockSize < 0 ? std::string("M1") : std::to_string(c.blockSize)) +
+                                    "_max" + std::to_string(c.maxLength) +
+                                    (c.matrix ? "_matrix_" : "_parallel_") + std::to_string(c.inputs) + "x" +
+                                    std::to_string(c.outputs) + "_len" + std::to_string(c.length) + "_seq" +
+                                    std::to_string(c.sequence);
+                         });
 
 // setHistory continues as if the history had been the input so far (a short one preceded by silence);
 // reset is a history of silence.

@@ -7,8 +7,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cstdint>
 #include <limits>
+#include <memory>
+#include <utility>
+#include <vector>
 
 namespace kelm::audio::test
 {
@@ -49,6 +54,20 @@ long processCalls(Reverberation& reverb, const Signal<float>& input)
     return counter.calls().total();
 }
 
+// A processor prepared for blocks of up to n samples, and a block of noise of that length.
+std::pair<std::unique_ptr<Reverberation>, Signal<float>> preparedWithNoise(int inputs, int outputs, int n)
+{
+    auto reverb = std::make_unique<Reverberation>();
+    reverb->blockSize = n;
+    EXPECT_TRUE(
+        reverb->prepare(ChannelConfiguration(inputs, 48000.0), ChannelConfiguration(outputs, 48000.0)));
+    Signal<float> noise(inputs, n);
+    int seed = 3;
+    for (int ch = 0; ch < inputs; ++ch)
+        vp_random_gauss_f32(noise[ch], n, 0.0f, 0.1f, &seed);
+    return {std::move(reverb), std::move(noise)};
+}
+
 TEST(ReverberationAudioPathHeap, NoHeapCallInAnyBlock)
 {
     if (!testsupport::heapCountingAvailable())
@@ -57,14 +76,8 @@ TEST(ReverberationAudioPathHeap, NoHeapCallInAnyBlock)
     for (const auto& [inputs, outputs] : {std::pair{1, 1}, {2, 2}, {1, 4}, {6, 6}, {8, 8}})
     {
         SCOPED_TRACE(testing::Message() << inputs << " in, " << outputs << " out");
-        Reverberation reverb;
-        reverb.blockSize = n;
-        ASSERT_TRUE(
-            reverb.prepare(ChannelConfiguration(inputs, 48000.0), ChannelConfiguration(outputs, 48000.0)));
-        Signal<float> noise(inputs, n);
-        int seed = 3;
-        for (int ch = 0; ch < inputs; ++ch)
-            vp_random_gauss_f32(noise[ch], n, 0.0f, 0.1f, &seed);
+        auto [processor, noise] = preparedWithNoise(inputs, outputs, n);
+        Reverberation& reverb = *processor;
 
         for (int block = 0; block < 8; ++block)
             EXPECT_EQ(processCalls(reverb, noise), 0) << "block " << block;
@@ -89,6 +102,39 @@ TEST(ReverberationAudioPathHeap, NoHeapCallInAnyBlock)
             silentCalls += processCalls(reverb, silence);
         EXPECT_GT(reverb.getSilenceSeconds(), 4.0f);
         EXPECT_EQ(silentCalls, 0);
+    }
+}
+
+// A host that cuts its blocks at automation points, or varies their length at random, within the prepared
+// length: the convolvers take every length as prepared.
+TEST(ReverberationAudioPathHeap, NoHeapCallForAnyBlockLengthUpToThePreparedOne)
+{
+    if (!testsupport::heapCountingAvailable())
+        GTEST_SKIP() << "the sanitizers' heap is not counted";
+    constexpr int maxBlock = 512;
+    for (const auto& [inputs, outputs] : {std::pair{2, 2}, {1, 4}, {8, 8}})
+    {
+        SCOPED_TRACE(testing::Message() << inputs << " in, " << outputs << " out");
+        auto [processor, noise] = preparedWithNoise(inputs, outputs, maxBlock);
+        Reverberation& reverb = *processor;
+        std::vector<Signal<float>> blocks;
+        for (int n : {512, 384, 128})
+            blocks.push_back(noise.getSamples(0, n));
+        uint32_t random = 17;
+        for (int i = 0; i < 300; ++i)
+        {
+            random = random * 1664525u + 1013904223u;
+            blocks.push_back(noise.getSamples(0, 1 + static_cast<int>((random >> 8) % maxBlock)));
+        }
+        long worst = 0;
+        for (int round = 0; round < 100; ++round)
+            for (int i = 0; i < 3; ++i)
+                worst = std::max(worst, processCalls(reverb, blocks[static_cast<std::size_t>(i)]));
+        EXPECT_EQ(worst, 0) << "512, 384, 128";
+        for (std::size_t i = 3; i < blocks.size(); ++i)
+            worst = std::max(worst, processCalls(reverb, blocks[i]));
+        EXPECT_EQ(worst, 0) << "random 1 .. 512";
+        EXPECT_EQ(reverb.getConvolverBlockSize(), maxBlock);
     }
 }
 

@@ -80,6 +80,18 @@ std::vector<Split> splits()
          [] {
              return cycle({512, 512, 300, 212});
          }},
+        // Cut within the prepared length: the convolvers switch heads without re-partitioning.
+        {"512_384_128",
+         [] {
+             return cycle({512, 384, 128});
+         }},
+        {"random_1_512",
+         []
+         {
+             return std::function<int()>(
+                 [rng = std::mt19937(9), pick = std::uniform_int_distribution<int>(1, 512)]() mutable
+                 { return pick(rng); });
+         }},
         {"random_1_4096",
          []
          {

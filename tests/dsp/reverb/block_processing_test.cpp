@@ -160,14 +160,17 @@ TEST(BlockProcessingTest, EqualSettingsGiveBitIdenticalOutput)
     }
 }
 
-TEST(BlockProcessingTest, BlockLengthChangesRepartitionAndKeepRunning)
+// Blocks up to the longest so far keep the partitioning; a longer one re-partitions for its length.
+TEST(BlockProcessingTest, LongerBlocksRepartitionAndKeepRunning)
 {
     auto reverb = makeStereo();
+    int longest = 512;
     for (int n : {512, 256, 441, 1024, 64, 4096})
     {
         const Signal<float> out = reverb->process(impulse(2, n));
+        longest = std::max(longest, n);
         EXPECT_EQ(out.numSamples, n);
-        EXPECT_EQ(reverb->getConvolverBlockSize(), n);
+        EXPECT_EQ(reverb->getConvolverBlockSize(), longest) << n;
         EXPECT_TRUE(std::isfinite(peakOf(out)));
     }
 }

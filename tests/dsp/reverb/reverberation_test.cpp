@@ -212,7 +212,8 @@ TEST(ReverberationPrepareTest, RatesBelowTenHertzOrNotFiniteAreRefused)
     }
 }
 
-TEST(ReverberationPrepareTest, ConvolverBlockSizeFollowsTheHostThenTheBlocks)
+// Shorter blocks than prepared run the prepared partitioning; only a longer block re-partitions.
+TEST(ReverberationPrepareTest, ConvolverBlockSizeFollowsTheHostThenLongerBlocks)
 {
     Reverberation reverb;
     EXPECT_EQ(reverb.getConvolverBlockSize(), -1);
@@ -220,9 +221,10 @@ TEST(ReverberationPrepareTest, ConvolverBlockSizeFollowsTheHostThenTheBlocks)
     ASSERT_TRUE(reverb.prepare(ChannelConfiguration(2, 48000), ChannelConfiguration(2, 48000)));
     EXPECT_EQ(reverb.getConvolverBlockSize(), 512);
     reverb.process(Signal<float>(2, 256, 0.1f));
-    EXPECT_EQ(reverb.getConvolverBlockSize(), 256);
-    reverb.process(Signal<float>(2, 441, 0.1f)); // not a power of two: the direct-head layout
-    EXPECT_EQ(reverb.getConvolverBlockSize(), 441);
+    reverb.process(Signal<float>(2, 441, 0.1f));
+    EXPECT_EQ(reverb.getConvolverBlockSize(), 512);
+    reverb.process(Signal<float>(2, 1000, 0.1f)); // not a power of two: the direct-head layout
+    EXPECT_EQ(reverb.getConvolverBlockSize(), 1000);
 }
 
 } // namespace
