@@ -285,7 +285,8 @@ void SwitchingConvolver::takeStaged()
         position += n;
     }
     reserveSlot(ready);
-    if (lastHostBlockLength > 0)
+    // A block longer than prepared may have re-partitioned the running convolver since the stage began.
+    if (lastHostBlockLength > 0 && incoming.getBlockSize() != slot(active).getBlockSize())
         incoming.setBlockSize(lastHostBlockLength);
     fading = live;
     live = ready;

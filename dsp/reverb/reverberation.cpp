@@ -254,7 +254,8 @@ bool Reverberation::prepare(const ChannelConfiguration& input, const ChannelConf
         // The kept input a real-time rebuild primes its convolver with: as long as the longest response.
         Lock early(earlyLock);
         const int fade = static_cast<int>(responseFadeSeconds * sampleRate());
-        const int block = std::max(blockSize, 256);
+        // Host blocks up to the announced length (a stage feeds its convolver in such blocks too).
+        const int block = blockSize > 0 ? blockSize : 512;
         earlyConvolver.prepareStaging(input.numChannels, longestEarlyReflectionLength(sampleRate()), block,
                                       fade);
         postEqConvolver.prepareStaging(output.numChannels, decorrelator.getLength(), block, fade);
