@@ -1,8 +1,9 @@
 // The built module's audio path allocates nothing: processReplacing, called as a host's audio thread calls
 // it, makes no heap call (allocation or free) from the first block on, while any one parameter is automated
 // every block (level ramps, pre-delay crossfades, rebuilt lines and responses), in the silent state, after a
-// restart and across block-length changes that keep the convolvers' partition plan. The host's setParameter
-// calls are counted apart: without an editor they rebuild at once, on the host's thread.
+// restart, across block-length changes that keep the convolvers' partition plan and in calls longer than the
+// host announced. The host's setParameter calls are counted apart: without an editor they rebuild at once, on
+// the host's thread.
 #include "host_support.h"
 
 #include "layout.h"
@@ -24,6 +25,8 @@ using testsupport::HeapCallCounter;
 using testsupport::HeapCalls;
 
 constexpr int kMaxBlock = 512;
+// Hosts may call with more samples than they announced.
+constexpr int kLongestCall = 4 * kMaxBlock;
 constexpr int kNumParameters = 26;
 
 struct Layout
@@ -46,8 +49,8 @@ class AudioThreadHeap : public LoadedModuleTest, public ::testing::WithParamInte
         plugin->prepareToPlay(kSampleRate, kMaxBlock);
         source = noise(GetParam().inputs, kMaxBlock * kSourceBlocks, 7);
         // Every pin the module declares gets a buffer, as a host that connects all of them would give.
-        inputs.assign(static_cast<size_t>(effect->numInputs), std::vector<float>(kMaxBlock, 0.0f));
-        outputs.assign(static_cast<size_t>(effect->numOutputs), std::vector<float>(kMaxBlock, 0.0f));
+        inputs.assign(static_cast<size_t>(effect->numInputs), std::vector<float>(kLongestCall, 0.0f));
+        outputs.assign(static_cast<size_t>(effect->numOutputs), std::vector<float>(kLongestCall, 0.0f));
         for (auto& channel : inputs)
             inputPointers.push_back(channel.data());
         for (auto& channel : outputs)
@@ -176,6 +179,19 @@ TEST_P(AudioThreadHeap, BlockLengthChangesWithinOnePlan)
         std::cout << "plan change to a block of " << n << ": " << calls.allocations << " allocations, "
                   << calls.frees << " frees\n";
     }
+}
+
+// A host that calls with more samples than it announced: the module processes such a call in pieces of the
+// announced length, within the storage prepared for it.
+TEST_P(AudioThreadHeap, CallsLongerThanAnnounced)
+{
+    processBlock(kMaxBlock);
+    Tally tally;
+    for (int round = 0; round < 4; ++round)
+        for (int n : {2 * kMaxBlock, kLongestCall, 3 * kMaxBlock})
+            tally.add(processBlock(n));
+    std::cout << "calls of 2 to 4 blocks: " << tally.text() << "\n";
+    EXPECT_EQ(tally.worst, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, AudioThreadHeap, ::testing::Values(Layout{2, 2}, Layout{8, 8}), layoutName);
