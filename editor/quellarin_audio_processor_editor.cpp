@@ -434,8 +434,9 @@ void QuellarinAudioProcessorEditor::processorStateChanged(int)
 
 void QuellarinAudioProcessorEditor::timerCallback()
 {
+    // A rate the engine refuses leaves it at the last one it took, and the graphs with it.
     const float rate = (float)pluginProcessor->getSampleRate();
-    if (rate != (float)sampleRate && rate > 0.0f)
+    if (rate != (float)sampleRate && kelm::audio::isSupportedSampleRate(rate))
     {
         sampleRate = rate;
         updateSampleRate();

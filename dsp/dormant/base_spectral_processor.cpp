@@ -49,11 +49,6 @@ int nextPowerOfTwoFrame(double sampleRate, int framesPerSecond)
     return t < 0 ? 0 : static_cast<int>(powerOfTwoNotBelow(t));
 }
 
-bool configurationsMatch(const ChannelConfiguration& input, const ChannelConfiguration& output)
-{
-    return input.numChannels == output.numChannels && input.sampleRate == output.sampleRate;
-}
-
 void BaseSpectralProcessor::getLatency(LatencyInfo& info)
 {
     info = LatencyInfo{};

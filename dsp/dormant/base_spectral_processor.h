@@ -84,8 +84,4 @@ int nearestPowerOfTwoFrame(double sampleRate, int framesPerSecond);
 // The smallest power of two not below trunc(sampleRate / framesPerSecond); 0 as above.
 int nextPowerOfTwoFrame(double sampleRate, int framesPerSecond);
 
-// Shared prepare check of the spectral processors: equal channel counts and equal sample rates, neither of
-// them NaN.
-bool configurationsMatch(const ChannelConfiguration& input, const ChannelConfiguration& output);
-
 } // namespace kelm::audio

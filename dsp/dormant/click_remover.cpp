@@ -1,4 +1,5 @@
 #include "dsp/dormant/click_remover.h"
+#include "dsp/dormant/accepted_configurations.h"
 #include "dsp/dormant/usable_input.h"
 
 #include "dsp/convolver/convolver.h"
@@ -48,7 +49,7 @@ ClickRemover::ClickRemover() : parameters(rows, policy) {}
 bool ClickRemover::prepare(const ChannelConfiguration& input, const ChannelConfiguration& output)
 {
     BaseAudioProcessor::prepare(input, output);
-    if (input.numChannels != output.numChannels || input.sampleRate != output.sampleRate)
+    if (!isAcceptedPair(input, output))
         return false;
     const bool newLayout = input.numChannels != numChannels;
     numChannels = input.numChannels;

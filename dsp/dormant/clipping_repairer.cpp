@@ -1,4 +1,5 @@
 #include "dsp/dormant/clipping_repairer.h"
+#include "dsp/dormant/accepted_configurations.h"
 #include "dsp/dormant/usable_input.h"
 
 #include "dsp/signal/windows.h"
@@ -34,7 +35,7 @@ ClippingRepairer::ClippingRepairer()
 bool ClippingRepairer::prepare(const ChannelConfiguration& input, const ChannelConfiguration& output)
 {
     BaseAudioProcessor::prepare(input, output);
-    if (input.numChannels != output.numChannels || input.sampleRate != output.sampleRate)
+    if (!isAcceptedPair(input, output))
         return false;
     const bool newLayout = input.numChannels != numChannels;
     numChannels = input.numChannels;

@@ -1,5 +1,6 @@
 #include "dsp/dormant/denoiser.h"
 
+#include "dsp/dormant/accepted_configurations.h"
 #include "dsp/dormant/spectral_helpers.h"
 
 #include <cmath>
@@ -57,7 +58,7 @@ Denoiser::Denoiser() : parameters(rows, policy) {}
 bool Denoiser::prepare(const ChannelConfiguration& input, const ChannelConfiguration& output)
 {
     BaseAudioProcessor::prepare(input, output);
-    if (!configurationsMatch(input, output))
+    if (!isAcceptedPair(input, output))
         return false;
     const int n = nearestPowerOfTwoFrame(input.sampleRate, 25);
     if (n < 4)

@@ -1,5 +1,6 @@
 #include "dsp/dormant/dereverberation.h"
 
+#include "dsp/dormant/accepted_configurations.h"
 #include "dsp/dormant/spectral_helpers.h"
 
 #include <cmath>
@@ -52,7 +53,7 @@ Dereverberation::Dereverberation() : parameters(rows, policy) {}
 bool Dereverberation::prepare(const ChannelConfiguration& input, const ChannelConfiguration& output)
 {
     BaseAudioProcessor::prepare(input, output);
-    if (!configurationsMatch(input, output))
+    if (!isAcceptedPair(input, output))
         return false;
     const int n = nearestPowerOfTwoFrame(input.sampleRate, 50);
     if (n < 2)

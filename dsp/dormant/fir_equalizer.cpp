@@ -1,4 +1,5 @@
 #include "dsp/dormant/fir_equalizer.h"
+#include "dsp/dormant/accepted_configurations.h"
 #include "dsp/dormant/usable_input.h"
 
 #include "dsp/signal/windows.h"
@@ -103,12 +104,9 @@ FirEqualizer::~FirEqualizer()
 bool FirEqualizer::prepare(const ChannelConfiguration& input, const ChannelConfiguration& output)
 {
     BaseAudioProcessor::prepare(input, output);
-    if (input.numChannels != output.numChannels || input.sampleRate != output.sampleRate)
-        return false;
-    // Without channels, or at a rate where the longest filter (240 ms) has no sample, there is nothing to
-    // design.
-    if (input.numChannels < 1 || !std::isfinite(input.sampleRate) ||
-        std::round(input.sampleRate * 0.24) < 1.0)
+    // Without channels there is nothing to design (at the lowest rate taken the longest filter, 240 ms,
+    // still has two samples).
+    if (!isAcceptedPair(input, output) || input.numChannels < 1)
         return false;
 
     if (input.numChannels != numChannels)
@@ -277,6 +275,10 @@ void FirEqualizer::install(DesignResult result, bool prime)
 
 Signal<float> FirEqualizer::process(const Signal<float>& block)
 {
+    // Before a successful prepare there are no stages to run, and a block of another channel count has no
+    // place in the stages and histories of the prepared layout: no output.
+    if (numChannels < 1 || (block.hasStorage() && block.numChannels != numChannels))
+        return Signal<float>(numChannels, 0);
     // A non-finite sample would stay in the analyser's smoothed spectra for ever.
     const Signal<float> input = usableInput(block);
     const int n = input.numSamples;

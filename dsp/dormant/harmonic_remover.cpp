@@ -1,4 +1,5 @@
 #include "dsp/dormant/harmonic_remover.h"
+#include "dsp/dormant/accepted_configurations.h"
 #include "dsp/dormant/usable_input.h"
 
 #include "dsp/filters/filter_coefficients.h"
@@ -138,7 +139,7 @@ void HarmonicRemover::setTrackerLockTolerance()
 bool HarmonicRemover::prepare(const ChannelConfiguration& input, const ChannelConfiguration& output)
 {
     BaseAudioProcessor::prepare(input, output);
-    if (input.numChannels != output.numChannels || input.sampleRate != output.sampleRate)
+    if (!isAcceptedPair(input, output))
         return false;
     const bool newLayout = input.numChannels != numChannels;
     numChannels = input.numChannels;

@@ -1,5 +1,6 @@
 #include "dsp/dormant/noise_resynthesizer.h"
 
+#include "dsp/dormant/accepted_configurations.h"
 #include "dsp/dormant/spectral_helpers.h"
 
 #include <cmath>
@@ -10,7 +11,7 @@ namespace kelm::audio
 bool NoiseResynthesizer::prepare(const ChannelConfiguration& input, const ChannelConfiguration& output)
 {
     BaseAudioProcessor::prepare(input, output);
-    if (!configurationsMatch(input, output))
+    if (!isAcceptedPair(input, output))
         return false;
     numChannels = input.numChannels;
     sampleRate = input.sampleRate;

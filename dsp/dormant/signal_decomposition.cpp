@@ -1,5 +1,6 @@
 #include "dsp/dormant/signal_decomposition.h"
 
+#include "dsp/dormant/accepted_configurations.h"
 #include "dsp/dormant/spectral_helpers.h"
 
 #include <cmath>
@@ -10,7 +11,7 @@ namespace kelm::audio
 bool SignalDecomposition::prepare(const ChannelConfiguration& input, const ChannelConfiguration& output)
 {
     BaseAudioProcessor::prepare(input, output);
-    if (!configurationsMatch(input, output))
+    if (!isAcceptedPair(input, output))
         return false;
     const int n = nextPowerOfTwoFrame(input.sampleRate, 25);
     if (n < 4)

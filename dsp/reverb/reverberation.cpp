@@ -208,8 +208,8 @@ bool Reverberation::prepare(const ChannelConfiguration& input, const ChannelConf
     if (input.sampleRate != output.sampleRate)
         return false;
     // Below 10 Hz the decorrelator's 0.1 s filters have no taps, and the post equaliser would have no
-    // filter to run.
-    if (!(input.sampleRate >= minSampleRate) || !std::isfinite(input.sampleRate))
+    // filter to run; far above the highest rate hosts use, the set-up would take gigabytes.
+    if (!isSupportedSampleRate(input.sampleRate))
         return false;
     // The routing tables cover the largest layout hosts can announce.
     if (input.numChannels > maxChannels || output.numChannels > maxChannels)

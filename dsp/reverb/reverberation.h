@@ -52,7 +52,6 @@ class Reverberation : public BaseAudioProcessor, public ReverbParameters
     static constexpr int maxReverbChannels = DelayNetwork::maxChannels;
     static constexpr int maxChannels = ChannelRouting::maxChannels;
     static_assert(ChannelRouting::maxReverbChannels == DelayNetwork::maxChannels);
-    static constexpr double minSampleRate = 10.0;
     // The largest input sample magnitude process takes; beyond it, as for NaN and infinity, a sample counts
     // as silence (the rule of every processor: usable_samples.h).
     static constexpr float maxInputLevel = maxUsableMagnitude;
@@ -65,8 +64,8 @@ class Reverberation : public BaseAudioProcessor, public ReverbParameters
 
     // ---- BaseAudioProcessor ---------------------------------------------------------------------------
 
-    // Refuses (false, nothing changed) when the two sample rates differ, when the rate is below
-    // minSampleRate or not finite, and when a side has more than maxChannels channels.
+    // Refuses (false, nothing changed) when the two sample rates differ, when the rate is not supported
+    // (isSupportedSampleRate), and when a side has more than maxChannels channels.
     bool prepare(const ChannelConfiguration& input, const ChannelConfiguration& output) override;
     // Throw std::out_of_range("Parameter index") for an index outside 0..25, before any lock is taken.
     void getParameterRange(int index, float& minimum, float& maximum) override;

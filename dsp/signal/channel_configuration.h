@@ -27,6 +27,18 @@ struct SpeakerPosition
     friend bool operator==(const SpeakerPosition&, const SpeakerPosition&) = default;
 };
 
+// The sample rates every processor's prepare takes, both ends included. Below 10 Hz the reverberation's
+// 0.1 s decorrelation filters have no taps; above 768 kHz (four times 192 kHz) the lines, frames and filters
+// sized by the rate would take gigabytes and their set-up minutes.
+inline constexpr double minSampleRate = 10.0;
+inline constexpr double maxSampleRate = 768000.0;
+
+// False for NaN as for every rate outside the range above.
+constexpr bool isSupportedSampleRate(double rate)
+{
+    return rate >= minSampleRate && rate <= maxSampleRate;
+}
+
 struct ChannelConfiguration
 {
     // Empty: 0 channels, sample rate 0, no speakers.

@@ -1,8 +1,9 @@
 // The built module's audio path allocates nothing: processReplacing, called as a host's audio thread calls
 // it, makes no heap call (allocation or free) from the first block on, while any one parameter is automated
 // every block (level ramps, pre-delay crossfades, rebuilt lines and responses), in the silent state, after a
-// restart and across block-length changes within the prepared maximum. The host's setParameter calls make
-// none either: in real time they leave the rebuilds to the processor's worker.
+// restart, across block-length changes within the prepared maximum and in calls longer than the host
+// announced. The host's setParameter calls make none either: in real time they leave the rebuilds to the
+// processor's worker.
 #include "host_support.h"
 
 #include "layout.h"
@@ -25,6 +26,8 @@ using testsupport::HeapCallCounter;
 using testsupport::HeapCalls;
 
 constexpr int kMaxBlock = 512;
+// Hosts may call with more samples than they announced.
+constexpr int kLongestCall = 4 * kMaxBlock;
 constexpr int kNumParameters = 26;
 
 struct Layout
@@ -47,8 +50,8 @@ class AudioThreadHeap : public LoadedModuleTest, public ::testing::WithParamInte
         plugin->prepareToPlay(kSampleRate, kMaxBlock);
         source = noise(GetParam().inputs, kMaxBlock * kSourceBlocks, 7);
         // Every pin the module declares gets a buffer, as a host that connects all of them would give.
-        inputs.assign(static_cast<size_t>(effect->numInputs), std::vector<float>(kMaxBlock, 0.0f));
-        outputs.assign(static_cast<size_t>(effect->numOutputs), std::vector<float>(kMaxBlock, 0.0f));
+        inputs.assign(static_cast<size_t>(effect->numInputs), std::vector<float>(kLongestCall, 0.0f));
+        outputs.assign(static_cast<size_t>(effect->numOutputs), std::vector<float>(kLongestCall, 0.0f));
         for (auto& channel : inputs)
             inputPointers.push_back(channel.data());
         for (auto& channel : outputs)
@@ -184,6 +187,19 @@ TEST_P(AudioThreadHeap, BlockLengthChangesWithinThePreparedMaximum)
     EXPECT_EQ(cut.worst, 0);
     EXPECT_EQ(random.worst, 0);
     EXPECT_EQ(mixed.worst, 0);
+}
+
+// A host that calls with more samples than it announced: the module processes such a call in pieces of the
+// announced length, within the storage prepared for it.
+TEST_P(AudioThreadHeap, CallsLongerThanAnnounced)
+{
+    processBlock(kMaxBlock);
+    Tally tally;
+    for (int round = 0; round < 4; ++round)
+        for (int n : {2 * kMaxBlock, kLongestCall, 3 * kMaxBlock})
+            tally.add(processBlock(n));
+    std::cout << "calls of 2 to 4 blocks: " << tally.text() << "\n";
+    EXPECT_EQ(tally.worst, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, AudioThreadHeap, ::testing::Values(Layout{2, 2}, Layout{8, 8}), layoutName);

@@ -1,7 +1,7 @@
-// The module's declared pins as a host uses them: a buffer for every pin on every call, with or without a
-// speaker arrangement announced first. Every declared output must be written on every call; without an
-// arrangement every pin is processed (default speaker layouts), and after a negotiated layout the outputs
-// beyond it are silent while the processed ones are what the layout renders through the host.
+// The module's declared pins as hosts use them. Without an arrangement every pin is processed (default
+// speaker layouts) and every output written on every call; after an accepted arrangement only its pins are
+// read and written. Hosts' own ways with their buffers (only the negotiated pointers, null and shared output
+// pins, in-place processing, calls longer than announced, calls while suspended) through raw calls.
 #include "host_support.h"
 
 #include "direct_render.h"
@@ -9,7 +9,13 @@
 #include "render.h"
 #include "vst2_access.h"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <numeric>
+#include <utility>
 #include <vector>
 
 namespace kelm::hosttest
@@ -58,14 +64,6 @@ class DeclaredPins : public LoadedModuleTest
   protected:
     DeclaredPins() : LoadedModuleTest(QUELLARIN_MODULE_PATH) {}
 };
-
-juce::AudioBuffer<float> firstChannels(const juce::AudioBuffer<float>& audio, int channels)
-{
-    juce::AudioBuffer<float> part(channels, audio.getNumSamples());
-    for (int c = 0; c < channels; ++c)
-        part.copyFrom(c, 0, audio, c, 0, audio.getNumSamples());
-    return part;
-}
 
 // A host that never announces an arrangement: all eight pins are processed, each input on its own output
 // when only the dry path runs, and the whole render is that of eight channels without speaker names (the
@@ -116,89 +114,239 @@ TEST_F(DeclaredPins, WithoutAnArrangementEveryPinIsProcessed)
     EXPECT_TRUE(sameBits(wet.output, renderAnnounced(*announced, input, length)));
 }
 
-// After a negotiated layout the host still hands over eight outputs: those beyond the layout are silence on
-// every call, the others are bit for bit what the layout renders through the host (for stereo: the render
-// every announcing host gets).
-TEST_F(DeclaredPins, NegotiatedLayoutsSilenceTheOtherOutputs)
+// ---- The host's own buffers, by raw calls
+
+// An arrangement the host offers before it starts; {0, 0}: none, as hosts that never announce one.
+struct Arrangement
 {
-    const auto input = noise(kPins, 6 * kBlockSize, 5u);
-    const int length = 12 * kBlockSize;
-    for (const auto& [inputs, outputs] : std::array<std::array<int, 2>, 3>{{{2, 2}, {1, 4}, {6, 6}}})
-    {
-        SCOPED_TRACE(testing::Message() << "{" << inputs << "," << outputs << "}");
-        auto unannounced = freshInstance();
-        ASSERT_NE(unannounced, nullptr);
-        ASSERT_TRUE(host::offerSpeakerArrangement(*host::effectOf(*unannounced), inputs, outputs));
-        const auto direct = renderDirect(*unannounced, input, length);
-        expectEveryOutputWritten(direct);
-        for (int c = outputs; c < kPins; ++c)
-            EXPECT_EQ(direct.output.getMagnitude(c, 0, length), 0.0f) << "output " << c + 1;
+    int inputs = 0;
+    int outputs = 0;
+};
 
-        auto announced = freshInstance();
-        ASSERT_NE(announced, nullptr);
-        ASSERT_TRUE(host::negotiateLayout(*announced, inputs, outputs).applied);
-        const auto rendered = renderAnnounced(*announced, input, length);
-        ASSERT_EQ(rendered.getNumChannels(), outputs);
-        EXPECT_GT(rendered.getMagnitude(0, 0, length), 0.0f);
-        EXPECT_TRUE(sameBits(firstChannels(direct.output, outputs), rendered));
-    }
-}
-
-// One processing call, after a negotiated stereo layout, on buffers a host arranges itself: `outputs[c]` is
-// an index into the buffers, inputs use buffers 0..7 and hold noise, every buffer holds 0.5 before the call.
-// Each call runs on an instance of its own, so all start from the same state.
-std::vector<std::vector<float>> processStereoOnce(int bufferCount, const std::array<int, kPins>& outputs)
+// How a host hands its buffers over: input pin c reads buffer c, output pin c writes buffer outputs[c] (-1: a
+// null pointer). Before each call the buffers of the input pins hold the input, all others 0.5. Each buffer
+// is a heap block of its own, as long as the longest call, and the pointer arrays are exactly as long as the
+// pins handed over: the sanitizer build reports any access beyond either.
+struct Connection
 {
-    std::vector<std::vector<float>> buffers(static_cast<size_t>(bufferCount),
-                                            std::vector<float>(static_cast<size_t>(kBlockSize), 0.5f));
-    auto instance = freshInstance();
-    auto* effect = instance != nullptr ? host::effectOf(*instance) : nullptr;
-    EXPECT_NE(effect, nullptr);
-    if (effect == nullptr || !host::offerSpeakerArrangement(*effect, 2, 2))
-    {
-        ADD_FAILURE() << "no stereo instance";
-        return buffers;
-    }
+    int inputPins = 0;
+    std::vector<int> outputs;
 
-    const auto input = noise(kPins, kBlockSize, 9u);
-    std::array<float*, kPins> in{}, out{};
+    int buffers() const
+    {
+        return std::max(inputPins,
+                        outputs.empty() ? 0 : 1 + *std::max_element(outputs.begin(), outputs.end()));
+    }
+};
+
+// A host's way to start the module and hand over its buffers.
+struct HostCase
+{
+    const char* name;
+    Arrangement arrangement;
+    Connection connection;
+};
+
+// Every declared pin on a buffer of its own: outputs on buffers 8 to 15.
+Connection everyPinSeparate()
+{
+    Connection connection{kPins, {}};
     for (int c = 0; c < kPins; ++c)
-    {
-        auto& buffer = buffers[static_cast<size_t>(c)];
-        std::copy_n(input.getReadPointer(c), kBlockSize, buffer.begin());
-        in[static_cast<size_t>(c)] = buffer.data();
-        out[static_cast<size_t>(c)] = buffers[static_cast<size_t>(outputs[static_cast<size_t>(c)])].data();
-    }
-    dispatch(*effect, Vst2::effSetSampleRate, 0, 0, nullptr, static_cast<float>(kSampleRate));
-    dispatch(*effect, Vst2::effSetBlockSize, 0, kBlockSize);
-    dispatch(*effect, Vst2::effMainsChanged, 0, 1);
-    effect->processReplacing(effect, in.data(), out.data(), kBlockSize);
-    dispatch(*effect, Vst2::effMainsChanged, 0, 0);
-    return buffers;
+        connection.outputs.push_back(kPins + c);
+    return connection;
 }
 
-// Hosts process in place, and some hand one scratch buffer to every pin they do not use, even one that also
-// serves a used pin. The processed outputs come out as with separate buffers; an unused pin's buffer is
-// silenced unless it is also a processed output's.
-TEST(DeclaredPinsBuffers, InPlaceAndShared)
+// Per buffer, its samples after each call, one call after the other.
+using Contents = std::vector<std::vector<float>>;
+
+struct Started
 {
-    const std::vector<float> silence(static_cast<size_t>(kBlockSize), 0.0f);
-    const auto separate = processStereoOnce(16, {8, 9, 10, 11, 12, 13, 14, 15});
-    EXPECT_NE(separate[8], silence);
-    for (int c = 10; c < 16; ++c)
-        EXPECT_EQ(separate[static_cast<size_t>(c)], silence) << "output " << c - 7;
+    std::unique_ptr<juce::AudioPluginInstance> instance;
+    Vst2::AEffect* effect = nullptr;
+};
 
-    const auto inPlace = processStereoOnce(8, {0, 1, 2, 3, 4, 5, 6, 7});
-    EXPECT_EQ(inPlace[0], separate[8]);
-    EXPECT_EQ(inPlace[1], separate[9]);
-    for (int c = 2; c < kPins; ++c)
-        EXPECT_EQ(inPlace[static_cast<size_t>(c)], silence) << "output " << c + 1;
+// A fresh instance started as a host starts it: the arrangement, if any, then rate, block size and resume.
+Started start(Arrangement arrangement, int blockSize = kBlockSize)
+{
+    Started started{freshInstance()};
+    if (started.instance == nullptr)
+        return started;
+    started.effect = host::effectOf(*started.instance);
+    if (started.effect == nullptr)
+        return started;
+    if (arrangement.inputs > 0)
+    {
+        EXPECT_TRUE(host::offerSpeakerArrangement(*started.effect, arrangement.inputs, arrangement.outputs));
+    }
+    dispatch(*started.effect, Vst2::effSetSampleRate, 0, 0, nullptr, static_cast<float>(kSampleRate));
+    dispatch(*started.effect, Vst2::effSetBlockSize, 0, blockSize);
+    dispatch(*started.effect, Vst2::effMainsChanged, 0, 1);
+    return started;
+}
 
-    // Outputs 3..7 share buffer 10; output 8 shares output 1's buffer.
-    const auto shared = processStereoOnce(11, {8, 9, 10, 10, 10, 10, 10, 8});
-    EXPECT_EQ(shared[8], separate[8]);
-    EXPECT_EQ(shared[9], separate[9]);
-    EXPECT_EQ(shared[10], silence);
+// Calls processReplacing once per length, the input following on from call to call.
+Contents run(Vst2::AEffect& effect, const Connection& connection, const juce::AudioBuffer<float>& input,
+             const std::vector<int>& lengths)
+{
+    const int longest = *std::max_element(lengths.begin(), lengths.end());
+    std::vector<std::vector<float>> buffers(static_cast<size_t>(connection.buffers()),
+                                            std::vector<float>(static_cast<size_t>(longest)));
+    std::vector<float*> inputs(static_cast<size_t>(connection.inputPins));
+    std::vector<float*> outputs(connection.outputs.size());
+    for (size_t c = 0; c < inputs.size(); ++c)
+        inputs[c] = buffers[c].data();
+    for (size_t c = 0; c < outputs.size(); ++c)
+        outputs[c] =
+            connection.outputs[c] < 0 ? nullptr : buffers[static_cast<size_t>(connection.outputs[c])].data();
+
+    Contents contents(buffers.size());
+    int position = 0;
+    for (const int length : lengths)
+    {
+        for (size_t b = 0; b < buffers.size(); ++b)
+        {
+            if (static_cast<int>(b) < connection.inputPins)
+                std::copy_n(input.getReadPointer(static_cast<int>(b), position), length, buffers[b].begin());
+            else
+                std::fill_n(buffers[b].begin(), length, 0.5f);
+        }
+        effect.processReplacing(&effect, inputs.data(), outputs.data(), length);
+        for (size_t b = 0; b < buffers.size(); ++b)
+            contents[b].insert(contents[b].end(), buffers[b].begin(), buffers[b].begin() + length);
+        position += length;
+    }
+    return contents;
+}
+
+// The calls the wrapper gets for `lengths`: each cut into pieces of at most `blockSize` samples.
+std::vector<int> piecesOf(const std::vector<int>& lengths, int blockSize)
+{
+    std::vector<int> pieces;
+    for (int length : lengths)
+        for (int start = 0; start < length; start += blockSize)
+            pieces.push_back(std::min(blockSize, length - start));
+    return pieces;
+}
+
+bool sameSamples(const std::vector<float>& a, const std::vector<float>& b)
+{
+    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0;
+}
+
+// Calls of one to four times the announced block, and lengths between.
+const std::vector<int> kLengths{kBlockSize, 2 * kBlockSize, 4 * kBlockSize, 100, 3 * kBlockSize,
+                                640,        kBlockSize};
+
+// Hosts hand over their buffers in many ways. After an accepted arrangement some pass only its pointers:
+// those pins alone are read and written (the reference shows the pins beyond it untouched). Some hand a null
+// pointer or one buffer to several output pins, or process in place, and calls may be longer than the block
+// announced (up to four times here). Every output comes out bit for bit as from separate buffers and calls
+// cut to the announced block; a buffer shared by several output pins holds the last of them.
+TEST(DeclaredPinsBuffers, AsHostsHandThemOver)
+{
+    const std::vector<HostCase> rows{
+        {"{2,2}, its own buffers only", {2, 2}, {2, {2, 3}}},
+        {"{1,4}, its own buffers only", {1, 4}, {1, {1, 2, 3, 4}}},
+        {"{6,6}, its own buffers only", {6, 6}, {6, {6, 7, 8, 9, 10, 11}}},
+        {"{2,2}, in place", {2, 2}, {2, {0, 1}}},
+        {"{2,2}, a null output", {2, 2}, {2, {2, -1}}},
+        {"{2,2}, both outputs on one buffer", {2, 2}, {2, {2, 2}}},
+        {"no arrangement, in place", {}, {kPins, {0, 1, 2, 3, 4, 5, 6, 7}}},
+        {"no arrangement, shared and null outputs", {}, {kPins, {8, 9, 10, 11, 12, 12, 12, -1}}},
+    };
+    const auto pieces = piecesOf(kLengths, kBlockSize);
+    const int total = std::accumulate(kLengths.begin(), kLengths.end(), 0);
+    const auto input = noise(kPins, total, 13u);
+
+    std::map<std::pair<int, int>, Contents> references;
+    const auto referenceFor = [&](Arrangement arrangement) -> const Contents&
+    {
+        const auto key = std::make_pair(arrangement.inputs, arrangement.outputs);
+        if (references.count(key) == 0)
+        {
+            auto reference = start(arrangement);
+            EXPECT_NE(reference.effect, nullptr);
+            references[key] = reference.effect != nullptr
+                                  ? run(*reference.effect, everyPinSeparate(), input, pieces)
+                                  : Contents(2 * kPins);
+            const Contents& contents = references[key];
+            const int written = arrangement.outputs > 0 ? arrangement.outputs : kPins;
+            for (int c = written; c < kPins; ++c)
+                EXPECT_EQ(contents[static_cast<size_t>(kPins + c)],
+                          std::vector<float>(static_cast<size_t>(total), 0.5f))
+                    << "output " << c + 1 << " beyond {" << arrangement.inputs << "," << arrangement.outputs
+                    << "}";
+        }
+        return references[key];
+    };
+
+    for (const HostCase& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        const Contents& reference = referenceFor(row.arrangement);
+        auto started = start(row.arrangement);
+        ASSERT_NE(started.effect, nullptr);
+        const Contents contents = run(*started.effect, row.connection, input, kLengths);
+        std::map<int, int> lastPinOfBuffer;
+        for (size_t c = 0; c < row.connection.outputs.size(); ++c)
+            if (row.connection.outputs[c] >= 0)
+                lastPinOfBuffer[row.connection.outputs[c]] = static_cast<int>(c);
+        for (const auto& [buffer, pin] : lastPinOfBuffer)
+        {
+            EXPECT_TRUE(sameSamples(contents[static_cast<size_t>(buffer)],
+                                    reference[static_cast<size_t>(kPins + pin)]))
+                << "buffer " << buffer << " (output " << pin + 1 << ")";
+        }
+        EXPECT_GT(juce::FloatVectorOperations::findMaximum(reference[kPins].data(), total), 0.0f);
+    }
+}
+
+// processReplacing while suspended is outside the protocol, but some hosts do it: the wrapper has released
+// its channels then, so the call gets silence on the pins it may write. After the next resume the module
+// processes again; a host that processes without ever resuming gets the resume the wrapper would make.
+TEST(DeclaredPinsBuffers, SuspendedCallsGetSilence)
+{
+    const std::vector<HostCase> rows{
+        {"no arrangement", {}, everyPinSeparate()},
+        {"{2,2}, its own buffers only", {2, 2}, {2, {2, 3}}},
+        {"{1,4}, a null output", {1, 4}, {1, {1, -1, 2, 3}}},
+    };
+    const auto input = noise(kPins, 16 * kBlockSize, 17u);
+    const auto silent = [](const std::vector<float>& samples)
+    { return std::all_of(samples.begin(), samples.end(), [](float x) { return x == 0.0f; }); };
+    const auto sounding = [](const std::vector<float>& samples)
+    {
+        return std::all_of(samples.begin(), samples.end(), [](float x) { return std::isfinite(x); }) &&
+               std::any_of(samples.begin(), samples.end(), [](float x) { return x != 0.0f && x != 0.5f; });
+    };
+    for (const HostCase& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        auto started = start(row.arrangement);
+        ASSERT_NE(started.effect, nullptr);
+        auto& effect = *started.effect;
+        run(effect, row.connection, input, {kBlockSize});
+        dispatch(effect, Vst2::effMainsChanged, 0, 0);
+        const Contents suspended = run(effect, row.connection, input, {kBlockSize, 4 * kBlockSize, 7});
+        dispatch(effect, Vst2::effMainsChanged, 0, 1);
+        const Contents resumed = run(effect, row.connection, input, {kBlockSize, kBlockSize});
+        for (const int buffer : row.connection.outputs)
+        {
+            if (buffer >= 0)
+            {
+                EXPECT_TRUE(silent(suspended[static_cast<size_t>(buffer)])) << "buffer " << buffer;
+            }
+        }
+        // The first output carries the dry signal at once; the reverb reaches the others later.
+        EXPECT_TRUE(sounding(resumed[static_cast<size_t>(row.connection.outputs[0])]));
+    }
+
+    auto neverResumed = freshInstance();
+    ASSERT_NE(neverResumed, nullptr);
+    auto& effect = *host::effectOf(*neverResumed);
+    const Contents first = run(effect, everyPinSeparate(), input, {kBlockSize, 3 * kBlockSize});
+    for (int c = 0; c < kPins; ++c)
+        EXPECT_TRUE(sounding(first[static_cast<size_t>(kPins + c)])) << "output " << c + 1;
 }
 
 } // namespace

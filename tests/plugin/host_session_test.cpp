@@ -6,9 +6,14 @@
 
 #include "vst2_access.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <limits>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace kelm::hosttest
@@ -178,6 +183,67 @@ TEST_F(HostSessionTest, LongSeededSessionWithAutomation)
         suspend();
         changeWhileSuspended();
     }
+}
+
+// The process's peak resident memory in kilobytes (VmHWM), 0 where the system does not tell.
+long peakResidentKilobytes()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::atol(line.c_str() + 6);
+    return 0;
+}
+
+// Sample rates no engine takes (none, far beyond 768 kHz, not a number, negative, infinite), first on an
+// instance never prepared and then after a usable rate: the resume after each allocates no gigabytes and
+// crashes nothing, and the output stays finite: silence before any usable rate, the sound of the last one
+// after it.
+TEST_F(HostSessionTest, RefusedSampleRatesThenResume)
+{
+    constexpr int kBlock = 512;
+    const long peakBefore = peakResidentKilobytes();
+    const auto resumeAt = [&](float rate)
+    {
+        suspend();
+        dispatch(*effect, Vst2::effSetSampleRate, 0, 0, nullptr, rate);
+        dispatch(*effect, Vst2::effSetBlockSize, 0, kBlock);
+        resume();
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float infinity = std::numeric_limits<float>::infinity();
+    bool prepared = false;
+    for (const float rate : {0.0f, 1e9f, nan, 48000.0f, 1e9f, nan, -48000.0f, infinity, 768001.0f, 0.0f})
+    {
+        SCOPED_TRACE(testing::Message() << rate << " Hz");
+        resumeAt(rate);
+        prepared = prepared || rate == 48000.0f;
+        bool finite = true;
+        float peak = 0.0f;
+        for (int b = 0; b < 8; ++b)
+        {
+            finite = process(kBlock, true) && finite;
+            for (const float v : output)
+                peak = std::max(peak, std::abs(v));
+        }
+        EXPECT_TRUE(finite);
+        // Never prepared, the engine has no rate to run at: silence. Otherwise it runs on at the rate it
+        // took.
+        if (prepared)
+        {
+            EXPECT_GT(peak, 0.0f);
+        }
+        else
+        {
+            EXPECT_EQ(peak, 0.0f);
+        }
+    }
+    EXPECT_LT(peakResidentKilobytes() - peakBefore, 512L * 1024L);
+
+    resumeAt(48000.0f);
+    EXPECT_TRUE(process(kBlock, true));
+    EXPECT_GT(*std::max_element(output.begin(), output.end()), 0.0f);
 }
 
 } // namespace

@@ -184,14 +184,15 @@ TEST(ReverberationPrepareTest, MismatchedRatesAreRefusedAndChangeNothing)
     EXPECT_EQ(reverb.getLineLength(0, 0), 3520);
 }
 
-// Below 10 Hz the post equaliser has no filters: such rates, and rates that are not finite, are refused like
-// mismatched ones, and the processor runs on in the configuration it had. 10 Hz itself runs.
-TEST(ReverberationPrepareTest, RatesBelowTenHertzOrNotFiniteAreRefused)
+// Below 10 Hz the post equaliser has no filters, and far above 768 kHz the set-up would take gigabytes: such
+// rates, and rates that are not finite, are refused like mismatched ones, and the processor runs on in the
+// configuration it had. 10 Hz itself runs.
+TEST(ReverberationPrepareTest, RatesOutsideTenHertzTo768KilohertzOrNotFiniteAreRefused)
 {
     Reverberation reverb;
     reverb.blockSize = 64;
     ASSERT_TRUE(reverb.prepare(ChannelConfiguration(2, 48000), ChannelConfiguration(2, 48000)));
-    for (double rate : {9.99, 1.0, 0.0, -48000.0, std::nan(""), HUGE_VAL})
+    for (double rate : {9.99, 1.0, 0.0, -48000.0, std::nan(""), HUGE_VAL, 768000.5, 6.1e6, 1e9})
     {
         EXPECT_FALSE(reverb.prepare(ChannelConfiguration(2, rate), ChannelConfiguration(2, rate))) << rate;
         EXPECT_EQ(reverb.inputConfiguration.sampleRate, 48000.0) << rate;

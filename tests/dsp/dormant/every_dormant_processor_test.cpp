@@ -1,6 +1,7 @@
-// Values that are not finite, for every dormant processor: a parameter value that is not finite is ignored,
-// and an input sample that is not finite (or beyond any real signal) counts as silence, so that nothing of
-// it stays in a processor's recursive state.
+// What every dormant processor does at its entry. A parameter value that is not finite is ignored, and an
+// input sample that is not finite (or beyond any real signal) counts as silence, so that nothing of it stays
+// in a processor's recursive state. Sample rates outside the range every processor takes are refused, and a
+// block of another channel count than prepared returns nothing.
 #include "dsp/dormant/click_remover.h"
 #include "dsp/dormant/clipping_repairer.h"
 #include "dsp/dormant/denoiser.h"
@@ -13,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -138,6 +140,42 @@ TEST(DormantNonFiniteValues, InputSamplesThatAreNotFiniteCountAsSilence)
         {
             EXPECT_TRUE(allFinite(eq->getAnalyserSpectrum(0)));
         }
+    }
+}
+
+TEST(DormantEntryChecks, RatesOutsideTheSupportedRangeAreRefused)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    for (const Subject& subject : subjects())
+    {
+        SCOPED_TRACE(subject.name);
+        auto processor = subject.make();
+        for (const double refused : {9.99, 0.0, -48000.0, std::nan(""), inf, 768000.5, 6.1e6, 1e9})
+            EXPECT_FALSE(
+                processor->prepare(ChannelConfiguration(2, refused), ChannelConfiguration(2, refused)))
+                << refused << " Hz";
+        EXPECT_TRUE(processor->prepare(ChannelConfiguration(2, maxSampleRate),
+                                       ChannelConfiguration(2, maxSampleRate)));
+    }
+}
+
+// A block of another channel count than prepared has no place in the prepared filters, frames and queues:
+// nothing is returned, and the stream of the prepared layout goes on.
+TEST(DormantEntryChecks, BlocksOfAnotherChannelCountReturnNothing)
+{
+    const Signal<float> stereo = makeNoise(2, 16000, 0.3f);
+    for (const Subject& subject : subjects())
+    {
+        SCOPED_TRACE(subject.name);
+        auto processor = prepared(subject);
+        gatherInBlocks(*processor, stereo.getSamples(0, 8000), 512);
+        for (const int channels : {1, 3, 8})
+            EXPECT_EQ(processor->process(makeNoise(channels, 512, 0.3f)).numSamples, 0)
+                << channels << " channels";
+        const Signal<float> out = gatherInBlocks(*processor, stereo.getSamples(8000, 8000), 512);
+        EXPECT_EQ(out.numChannels, 2);
+        EXPECT_GT(out.numSamples, 0);
+        EXPECT_TRUE(allFinite(out));
     }
 }
 
