@@ -12,9 +12,11 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <iostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace kelm::hosttest
@@ -135,21 +137,29 @@ TEST_P(AudioThreadHeap, SteadyStateSilenceAndRestart)
 
 // Each parameter in turn takes three values in rotation, a new one before every block (0, 0.6 and 1 of its
 // host range: both sides of every switch, ramps up and down, pre-delay crossfades both ways), then goes back
-// to where it was.
+// to where it was; the blocks are cut as a host cuts them at automation points (512, 384, 128), then at
+// random lengths, while the worker rebuilds and hands its sets over.
 TEST_P(AudioThreadHeap, EveryParameterAutomatedEveryBlock)
 {
     ASSERT_EQ(effect->numParams, kNumParameters);
     constexpr std::array<float, 3> values{0.0f, 0.6f, 1.0f};
+    uint32_t state = 11;
     for (int p = 0; p < kNumParameters; ++p)
     {
         const float initial = effect->getParameter(effect, p);
         Tally host, audio;
-        for (int block = 0; block < 12; ++block)
+        for (int block = 0; block < 24; ++block)
         {
             const HeapCallCounter hostCounter;
             effect->setParameter(effect, p, values[static_cast<size_t>(block) % values.size()]);
             host.add(hostCounter.calls());
-            audio.add(processBlock(kMaxBlock));
+            state = state * 1664525u + 1013904223u;
+            const int n = block < 12 ? std::array<int, 3>{512, 384, 128}[static_cast<size_t>(block) % 3]
+                                     : 1 + static_cast<int>((state >> 8) % kMaxBlock);
+            audio.add(processBlock(n));
+            // Some time for the worker, as a real host's block period gives it.
+            if (block % 4 == 3)
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
         effect->setParameter(effect, p, initial);
         std::cout << "parameter " << p << ": processReplacing " << audio.text() << "; setParameter "

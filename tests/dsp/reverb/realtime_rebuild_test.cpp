@@ -243,6 +243,8 @@ TEST(RealtimeRebuild, AutomatingEveryParameterMakesNoHeapCallOnTheAudioThread)
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         EXPECT_EQ(worst, 0) << "setParameter of index " << worstIndex;
+        // The blocks above took rebuilt sets over (the path under test), not only the old ones.
+        EXPECT_GT(engine.reverb.getResponseHandOvers(), 0);
     }
 }
 
