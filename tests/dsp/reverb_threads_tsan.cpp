@@ -2,6 +2,7 @@
 // second thread sets random parameters and calls update, and a third prepares for other sample rates, block
 // lengths and layouts. No data race may be reported and every output sample must stay finite.
 #include "dsp/reverb/reverberation.h"
+#include "dsp/signal/rebuild_worker.h"
 
 #include <gtest/gtest.h>
 
@@ -30,10 +31,14 @@ struct HostStep
 // numChanges parameter changes come from the automation thread, a third of them with an immediate update (an
 // early-reflection rebuild costs the square of the channel count). The audio thread sends blocks of the input
 // count the host thread announced last; the host announces a new count a little before its prepare, so
-// blocks reach the processor in a layout it is not prepared for.
-void runConcurrently(const HostStep& first, const std::vector<HostStep>& steps, int numChanges)
+// blocks reach the processor in a layout it is not prepared for. In real time a rebuild worker runs the
+// updates the changes wake, and hands its sets to the audio thread.
+void runConcurrently(const HostStep& first, const std::vector<HostStep>& steps, int numChanges,
+                     bool realtime = false)
 {
     Reverberation reverb;
+    RebuildWorker worker([&reverb] { reverb.update(); });
+    reverb.setRealtime(realtime);
     reverb.blockSize = first.blockSize;
     ASSERT_TRUE(reverb.prepare(ChannelConfiguration(first.inputs, first.rate),
                                ChannelConfiguration(first.outputs, first.rate)));
@@ -42,6 +47,8 @@ void runConcurrently(const HostStep& first, const std::vector<HostStep>& steps, 
     for (const HostStep& step : steps)
         outputCounts.insert(step.outputs);
 
+    if (realtime)
+        worker.start();
     std::atomic<bool> stop{false};
     std::atomic<int> inputs{first.inputs};
     std::atomic<int> nonFinite{0};
@@ -84,7 +91,8 @@ void runConcurrently(const HostStep& first, const std::vector<HostStep>& steps, 
                 float lo = 0.0f, hi = 0.0f;
                 reverb.getParameterRange(index, lo, hi);
                 const float value = std::uniform_real_distribution<float>(lo, hi)(random);
-                reverb.setParameter(index, value, change % 3 == 0);
+                reverb.setParameter(index, value, !realtime && change % 3 == 0);
+                worker.wake();
                 if (change % 5 == 0)
                     reverb.update();
                 (void)reverb.getParameter(index);
@@ -109,6 +117,8 @@ void runConcurrently(const HostStep& first, const std::vector<HostStep>& steps, 
 
     automation.join();
     host.join();
+    reverb.stopUpdating();
+    worker.stop();
     // Let the audio thread run on for a few more blocks after the last change.
     const int seen = blocks.load();
     while (blocks.load() < seen + 20)
@@ -130,6 +140,13 @@ TEST(ReverberationThreadsTest, ProcessWhileParametersChangeAndPrepareRuns)
 TEST(ReverberationThreadsTest, EightChannelsWhileParametersChangeAndPrepareRuns)
 {
     runConcurrently({8, 8, 48000.0, 512}, {{8, 8, 44100.0, 256}, {8, 8, 48000.0, 1000}}, 20);
+}
+
+TEST(ReverberationThreadsTest, RealtimeRebuildsWhileParametersChangeAndPrepareRuns)
+{
+    runConcurrently({2, 2, 48000.0, 512},
+                    {{2, 2, 44100.0, 256}, {8, 8, 48000.0, 512}, {2, 2, 48000.0, 1000}, {2, 2, 48000.0, 512}},
+                    150, true);
 }
 
 TEST(ReverberationThreadsTest, LayoutChangesDuringProcessing)
