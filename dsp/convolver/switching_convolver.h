@@ -54,8 +54,10 @@ class SwitchingConvolver
     // has stopped running for a while, or when stopStaging was called; the queued set stays queued then.
     void stage(const std::vector<Signal<float>>& responses, int blockSize);
     void stage(const Signal<float>& response, int blockSize) { stage(std::vector<Signal<float>>{response}, blockSize); }
-    // Any thread: makes a running stage return soon (its set stays queued if built).
+    // Any thread: makes a running stage, and every later one until resumeStaging, return soon (a set it built
+    // stays queued).
     void stopStaging() { stopRequested.store(true); }
+    void resumeStaging() { stopRequested.store(false); }
 
     // The convolution of one block through the running responses (and the fading ones).
     Signal<float> process(const Signal<float>& input);

@@ -363,6 +363,12 @@ void Reverberation::update()
 void Reverberation::setRealtime(bool on)
 {
     realtime.store(on, std::memory_order_relaxed);
+    // A stop asked for while a worker was joined ends here: real time starts (again) with a new worker.
+    if (on)
+    {
+        earlyConvolver.resumeStaging();
+        postEqConvolver.resumeStaging();
+    }
 }
 
 void Reverberation::stopUpdating()

@@ -42,7 +42,8 @@ class BaseAudioProcessor
     // set-up that setParameter would do at once is left to update() too. False (the default, and for
     // offline renders): update() replaces the responses at once, so renders are deterministic.
     virtual void setRealtime(bool) {}
-    // Makes a running update() return soon (before a worker that runs it is joined).
+    // Makes a running update() return soon, and later ones until setRealtime(true) (before a worker that runs
+    // them is joined).
     virtual void stopUpdating() {}
     virtual void reset() {}
     virtual Signal<float> process(const Signal<float>& input) = 0;
