@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "core/class_name.h"
+#include "math/scaled_f64.h"
 #include "simd/vec.h"
 
 namespace vpk::VP_CLASS_NS
@@ -306,10 +307,12 @@ struct ClampMagnitudeCs16
     }
 };
 // Complex float64: f = sqrt(L2 / s) multiplies both parts; a zero element raised by the relation below
-// takes the level as its real part. Where s or L2 leaves the normal range (a square that overflows or
-// underflows) while the parts are finite and not both zero, the element is compared and scaled with its
-// parts scaled by a power of two: the result is the unit vector z / |z| times |L|. Elements that need no
-// change keep their bits.
+// takes the level as its real part. Where s, L2 or L2 / s leaves the normal range (a square or a ratio that
+// overflows or underflows, of the element or of a non-zero level) while the parts are finite and not both
+// zero, the element is compared and scaled with each part and the level held as a fraction and a power of
+// two: the
+// result is z |L| / |z|, a part far smaller than the other included. Elements that need no change keep
+// their bits; an infinite or NaN level keeps the plain results (z times an infinite level, or z).
 struct ClampMagnitudeC64
 {
     double t, level;
@@ -324,15 +327,20 @@ struct ClampMagnitudeC64
             return x;
         if (!above && s == 0.0)
             return asInts(replaceLane0(asDoubles(x), V2d::lane0Only(level)));
-        const V2d f = sqrtLane0(V2d::lane0Only(t / s));
+        const double q = t / s;
+        if (!normal(q) && level != 0.0 && finiteNotZero(x))
+            return wide(x); // L2 / s overflows or underflows
+        const V2d f = sqrtLane0(V2d::lane0Only(q));
         return asInts(asDoubles(x) * interleaveLo(f, f));
     }
     static bool normal(double v) { return v >= 0x1p-1022 && v <= 0x1.fffffffffffffp1023; }
     // s or L2 outside the normal range while the parts are finite and not both zero (never for a NaN s).
     bool needsScaling(V4i x, double s) const
     {
-        if (s != s || (normal(s) && (normal(t) || t == 0.0)))
-            return false;
+        return s == s && !(normal(s) && (normal(t) || level == 0.0)) && finiteNotZero(x);
+    }
+    static bool finiteNotZero(V4i x)
+    {
         alignas(16) double z[2];
         asDoubles(x).store(z);
         const double m = std::max(std::fabs(z[0]), std::fabs(z[1]));
@@ -340,15 +348,24 @@ struct ClampMagnitudeC64
     }
     V4i wide(V4i x) const
     {
+        using namespace scaled;
+        const uint64_t levelBits = bitsOfD(level) & 0x7FFFFFFFFFFFFFFFull;
+        if (levelBits >= 0x7FF0000000000000ull)
+        {
+            // |L| / |z| is infinite or NaN whatever the scaling.
+            if (above || levelBits > 0x7FF0000000000000ull)
+                return x;
+            return asInts(asDoubles(x) * V2d::splatBits(levelBits));
+        }
         alignas(16) double z[2];
         asDoubles(x).store(z);
-        const int e = std::ilogb(std::max(std::fabs(z[0]), std::fabs(z[1])));
-        const double a = std::scalbn(z[0], -e), b = std::scalbn(z[1], -e);
-        const double r = std::sqrt(a * a + b * b);
-        const double l = std::scalbn(std::fabs(level), -e);
-        if (!(above ? l < r : r < l))
+        const Wide re = wideOf(z[0]), im = wideOf(z[1]), l = wideOf(doubleOf(levelBits));
+        const Wide r = rootOf(plus(times(re, re), times(im, im)));
+        // |L| / 2^r.e against r.m (in [1, 4)): a level far from |z| may round to 0 or an infinity.
+        const double lr = timesPowerOfTwo(l.m, l.e - r.e);
+        if (!(above ? lr < r.m : r.m < lr))
             return x;
-        const double out[2] = {(a / r) * std::fabs(level), (b / r) * std::fabs(level)};
+        const double out[2] = {quotient(times(re, l), r), quotient(times(im, l), r)};
         return asInts(V2d::loadu(out));
     }
 };

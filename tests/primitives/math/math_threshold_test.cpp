@@ -738,7 +738,8 @@ TEST_P(MathThresholdKernels, ClampsComplexIntegerAndFloat64Magnitudes)
                 },
                 model);
         }
-    for (const double level : {5.0, 10.0, 1.0, 1e200})
+    // Squares in range: the plain factor sqrt(L2 / s), bit for bit (out of range: WideFloat64Magnitudes).
+    for (const double level : {5.0, 10.0, 1.0})
         for (const int32_t flag : {0, 1, 4})
         {
             SCOPED_TRACE(testing::Message() << "float64 level " << level << " flag " << flag);
@@ -746,18 +747,6 @@ TEST_P(MathThresholdKernels, ClampsComplexIntegerAndFloat64Magnitudes)
             const auto model = [&](const C64& z)
             {
                 const double s = z.re * z.re + z.im * z.im;
-                const double m = std::max(std::fabs(z.re), std::fabs(z.im));
-                const auto normal = [](double v) { return v >= DBL_MIN && v <= DBL_MAX; };
-                if (!std::isnan(s) && !(normal(s) && (normal(l2) || l2 == 0)) && m > 0 && m <= DBL_MAX)
-                {
-                    // Squares out of range: compared and scaled as magnitudes of parts scaled near 1.
-                    const int e = std::ilogb(m);
-                    const double a = std::scalbn(z.re, -e), b = std::scalbn(z.im, -e);
-                    const double r = std::sqrt(a * a + b * b), l = std::scalbn(std::fabs(level), -e);
-                    if (!(flag != 0 ? l < r : r < l))
-                        return z;
-                    return C64{a / r * std::fabs(level), b / r * std::fabs(level)};
-                }
                 if (!(flag != 0 ? l2 < s : s < l2))
                     return z;
                 if (s == 0.0)
@@ -791,30 +780,79 @@ TEST_P(MathThresholdKernels, ClampsComplexIntegerAndFloat64Magnitudes)
             << "level " << c.level << " flag " << c.flag << " (" << c.in.re << ", " << c.in.im << ") gave ("
             << out.re << ", " << out.im << ")";
     }
-    // Squared magnitudes that overflow or underflow: the result still has the level's magnitude.
-    struct WideCase
-    {
-        double level;
-        int32_t flag;
-        C64 in, out;
-    };
-    for (const WideCase& c :
-         {WideCase{1, 1, {1e200, 0}, {1, 0}}, WideCase{5, 1, {3e200, 4e200}, {3, 4}},
-          WideCase{5, 0, {3e-200, -4e-200}, {3, -4}}, WideCase{1e200, 1, {3e300, 4e300}, {6e199, 8e199}},
-          WideCase{1e-200, 0, {0, 5e-324}, {0, 1e-200}},
-          WideCase{1e-170, 1, {3e-160, 4e-160}, {6e-171, 8e-171}}})
-    {
-        C64 out{};
-        K(vpk_cvt_clamp_magnitude_c64)(&c.level, &c.in.re, &out.re, 1, c.flag);
-        EXPECT_NEAR(out.re, c.out.re, std::fabs(c.out.re) * 1e-15) << c.in.re << ", " << c.in.im;
-        EXPECT_NEAR(out.im, c.out.im, std::fabs(c.out.im) * 1e-15) << c.in.re << ", " << c.in.im;
-    }
     const double five = 5.0, ten = 10.0;
     C64 z[3] = {{6, 8}, {3, 4}, {0, -0.0}};
     K(vpk_cvt_clamp_magnitude_c64)(&five, &z[0].re, &z[0].re, 2, 1);
     EXPECT_TRUE(z[0].re == 3.0 && z[0].im == 4.0 && z[1].re == 3.0 && z[1].im == 4.0);
     K(vpk_cvt_clamp_magnitude_c64)(&ten, &z[1].re, &z[1].re, 2, 0);
     EXPECT_TRUE(z[1].re == 6.0 && z[1].im == 8.0 && z[2].re == 10.0 && std::signbit(z[2].im));
+}
+
+// Squared magnitudes (of the element or of the level) that overflow or underflow: each part of every changed
+// element within a few ulp of z |L| / |z| in long double, down to parts far smaller than the other; unchanged
+// elements keep their bits.
+TEST_P(MathThresholdKernels, ClampsWideFloat64Magnitudes)
+{
+    struct Row
+    {
+        double level;
+        int32_t flag;
+        std::vector<C64> in;
+    };
+    std::vector<Row> rows = {
+        {1, 1, {{1e200, 0}, {-1e-200, 0}}},
+        {5, 1, {{3e200, 4e200}, {3, 4}}},
+        {5, 0, {{3e-200, -4e-200}, {0, 5e-324}, {6, 8}}},
+        {1e200, 1, {{3e300, 4e300}, {1e300, -1e-300}, {1e100, 1e100}}},
+        {1e-200, 0, {{0, 5e-324}, {-5e-324, 5e-324}}},
+        {1e-200, 1, {{1, 0}, {1e-100, -1e-250}, {1e-201, 0}}},
+        {1e-170, 1, {{3e-160, 4e-160}, {1e-150, 1e-300}}},
+        {1e44, 1, {{1e183, -1e-159}, {-1e300, 1e-200}, {1e-10, 1e308}}},
+        {1e-300, 0, {{1e-310, 1e-320}, {-1e-320, 0}, {1e-300, 1e-300}}},
+        {1e300, 0, {{1e-300, -1e-310}, {2e300, 0}}},
+    };
+    // Elements and levels over the whole range.
+    mathtest::Lcg g(23);
+    const auto anyDouble = [&]
+    {
+        const double m = std::ldexp(1.0 + g.next() / 4294967296.0, static_cast<int>(g.next() % 2094) - 1071);
+        return g.next() % 2 ? -m : m;
+    };
+    for (int r = 0; r < 8; ++r)
+    {
+        Row row{std::fabs(anyDouble()), static_cast<int32_t>(r % 2), {}};
+        for (int k = 0; k < 100; ++k)
+            row.in.push_back({anyDouble(), anyDouble()});
+        rows.push_back(row);
+    }
+    for (const Row& row : rows)
+        for (const bool inPlace : {false, true})
+        {
+            const int32_t n = static_cast<int32_t>(row.in.size());
+            std::vector<C64> out(row.in);
+            K(vpk_cvt_clamp_magnitude_c64)
+            (&row.level, parts(inPlace ? out.data() : row.in.data()), parts(out.data()), n, row.flag);
+            for (int32_t k = 0; k < n; ++k)
+            {
+                const C64& z = row.in[static_cast<size_t>(k)];
+                const long double re = z.re, im = z.im, level = row.level;
+                const long double m = std::sqrt(re * re + im * im);
+                const bool change = row.flag != 0 ? m > level : m < level;
+                SCOPED_TRACE(testing::Message() << "level " << row.level << " flag " << row.flag << " ("
+                                                << z.re << ", " << z.im << ") in place " << inPlace);
+                if (!change)
+                {
+                    EXPECT_TRUE(sameBits(out[static_cast<size_t>(k)], z));
+                    continue;
+                }
+                const long double want[2] = {re / m * level, im / m * level};
+                const double got[2] = {out[static_cast<size_t>(k)].re, out[static_cast<size_t>(k)].im};
+                for (int j = 0; j < 2; ++j)
+                    EXPECT_NEAR(got[j], static_cast<double>(want[j]),
+                                static_cast<double>(std::fabs(want[j]) * 9e-16L + 2e-323L))
+                        << "part " << j;
+            }
+        }
 }
 
 // The complex float32 magnitude clamp, lane by lane as the kernel evaluates it: the grouping follows the
