@@ -477,9 +477,9 @@ TEST_P(DivTyped, ComplexFloat64)
                 const double dr = dv[2 * i], di = dv[2 * i + 1], nr = nv[2 * i], ni = nv[2 * i + 1];
                 const double re = nr * dr + ni * di, im = ni * dr - nr * di;
                 const uint32_t mate = i % 2 == 0 ? i + 1 : i - 1;
-                const double p = i % 2 == 0 ? s(i) * s(mate) : s(mate) * s(i);
-                const bool shared =
-                    mate < count - count % 2 && normal(p) && p <= 0x1p1022 && !outside(i) && !outside(mate);
+                const bool paired = mate < count - count % 2;
+                const double p = !paired ? 0.0 : i % 2 == 0 ? s(i) * s(mate) : s(mate) * s(i);
+                const bool shared = paired && normal(p) && p <= 0x1p1022 && !outside(i) && !outside(mate);
                 if (outside(i) && !std::isnan(nr) && !std::isnan(dr))
                 {
                     expectQuotient(&nv[2 * i], &dv[2 * i], &q[2 * i], "scaled");
