@@ -374,15 +374,20 @@ struct ClampMagnitudeC64
 // is 8 modulo 16, then groups of four, then a pair and a single element. A group without a marked element is
 // left alone (in place) or copied; in a group with one, the marked lanes are corrected and the others keep
 // their bits. f = (y·L/2)·(3 − (s·y)·y) is one Newton step of the reciprocal square root estimate y with the
-// level folded in. A marked lane whose s overflows or falls below the smallest normal number (finite parts,
-// not both zero) takes f = L / |z| in float64 instead, where its square cannot overflow.
+// level folded in. That serves while s and L2 are normal numbers and so is y·L/2. Elsewhere an element with
+// finite parts, not both zero, is decided by |z| against |L| and takes f = L / |z| in float64, where no
+// square or ratio of float32 values can overflow or underflow: an element whose square leaves the range, a
+// level whose square does (a zero element below such a level still takes (L, im)), or a factor beyond it.
 struct MagnitudeClampC32
 {
     V4f l2, half, three, full;
+    V4f levelOut;  // all lanes set when L is finite and not zero but L2 is not a normal number
+    V4f raiseZero; // below: all lanes set when a zero element is raised although L2 underflowed
     double level;
+    bool above;
 };
-// The lanes of wide replaced by (re, im) f with f = L / |z| in float64.
-inline void clampWideLanesC32(V4f wide, V4f re, V4f im, V4f& reOut, V4f& imOut, double level)
+// The lanes of wide decided in float64, the changed ones replaced by (re, im) f with f = L / |z|.
+inline void clampWideLanesC32(V4f wide, V4f re, V4f im, V4f& reOut, V4f& imOut, const MagnitudeClampC32& c)
 {
     alignas(16) float r[4], i[4], ro[4], io[4];
     re.store(r);
@@ -394,16 +399,21 @@ inline void clampWideLanesC32(V4f wide, V4f re, V4f im, V4f& reOut, V4f& imOut, 
         if ((lanes >> j) & 1)
         {
             const double x = r[j], y = i[j];
-            const double f = level / std::sqrt(x * x + y * y);
-            ro[j] = static_cast<float>(x * f);
-            io[j] = static_cast<float>(y * f);
+            const double s = x * x + y * y, l2 = c.level * c.level;
+            if (c.above ? l2 < s : s < l2)
+            {
+                const double f = c.level / std::sqrt(s);
+                ro[j] = static_cast<float>(x * f);
+                io[j] = static_cast<float>(y * f);
+            }
+            else
+                ro[j] = r[j], io[j] = i[j];
         }
     reOut = V4f::load(ro);
     imOut = V4f::load(io);
 }
 template <bool InPlace>
-inline void clampMagnitudeGroupC32(const float* s, float* d, int32_t k, bool above,
-                                   const MagnitudeClampC32& c)
+inline void clampMagnitudeGroupC32(const float* s, float* d, int32_t k, const MagnitudeClampC32& c)
 {
     V4f a, b;
     if (k == 4)
@@ -418,8 +428,14 @@ inline void clampMagnitudeGroupC32(const float* s, float* d, int32_t k, bool abo
     const V4f re = evenLanes(a, b);
     const V4f im = oddLanes(a, b);
     const V4f sq = re * re + im * im;
-    V4f mark = above ? cmpLt(c.l2, sq) : cmpNotLe(c.l2, sq);
-    if (moveMask(mark) == 0)
+    V4f mark = c.above ? cmpLt(c.l2, sq) : cmpNotLe(c.l2, sq);
+    const V4f infinity = V4f::splatBits(0x7F800000u), smallest = V4f::splatBits(0x00800000u);
+    const V4f zeroElement = bitAnd(cmpEq(re, V4f::zero()), cmpEq(im, V4f::zero()));
+    const V4f finite = bitAnd(cmpLt(bitAnd(re, V4f::splatBits(0x7FFFFFFFu)), infinity),
+                              cmpLt(bitAnd(im, V4f::splatBits(0x7FFFFFFFu)), infinity));
+    const V4f outOfRange = bitOr(bitOr(cmpEq(sq, infinity), cmpLt(sq, smallest)), c.levelOut);
+    V4f wide = bitAndNot(zeroElement, bitAnd(finite, outOfRange));
+    if (moveMask(bitOr(mark, bitOr(wide, bitAnd(zeroElement, c.raiseZero)))) == 0)
     {
         if (!InPlace)
         {
@@ -437,23 +453,22 @@ inline void clampMagnitudeGroupC32(const float* s, float* d, int32_t k, bool abo
     }
     // Below: a zero element (both parts zero) becomes (L, its imaginary part).
     V4f raised = V4f::zero();
-    if (!above)
+    if (!c.above)
     {
-        raised = bitAnd(mark, bitAnd(cmpEq(re, V4f::zero()), cmpEq(im, V4f::zero())));
+        raised = bitAnd(zeroElement, bitOr(mark, c.raiseZero));
         mark = bitAndNot(raised, mark);
     }
     const V4f sv = select(mark, sq, c.l2);
     const V4f y = rsqrt(sv);
-    const V4f f = (y * c.half) * (c.three - (sv * y) * y);
+    const V4f yh = y * c.half;
+    const V4f f = yh * (c.three - (sv * y) * y);
     V4f reOut = select(mark, re * f, select(raised, c.full, re));
     V4f imOut = select(mark, im * f, im);
-    const V4f infinity = V4f::splatBits(0x7F800000u);
-    const V4f finite = bitAnd(cmpLt(bitAnd(re, V4f::splatBits(0x7FFFFFFFu)), infinity),
-                              cmpLt(bitAnd(im, V4f::splatBits(0x7FFFFFFFu)), infinity));
-    const V4f outOfRange = bitOr(cmpEq(sq, infinity), cmpLt(sq, V4f::splatBits(0x00800000u)));
-    const V4f wide = bitAnd(bitAnd(mark, finite), outOfRange);
+    // A marked element whose factor's first product is not a normal number (a level far from |z|).
+    const V4f absYh = bitAnd(yh, V4f::splatBits(0x7FFFFFFFu));
+    wide = bitOr(wide, bitAnd(bitAnd(mark, finite), bitOr(cmpEq(absYh, infinity), cmpLt(absYh, smallest))));
     if (moveMask(wide) != 0)
-        clampWideLanesC32(wide, re, im, reOut, imOut, c.level);
+        clampWideLanesC32(wide, re, im, reOut, imOut, c);
     const V4f lo = interleaveLo(reOut, imOut);
     if (k == 4)
     {
@@ -469,27 +484,35 @@ template <bool InPlace>
 inline void clampMagnitudeC32(float level, const float* src, float* dst, int32_t n, bool above)
 {
     MagnitudeClampC32 c;
-    c.l2 = V4f::broadcast(level * level);
+    const float l2 = level * level;
+    c.l2 = V4f::broadcast(l2);
     const float half = level * 0.5f;
     c.half = V4f::broadcast(half);
     c.three = V4f::broadcast(3.0f);
     c.full = V4f::broadcast(half + half);
+    // Quiet tests of the level's bits (a NaN level raises no flag and keeps the plain path).
+    const uint32_t levelBits = bitsOf(level) & 0x7FFFFFFFu, l2Bits = bitsOf(l2);
+    const bool levelOut =
+        levelBits != 0 && levelBits < 0x7F800000u && (l2Bits < 0x00800000u || l2Bits >= 0x7F800000u);
+    c.levelOut = levelOut ? V4f::splatBits(0xFFFFFFFFu) : V4f::zero();
+    c.raiseZero = levelOut && l2Bits < 0x00800000u ? V4f::splatBits(0xFFFFFFFFu) : V4f::zero();
     c.level = level;
+    c.above = above;
     int32_t i = 0;
     if (addressOf(src) % 16 == 8)
     {
-        clampMagnitudeGroupC32<InPlace>(src, dst, 1, above, c);
+        clampMagnitudeGroupC32<InPlace>(src, dst, 1, c);
         i = 1;
     }
     for (; n - i >= 4; i += 4)
-        clampMagnitudeGroupC32<InPlace>(src + 2 * i, dst + 2 * i, 4, above, c);
+        clampMagnitudeGroupC32<InPlace>(src + 2 * i, dst + 2 * i, 4, c);
     if (n - i >= 2)
     {
-        clampMagnitudeGroupC32<InPlace>(src + 2 * i, dst + 2 * i, 2, above, c);
+        clampMagnitudeGroupC32<InPlace>(src + 2 * i, dst + 2 * i, 2, c);
         i += 2;
     }
     if (i < n)
-        clampMagnitudeGroupC32<InPlace>(src + 2 * i, dst + 2 * i, 1, above, c);
+        clampMagnitudeGroupC32<InPlace>(src + 2 * i, dst + 2 * i, 1, c);
 }
 
 // Complex elements as raw storage for mapElements.

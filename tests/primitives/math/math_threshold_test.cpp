@@ -856,14 +856,20 @@ TEST_P(MathThresholdKernels, ClampsWideFloat64Magnitudes)
 }
 
 // The complex float32 magnitude clamp, lane by lane as the kernel evaluates it: the grouping follows the
-// address of the source; only marked elements change, those whose squares leave the normal range by the
-// factor L / |z| in float64.
+// address of the source; only marked elements change by the estimate's factor, while elements with finite
+// parts (not both zero) whose square or the level's square leaves the normal range, or whose factor's first
+// product y L/2 does, are decided and scaled by L / |z| in float64.
 std::vector<C32> clampMagnitudeModel(const std::vector<C32>& in, float level, bool above,
                                      uintptr_t srcAddress, bool inPlace, const std::vector<C32>& dstBefore)
 {
     const float l2 = level * level, half = level * 0.5f, full = half + half;
+    const auto normal = [](float v) { return std::fabs(v) >= FLT_MIN && std::fabs(v) <= FLT_MAX; };
+    const bool levelOut = level != 0 && std::isfinite(level) && !normal(l2);
     std::vector<C32> out = dstBefore;
     const int32_t n = static_cast<int32_t>(in.size());
+    const auto isZero = [](const C32& z) { return z.re == 0.0f && z.im == 0.0f; };
+    const auto wide = [&](const C32& z, float sj)
+    { return std::isfinite(z.re) && std::isfinite(z.im) && !isZero(z) && (!normal(sj) || levelOut); };
     const auto group = [&](int32_t at, int32_t k)
     {
         bool any = false;
@@ -871,7 +877,8 @@ std::vector<C32> clampMagnitudeModel(const std::vector<C32>& in, float level, bo
         {
             const C32& z = in[static_cast<size_t>(at + j)];
             const float sj = z.re * z.re + z.im * z.im;
-            any = any || (above ? l2 < sj : !(l2 <= sj));
+            any = any || (above ? l2 < sj : !(l2 <= sj)) || wide(z, sj) ||
+                  (!above && isZero(z) && levelOut && l2 < FLT_MIN);
         }
         for (int32_t j = 0; j < k; ++j)
         {
@@ -879,24 +886,32 @@ std::vector<C32> clampMagnitudeModel(const std::vector<C32>& in, float level, bo
             C32& o = out[static_cast<size_t>(at + j)];
             const float sj = z.re * z.re + z.im * z.im;
             const bool marked = above ? l2 < sj : !(l2 <= sj);
-            if (!any || (inPlace && !marked))
+            const float y = _mm_cvtss_f32(_mm_rsqrt_ss(_mm_set_ss(sj)));
+            const bool factorOut = marked && std::isfinite(z.re) && std::isfinite(z.im) && !normal(y * half);
+            const bool raised = !above && isZero(z) && (marked || (levelOut && l2 < FLT_MIN));
+            if (!any || (inPlace && !marked && !wide(z, sj) && !raised))
             {
                 if (!inPlace)
                     o = z;
                 continue;
             }
-            if (!marked)
-                o = z;
-            else if (!above && z.re == 0.0f && z.im == 0.0f)
+            if (raised)
                 o = C32{full, z.im};
-            else if (std::isfinite(z.re) && std::isfinite(z.im) && (std::isinf(sj) || sj < FLT_MIN))
+            else if (wide(z, sj) || factorOut)
             {
-                const double f = level / std::sqrt(double{z.re} * z.re + double{z.im} * z.im);
-                o = C32{static_cast<float>(z.re * f), static_cast<float>(z.im * f)};
+                const double x = z.re, v = z.im, s2 = x * x + v * v, dl2 = double{level} * level;
+                if (above ? dl2 < s2 : s2 < dl2)
+                {
+                    const double f = level / std::sqrt(s2);
+                    o = C32{static_cast<float>(x * f), static_cast<float>(v * f)};
+                }
+                else
+                    o = z;
             }
+            else if (!marked)
+                o = z;
             else
             {
-                const float y = _mm_cvtss_f32(_mm_rsqrt_ss(_mm_set_ss(sj)));
                 const float f = (y * half) * (3.0f - (sj * y) * y);
                 o = C32{z.re * f, z.im * f};
             }
@@ -921,7 +936,7 @@ TEST_P(MathThresholdKernels, ClampsComplexFloat32Magnitudes)
 {
     const std::vector<C32> inputs = complexInputs<C32, float>();
     std::vector<C32> store(64);
-    for (const float level : {2.0f, 0.5f, 5.0f})
+    for (const float level : {2.0f, 0.5f, 5.0f, 1e30f, 1e-30f})
         for (const int32_t flag : {0, 1, 4})
             for (const bool inPlace : {false, true})
                 for (size_t srcOff = 0; srcOff < 16; srcOff += 4)
@@ -992,6 +1007,74 @@ TEST_P(MathThresholdKernels, ClampsComplexFloat32Magnitudes)
     std::memcpy(copy, c, sizeof c);
     K(vpk_cvt_clamp_magnitude_inplace_c32)(&two, c, 6, 1);
     EXPECT_EQ(std::memcmp(copy, c, sizeof c), 0);
+}
+
+// Levels and elements over the whole float32 range, a square or the factor L / |z| out of range included:
+// which elements change is decided by |z| against L, and each part of a changed element is within the
+// estimate's error of z L / |z| in long double (a part far below the other included); unchanged elements
+// keep their bits, in both forms.
+TEST_P(MathThresholdKernels, ClampsComplexFloat32MagnitudesAtAnyLevel)
+{
+    struct Row
+    {
+        float level;
+        int32_t flag;
+        std::vector<C32> in;
+    };
+    std::vector<Row> rows = {
+        {1e30f, 0, {{1e-10f, 0}, {1e20f, 0}, {3e29f, -4e29f}, {1e35f, 1}}},
+        {1e30f, 1, {{1e35f, 0}, {1e20f, 1e-20f}, {-3e31f, 4e31f}}},
+        {1e-30f, 1, {{1e-25f, 0}, {1e10f, -1e-30f}, {1e-31f, 0}, {3e-20f, 4e-20f}}},
+        {1e-30f, 0, {{1e-35f, 1e-36f}, {1e-40f, 0}, {1e-20f, 0}}},
+        {0x1p-63f, 1, {{0x1p63f, 0}, {0x1p62f, 0x1p62f}, {1, 1e-30f}}},
+        {0x1p63f, 0, {{0x1p-63f, 0}, {1e-30f, -1e-30f}, {1, 1e-30f}}},
+        {3e38f, 0, {{1, 0}, {1e-45f, 0}, {-2e38f, 2e38f}}},
+        {1e-45f, 1, {{1, 1}, {0, 1e-45f}, {1e-40f, -1e-44f}}},
+    };
+    mathtest::Lcg g(29);
+    const auto anyFloat = [&]
+    {
+        const float m = std::ldexp(g.uniform(1.0f, 2.0f), static_cast<int>(g.next() % 276) - 149);
+        return g.next() % 2 ? -m : m;
+    };
+    for (int r = 0; r < 8; ++r)
+    {
+        Row row{std::fabs(anyFloat()), static_cast<int32_t>(r % 2), {}};
+        for (int k = 0; k < 64; ++k)
+            row.in.push_back({anyFloat(), anyFloat()});
+        rows.push_back(row);
+    }
+    for (const Row& row : rows)
+        for (const bool inPlace : {false, true})
+        {
+            const int32_t n = static_cast<int32_t>(row.in.size());
+            std::vector<C32> out(row.in);
+            if (inPlace)
+                K(vpk_cvt_clamp_magnitude_inplace_c32)
+            (&row.level, reinterpret_cast<VpComplexF32*>(out.data()), n, row.flag);
+            else K(vpk_cvt_clamp_magnitude_c32)(&row.level,
+                                                reinterpret_cast<const VpComplexF32*>(row.in.data()),
+                                                reinterpret_cast<VpComplexF32*>(out.data()), n, row.flag);
+            for (int32_t k = 0; k < n; ++k)
+            {
+                const C32& z = row.in[static_cast<size_t>(k)];
+                const long double re = z.re, im = z.im, level = row.level;
+                const long double m = std::sqrt(re * re + im * im);
+                SCOPED_TRACE(testing::Message() << "level " << row.level << " flag " << row.flag << " ("
+                                                << z.re << ", " << z.im << ") in place " << inPlace);
+                if (!(row.flag == 1 ? m > level : m < level))
+                {
+                    EXPECT_TRUE(sameBits(out[static_cast<size_t>(k)], z));
+                    continue;
+                }
+                const long double want[2] = {re / m * level, im / m * level};
+                const float got[2] = {out[static_cast<size_t>(k)].re, out[static_cast<size_t>(k)].im};
+                for (int j = 0; j < 2; ++j)
+                    EXPECT_NEAR(got[j], static_cast<float>(want[j]),
+                                static_cast<double>(std::fabs(want[j]) * 0x1p-20L + 0x1p-148L))
+                        << "part " << j;
+            }
+        }
 }
 
 INSTANTIATE_TEST_SUITE_P(Classes, MathThresholdKernels, ::testing::Values(0, 2, 4),
