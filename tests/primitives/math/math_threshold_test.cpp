@@ -788,71 +788,88 @@ TEST_P(MathThresholdKernels, ClampsComplexIntegerAndFloat64Magnitudes)
     EXPECT_TRUE(z[1].re == 6.0 && z[1].im == 8.0 && z[2].re == 10.0 && std::signbit(z[2].im));
 }
 
-// Squared magnitudes (of the element or of the level) that overflow or underflow: each part of every changed
-// element within a few ulp of z |L| / |z| in long double, down to parts far smaller than the other; unchanged
-// elements keep their bits.
-TEST_P(MathThresholdKernels, ClampsWideFloat64Magnitudes)
+// A complex magnitude clamp's level, relation flag and elements.
+template <typename C, typename R> struct ClampRow
 {
-    struct Row
-    {
-        double level;
-        int32_t flag;
-        std::vector<C64> in;
-    };
-    std::vector<Row> rows = {
-        {1, 1, {{1e200, 0}, {-1e-200, 0}}},
-        {5, 1, {{3e200, 4e200}, {3, 4}}},
-        {5, 0, {{3e-200, -4e-200}, {0, 5e-324}, {6, 8}}},
-        {1e200, 1, {{3e300, 4e300}, {1e300, -1e-300}, {1e100, 1e100}}},
-        {1e-200, 0, {{0, 5e-324}, {-5e-324, 5e-324}}},
-        {1e-200, 1, {{1, 0}, {1e-100, -1e-250}, {1e-201, 0}}},
-        {1e-170, 1, {{3e-160, 4e-160}, {1e-150, 1e-300}}},
-        {1e44, 1, {{1e183, -1e-159}, {-1e300, 1e-200}, {1e-10, 1e308}}},
-        {1e-300, 0, {{1e-310, 1e-320}, {-1e-320, 0}, {1e-300, 1e-300}}},
-        {1e300, 0, {{1e-300, -1e-310}, {2e300, 0}}},
-    };
-    // Elements and levels over the whole range.
+    R level;
+    int32_t flag;
+    std::vector<C> in;
+};
+
+// The listed rows and eight rows of random elements and levels over the whole range of R (denormals
+// included), each run separately and in place: every element that |z| against |L| says to change has each
+// part within relative |part| + absolute of z |L| / |z| in long double; the others keep their bits.
+template <typename C, typename R>
+void expectClampedToTheLevel(std::vector<ClampRow<C, R>> rows,
+                             const std::function<void(const R*, const C*, C*, int32_t, int32_t)>& clamp,
+                             long double relative, long double absolute)
+{
+    using L = std::numeric_limits<R>;
     mathtest::Lcg g(23);
-    const auto anyDouble = [&]
+    const auto anyValue = [&]
     {
-        const double m = std::ldexp(1.0 + g.next() / 4294967296.0, static_cast<int>(g.next() % 2094) - 1071);
+        const int lowest = L::min_exponent - L::digits; // the smallest denormal's exponent
+        const R m =
+            std::ldexp(R(1) + static_cast<R>(g.next() % 65536) / R(65536),
+                       static_cast<int>(g.next() % static_cast<uint32_t>(L::max_exponent - lowest)) + lowest);
         return g.next() % 2 ? -m : m;
     };
     for (int r = 0; r < 8; ++r)
     {
-        Row row{std::fabs(anyDouble()), static_cast<int32_t>(r % 2), {}};
-        for (int k = 0; k < 100; ++k)
-            row.in.push_back({anyDouble(), anyDouble()});
+        ClampRow<C, R> row{std::fabs(anyValue()), static_cast<int32_t>(r % 2), {}};
+        for (int k = 0; k < 80; ++k)
+            row.in.push_back({anyValue(), anyValue()});
         rows.push_back(row);
     }
-    for (const Row& row : rows)
+    for (const ClampRow<C, R>& row : rows)
         for (const bool inPlace : {false, true})
         {
             const int32_t n = static_cast<int32_t>(row.in.size());
-            std::vector<C64> out(row.in);
-            K(vpk_cvt_clamp_magnitude_c64)
-            (&row.level, parts(inPlace ? out.data() : row.in.data()), parts(out.data()), n, row.flag);
+            std::vector<C> out(row.in);
+            clamp(&row.level, inPlace ? out.data() : row.in.data(), out.data(), n, row.flag);
             for (int32_t k = 0; k < n; ++k)
             {
-                const C64& z = row.in[static_cast<size_t>(k)];
+                const C& z = row.in[static_cast<size_t>(k)];
                 const long double re = z.re, im = z.im, level = row.level;
                 const long double m = std::sqrt(re * re + im * im);
-                const bool change = row.flag != 0 ? m > level : m < level;
                 SCOPED_TRACE(testing::Message() << "level " << row.level << " flag " << row.flag << " ("
                                                 << z.re << ", " << z.im << ") in place " << inPlace);
-                if (!change)
+                if (!(row.flag != 0 ? m > level : m < level))
                 {
                     EXPECT_TRUE(sameBits(out[static_cast<size_t>(k)], z));
                     continue;
                 }
                 const long double want[2] = {re / m * level, im / m * level};
-                const double got[2] = {out[static_cast<size_t>(k)].re, out[static_cast<size_t>(k)].im};
+                const R got[2] = {out[static_cast<size_t>(k)].re, out[static_cast<size_t>(k)].im};
                 for (int j = 0; j < 2; ++j)
-                    EXPECT_NEAR(got[j], static_cast<double>(want[j]),
-                                static_cast<double>(std::fabs(want[j]) * 9e-16L + 2e-323L))
+                    EXPECT_NEAR(got[j], static_cast<R>(want[j]),
+                                static_cast<double>(std::fabs(want[j]) * relative + absolute))
                         << "part " << j;
             }
         }
+}
+
+// Squared magnitudes (of the element or of the level) that overflow or underflow, and elements and levels
+// over the whole range: within a few ulp, down to parts far smaller than the other.
+TEST_P(MathThresholdKernels, ClampsWideFloat64Magnitudes)
+{
+    expectClampedToTheLevel<C64, double>(
+        {
+            {1, 1, {{1e200, 0}, {-1e-200, 0}}},
+            {5, 1, {{3e200, 4e200}, {3, 4}}},
+            {5, 0, {{3e-200, -4e-200}, {0, 5e-324}, {6, 8}}},
+            {1e200, 1, {{3e300, 4e300}, {1e300, -1e-300}, {1e100, 1e100}}},
+            {1e-200, 0, {{0, 5e-324}, {-5e-324, 5e-324}}},
+            {1e-200, 1, {{1, 0}, {1e-100, -1e-250}, {1e-201, 0}}},
+            {1e-170, 1, {{3e-160, 4e-160}, {1e-150, 1e-300}}},
+            {1e44, 1, {{1e183, -1e-159}, {-1e300, 1e-200}, {1e-10, 1e308}}},
+            {1e-300, 0, {{1e-310, 1e-320}, {-1e-320, 0}, {1e-300, 1e-300}}},
+            {1e300, 0, {{1e-300, -1e-310}, {2e300, 0}}},
+        },
+        [&](const double* level, const C64* src, C64* dst, int32_t n, int32_t flag) {
+            K(vpk_cvt_clamp_magnitude_c64)(level, parts(src), parts(dst), n, flag);
+        },
+        9e-16L, 2e-323L);
 }
 
 // The complex float32 magnitude clamp, lane by lane as the kernel evaluates it: the grouping follows the
@@ -1010,18 +1027,10 @@ TEST_P(MathThresholdKernels, ClampsComplexFloat32Magnitudes)
 }
 
 // Levels and elements over the whole float32 range, a square or the factor L / |z| out of range included:
-// which elements change is decided by |z| against L, and each part of a changed element is within the
-// estimate's error of z L / |z| in long double (a part far below the other included); unchanged elements
-// keep their bits, in both forms.
+// within the estimate's error, in both forms.
 TEST_P(MathThresholdKernels, ClampsComplexFloat32MagnitudesAtAnyLevel)
 {
-    struct Row
-    {
-        float level;
-        int32_t flag;
-        std::vector<C32> in;
-    };
-    std::vector<Row> rows = {
+    const std::vector<ClampRow<C32, float>> rows = {
         {1e30f, 0, {{1e-10f, 0}, {1e20f, 0}, {3e29f, -4e29f}, {1e35f, 1}}},
         {1e30f, 1, {{1e35f, 0}, {1e20f, 1e-20f}, {-3e31f, 4e31f}}},
         {1e-30f, 1, {{1e-25f, 0}, {1e10f, -1e-30f}, {1e-31f, 0}, {3e-20f, 4e-20f}}},
@@ -1031,50 +1040,23 @@ TEST_P(MathThresholdKernels, ClampsComplexFloat32MagnitudesAtAnyLevel)
         {3e38f, 0, {{1, 0}, {1e-45f, 0}, {-2e38f, 2e38f}}},
         {1e-45f, 1, {{1, 1}, {0, 1e-45f}, {1e-40f, -1e-44f}}},
     };
-    mathtest::Lcg g(29);
-    const auto anyFloat = [&]
-    {
-        const float m = std::ldexp(g.uniform(1.0f, 2.0f), static_cast<int>(g.next() % 276) - 149);
-        return g.next() % 2 ? -m : m;
-    };
-    for (int r = 0; r < 8; ++r)
-    {
-        Row row{std::fabs(anyFloat()), static_cast<int32_t>(r % 2), {}};
-        for (int k = 0; k < 64; ++k)
-            row.in.push_back({anyFloat(), anyFloat()});
-        rows.push_back(row);
-    }
-    for (const Row& row : rows)
-        for (const bool inPlace : {false, true})
-        {
-            const int32_t n = static_cast<int32_t>(row.in.size());
-            std::vector<C32> out(row.in);
-            if (inPlace)
-                K(vpk_cvt_clamp_magnitude_inplace_c32)
-            (&row.level, reinterpret_cast<VpComplexF32*>(out.data()), n, row.flag);
-            else K(vpk_cvt_clamp_magnitude_c32)(&row.level,
-                                                reinterpret_cast<const VpComplexF32*>(row.in.data()),
-                                                reinterpret_cast<VpComplexF32*>(out.data()), n, row.flag);
-            for (int32_t k = 0; k < n; ++k)
+    for (const bool inPlaceKernel : {false, true})
+        expectClampedToTheLevel<C32, float>(
+            rows,
+            [&](const float* level, const C32* src, C32* dst, int32_t n, int32_t flag)
             {
-                const C32& z = row.in[static_cast<size_t>(k)];
-                const long double re = z.re, im = z.im, level = row.level;
-                const long double m = std::sqrt(re * re + im * im);
-                SCOPED_TRACE(testing::Message() << "level " << row.level << " flag " << row.flag << " ("
-                                                << z.re << ", " << z.im << ") in place " << inPlace);
-                if (!(row.flag == 1 ? m > level : m < level))
+                if (inPlaceKernel)
                 {
-                    EXPECT_TRUE(sameBits(out[static_cast<size_t>(k)], z));
-                    continue;
+                    std::memmove(dst, src, sizeof(C32) * static_cast<size_t>(n));
+                    K(vpk_cvt_clamp_magnitude_inplace_c32)
+                    (level, reinterpret_cast<VpComplexF32*>(dst), n, flag);
                 }
-                const long double want[2] = {re / m * level, im / m * level};
-                const float got[2] = {out[static_cast<size_t>(k)].re, out[static_cast<size_t>(k)].im};
-                for (int j = 0; j < 2; ++j)
-                    EXPECT_NEAR(got[j], static_cast<float>(want[j]),
-                                static_cast<double>(std::fabs(want[j]) * 0x1p-20L + 0x1p-148L))
-                        << "part " << j;
-            }
-        }
+                else
+                    K(vpk_cvt_clamp_magnitude_c32)
+                    (level, reinterpret_cast<const VpComplexF32*>(src), reinterpret_cast<VpComplexF32*>(dst),
+                     n, flag);
+            },
+            0x1p-20L, 0x1p-148L);
 }
 
 INSTANTIATE_TEST_SUITE_P(Classes, MathThresholdKernels, ::testing::Values(0, 2, 4),
