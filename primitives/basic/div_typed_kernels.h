@@ -81,13 +81,7 @@ inline int valueByF32(const float* d, float value, float* q, int32_t count)
     return flag ? 1 : 0;
 }
 
-// ---- Complex float32 ----------------------------------------------------------------------------------
-// n conj(d) / s with s = dr^2 + di^2, 1/s from the estimate and one Newton step r (2 - s r). A zero s (also
-// one that underflows below the smallest normal) gives NaN 0x7FC00000 in both parts. That holds where every
-// part is zero or of magnitude in [2^-62, 2^62): the products, s, 1/s and the sums stay normal and finite.
-// An element with finite parts outside that window is divided in float64 instead, where none of them can
-// overflow or underflow, so every quotient whose true value is a normal float comes out within an ulp; only
-// a zero divisor gives NaN there. An infinite or NaN part keeps the float32 formula's result.
+// ---- Complex quotients: the plain formula's window ----------------------------------------------------
 // The magnitude bits of a part, and the window of parts the plain complex formula serves, per element type.
 inline uint32_t magnitudeBits(float x)
 {
@@ -107,7 +101,7 @@ template <> struct Window<double> // [2^-510, 2^510)
     static constexpr uint64_t kLow = 0x2010000000000000ull, kHigh = 0x5FD0000000000000ull,
                               kInfinity = 0x7FF0000000000000ull;
 };
-// An element whose parts are finite and not all zero or inside the window.
+// An element whose parts are all finite, one of them neither zero nor inside the window.
 template <typename T> inline bool outsideWindow(const T* d, const T* n)
 {
     using W = Window<T>;
@@ -122,6 +116,15 @@ template <typename T> inline bool outsideWindow(const T* d, const T* n)
     }
     return outside;
 }
+
+// ---- Complex float32 ----------------------------------------------------------------------------------
+// n conj(d) / s with s = dr^2 + di^2, 1/s from the estimate and one Newton step r (2 - s r). A zero s (also
+// one that underflows below the smallest normal) gives NaN 0x7FC00000 in both parts. That holds where every
+// part is zero or of magnitude in [2^-62, 2^62): the products, s, 1/s and the sums stay normal and finite.
+// An element with finite parts outside that window is divided in float64 instead, where none of them can
+// overflow or underflow, so every quotient whose true value is a normal float comes out within an ulp; only
+// a zero divisor gives NaN there. An infinite or NaN part keeps the float32 formula's result.
+
 // Returns 1 for a zero divisor (as the processor reads it: a denormal part under denormals-are-zero is 0).
 inline bool c32InFloat64(const float* d, const float* n, float* q)
 {
