@@ -4,11 +4,10 @@
 // scaled by an even power of two s first and t scaled back, so every finite input gets its root. The
 // quotient b / t takes the imaginary part scaled by sqrt(s) instead and needs no scaling back (scaled by s,
 // a part far smaller than the other would underflow: (1e200, 1e-200) would lose its 5e-301), and is halved
-// last (a denormal part would lose its last bit). The
-// four quotients b / t of a group share one division: 1/t_k comes from the reciprocal of the product of the
-// four t. When that product is not a normal number with a normal reciprocal (a zero or NaN root in the
-// group, or four large or four small roots) each quotient is divided on its own. The shared reciprocal ties
-// the last bits of the four roots together.
+// last (a denormal part would lose its last bit). The four quotients of a group share one division: 1/t_k
+// comes from the reciprocal of the product of the four t. When that product is not a normal number with a
+// normal reciprocal (a zero or NaN root in the group, or four large or four small roots) each quotient is
+// divided on its own. The shared reciprocal ties the last bits of the four roots together.
 #pragma once
 
 #include "core/class_name.h"
