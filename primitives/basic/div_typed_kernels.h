@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "basic/div_kernels.h"
+#include "math/scaled_f64.h"
 
 namespace vpk::VP_CLASS_NS::div_typed
 {
@@ -80,9 +81,64 @@ inline int valueByF32(const float* d, float value, float* q, int32_t count)
     return flag ? 1 : 0;
 }
 
+// ---- Complex quotients: the plain formula's window ----------------------------------------------------
+// The magnitude bits of a part, and the window of parts the plain complex formula serves, per element type.
+inline uint32_t magnitudeBits(float x)
+{
+    return bitsOf(x) & 0x7FFFFFFFu;
+}
+inline uint64_t magnitudeBits(double x)
+{
+    return bitsOfD(x) & 0x7FFFFFFFFFFFFFFFull;
+}
+template <typename T> struct Window;
+template <> struct Window<float> // [2^-62, 2^62)
+{
+    static constexpr uint32_t kLow = 0x20800000u, kHigh = 0x5E800000u, kInfinity = 0x7F800000u;
+};
+template <> struct Window<double> // [2^-510, 2^510)
+{
+    static constexpr uint64_t kLow = 0x2010000000000000ull, kHigh = 0x5FD0000000000000ull,
+                              kInfinity = 0x7FF0000000000000ull;
+};
+// An element whose parts are all finite, one of them neither zero nor inside the window.
+template <typename T> inline bool outsideWindow(const T* d, const T* n)
+{
+    using W = Window<T>;
+    const T parts[4] = {d[0], d[1], n[0], n[1]};
+    bool outside = false;
+    for (const T x : parts)
+    {
+        const auto a = magnitudeBits(x);
+        if (a >= W::kInfinity)
+            return false; // infinite or NaN
+        outside |= a != 0 && (a < W::kLow || a >= W::kHigh);
+    }
+    return outside;
+}
+
 // ---- Complex float32 ----------------------------------------------------------------------------------
 // n conj(d) / s with s = dr^2 + di^2, 1/s from the estimate and one Newton step r (2 - s r). A zero s (also
-// one that underflows below the smallest normal) gives NaN 0x7FC00000 in both parts.
+// one that underflows below the smallest normal) gives NaN 0x7FC00000 in both parts. That holds where every
+// part is zero or of magnitude in [2^-62, 2^62): the products, s, 1/s and the sums stay normal and finite.
+// An element with finite parts outside that window is divided in float64 instead, where none of them can
+// overflow or underflow, so every quotient whose true value is a normal float comes out within an ulp; only
+// a zero divisor gives NaN there. An infinite or NaN part keeps the float32 formula's result.
+
+// Returns 1 for a zero divisor (as the processor reads it: a denormal part under denormals-are-zero is 0).
+inline bool c32InFloat64(const float* d, const float* n, float* q)
+{
+    const double dr = d[0], di = d[1], nr = n[0], ni = n[1];
+    const double s = dr * dr + di * di;
+    if (s == 0)
+    {
+        q[0] = q[1] = floatOf(div::kQuietNan);
+        return true;
+    }
+    q[0] = static_cast<float>((nr * dr + ni * di) / s);
+    q[1] = static_cast<float>((ni * dr - nr * di) / s);
+    return false;
+}
 inline int divC32(const float* d, const float* n, float* q, int32_t count)
 {
     bool flag = false;
@@ -104,8 +160,11 @@ inline int divC32(const float* d, const float* n, float* q, int32_t count)
         const V4f p1 = nv * dre, p2 = nsw * dim;
         const V4f numer = select(asFloats(V4i::splatBits64(0xFFFFFFFFu)), p1 + p2, p1 - p2);
         const V4f zero = cmpLt(bitAnd(s, asFloats(V4i::broadcast(0x7FFFFFFF))), smallest);
-        flag |= moveMask(zero) != 0;
+        const int zeroLanes = moveMask(zero);
         select(zero, nan, numer * r).storeu(Q);
+        for (uint32_t e = 0; e < k; ++e)
+            flag |= outsideWindow(D + 2 * e, N + 2 * e) ? c32InFloat64(D + 2 * e, N + 2 * e, Q + 2 * e)
+                                                        : ((zeroLanes >> (2 * e)) & 1) != 0;
         std::memcpy(q + 2 * i, Q, 8 * k);
         i += k, left -= k;
     }
@@ -206,9 +265,13 @@ template <bool Quads> int divF64(const double* d, const double* n, double* q, in
 }
 
 // ---- Complex float64 ----------------------------------------------------------------------------------
-// n conj(d) (1/s); two elements share one division 1/(s0 s1). A shared product that is not finite and
-// normal (a zero, underflowing or overflowing s) sends both elements to their own division; s = 0 gives
-// NaN in both parts.
+// n conj(d) (1/s); two elements share one division 1/(s0 s1). A shared product that is not normal with a
+// normal reciprocal (a zero, underflowing or overflowing s) sends both elements to their own division;
+// s = 0 gives NaN in both parts. That holds where every part is zero or of magnitude in [2^-510, 2^510):
+// the products, s and the sums stay normal and finite. An element with finite parts outside that window
+// (and its partner) is divided on its own with each part held as a fraction and a power of two, so every
+// quotient whose true value is finite and normal comes out within a few ulp; only a zero divisor gives NaN
+// there. An infinite or NaN part keeps the formula's result.
 inline void c64Separately(const double* d, const double* n, double* q, bool& flag)
 {
     const double s = d[0] * d[0] + d[1] * d[1];
@@ -221,6 +284,27 @@ inline void c64Separately(const double* d, const double* n, double* q, bool& fla
     }
     q[0] = re / s, q[1] = im / s;
 }
+inline void c64Scaled(const double* d, const double* n, double* q, bool& flag)
+{
+    using namespace scaled;
+    const Wide dr = wideOf(d[0]), di = wideOf(d[1]), nr = wideOf(n[0]), ni = wideOf(n[1]);
+    const Wide s = plus(times(dr, dr), times(di, di));
+    if (s.m == 0) // a zero divisor as the processor reads it (denormals-are-zero)
+    {
+        flag = true;
+        q[0] = q[1] = doubleOf(kQuietNanD);
+        return;
+    }
+    q[0] = quotient(plus(times(nr, dr), times(ni, di)), s);
+    q[1] = quotient(minus(times(ni, dr), times(nr, di)), s);
+}
+inline void c64Alone(const double* d, const double* n, double* q, bool& flag)
+{
+    if (outsideWindow(d, n))
+        c64Scaled(d, n, q, flag);
+    else
+        c64Separately(d, n, q, flag);
+}
 inline int divC64(const double* dArr, const double* nArr, double* qArr, int32_t count)
 {
     bool flag = false;
@@ -232,10 +316,11 @@ inline int divC64(const double* dArr, const double* nArr, double* qArr, int32_t 
         std::memcpy(n, nArr, sizeof n);
         const double s0 = d[0] * d[0] + d[1] * d[1], s1 = d[2] * d[2] + d[3] * d[3];
         const double p = s0 * s1;
-        if (!normalProduct(p))
+        if (!normalProduct(p) || std::fabs(p) > 0x1p1022 || outsideWindow(d, n) ||
+            outsideWindow(d + 2, n + 2))
         {
-            c64Separately(d, n, q, flag);
-            c64Separately(d + 2, n + 2, q + 2, flag);
+            c64Alone(d, n, q, flag);
+            c64Alone(d + 2, n + 2, q + 2, flag);
             std::memcpy(qArr, q, sizeof q);
             continue;
         }
@@ -254,7 +339,7 @@ inline int divC64(const double* dArr, const double* nArr, double* qArr, int32_t 
     {
         std::memcpy(d, dArr, 16);
         std::memcpy(n, nArr, 16);
-        c64Separately(d, n, q, flag);
+        c64Alone(d, n, q, flag);
         std::memcpy(qArr, q, 16);
     }
     return flag ? 1 : 0;

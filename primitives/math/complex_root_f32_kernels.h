@@ -3,8 +3,8 @@
 // (t, u) for re >= 0 and (u, t) otherwise, its imaginary part carrying the input's sign.
 //
 // Steps of four elements per group: m and t from the reciprocal-square-root estimate with one Newton step
-// each, u = |b| times t's refined reciprocal root. The estimate serves only lanes whose a^2 + b^2 is a
-// positive normal number. Classes 0-3 take steps of two groups, and a step holding any other lane is
+// each, u = |im| times t's refined reciprocal root, halved. The estimate serves only lanes whose a^2 + b^2 is
+// a positive normal number. Classes 0-3 take steps of two groups, and a step holding any other lane is
 // recomputed with exact roots and a division; class 4 takes single groups and replaces only the lanes out
 // of range by their exact roots.
 //
@@ -74,11 +74,16 @@ inline Parts estimated(const Parts& z, V4f& inRange)
     const V4f m = refinedRoot(sumSquares, unused);
     V4f recip;
     const V4f t = refinedRoot(m + absOf(a), recip);
-    return arrange(z, t, absOf(b) * recip);
+    // |im| / 2t halved last: the same bits as |b| / t unless b or the result is denormal (then |b| would
+    // have lost its last bit).
+    return arrange(z, t, halfOf(absOf(z.im) * recip));
 }
 
 // Exact single-precision roots and a division. Lanes whose a^2 + b^2 underflows have their parts scaled by
-// 2^88 (the result by 2^-44); lanes where it overflows with both parts finite by 2^-64 (the result by 2^32).
+// 2^88 (t scaled back by 2^-44); lanes where it overflows with both parts finite by 2^-64 (t by 2^32). The
+// quotient takes the imaginary part scaled by the square root of that factor (2^44, 2^-32) and needs no
+// scaling back, and is halved last: scaled by the full factor or halved first, a part far below the other
+// would become denormal ((1e20, 1e-20) would lose bits of its 5e-31, or all of them under flush-to-zero).
 inline Parts exact(const Parts& z)
 {
     const V4f one = V4f::splatBits(0x3F800000u), infinity = V4f::splatBits(0x7F800000u);
@@ -92,14 +97,16 @@ inline Parts exact(const Parts& z)
         select(small, V4f::splatBits(0x6B800000u), select(huge, V4f::splatBits(0x1F800000u), one));
     const V4f scaleOut =
         select(small, V4f::splatBits(0x29800000u), select(huge, V4f::splatBits(0x4F800000u), one));
+    const V4f rootIn =
+        select(small, V4f::splatBits(0x55800000u), select(huge, V4f::splatBits(0x2F800000u), one));
     const V4f a = halfOf(z.re * scaleIn), b = halfOf(z.im * scaleIn);
     const V4f m = sqrt(a * a + b * b);
     const V4f t = sqrt(m + absOf(a));
     // t is 0 only for a zero input, whose b is 0 too: divide by 1 there (no divide-by-zero flag).
-    V4f u = absOf(b) / select(cmpEq(t, V4f::zero()), one, t);
+    V4f u = halfOf(absOf(z.im * rootIn) / select(cmpEq(t, V4f::zero()), one, t));
     // An infinite imaginary part gives an infinite root part, not inf / inf.
     u = select(cmpEq(absOf(b), infinity), infinity, u);
-    return arrange(z, t * scaleOut, u * scaleOut);
+    return arrange(z, t * scaleOut, u);
 }
 
 inline Parts loadGroup(const float* s)

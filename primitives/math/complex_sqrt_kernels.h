@@ -1,11 +1,13 @@
 // Principal square root of complex float64 elements (interleaved re, im), four elements per group. The
 // components are halved first so that |z|^2 / 4 stays finite up to |z| of about 2.68e154; elements outside
 // about 3e-154..2.68e154 (whose a^2 + b^2 underflows, or overflows with both parts finite) have their parts
-// scaled by an even power of two first and the root scaled back, so every finite input gets its root. The
-// four quotients b / t of a group share one division: 1/t_k comes from the reciprocal of the product of the
-// four t. When that product is not a normal number with a normal reciprocal (a zero or NaN root in the
-// group, or four large or four small roots) each quotient is divided on its own. The shared reciprocal ties
-// the last bits of the four roots together.
+// scaled by an even power of two s first and t scaled back, so every finite input gets its root. The
+// quotient b / t takes the imaginary part scaled by sqrt(s) instead and needs no scaling back (scaled by s,
+// a part far smaller than the other would underflow: (1e200, 1e-200) would lose its 5e-301), and is halved
+// last (a denormal part would lose its last bit). The four quotients of a group share one division: 1/t_k
+// comes from the reciprocal of the product of the four t. When that product is not a normal number with a
+// normal reciprocal (a zero or NaN root in the group, or four large or four small roots) each quotient is
+// divided on its own. The shared reciprocal ties the last bits of the four roots together.
 #pragma once
 
 #include "core/class_name.h"
@@ -38,12 +40,14 @@ inline Pair loadPair(const double* s)
     return {interleaveLo(z0, z1), interleaveHi(z0, z1)};
 }
 
-// The halved parts a = x s / 2, b = y s / 2 of a pair and the factor that scales its root back: s = 2^600
-// where (x/2)^2 + (y/2)^2 underflows (back 2^-300), s = 2^-512 where it overflows while both parts are
-// finite (back 2^256), s = 1 otherwise. Only quiet compares: a NaN part raises no invalid-operation flag.
+// The halved parts a = x s / 2, b = y s / 2 of a pair, the factor back = 1 / sqrt(s) that scales t back, and
+// yq = y sqrt(s), whose quotient by the scaled t, halved, is the root's other part: s = 2^600 where
+// (x/2)^2 + (y/2)^2 underflows, s = 2^-512 where it overflows while both parts are finite, s = 1 otherwise
+// (halving the quotient instead of the part then gives the same bits unless one of them is denormal). Only
+// quiet compares: a NaN part raises no invalid-operation flag.
 struct Halves
 {
-    V2d a, b, back;
+    V2d a, b, back, yq;
 };
 inline Halves scaledHalves(const Pair& p)
 {
@@ -59,7 +63,9 @@ inline Halves scaledHalves(const Pair& p)
                              select(huge, V2d::splatBits(0x1FF0000000000000ull), one));
     const V2d back = select(small, V2d::splatBits(0x2D30000000000000ull),
                             select(huge, V2d::splatBits(0x4FF0000000000000ull), one));
-    return {(p.x * scale) * half, (p.y * scale) * half, back};
+    const V2d rootScale = select(small, V2d::splatBits(0x52B0000000000000ull),
+                                 select(huge, V2d::splatBits(0x2FF0000000000000ull), one));
+    return {(p.x * scale) * half, (p.y * scale) * half, back, p.y * rootScale};
 }
 
 // t = sqrt(sqrt(a^2 + b^2) + |a|) of the scaled halves (so t = sqrt((|z| + |x|) / 2) / back).
@@ -111,16 +117,17 @@ inline void group(const double* s, double* d)
         const V2d rec = V2d::broadcast(1.0) / all;
         const V2d q01 = prod23 * rec, q23 = prod01 * rec;
         // 1/t0 = t1 q01, 1/t1 = t0 q01 (likewise for t2, t3).
-        u01 = (swapLanes(t01) * q01) * h01.b;
-        u23 = (swapLanes(t23) * q23) * h23.b;
+        u01 = (swapLanes(t01) * q01) * h01.yq;
+        u23 = (swapLanes(t23) * q23) * h23.yq;
     }
     else
     {
-        u01 = quotientsAlone(t01, h01.b);
-        u23 = quotientsAlone(t23, h23.b);
+        u01 = quotientsAlone(t01, h01.yq);
+        u23 = quotientsAlone(t23, h23.yq);
     }
-    storePair(d, p01, t01 * h01.back, u01 * h01.back);
-    storePair(d + 4, p23, t23 * h23.back, u23 * h23.back);
+    const V2d half = V2d::broadcast(0.5);
+    storePair(d, p01, t01 * h01.back, u01 * half);
+    storePair(d + 4, p23, t23 * h23.back, u23 * half);
 }
 
 // n complex elements; the last one to three are computed in a local group padded with (4, 3), a positive
@@ -168,8 +175,8 @@ inline void pairShared(const double* s, double* d)
     const V2d t = rootT(h);
     const V2d div = zeroToOne(t);
     const V2d rec = V2d::broadcast(1.0) / (div * swapLanes(div));
-    const V2d u = bitAnd(h.b, magnitudeBits()) * (swapLanes(div) * rec);
-    storePair<false>(d, p, t * h.back, u * h.back);
+    const V2d u = bitAnd(h.yq, magnitudeBits()) * (swapLanes(div) * rec);
+    storePair<false>(d, p, t * h.back, u * V2d::broadcast(0.5));
 }
 
 inline void oneAlone(const double* s, double* d)
@@ -182,7 +189,8 @@ inline void oneAlone(const double* s, double* d)
     const Halves h = scaledHalves(p);
     const V2d t = rootT(h);
     alignas(16) double out[4];
-    storePair<false>(out, p, t * h.back, (bitAnd(h.b, magnitudeBits()) / zeroToOne(t)) * h.back);
+    storePair<false>(out, p, t * h.back,
+                     (bitAnd(h.yq, magnitudeBits()) / zeroToOne(t)) * V2d::broadcast(0.5));
     std::memcpy(d, out, 16);
 }
 

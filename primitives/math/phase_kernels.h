@@ -87,7 +87,7 @@ template <typename V> inline V angleOfRatio(V t, V negRe, V signIm)
 }
 
 // The lanes set in special replaced by the special-value phase of their element, after the vector results
-// were stored to out.
+// were stored to out (at any address).
 template <int Lanes, typename V> inline void storeSpecialPhases(V re, V im, int special, float* out)
 {
     alignas(32) float rf[Lanes], imf[Lanes];
@@ -95,7 +95,7 @@ template <int Lanes, typename V> inline void storeSpecialPhases(V re, V im, int 
     im.store(imf);
     for (int j = 0; j < Lanes; ++j)
         if ((special >> j) & 1)
-            out[j] = phaseSpecial(bitsOf(rf[j]), bitsOf(imf[j]));
+            storeAny(out + j, phaseSpecial(bitsOf(rf[j]), bitsOf(imf[j])));
 }
 
 // The lanes of the groups of four in which a lane asks for the exact division (bit j of asked for lane j):
@@ -155,7 +155,7 @@ inline void clearPhaseFlags()
         _mm_setcsr(csr & ~0x11u);
 }
 
-// src holds 2n floats (re, im interleaved).
+// src holds 2n floats (re, im interleaved). Source and destination may sit at any byte address.
 inline void phaseKernel(const float* src, float* dst, int32_t n)
 {
     int32_t i = 0;
@@ -179,11 +179,11 @@ inline void phaseKernel(const float* src, float* dst, int32_t n)
     {
         alignas(16) float in[8] = {1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f}, out[4];
         for (int32_t j = 0; j < 2 * rest; ++j)
-            in[j] = src[2 * i + j];
+            in[j] = loadAny(src + 2 * i + j);
         const V4f c0 = V4f::load(in), c1 = V4f::load(in + 4);
         phaseGroup(evenLanes(c0, c1), oddLanes(c0, c1), out);
         for (int32_t j = 0; j < rest; ++j)
-            dst[i + j] = out[j];
+            storeAny(dst + i + j, out[j]);
     }
     clearPhaseFlags();
 }
@@ -200,12 +200,12 @@ inline void phaseSplitKernel(const float* re, const float* im, float* dst, int32
         alignas(16) float r[4] = {1.0f, 1.0f, 1.0f, 1.0f}, m[4] = {1.0f, 1.0f, 1.0f, 1.0f}, out[4];
         for (int32_t j = 0; j < rest; ++j)
         {
-            r[j] = re[i + j];
-            m[j] = im[i + j];
+            r[j] = loadAny(re + i + j);
+            m[j] = loadAny(im + i + j);
         }
         phaseGroup(V4f::load(r), V4f::load(m), out);
         for (int32_t j = 0; j < rest; ++j)
-            dst[i + j] = out[j];
+            storeAny(dst + i + j, out[j]);
     }
     clearPhaseFlags();
 }

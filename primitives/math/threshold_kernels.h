@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "core/class_name.h"
+#include "math/scaled_f64.h"
 #include "simd/vec.h"
 
 namespace vpk::VP_CLASS_NS
@@ -306,10 +307,12 @@ struct ClampMagnitudeCs16
     }
 };
 // Complex float64: f = sqrt(L2 / s) multiplies both parts; a zero element raised by the relation below
-// takes the level as its real part. Where s or L2 leaves the normal range (a square that overflows or
-// underflows) while the parts are finite and not both zero, the element is compared and scaled with its
-// parts scaled by a power of two: the result is the unit vector z / |z| times |L|. Elements that need no
-// change keep their bits.
+// takes the level as its real part. Where s, L2 or L2 / s leaves the normal range (a square or a ratio that
+// overflows or underflows, of the element or of a non-zero level) while the parts are finite and not both
+// zero, the element is compared and scaled with each part and the level held as a fraction and a power of
+// two: the
+// result is z |L| / |z|, a part far smaller than the other included. Elements that need no change keep
+// their bits; an infinite or NaN level keeps the plain results (z times an infinite level, or z).
 struct ClampMagnitudeC64
 {
     double t, level;
@@ -324,15 +327,20 @@ struct ClampMagnitudeC64
             return x;
         if (!above && s == 0.0)
             return asInts(replaceLane0(asDoubles(x), V2d::lane0Only(level)));
-        const V2d f = sqrtLane0(V2d::lane0Only(t / s));
+        const double q = t / s;
+        if (!normal(q) && level != 0.0 && finiteNotZero(x))
+            return wide(x); // L2 / s overflows or underflows
+        const V2d f = sqrtLane0(V2d::lane0Only(q));
         return asInts(asDoubles(x) * interleaveLo(f, f));
     }
     static bool normal(double v) { return v >= 0x1p-1022 && v <= 0x1.fffffffffffffp1023; }
     // s or L2 outside the normal range while the parts are finite and not both zero (never for a NaN s).
     bool needsScaling(V4i x, double s) const
     {
-        if (s != s || (normal(s) && (normal(t) || t == 0.0)))
-            return false;
+        return s == s && !(normal(s) && (normal(t) || level == 0.0)) && finiteNotZero(x);
+    }
+    static bool finiteNotZero(V4i x)
+    {
         alignas(16) double z[2];
         asDoubles(x).store(z);
         const double m = std::max(std::fabs(z[0]), std::fabs(z[1]));
@@ -340,15 +348,24 @@ struct ClampMagnitudeC64
     }
     V4i wide(V4i x) const
     {
+        using namespace scaled;
+        const uint64_t levelBits = bitsOfD(level) & 0x7FFFFFFFFFFFFFFFull;
+        if (levelBits >= 0x7FF0000000000000ull)
+        {
+            // |L| / |z| is infinite or NaN whatever the scaling.
+            if (above || levelBits > 0x7FF0000000000000ull)
+                return x;
+            return asInts(asDoubles(x) * V2d::splatBits(levelBits));
+        }
         alignas(16) double z[2];
         asDoubles(x).store(z);
-        const int e = std::ilogb(std::max(std::fabs(z[0]), std::fabs(z[1])));
-        const double a = std::scalbn(z[0], -e), b = std::scalbn(z[1], -e);
-        const double r = std::sqrt(a * a + b * b);
-        const double l = std::scalbn(std::fabs(level), -e);
-        if (!(above ? l < r : r < l))
+        const Wide re = wideOf(z[0]), im = wideOf(z[1]), l = wideOf(doubleOf(levelBits));
+        const Wide r = rootOf(plus(times(re, re), times(im, im)));
+        // |L| / 2^r.e against r.m (in [1, 4)): a level far from |z| may round to 0 or an infinity.
+        const double lr = timesPowerOfTwo(l.m, l.e - r.e);
+        if (!(above ? lr < r.m : r.m < lr))
             return x;
-        const double out[2] = {(a / r) * std::fabs(level), (b / r) * std::fabs(level)};
+        const double out[2] = {quotient(times(re, l), r), quotient(times(im, l), r)};
         return asInts(V2d::loadu(out));
     }
 };
@@ -357,15 +374,20 @@ struct ClampMagnitudeC64
 // is 8 modulo 16, then groups of four, then a pair and a single element. A group without a marked element is
 // left alone (in place) or copied; in a group with one, the marked lanes are corrected and the others keep
 // their bits. f = (y·L/2)·(3 − (s·y)·y) is one Newton step of the reciprocal square root estimate y with the
-// level folded in. A marked lane whose s overflows or falls below the smallest normal number (finite parts,
-// not both zero) takes f = L / |z| in float64 instead, where its square cannot overflow.
+// level folded in. That serves while s and L2 are normal numbers and so is y·L/2. Elsewhere an element with
+// finite parts, not both zero, is decided by |z| against |L| and takes f = L / |z| in float64, where no
+// square or ratio of float32 values can overflow or underflow: an element whose square leaves the range, a
+// level whose square does (a zero element below such a level still takes (L, im)), or a factor beyond it.
 struct MagnitudeClampC32
 {
     V4f l2, half, three, full;
+    V4f levelOut;  // all lanes set when L is finite and not zero but L2 is not a normal number
+    V4f raiseZero; // below: all lanes set when a zero element is raised although L2 underflowed
     double level;
+    bool above;
 };
-// The lanes of wide replaced by (re, im) f with f = L / |z| in float64.
-inline void clampWideLanesC32(V4f wide, V4f re, V4f im, V4f& reOut, V4f& imOut, double level)
+// The lanes of wide decided in float64, the changed ones replaced by (re, im) f with f = L / |z|.
+inline void clampWideLanesC32(V4f wide, V4f re, V4f im, V4f& reOut, V4f& imOut, const MagnitudeClampC32& c)
 {
     alignas(16) float r[4], i[4], ro[4], io[4];
     re.store(r);
@@ -377,16 +399,21 @@ inline void clampWideLanesC32(V4f wide, V4f re, V4f im, V4f& reOut, V4f& imOut, 
         if ((lanes >> j) & 1)
         {
             const double x = r[j], y = i[j];
-            const double f = level / std::sqrt(x * x + y * y);
-            ro[j] = static_cast<float>(x * f);
-            io[j] = static_cast<float>(y * f);
+            const double s = x * x + y * y, l2 = c.level * c.level;
+            if (c.above ? l2 < s : s < l2)
+            {
+                const double f = c.level / std::sqrt(s);
+                ro[j] = static_cast<float>(x * f);
+                io[j] = static_cast<float>(y * f);
+            }
+            else
+                ro[j] = r[j], io[j] = i[j];
         }
     reOut = V4f::load(ro);
     imOut = V4f::load(io);
 }
 template <bool InPlace>
-inline void clampMagnitudeGroupC32(const float* s, float* d, int32_t k, bool above,
-                                   const MagnitudeClampC32& c)
+inline void clampMagnitudeGroupC32(const float* s, float* d, int32_t k, const MagnitudeClampC32& c)
 {
     V4f a, b;
     if (k == 4)
@@ -401,8 +428,14 @@ inline void clampMagnitudeGroupC32(const float* s, float* d, int32_t k, bool abo
     const V4f re = evenLanes(a, b);
     const V4f im = oddLanes(a, b);
     const V4f sq = re * re + im * im;
-    V4f mark = above ? cmpLt(c.l2, sq) : cmpNotLe(c.l2, sq);
-    if (moveMask(mark) == 0)
+    V4f mark = c.above ? cmpLt(c.l2, sq) : cmpNotLe(c.l2, sq);
+    const V4f infinity = V4f::splatBits(0x7F800000u), smallest = V4f::splatBits(0x00800000u);
+    const V4f zeroElement = bitAnd(cmpEq(re, V4f::zero()), cmpEq(im, V4f::zero()));
+    const V4f finite = bitAnd(cmpLt(bitAnd(re, V4f::splatBits(0x7FFFFFFFu)), infinity),
+                              cmpLt(bitAnd(im, V4f::splatBits(0x7FFFFFFFu)), infinity));
+    const V4f outOfRange = bitOr(bitOr(cmpEq(sq, infinity), cmpLt(sq, smallest)), c.levelOut);
+    V4f wide = bitAndNot(zeroElement, bitAnd(finite, outOfRange));
+    if (moveMask(bitOr(mark, bitOr(wide, bitAnd(zeroElement, c.raiseZero)))) == 0)
     {
         if (!InPlace)
         {
@@ -420,23 +453,22 @@ inline void clampMagnitudeGroupC32(const float* s, float* d, int32_t k, bool abo
     }
     // Below: a zero element (both parts zero) becomes (L, its imaginary part).
     V4f raised = V4f::zero();
-    if (!above)
+    if (!c.above)
     {
-        raised = bitAnd(mark, bitAnd(cmpEq(re, V4f::zero()), cmpEq(im, V4f::zero())));
+        raised = bitAnd(zeroElement, bitOr(mark, c.raiseZero));
         mark = bitAndNot(raised, mark);
     }
     const V4f sv = select(mark, sq, c.l2);
     const V4f y = rsqrt(sv);
-    const V4f f = (y * c.half) * (c.three - (sv * y) * y);
+    const V4f yh = y * c.half;
+    const V4f f = yh * (c.three - (sv * y) * y);
     V4f reOut = select(mark, re * f, select(raised, c.full, re));
     V4f imOut = select(mark, im * f, im);
-    const V4f infinity = V4f::splatBits(0x7F800000u);
-    const V4f finite = bitAnd(cmpLt(bitAnd(re, V4f::splatBits(0x7FFFFFFFu)), infinity),
-                              cmpLt(bitAnd(im, V4f::splatBits(0x7FFFFFFFu)), infinity));
-    const V4f outOfRange = bitOr(cmpEq(sq, infinity), cmpLt(sq, V4f::splatBits(0x00800000u)));
-    const V4f wide = bitAnd(bitAnd(mark, finite), outOfRange);
+    // A marked element whose factor's first product is not a normal number (a level far from |z|).
+    const V4f absYh = bitAnd(yh, V4f::splatBits(0x7FFFFFFFu));
+    wide = bitOr(wide, bitAnd(bitAnd(mark, finite), bitOr(cmpEq(absYh, infinity), cmpLt(absYh, smallest))));
     if (moveMask(wide) != 0)
-        clampWideLanesC32(wide, re, im, reOut, imOut, c.level);
+        clampWideLanesC32(wide, re, im, reOut, imOut, c);
     const V4f lo = interleaveLo(reOut, imOut);
     if (k == 4)
     {
@@ -452,27 +484,35 @@ template <bool InPlace>
 inline void clampMagnitudeC32(float level, const float* src, float* dst, int32_t n, bool above)
 {
     MagnitudeClampC32 c;
-    c.l2 = V4f::broadcast(level * level);
+    const float l2 = level * level;
+    c.l2 = V4f::broadcast(l2);
     const float half = level * 0.5f;
     c.half = V4f::broadcast(half);
     c.three = V4f::broadcast(3.0f);
     c.full = V4f::broadcast(half + half);
+    // Quiet tests of the level's bits (a NaN level raises no flag and keeps the plain path).
+    const uint32_t levelBits = bitsOf(level) & 0x7FFFFFFFu, l2Bits = bitsOf(l2);
+    const bool levelOut =
+        levelBits != 0 && levelBits < 0x7F800000u && (l2Bits < 0x00800000u || l2Bits >= 0x7F800000u);
+    c.levelOut = levelOut ? V4f::splatBits(0xFFFFFFFFu) : V4f::zero();
+    c.raiseZero = levelOut && l2Bits < 0x00800000u ? V4f::splatBits(0xFFFFFFFFu) : V4f::zero();
     c.level = level;
+    c.above = above;
     int32_t i = 0;
     if (addressOf(src) % 16 == 8)
     {
-        clampMagnitudeGroupC32<InPlace>(src, dst, 1, above, c);
+        clampMagnitudeGroupC32<InPlace>(src, dst, 1, c);
         i = 1;
     }
     for (; n - i >= 4; i += 4)
-        clampMagnitudeGroupC32<InPlace>(src + 2 * i, dst + 2 * i, 4, above, c);
+        clampMagnitudeGroupC32<InPlace>(src + 2 * i, dst + 2 * i, 4, c);
     if (n - i >= 2)
     {
-        clampMagnitudeGroupC32<InPlace>(src + 2 * i, dst + 2 * i, 2, above, c);
+        clampMagnitudeGroupC32<InPlace>(src + 2 * i, dst + 2 * i, 2, c);
         i += 2;
     }
     if (i < n)
-        clampMagnitudeGroupC32<InPlace>(src + 2 * i, dst + 2 * i, 1, above, c);
+        clampMagnitudeGroupC32<InPlace>(src + 2 * i, dst + 2 * i, 1, c);
 }
 
 // Complex elements as raw storage for mapElements.

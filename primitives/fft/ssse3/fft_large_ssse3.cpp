@@ -1,4 +1,5 @@
 // Large-order FFT of class 2 (orders 18 and up), and its copy and scaling helpers.
+#include "basic/data_kernels.h"
 #include "basic/mul_scalar.h"
 #include "core/dispatch_tables.h"
 #include "fft/ssse3/fft_large_ssse3.h"
@@ -13,7 +14,8 @@ extern "C"
             return VP_ERR_NULL_PTR;
         if (bytes < 1)
             return VP_ERR_SIZE;
-        vp_copy_bytes_ssse3(src, dst, bytes);
+        // The class-4 copy built for class 2: streaming stores for inputs beyond the cache.
+        vpk_vec_copy_nt_bytes_ssse3(src, dst, static_cast<uint64_t>(bytes));
         return VP_OK;
     }
 

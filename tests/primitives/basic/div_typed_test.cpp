@@ -1,12 +1,15 @@
 // Division kernels of further element types, every class copy, against scalar models: the float32 value over
 // an array and the complex float32 quotient (the processor's reciprocal estimate, so bit for bit on this
-// processor), float64 and complex float64 quotients with their shared divisions and exceptional groups, and
+// processor), float64 and complex float64 quotients with their shared divisions and exceptional groups, the
+// complex quotients of parts outside the plain formulas' window against a long double reference, and
 // the scaled integer quotients in every rounding mode with saturation and zero divisors. Counts through 40
 // at every offset of the destination within 16 bytes, arrays ending at an inaccessible page.
 #include <xmmintrin.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <complex>
 #include <limits>
 #include <random>
 
@@ -104,6 +107,44 @@ std::vector<uint32_t> groups014(uintptr_t d, uintptr_t q, uint32_t count)
     return g;
 }
 
+// Complex elements with a finite part (of divisor or numerator) that is neither zero nor of magnitude in
+// [2^-62, 2^62) (float32) or [2^-510, 2^510) (float64): the plain formulas' products or sums could leave
+// the normal range there, so these elements take the wide paths. Any infinite or NaN part keeps the formula.
+template <typename T> bool outsideWindow(const T* d, const T* n, int lowExponent)
+{
+    bool outside = false;
+    for (const T x : {d[0], d[1], n[0], n[1]})
+    {
+        if (!std::isfinite(x))
+            return false;
+        outside |= x != 0 && (std::fabs(x) < std::ldexp(T(1), lowExponent) ||
+                              std::fabs(x) >= std::ldexp(T(1), -lowExponent));
+    }
+    return outside;
+}
+bool c32OutsideWindow(const float* d, const float* n)
+{
+    return outsideWindow(d, n, -62);
+}
+bool c64OutsideWindow(const double* d, const double* n)
+{
+    return outsideWindow(d, n, -510);
+}
+// The float32 wide path: n conj(d) / s in float64, rounded to float32; a zero s gives NaN and the flag.
+bool c32InFloat64(const float* d, const float* n, float* q)
+{
+    const double dr = runtime(d[0]), di = runtime(d[1]), nr = runtime(n[0]), ni = runtime(n[1]);
+    const double s = dr * dr + di * di;
+    if (s == 0)
+    {
+        q[0] = q[1] = floatOf(0x7FC00000);
+        return true;
+    }
+    q[0] = static_cast<float>((nr * dr + ni * di) / s);
+    q[1] = static_cast<float>((ni * dr - nr * di) / s);
+    return false;
+}
+
 // ---- float32 value over an array and complex float32 --------------------------------------------------
 struct Rows32
 {
@@ -176,7 +217,7 @@ TEST_P(DivTyped, ComplexFloat32)
     auto kernel = pick(vpk_vec_div_c32_sse2, vpk_vec_div_c32_ssse3, vpk_vec_div_c32_sse41);
     std::mt19937 gen(5);
     std::uniform_real_distribution<float> value(-8, 8);
-    const float tiny = 1e-30f; // its square underflows: treated as a zero divisor
+    const float tiny = 1e-30f; // its square underflows: divided in float64
     for (uint32_t mode : {0x1F80u, 0x9FC0u})
     {
         MxcsrGuard m(mode);
@@ -210,7 +251,9 @@ TEST_P(DivTyped, ComplexFloat32)
                     const float nr = runtime(nv[2 * i]), ni = runtime(nv[2 * i + 1]);
                     const float s = dr * dr + di * di;
                     float want[2];
-                    if (std::fabs(s) < std::numeric_limits<float>::min())
+                    if (c32OutsideWindow(&dv[2 * i], &nv[2 * i]))
+                        wantFlag |= c32InFloat64(&dv[2 * i], &nv[2 * i], want);
+                    else if (std::fabs(s) < std::numeric_limits<float>::min())
                     {
                         wantFlag = true;
                         want[0] = want[1] = floatOf(0x7FC00000);
@@ -227,6 +270,54 @@ TEST_P(DivTyped, ComplexFloat32)
                 ASSERT_EQ(flag, wantFlag ? 1 : 0);
             }
     }
+}
+
+// Each part of every listed quotient (n, d pairs of parts in a row) within the tolerance of a long double
+// reference, relative to the part, plus the smallest denormal's few units; whole rows and single elements.
+template <typename T, typename Kernel>
+void expectListedQuotients(Kernel kernel, const std::vector<std::array<T, 4>>& rows, long double relative,
+                           long double absolute)
+{
+    const uint32_t n = static_cast<uint32_t>(rows.size());
+    std::vector<T> dv, nv;
+    for (const auto& r : rows)
+        nv.insert(nv.end(), {r[0], r[1]}), dv.insert(dv.end(), {r[2], r[3]});
+    for (uint32_t count : {n, 1u})
+        for (uint32_t first = 0; first + count <= n; first += count)
+        {
+            std::vector<T> q(2 * count);
+            ASSERT_EQ(kernel(&dv[2 * first], &nv[2 * first], q.data(), static_cast<int32_t>(count)), 0);
+            for (uint32_t i = 0; i < count; ++i)
+            {
+                const auto& r = rows[first + i];
+                const std::complex<long double> want =
+                    std::complex<long double>(r[0], r[1]) / std::complex<long double>(r[2], r[3]);
+                const long double parts[2] = {want.real(), want.imag()};
+                for (int k = 0; k < 2; ++k)
+                    EXPECT_NEAR(q[2 * i + k], static_cast<T>(parts[k]),
+                                static_cast<double>(std::fabs(parts[k]) * relative + absolute))
+                        << "(" << r[0] << ", " << r[1] << ") / (" << r[2] << ", " << r[3] << ") part " << k;
+            }
+        }
+}
+
+// Quotients whose true value is a normal float, from parts far apart: each part within an ulp.
+TEST_P(DivTyped, ComplexFloat32OutsideTheEstimatesWindow)
+{
+    auto kernel = pick(vpk_vec_div_c32_sse2, vpk_vec_div_c32_ssse3, vpk_vec_div_c32_sse41);
+    expectListedQuotients<float>(kernel,
+                                 {{1e20f, 0, 1e20f, 0},
+                                  {1e30f, 0, 1e10f, 0},
+                                  {1e-30f, 2e-30f, 1e-30f, 0},
+                                  {3e38f, 3e38f, 2, 2},
+                                  {1e-40f, 0, 1e-40f, 0},
+                                  {1e25f, 1e-25f, 1e-10f, 0},
+                                  {1, -1e-30f, 0, 1e-20f},
+                                  {-5e37f, 1, 1e19f, 1e19f},
+                                  {2, 1e-45f, 1e-30f, 1e-35f},
+                                  {1e-20f, 1e-20f, 1e19f, 1e-19f},
+                                  {6, 8, 3e-30f, 4e-30f}},
+                                 0x1p-23L, 0x1p-149L);
 }
 
 // ---- float64 and complex float64 -----------------------------------------------------------------------
@@ -339,13 +430,30 @@ TEST_P(DivTyped, Float64SharedDivisionsAndExceptionalGroups)
     }
 }
 
+// Within a few ulp of the quotient's magnitude (its parts may come from a cancelling sum); an infinity where
+// the quotient overflows.
+void expectQuotient(const double* n, const double* d, const double* q, const char* what)
+{
+    const std::complex<long double> want =
+        std::complex<long double>(n[0], n[1]) / std::complex<long double>(d[0], d[1]);
+    const long double tol = std::max(std::fabs(want.real()), std::fabs(want.imag())) * 9e-16L + 2e-323L;
+    const long double parts[2] = {want.real(), want.imag()};
+    for (int k = 0; k < 2; ++k)
+        EXPECT_TRUE(q[k] == static_cast<double>(parts[k]) || std::fabs(q[k] - parts[k]) <= tol)
+            << what << " part " << k << ": (" << n[0] << ", " << n[1] << ") / (" << d[0] << ", " << d[1]
+            << ") gave " << q[k] << ", want " << static_cast<double>(parts[k]);
+}
+
 TEST_P(DivTyped, ComplexFloat64)
 {
     auto kernel = pick(vpk_vec_div_c64_sse2, vpk_vec_div_c64_ssse3, vpk_vec_div_c64_sse41);
     std::mt19937 gen(9);
     std::uniform_real_distribution<double> value(-8, 8);
-    // A zero divisor, divisors whose shared product overflows or underflows (each divided on its own), NaN.
-    const double pairs[][2] = {{0, -0.0}, {1e160, 1e160}, {1e-160, 0}, {doubleOf(0x7FF800000000ABCD), 1}};
+    // A zero divisor, divisors whose shared product overflows or underflows, whose parts lie outside the
+    // plain formula's window (each divided on its own, scaled), NaN; numerators outside the window.
+    const double pairs[][2] = {
+        {0, -0.0},  {1e160, 1e160},    {1e-160, 0},     {doubleOf(0x7FF800000000ABCD), 1},
+        {1e150, 0}, {3e-150, -4e-150}, {1e300, 1e-300}, {1e-320, 0}};
     for (uint32_t count = 1; count <= 40; ++count)
         for (size_t off : {0, 8, 4})
         {
@@ -356,21 +464,31 @@ TEST_P(DivTyped, ComplexFloat64)
                 dv[i] = value(gen), nv[i] = value(gen);
             const uint32_t at = gen() % count;
             if (count % 3 != 0)
-                dv[2 * at] = pairs[count % 4][0], dv[2 * at + 1] = pairs[count % 4][1];
+                dv[2 * at] = pairs[count % 8][0], dv[2 * at + 1] = pairs[count % 8][1];
+            if (count % 5 == 0)
+                nv[2 * at] = pairs[(count / 5) % 8][0], nv[2 * at + 1] = pairs[(count / 5) % 8][1];
             d.fill(dv), n.fill(nv);
             const int flag = kernel(d.data(), n.data(), q.data(), static_cast<int32_t>(count));
             bool wantFlag = false;
             const auto s = [&](uint32_t i) { return dv[2 * i] * dv[2 * i] + dv[2 * i + 1] * dv[2 * i + 1]; };
+            const auto outside = [&](uint32_t i) { return c64OutsideWindow(&dv[2 * i], &nv[2 * i]); };
             for (uint32_t i = 0; i < count; ++i)
             {
                 const double dr = dv[2 * i], di = dv[2 * i + 1], nr = nv[2 * i], ni = nv[2 * i + 1];
                 const double re = nr * dr + ni * di, im = ni * dr - nr * di;
                 const uint32_t mate = i % 2 == 0 ? i + 1 : i - 1;
-                const bool shared = mate < count - count % 2 && normal(s(i) * s(mate));
+                const bool paired = mate < count - count % 2;
+                const double p = !paired ? 0.0 : i % 2 == 0 ? s(i) * s(mate) : s(mate) * s(i);
+                const bool shared = paired && normal(p) && p <= 0x1p1022 && !outside(i) && !outside(mate);
+                if (outside(i) && !std::isnan(nr) && !std::isnan(dr))
+                {
+                    expectQuotient(&nv[2 * i], &dv[2 * i], &q[2 * i], "scaled");
+                    continue;
+                }
                 double want[2];
                 if (shared)
                 {
-                    const double inv = 1.0 / (i % 2 == 0 ? s(i) * s(mate) : s(mate) * s(i));
+                    const double inv = 1.0 / p;
                     want[0] = re * (s(mate) * inv), want[1] = im * (s(mate) * inv);
                 }
                 else if (s(i) == 0)
@@ -386,6 +504,52 @@ TEST_P(DivTyped, ComplexFloat64)
             }
             ASSERT_EQ(flag, wantFlag ? 1 : 0);
         }
+}
+
+// Quotients whose true value is finite and normal, from parts anywhere in the float64 range: each part
+// within a few ulp where the parts cannot cancel, the quotient's magnitude for random elements; a
+// divisor that is zero only as denormals-are-zero reads it still gives NaN and the flag.
+TEST_P(DivTyped, ComplexFloat64OverTheWholeRange)
+{
+    auto kernel = pick(vpk_vec_div_c64_sse2, vpk_vec_div_c64_ssse3, vpk_vec_div_c64_sse41);
+    expectListedQuotients<double>(kernel,
+                                  {{1e155, 0, 1e155, 0},
+                                   {1e300, 0, 1e10, 0},
+                                   {1e-170, 0, 1e-170, 0},
+                                   {1e160, 1e160, 1e160, 1e160},
+                                   {3, 4, 1e-200, 0},
+                                   {1e300, 1e-300, 1, 0},
+                                   {1e-300, 1e290, 0, 1e-10},
+                                   {1e300, 1e-5, 1e300, 1e-300},
+                                   {5e-324, 0, 5e-324, 0},
+                                   {1e300, 1e300, 1e-5, 1e-5},
+                                   {1, 1e-300, 1e200, 0},
+                                   {2e-308, 3e-308, 1e-300, 0}},
+                                  9e-16L, 2e-323L);
+    std::mt19937 gen(13);
+    const auto anyDouble = [&]
+    {
+        const double m = std::ldexp(1.0 + gen() / 4294967296.0, static_cast<int>(gen() % 2000) - 1000);
+        return gen() % 2 ? -m : m;
+    };
+    std::vector<double> rn(400), rd(400), rq(400);
+    for (size_t i = 0; i < 400; ++i)
+        rn[i] = anyDouble(), rd[i] = anyDouble();
+    ASSERT_EQ(kernel(rd.data(), rn.data(), rq.data(), 200), 0);
+    for (size_t i = 0; i < 200; ++i)
+    {
+        const std::complex<long double> want = std::complex<long double>(rn[2 * i], rn[2 * i + 1]) /
+                                               std::complex<long double>(rd[2 * i], rd[2 * i + 1]);
+        if (std::abs(want) < 0x1p-1000L || std::abs(want) > 0x1p1000L)
+            continue; // no finite normal quotient to expect
+        expectQuotient(&rn[2 * i], &rd[2 * i], &rq[2 * i], "random");
+    }
+    // Denormal divisor parts read as zero under denormals-are-zero: the zero-divisor rule.
+    MxcsrGuard m(0x9FC0u);
+    const double dz[2] = {runtime(1e-310), -1e-315}, nz[2] = {1, 1};
+    double qz[2];
+    EXPECT_EQ(kernel(dz, nz, qz, 1), 1);
+    EXPECT_TRUE(std::isnan(qz[0]) && std::isnan(qz[1]));
 }
 
 // ---- Scaled integers ---------------------------------------------------------------------------------

@@ -3,6 +3,7 @@
 // and the helpers they call (column gather and scatter, copy, scaling).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -216,6 +217,27 @@ TEST(FftSsse3Large, CopyAndScalingHelpers)
     EXPECT_EQ(VP_ERR_SIZE, vpk_fft_copy_bytes_ssse3(data, copy, 0));
     EXPECT_EQ(VP_OK, vpk_fft_copy_bytes_ssse3(data, copy, sizeof data));
     EXPECT_EQ(0, std::memcmp(data, copy, sizeof data));
+    // An input beyond a small reported cache takes the streaming copy: the same bytes, at any offsets.
+    {
+        vptest::FakeCpu cpu;
+        cpu.setVendor("GenuineIntel", 4);
+        cpu.set(2, 0, {0x4301, 0, 0, 0});                          // leaf 2: one 512 KiB cache
+        cpu.set(4, 0, {3 | (1u << 26), (7u << 22) | 63, 1023, 0}); // leaf 4: 512 KiB unified, 2 cores
+        const size_t n = 0x280000 + 24;                            // 2.5 MiB of complex values
+        std::vector<unsigned char> in(n + 16), out(n + 32, 0xA5);
+        for (size_t i = 0; i < in.size(); ++i)
+            in[i] = static_cast<unsigned char>(i * 131 + (i >> 9));
+        for (size_t so : {0, 8})
+            for (size_t dOff : {0, 8, 24})
+            {
+                std::fill(out.begin(), out.end(), 0xA5);
+                ASSERT_EQ(VP_OK, vpk_fft_copy_bytes_ssse3(in.data() + so, out.data() + dOff,
+                                                          static_cast<int32_t>(n)));
+                ASSERT_EQ(0, std::memcmp(out.data() + dOff, in.data() + so, n)) << so << " " << dOff;
+                ASSERT_TRUE(vptest::bytesAre(out.data(), dOff, 0xA5) &&
+                            vptest::bytesAre(out.data() + dOff + n, out.size() - dOff - n, 0xA5));
+            }
+    }
 
     EXPECT_EQ(VP_ERR_NULL_PTR, vpk_fft_mul_scalar_inplace_f32_ssse3(2.0f, nullptr, 5));
     EXPECT_EQ(VP_ERR_SIZE, vpk_fft_mul_scalar_inplace_f32_ssse3(2.0f, copy, 0));

@@ -379,12 +379,21 @@ TEST(FftWideSmall, BaselineTwinsAgreeBitForBit)
                         << k.name << " scaled by " << factor << " mode " << std::hex << mode;
         }
     }
-    // The four-point forward transform of (1e38 x 4) scaled by 1/4 is (1e38, 0, 0, 0) in every class.
-    const std::vector<float> big = {1e38f, 1e38f, 1e38f, 1e38f};
-    EXPECT_EQ(run(vpk_fft_real_forward_order2_scaled_f32_sse2, big, 0.25f),
-              (std::vector<float>{1e38f, 0.0f, 0.0f, 0.0f}));
-    EXPECT_EQ(run(vpk_fft_real_inverse_order2_scaled_f32_sse2, {1e38f, 0.0f, 0.0f, 0.0f}, 1.0f),
-              (std::vector<float>{1e38f, 1e38f, 1e38f, 1e38f}));
+    // The factor multiplies the first sums and differences, so a scaled four-point transform whose plain
+    // outputs overflow stays finite in every class: forward, (1e38 x 4) by 1/4 is (1e38, 0, 0, 0); inverse,
+    // R0 = RH = re1 = 1e38 (plain x0 = R0 + RH + 2 re1 = 4e38) by 1/4 is (1e38, 0, 0, 0).
+    const std::vector<float> big = {1e38f, 1e38f, 1e38f, 1e38f},
+                             bigHalfSpectrum = {1e38f, 1e38f, 1e38f, 0.0f};
+    const std::vector<float> first = {1e38f, 0.0f, 0.0f, 0.0f};
+    for (VpFftScaledKernel k :
+         {vpk_fft_real_forward_order2_scaled_f32_sse2, vpk_fft_real_forward_order2_scaled_f32_avx})
+        EXPECT_EQ(run(k, big, 0.25f), first);
+    for (VpFftScaledKernel k :
+         {vpk_fft_real_inverse_order2_scaled_f32_sse2, vpk_fft_real_inverse_order2_scaled_f32_avx})
+    {
+        EXPECT_EQ(run(k, bigHalfSpectrum, 0.25f), first);
+        EXPECT_TRUE(std::isinf(run(k, bigHalfSpectrum, 1.0f)[0]));
+    }
 }
 } // namespace KQ_UNITY_ID
 

@@ -1,7 +1,7 @@
 // Float operands at addresses that are not multiples of 4: the float32 clamps, exponential, square, square
-// root, complex magnitude and magnitude clamp, and the float64 logarithm with float32 results give the
-// results they give at aligned addresses (and read and write nothing but their elements; the sanitizer
-// build checks that no element is accessed as a misaligned float).
+// root, complex magnitude, phase (interleaved and split) and magnitude clamp, and the float64 logarithm with
+// float32 results give the results they give at aligned addresses (and read and write nothing but their
+// elements; the sanitizer build checks that no element is accessed as a misaligned float).
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -51,14 +51,32 @@ class MathAnyAddress : public vptest::PerClass
             {"magnitude", 8, 4,
              [](auto* i, auto* o, int32_t n)
              { vp_magnitude_c32(reinterpret_cast<const VpComplexF32*>(i), F(o), n); }},
+            {"phase", 8, 4,
+             [](auto* i, auto* o, int32_t n)
+             { vp_phase_c32(reinterpret_cast<const VpComplexF32*>(i), F(o), n); }},
         };
         return ops;
     }
 };
 
-// Class-specific kernels without a public operation of their own.
+// Class-specific kernels without a public operation of their own (class 5 has only the split phase).
 std::vector<Operation> classKernels(int cls)
 {
+    using PhaseSplit = decltype(vpk_cvt_phase_split_f32_sse2)*;
+    const PhaseSplit phaseSplit = cls < 2   ? vpk_cvt_phase_split_f32_sse2
+                                  : cls < 4 ? vpk_cvt_phase_split_f32_ssse3
+                                  : cls < 5 ? vpk_cvt_phase_split_f32_sse41
+                                            : vpk_cvt_phase_split_f32_avx;
+    // Real parts in the first half of the input, imaginary parts in the second.
+    std::vector<Operation> ops = {{"phase split", 8, 4,
+                                   [=](auto* i, auto* o, int32_t n)
+                                   {
+                                       phaseSplit(reinterpret_cast<const float*>(i),
+                                                  reinterpret_cast<const float*>(i + 4 * n),
+                                                  reinterpret_cast<float*>(o), n);
+                                   }}};
+    if (cls == 5)
+        return ops;
     using Clamp = decltype(vpk_cvt_clamp_magnitude_c32_sse2)*;
     using ClampInPlace = decltype(vpk_cvt_clamp_magnitude_inplace_c32_sse2)*;
     using Ln = decltype(vpk_math_ln_f64_to_f32_sse2)*;
@@ -69,7 +87,6 @@ std::vector<Operation> classKernels(int cls)
                                                    : vpk_cvt_clamp_magnitude_inplace_c32_sse41);
     Ln ln = cls < 2 ? vpk_math_ln_f64_to_f32_sse2
                     : (cls < 4 ? vpk_math_ln_f64_to_f32_ssse3 : vpk_math_ln_f64_to_f32_sse41);
-    std::vector<Operation> ops;
     for (int32_t mode : {0, 1})
     {
         const std::string side = mode == 1 ? " above" : " below";
@@ -94,13 +111,17 @@ std::vector<Operation> classKernels(int cls)
     return ops;
 }
 
-// Inputs: floats (or doubles) in 0.01 .. 2.5 with signs mixed in where the operation takes them.
+// Inputs: floats (or doubles) in 0.01 .. 2.5 with signs mixed in where the operation takes them; the phases
+// also get zeros, negative values and an infinity, which their per-element path writes.
 std::vector<unsigned char> inputBytes(const Operation& op, int32_t n)
 {
     std::vector<unsigned char> bytes(op.inBytes * n);
+    const bool phase = op.name.rfind("phase", 0) == 0;
     for (int32_t k = 0; k < n * static_cast<int32_t>(op.inBytes / 4); ++k)
     {
-        const float v = 0.01f + 0.07f * static_cast<float>((k * 37) % 36);
+        float v = 0.01f + 0.07f * static_cast<float>((k * 37) % 36);
+        if (phase)
+            v = k % 5 == 1 ? 0.0f : k % 11 == 4 ? -INFINITY : k % 3 == 0 ? -v : v;
         if (op.inBytes == 8 && op.outBytes == 4 && op.name.rfind("ln", 0) == 0)
         {
             if (k % 2 == 0)
@@ -164,7 +185,7 @@ TEST_P(MathAnyAddress, FloatOperationsGiveTheirResultsAtEveryAddress)
 {
     for (const Operation& op : operations())
         expectSameAtEveryAddress(op);
-    if (cls() != 1 && cls() != 3 && cls() != 5)
+    if (cls() != 1 && cls() != 3)
         for (const Operation& op : classKernels(cls()))
             expectSameAtEveryAddress(op);
 }

@@ -69,7 +69,7 @@ Cf estimatedOne(Cf z, bool& inRange)
     float unused, recip;
     const float m = refined(s2, unused);
     const float t = refined(m + std::fabs(a), recip);
-    return arrange(z, t, std::fabs(b) * recip);
+    return arrange(z, t, (std::fabs(z.im) * recip) * 0.5f);
 }
 
 Cf exactOne(Cf z)
@@ -80,13 +80,14 @@ Cf exactOne(Cf z)
     const bool huge = s2 == INFINITY && std::fabs(z.re) <= FLT_MAX && std::fabs(z.im) <= FLT_MAX;
     const float in = small ? 0x1p88f : huge ? 0x1p-64f : 1.0f;
     const float out = small ? 0x1p-44f : huge ? 0x1p32f : 1.0f;
+    const float root = small ? 0x1p44f : huge ? 0x1p-32f : 1.0f; // the imaginary part's for the quotient
     const float a = (z.re * in) * 0.5f, b = (z.im * in) * 0.5f;
     const float m = mathmodel::sqrtExact(a * a + b * b);
     const float t = mathmodel::sqrtExact(m + std::fabs(a));
-    float u = std::fabs(b) / (t == 0.0f ? 1.0f : t);
+    float u = (std::fabs(z.im * root) / (t == 0.0f ? 1.0f : t)) * 0.5f;
     if (std::fabs(b) == INFINITY)
         u = INFINITY;
-    return arrange(z, t * out, u * out);
+    return arrange(z, t * out, u);
 }
 
 // The whole kernel: an exact head element when the destination is 8 bytes past 16, then steps; the last
@@ -187,7 +188,7 @@ Cf referenceRoot(Cf z)
 
 // Finite inputs over the whole exponent range (tiny parts whose squares underflow, large ones whose squares
 // overflow, mixed), in steps of ordinary values and among each other, are within a few units of the
-// long-double root; only a part far below the other can lose bits to an intermediate denormal.
+// long-double root, each part (a part far below the other included) down to the denormals.
 TEST(MathComplexRootF32, CloseToLongDoubleRootOverTheWholeRange)
 {
     mathtest::Lcg g(99);
@@ -219,7 +220,7 @@ TEST(MathComplexRootF32, CloseToLongDoubleRootOverTheWholeRange)
             for (int p = 0; p < 2; ++p)
             {
                 const float got = p ? out[i].im : out[i].re, w = p ? want.im : want.re;
-                ASSERT_LE(std::fabs(got - w), 2e-6f * std::fabs(w) + 0x1p-110f)
+                ASSERT_LE(std::fabs(got - w), 2e-6f * std::fabs(w) + 0x1p-147f)
                     << "class " << c.cls << " (" << z[i].re << ", " << z[i].im << ") part " << p << ": "
                     << got << " vs " << w;
                 ASSERT_EQ(std::signbit(got), std::signbit(w)) << c.cls << " " << i;

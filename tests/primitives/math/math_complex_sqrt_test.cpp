@@ -1,7 +1,8 @@
 // Complex float64 square roots: the classes 2-3 kernel bit-exact against a scalar model of the grouped
 // algorithm (shared reciprocal or lone quotients, (4, 3) padding), at every tail length, in place and not;
-// the principal-branch signs and the roots of elements whose squares or whose group's product of roots
-// leave the double range; the paired kernel of classes 0-1 and 4 against its own model and the same roots.
+// the principal-branch signs, and each part of the roots of elements whose squares or whose group's product
+// of roots leave the double range, whose parts differ vastly, or drawn from the whole range, against a long
+// double reference; the paired kernel of classes 0-1 and 4 against its own model and the same roots.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -24,19 +25,21 @@ using vptest::bitsOfD;
 using vptest::doubleOf;
 using vptest::GuardedBuffer;
 
-// The halved parts of one element, scaled by 2^600 where their squares underflow and by 2^-512 where they
-// overflow with both parts finite; back is the factor that scales the root back.
-void scaledHalves(double x, double y, double& a, double& b, double& back)
+// The halved parts of one element, scaled by s = 2^600 where their squares underflow and by s = 2^-512 where
+// they overflow with both parts finite; back = 1 / sqrt(s) scales t back, and yq, the imaginary part scaled
+// by sqrt(s), gives the other part of the root as (yq / t) / 2 unscaled.
+void scaledHalves(double x, double y, double& a, double& b, double& back, double& yq)
 {
     const double sum = (0.5 * x) * (0.5 * x) + (0.5 * y) * (0.5 * y);
-    double scale = 1;
+    double scale = 1, root = 1;
     back = 1;
     if (sum < 0x1p-1022)
-        scale = 0x1p600, back = 0x1p-300;
+        scale = 0x1p600, back = 0x1p-300, root = 0x1p300;
     else if (std::isinf(sum) && std::isfinite(x) && std::isfinite(y))
-        scale = 0x1p-512, back = 0x1p256;
+        scale = 0x1p-512, back = 0x1p256, root = 0x1p-256;
     a = (x * scale) * 0.5;
     b = (y * scale) * 0.5;
+    yq = y * root;
 }
 
 // One group of four interleaved elements, operation by operation.
@@ -45,9 +48,9 @@ void modelGroup(const double* z, double* out)
     double t[4], b[4], u[4], back[4];
     for (int k = 0; k < 4; ++k)
     {
-        double a;
-        scaledHalves(z[2 * k], z[2 * k + 1], a, b[k], back[k]);
-        const double r = std::sqrt(a * a + b[k] * b[k]);
+        double a, unscaled;
+        scaledHalves(z[2 * k], z[2 * k + 1], a, unscaled, back[k], b[k]);
+        const double r = std::sqrt(a * a + unscaled * unscaled);
         t[k] = std::sqrt(r + std::fabs(a));
     }
     const double p01 = t[0] * t[1], p23 = t[2] * t[3], p = p01 * p23;
@@ -64,7 +67,7 @@ void modelGroup(const double* z, double* out)
     for (int k = 0; k < 4; ++k)
     {
         t[k] *= back[k];
-        u[k] *= back[k];
+        u[k] *= 0.5;
         const uint64_t sy = bitsOfD(z[2 * k + 1]) & (1ull << 63);
         const double absU = std::fabs(u[k]);
         const bool negX = (bitsOfD(z[2 * k]) >> 63) != 0;
@@ -89,7 +92,8 @@ std::vector<double> model(const double* z, int32_t n)
 }
 
 // Rows of whole groups far from 1: four huge elements (their roots' product overflows), four tiny ones
-// (their squares underflow), denormal parts, and groups mixing both ends.
+// (their squares underflow), denormal parts, groups mixing both ends, and parts of very unequal size (the
+// smaller part of the root far below the larger, down to the denormals).
 std::vector<std::vector<double>> extremeRows()
 {
     auto four = [](double x, double y) { return std::vector<double>{x, y, x, y, x, y, x, y}; };
@@ -101,21 +105,38 @@ std::vector<std::vector<double>> extremeRows()
             four(3e-154, -2e-154),
             four(5e-324, 0),
             {1e-300, 0, 1e300, 1e300, 4, 3, -0.0, 1e-310},
-            {1e154, 1e154, 1e154, 1e154, 1e-100, 1e-100, 1e-160, 1e-161}};
+            {1e154, 1e154, 1e154, 1e154, 1e-100, 1e-100, 1e-160, 1e-161},
+            four(1e200, 1e-200),
+            {-1e200, -1e-200, 1e-200, 1e200, 1e300, 3e-160, -2e250, 1e-100},
+            {1e-170, 1e-300, -1e-160, 5e-324, 1e308, -5e-324, 1e-310, -1e300}};
 }
 
-// Every output element within a few ulp of the principal root (long double has the range for these).
+// Every part of every output element within a few ulp of the principal root's (long double has the range
+// for these); a part below the normal range within a few units of the smallest denormal.
 void expectPrincipalRoots(const std::vector<double>& in, const std::vector<double>& out, const char* what)
 {
     for (size_t k = 0; 2 * k < in.size(); ++k)
     {
         const std::complex<long double> want = std::sqrt(std::complex<long double>(in[2 * k], in[2 * k + 1]));
-        const long double tol = std::abs(want) * 4e-16L + 1e-320L;
-        EXPECT_NEAR(out[2 * k], static_cast<double>(want.real()), static_cast<double>(tol))
-            << what << " (" << in[2 * k] << ", " << in[2 * k + 1] << ")";
-        EXPECT_NEAR(out[2 * k + 1], static_cast<double>(want.imag()), static_cast<double>(tol))
-            << what << " (" << in[2 * k] << ", " << in[2 * k + 1] << ")";
+        const long double parts[2] = {want.real(), want.imag()};
+        for (int j = 0; j < 2; ++j)
+            EXPECT_NEAR(out[2 * k + j], static_cast<double>(parts[j]),
+                        static_cast<double>(std::fabs(parts[j]) * 9e-16L + 2e-323L))
+                << what << " part " << j << " of (" << in[2 * k] << ", " << in[2 * k + 1] << ")";
     }
+}
+
+// Elements with exponents over the whole float64 range and random signs.
+std::vector<double> fullRange(uint32_t seed, int elements)
+{
+    mathtest::Lcg g(seed);
+    std::vector<double> in;
+    for (int k = 0; k < 2 * elements; ++k)
+    {
+        const double m = std::ldexp(1.0 + g.next() / 4294967296.0, static_cast<int>(g.next() % 2094) - 1071);
+        in.push_back(g.next() % 2 ? -m : m);
+    }
+    return in;
 }
 
 class MathSqrtC64 : public ::testing::Test
@@ -142,13 +163,7 @@ class MathSqrtC64 : public ::testing::Test
 
 TEST_F(MathSqrtC64, MatchesModelAtEveryTailAndLayout)
 {
-    mathtest::Lcg g(7);
-    std::vector<double> in;
-    for (int k = 0; k < 2 * 40; ++k)
-    {
-        const double m = std::ldexp(1.0 + g.next() / 4294967296.0, static_cast<int>(g.next() % 2094) - 1071);
-        in.push_back(g.next() % 2 ? -m : m);
-    }
+    std::vector<double> in = fullRange(7, 40);
     // A zero, a signed NaN, an infinity and a huge element, each spoiling or overflowing its group.
     in[2 * 9] = 0.0, in[2 * 9 + 1] = -0.0;
     in[2 * 14 + 1] = -NAN;
@@ -200,6 +215,10 @@ TEST_F(MathSqrtC64, PrincipalValuesAndGroupPaths)
         expectPrincipalRoots(in, out, "group");
         expectPrincipalRoots(in, io, "group in place");
     }
+    // Random elements over the whole range, grouped as they come.
+    const std::vector<double> random = fullRange(11, 400);
+    run(random, 400, 8, out, io);
+    expectPrincipalRoots(random, out, "random");
     // A NaN in either part gives NaN parts.
     std::vector<double> nan = {NAN, 1, 1, NAN, 1, 1};
     run(nan, 3, 8, out, io);
@@ -210,16 +229,16 @@ std::vector<double> modelPairs(const double* z, int32_t n)
 {
     std::vector<double> out(2 * n);
     double back[2];
-    auto parts = [&](int32_t k, double& t, double& b)
+    auto parts = [&](int32_t k, double& t, double& yq)
     {
-        double a;
-        scaledHalves(z[2 * k], z[2 * k + 1], a, b, back[k % 2]);
+        double a, b;
+        scaledHalves(z[2 * k], z[2 * k + 1], a, b, back[k % 2], yq);
         t = std::sqrt(std::sqrt(a * a + b * b) + std::fabs(a));
     };
     auto put = [&](int32_t k, double t, double u)
     {
         t *= back[k % 2];
-        u *= back[k % 2];
+        u *= 0.5;
         const bool neg = z[2 * k] < 0;
         out[2 * k] = neg ? u : t;
         out[2 * k + 1] = doubleOf(bitsOfD(neg ? t : u) | (bitsOfD(z[2 * k + 1]) & (1ull << 63)));
@@ -248,13 +267,7 @@ TEST(MathSqrtC64Pairs, MatchesModelAndPrincipalValues)
 {
     using Kernel = decltype(vpk_math_sqrt_c64_sse2)*;
     const std::pair<int, Kernel> copies[] = {{0, vpk_math_sqrt_c64_sse2}, {4, vpk_math_sqrt_c64_sse41}};
-    mathtest::Lcg g(9);
-    std::vector<double> in;
-    for (int k = 0; k < 2 * 20; ++k)
-    {
-        const double m = std::ldexp(1.0 + g.next() / 4294967296.0, static_cast<int>(g.next() % 2094) - 1071);
-        in.push_back(g.next() % 2 ? -m : m);
-    }
+    std::vector<double> in = fullRange(9, 20);
     in[2 * 3] = 0.0, in[2 * 3 + 1] = 0.0;
     in[2 * 6] = -0.0, in[2 * 6 + 1] = 3.0;
     in[2 * 9 + 1] = NAN;
@@ -279,7 +292,9 @@ TEST(MathSqrtC64Pairs, MatchesModelAndPrincipalValues)
         double out[10];
         kernel(z, out, 5);
         EXPECT_TRUE(mathtest::sameBits(out, want, sizeof out)) << cls;
-        for (const std::vector<double>& row : extremeRows())
+        std::vector<std::vector<double>> rows = extremeRows();
+        rows.push_back(fullRange(11, 400));
+        for (const std::vector<double>& row : rows)
             for (size_t n : {row.size() / 2, size_t{1}})
             {
                 const std::vector<double> in(row.begin(), row.begin() + 2 * n);

@@ -1,7 +1,7 @@
 // Scaled complex int16 square roots of classes 0-1, 2-3 and 4, direct and clamped: bit-exact against a
 // scalar float64 model of each form over a grid of parts (the extremes included) and random elements at
-// scale factors -30 to 20 and far beyond, at an odd address, in both MXCSR modes; the listed roots and where
-// the forms part.
+// scale factors -30 to 20 and far beyond, at an odd address, in both MXCSR modes and the directed roundings;
+// the listed roots and where the forms part.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -36,8 +36,8 @@ const Cs16Copy kCopies[] = {
 
 int16_t convert(double v)
 {
-    // The processor's conversion (nearest even by default), out of range the integer-indefinite value; then
-    // the saturating pack.
+    // The processor's conversion (by the MXCSR rounding mode), out of range the integer-indefinite value;
+    // then the saturating pack.
     const int32_t i = std::isnan(v) || v >= 2147483647.5 || v < -2147483648.5
                           ? INT32_MIN
                           : static_cast<int32_t>(std::nearbyint(v));
@@ -101,7 +101,7 @@ TEST(MathCs16Root, MatchesModelsAtEveryScale)
     {
         if (!vptest::canRun(c.cls))
             continue;
-        for (uint32_t mode : mathtest::kModes)
+        for (uint32_t mode : mathtest::kModesAndRoundings)
         {
             vptest::MxcsrGuard guard(mode);
             for (int32_t s : scales())
@@ -147,15 +147,28 @@ TEST(MathCs16Root, ListedRootsAndWhereTheFormsPart)
                 kernel(zero, out, 1, s);
                 EXPECT_TRUE(out[0] == 0 && out[1] == 0) << c.cls << " s=" << s;
             }
-        // Far positive scales give 0 for every element (no garbage from the factor's exponent field).
+        // Far positive scales give 0 for every element (no garbage from the factor's exponent field); the
+        // roots stay positive however far the scale, so rounding up gives 1 and rounding down -1 for every
+        // non-zero part, as the exact roots would.
         const int16_t far[4] = {-32768, -32768, 32767, 1};
-        for (int32_t s : {511, 512, INT32_MAX})
-            for (auto* kernel : {c.direct, c.clamped})
-            {
-                int16_t out[4];
-                kernel(far, out, 2, s);
-                EXPECT_TRUE(out[0] == 0 && out[1] == 0 && out[2] == 0 && out[3] == 0) << c.cls << " s=" << s;
-            }
+        const struct
+        {
+            uint32_t mode;
+            int16_t want[4];
+        } rounded[] = {{0x1F80u, {0, 0, 0, 0}}, {0x5F80u, {1, 0, 1, 1}}, {0x3F80u, {0, -1, 0, 0}}};
+        for (const auto& r : rounded)
+        {
+            vptest::MxcsrGuard guard(r.mode);
+            for (int32_t s : {101, 511, 512, INT32_MAX})
+                for (auto* kernel : {c.direct, c.clamped})
+                {
+                    int16_t out[4];
+                    kernel(far, out, 2, s);
+                    EXPECT_EQ(std::memcmp(out, r.want, sizeof out), 0)
+                        << c.cls << " s=" << s << " mode " << std::hex << r.mode << ": " << out[0] << " "
+                        << out[1] << " " << out[2] << " " << out[3];
+                }
+        }
     }
 }
 } // namespace

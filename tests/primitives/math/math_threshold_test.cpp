@@ -738,7 +738,8 @@ TEST_P(MathThresholdKernels, ClampsComplexIntegerAndFloat64Magnitudes)
                 },
                 model);
         }
-    for (const double level : {5.0, 10.0, 1.0, 1e200})
+    // Squares in range: the plain factor sqrt(L2 / s), bit for bit (out of range: WideFloat64Magnitudes).
+    for (const double level : {5.0, 10.0, 1.0})
         for (const int32_t flag : {0, 1, 4})
         {
             SCOPED_TRACE(testing::Message() << "float64 level " << level << " flag " << flag);
@@ -746,18 +747,6 @@ TEST_P(MathThresholdKernels, ClampsComplexIntegerAndFloat64Magnitudes)
             const auto model = [&](const C64& z)
             {
                 const double s = z.re * z.re + z.im * z.im;
-                const double m = std::max(std::fabs(z.re), std::fabs(z.im));
-                const auto normal = [](double v) { return v >= DBL_MIN && v <= DBL_MAX; };
-                if (!std::isnan(s) && !(normal(s) && (normal(l2) || l2 == 0)) && m > 0 && m <= DBL_MAX)
-                {
-                    // Squares out of range: compared and scaled as magnitudes of parts scaled near 1.
-                    const int e = std::ilogb(m);
-                    const double a = std::scalbn(z.re, -e), b = std::scalbn(z.im, -e);
-                    const double r = std::sqrt(a * a + b * b), l = std::scalbn(std::fabs(level), -e);
-                    if (!(flag != 0 ? l < r : r < l))
-                        return z;
-                    return C64{a / r * std::fabs(level), b / r * std::fabs(level)};
-                }
                 if (!(flag != 0 ? l2 < s : s < l2))
                     return z;
                 if (s == 0.0)
@@ -791,24 +780,6 @@ TEST_P(MathThresholdKernels, ClampsComplexIntegerAndFloat64Magnitudes)
             << "level " << c.level << " flag " << c.flag << " (" << c.in.re << ", " << c.in.im << ") gave ("
             << out.re << ", " << out.im << ")";
     }
-    // Squared magnitudes that overflow or underflow: the result still has the level's magnitude.
-    struct WideCase
-    {
-        double level;
-        int32_t flag;
-        C64 in, out;
-    };
-    for (const WideCase& c :
-         {WideCase{1, 1, {1e200, 0}, {1, 0}}, WideCase{5, 1, {3e200, 4e200}, {3, 4}},
-          WideCase{5, 0, {3e-200, -4e-200}, {3, -4}}, WideCase{1e200, 1, {3e300, 4e300}, {6e199, 8e199}},
-          WideCase{1e-200, 0, {0, 5e-324}, {0, 1e-200}},
-          WideCase{1e-170, 1, {3e-160, 4e-160}, {6e-171, 8e-171}}})
-    {
-        C64 out{};
-        K(vpk_cvt_clamp_magnitude_c64)(&c.level, &c.in.re, &out.re, 1, c.flag);
-        EXPECT_NEAR(out.re, c.out.re, std::fabs(c.out.re) * 1e-15) << c.in.re << ", " << c.in.im;
-        EXPECT_NEAR(out.im, c.out.im, std::fabs(c.out.im) * 1e-15) << c.in.re << ", " << c.in.im;
-    }
     const double five = 5.0, ten = 10.0;
     C64 z[3] = {{6, 8}, {3, 4}, {0, -0.0}};
     K(vpk_cvt_clamp_magnitude_c64)(&five, &z[0].re, &z[0].re, 2, 1);
@@ -817,15 +788,105 @@ TEST_P(MathThresholdKernels, ClampsComplexIntegerAndFloat64Magnitudes)
     EXPECT_TRUE(z[1].re == 6.0 && z[1].im == 8.0 && z[2].re == 10.0 && std::signbit(z[2].im));
 }
 
+// A complex magnitude clamp's level, relation flag and elements.
+template <typename C, typename R> struct ClampRow
+{
+    R level;
+    int32_t flag;
+    std::vector<C> in;
+};
+
+// The listed rows and eight rows of random elements and levels over the whole range of R (denormals
+// included), each run separately and in place: every element that |z| against |L| says to change has each
+// part within relative |part| + absolute of z |L| / |z| in long double; the others keep their bits.
+template <typename C, typename R>
+void expectClampedToTheLevel(std::vector<ClampRow<C, R>> rows,
+                             const std::function<void(const R*, const C*, C*, int32_t, int32_t)>& clamp,
+                             long double relative, long double absolute)
+{
+    using L = std::numeric_limits<R>;
+    mathtest::Lcg g(23);
+    const auto anyValue = [&]
+    {
+        const int lowest = L::min_exponent - L::digits; // the smallest denormal's exponent
+        const R m =
+            std::ldexp(R(1) + static_cast<R>(g.next() % 65536) / R(65536),
+                       static_cast<int>(g.next() % static_cast<uint32_t>(L::max_exponent - lowest)) + lowest);
+        return g.next() % 2 ? -m : m;
+    };
+    for (int r = 0; r < 8; ++r)
+    {
+        ClampRow<C, R> row{std::fabs(anyValue()), static_cast<int32_t>(r % 2), {}};
+        for (int k = 0; k < 80; ++k)
+            row.in.push_back({anyValue(), anyValue()});
+        rows.push_back(row);
+    }
+    for (const ClampRow<C, R>& row : rows)
+        for (const bool inPlace : {false, true})
+        {
+            const int32_t n = static_cast<int32_t>(row.in.size());
+            std::vector<C> out(row.in);
+            clamp(&row.level, inPlace ? out.data() : row.in.data(), out.data(), n, row.flag);
+            for (int32_t k = 0; k < n; ++k)
+            {
+                const C& z = row.in[static_cast<size_t>(k)];
+                const long double re = z.re, im = z.im, level = row.level;
+                const long double m = std::sqrt(re * re + im * im);
+                SCOPED_TRACE(testing::Message() << "level " << row.level << " flag " << row.flag << " ("
+                                                << z.re << ", " << z.im << ") in place " << inPlace);
+                if (!(row.flag != 0 ? m > level : m < level))
+                {
+                    EXPECT_TRUE(sameBits(out[static_cast<size_t>(k)], z));
+                    continue;
+                }
+                const long double want[2] = {re / m * level, im / m * level};
+                const R got[2] = {out[static_cast<size_t>(k)].re, out[static_cast<size_t>(k)].im};
+                for (int j = 0; j < 2; ++j)
+                    EXPECT_NEAR(got[j], static_cast<R>(want[j]),
+                                static_cast<double>(std::fabs(want[j]) * relative + absolute))
+                        << "part " << j;
+            }
+        }
+}
+
+// Squared magnitudes (of the element or of the level) that overflow or underflow, and elements and levels
+// over the whole range: within a few ulp, down to parts far smaller than the other.
+TEST_P(MathThresholdKernels, ClampsWideFloat64Magnitudes)
+{
+    expectClampedToTheLevel<C64, double>(
+        {
+            {1, 1, {{1e200, 0}, {-1e-200, 0}}},
+            {5, 1, {{3e200, 4e200}, {3, 4}}},
+            {5, 0, {{3e-200, -4e-200}, {0, 5e-324}, {6, 8}}},
+            {1e200, 1, {{3e300, 4e300}, {1e300, -1e-300}, {1e100, 1e100}}},
+            {1e-200, 0, {{0, 5e-324}, {-5e-324, 5e-324}}},
+            {1e-200, 1, {{1, 0}, {1e-100, -1e-250}, {1e-201, 0}}},
+            {1e-170, 1, {{3e-160, 4e-160}, {1e-150, 1e-300}}},
+            {1e44, 1, {{1e183, -1e-159}, {-1e300, 1e-200}, {1e-10, 1e308}}},
+            {1e-300, 0, {{1e-310, 1e-320}, {-1e-320, 0}, {1e-300, 1e-300}}},
+            {1e300, 0, {{1e-300, -1e-310}, {2e300, 0}}},
+        },
+        [&](const double* level, const C64* src, C64* dst, int32_t n, int32_t flag) {
+            K(vpk_cvt_clamp_magnitude_c64)(level, parts(src), parts(dst), n, flag);
+        },
+        9e-16L, 2e-323L);
+}
+
 // The complex float32 magnitude clamp, lane by lane as the kernel evaluates it: the grouping follows the
-// address of the source; only marked elements change, those whose squares leave the normal range by the
-// factor L / |z| in float64.
+// address of the source; only marked elements change by the estimate's factor, while elements with finite
+// parts (not both zero) whose square or the level's square leaves the normal range, or whose factor's first
+// product y L/2 does, are decided and scaled by L / |z| in float64.
 std::vector<C32> clampMagnitudeModel(const std::vector<C32>& in, float level, bool above,
                                      uintptr_t srcAddress, bool inPlace, const std::vector<C32>& dstBefore)
 {
     const float l2 = level * level, half = level * 0.5f, full = half + half;
+    const auto normal = [](float v) { return std::fabs(v) >= FLT_MIN && std::fabs(v) <= FLT_MAX; };
+    const bool levelOut = level != 0 && std::isfinite(level) && !normal(l2);
     std::vector<C32> out = dstBefore;
     const int32_t n = static_cast<int32_t>(in.size());
+    const auto isZero = [](const C32& z) { return z.re == 0.0f && z.im == 0.0f; };
+    const auto wide = [&](const C32& z, float sj)
+    { return std::isfinite(z.re) && std::isfinite(z.im) && !isZero(z) && (!normal(sj) || levelOut); };
     const auto group = [&](int32_t at, int32_t k)
     {
         bool any = false;
@@ -833,7 +894,8 @@ std::vector<C32> clampMagnitudeModel(const std::vector<C32>& in, float level, bo
         {
             const C32& z = in[static_cast<size_t>(at + j)];
             const float sj = z.re * z.re + z.im * z.im;
-            any = any || (above ? l2 < sj : !(l2 <= sj));
+            any = any || (above ? l2 < sj : !(l2 <= sj)) || wide(z, sj) ||
+                  (!above && isZero(z) && levelOut && l2 < FLT_MIN);
         }
         for (int32_t j = 0; j < k; ++j)
         {
@@ -841,24 +903,32 @@ std::vector<C32> clampMagnitudeModel(const std::vector<C32>& in, float level, bo
             C32& o = out[static_cast<size_t>(at + j)];
             const float sj = z.re * z.re + z.im * z.im;
             const bool marked = above ? l2 < sj : !(l2 <= sj);
-            if (!any || (inPlace && !marked))
+            const float y = _mm_cvtss_f32(_mm_rsqrt_ss(_mm_set_ss(sj)));
+            const bool factorOut = marked && std::isfinite(z.re) && std::isfinite(z.im) && !normal(y * half);
+            const bool raised = !above && isZero(z) && (marked || (levelOut && l2 < FLT_MIN));
+            if (!any || (inPlace && !marked && !wide(z, sj) && !raised))
             {
                 if (!inPlace)
                     o = z;
                 continue;
             }
-            if (!marked)
-                o = z;
-            else if (!above && z.re == 0.0f && z.im == 0.0f)
+            if (raised)
                 o = C32{full, z.im};
-            else if (std::isfinite(z.re) && std::isfinite(z.im) && (std::isinf(sj) || sj < FLT_MIN))
+            else if (wide(z, sj) || factorOut)
             {
-                const double f = level / std::sqrt(double{z.re} * z.re + double{z.im} * z.im);
-                o = C32{static_cast<float>(z.re * f), static_cast<float>(z.im * f)};
+                const double x = z.re, v = z.im, s2 = x * x + v * v, dl2 = double{level} * level;
+                if (above ? dl2 < s2 : s2 < dl2)
+                {
+                    const double f = level / std::sqrt(s2);
+                    o = C32{static_cast<float>(x * f), static_cast<float>(v * f)};
+                }
+                else
+                    o = z;
             }
+            else if (!marked)
+                o = z;
             else
             {
-                const float y = _mm_cvtss_f32(_mm_rsqrt_ss(_mm_set_ss(sj)));
                 const float f = (y * half) * (3.0f - (sj * y) * y);
                 o = C32{z.re * f, z.im * f};
             }
@@ -883,7 +953,7 @@ TEST_P(MathThresholdKernels, ClampsComplexFloat32Magnitudes)
 {
     const std::vector<C32> inputs = complexInputs<C32, float>();
     std::vector<C32> store(64);
-    for (const float level : {2.0f, 0.5f, 5.0f})
+    for (const float level : {2.0f, 0.5f, 5.0f, 1e30f, 1e-30f})
         for (const int32_t flag : {0, 1, 4})
             for (const bool inPlace : {false, true})
                 for (size_t srcOff = 0; srcOff < 16; srcOff += 4)
@@ -954,6 +1024,39 @@ TEST_P(MathThresholdKernels, ClampsComplexFloat32Magnitudes)
     std::memcpy(copy, c, sizeof c);
     K(vpk_cvt_clamp_magnitude_inplace_c32)(&two, c, 6, 1);
     EXPECT_EQ(std::memcmp(copy, c, sizeof c), 0);
+}
+
+// Levels and elements over the whole float32 range, a square or the factor L / |z| out of range included:
+// within the estimate's error, in both forms.
+TEST_P(MathThresholdKernels, ClampsComplexFloat32MagnitudesAtAnyLevel)
+{
+    const std::vector<ClampRow<C32, float>> rows = {
+        {1e30f, 0, {{1e-10f, 0}, {1e20f, 0}, {3e29f, -4e29f}, {1e35f, 1}}},
+        {1e30f, 1, {{1e35f, 0}, {1e20f, 1e-20f}, {-3e31f, 4e31f}}},
+        {1e-30f, 1, {{1e-25f, 0}, {1e10f, -1e-30f}, {1e-31f, 0}, {3e-20f, 4e-20f}}},
+        {1e-30f, 0, {{1e-35f, 1e-36f}, {1e-40f, 0}, {1e-20f, 0}}},
+        {0x1p-63f, 1, {{0x1p63f, 0}, {0x1p62f, 0x1p62f}, {1, 1e-30f}}},
+        {0x1p63f, 0, {{0x1p-63f, 0}, {1e-30f, -1e-30f}, {1, 1e-30f}}},
+        {3e38f, 0, {{1, 0}, {1e-45f, 0}, {-2e38f, 2e38f}}},
+        {1e-45f, 1, {{1, 1}, {0, 1e-45f}, {1e-40f, -1e-44f}}},
+    };
+    for (const bool inPlaceKernel : {false, true})
+        expectClampedToTheLevel<C32, float>(
+            rows,
+            [&](const float* level, const C32* src, C32* dst, int32_t n, int32_t flag)
+            {
+                if (inPlaceKernel)
+                {
+                    std::memmove(dst, src, sizeof(C32) * static_cast<size_t>(n));
+                    K(vpk_cvt_clamp_magnitude_inplace_c32)
+                    (level, reinterpret_cast<VpComplexF32*>(dst), n, flag);
+                }
+                else
+                    K(vpk_cvt_clamp_magnitude_c32)
+                    (level, reinterpret_cast<const VpComplexF32*>(src), reinterpret_cast<VpComplexF32*>(dst),
+                     n, flag);
+            },
+            0x1p-20L, 0x1p-148L);
 }
 
 INSTANTIATE_TEST_SUITE_P(Classes, MathThresholdKernels, ::testing::Values(0, 2, 4),
