@@ -244,9 +244,14 @@ void SwitchingConvolver::stage(const std::vector<Signal<float>>& responses, int 
             }
             else if (Clock::now() - lastMove > idleStream)
                 return;
-            std::lock_guard<std::mutex> guard(handOver);
+            std::unique_lock<std::mutex> guard(handOver);
             if (ready != index)
-                return; // taken (or dropped by a load or reset)
+            {
+                // Taken (or dropped by a load or reset): once the fade is over, the old responses go.
+                guard.unlock();
+                releaseRetired(lastMove);
+                return;
+            }
             if (written - position > ring.getMaxAppend())
             {
                 ready = -1;
@@ -256,6 +261,40 @@ void SwitchingConvolver::stage(const std::vector<Signal<float>>& responses, int 
         }
         if (!catchUp(convolver, position))
             primeAndCatchUp(convolver, std::max(length, 0), position);
+    }
+}
+
+// Waits (while the stream moves) for the fade to end, then frees every convolver that neither runs, fades
+// out nor waits: only the running responses stay in memory between changes.
+void SwitchingConvolver::releaseRetired(Clock::time_point lastMove)
+{
+    int64_t lastWritten = ring.getWritten();
+    for (;;)
+    {
+        {
+            std::lock_guard<std::mutex> guard(handOver);
+            if (fading < 0)
+                break;
+        }
+        std::this_thread::sleep_for(pollInterval);
+        const int64_t written = ring.getWritten();
+        if (written != lastWritten)
+        {
+            lastWritten = written;
+            lastMove = Clock::now();
+        }
+        else if (stopRequested.load() || Clock::now() - lastMove > idleStream)
+            return;
+    }
+    std::array<std::unique_ptr<Convolver>, numSlots> retired;
+    {
+        std::lock_guard<std::mutex> guard(handOver);
+        for (int i = 0; i < numSlots; ++i)
+            if (i != live && i != fading && i != ready && i != building)
+            {
+                retired[static_cast<std::size_t>(i)] = std::move(slots[static_cast<std::size_t>(i)]);
+                slotReserved[static_cast<std::size_t>(i)] = 0;
+            }
     }
 }
 

@@ -6,13 +6,13 @@
 // in an InputRing that process appends to) and brings it up to the running stream; process takes it at the
 // start of its next block and crosses from the old responses to the new ones with an equal-gain fade of a
 // fixed length, whatever the block lengths; the old convolver runs until the fade ends. Until then the old
-// responses keep playing. A newer stage replaces one that process has not taken yet.
+// responses keep playing. A newer stage replaces one that process has not taken yet. Once a fade is over
+// the stage frees the old convolver, so between changes only the running responses are kept.
 //
 // Threads: process on one thread (the audio thread). stage on one other thread at a time; load, prepare,
 // reserve and reset never run with process or stage (the owner's locks). process and stage meet only in a
 // mutex held for an exchange of slot indices, which process only tries: it never waits. Up to three
-// convolvers exist (running, fading out, staged); a convolver that ends its fade is kept for the next stage,
-// so only the first stages allocate.
+// convolvers exist at once (running, fading out, staged), all made and freed by the staging thread.
 #pragma once
 
 #include "dsp/convolver/convolver.h"
@@ -20,6 +20,7 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -87,6 +88,7 @@ class SwitchingConvolver
     // its position. Ends a finished fade.
     void takeStaged();
     void dropStaged();
+    void releaseRetired(std::chrono::steady_clock::time_point lastMove);
     void crossfade(Signal<float>& live, const Signal<float>& old, int n);
 
     const Combine combine;
