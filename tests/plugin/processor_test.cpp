@@ -896,6 +896,48 @@ TEST_F(ProductTest, HostChangesRebuildAtOnceOnlyWithoutAnEditor)
     p.editorBeingDeleted(editor.get());
 }
 
+// An offline render (the host's process level) rebuilds at once, inside the host's call: automated during
+// the render, the output is bit for bit what the engine gives when every change is rebuilt synchronously at
+// the same block, so exports do not depend on timing.
+TEST_F(ProductTest, OfflineRendersRebuildSynchronously)
+{
+    auto& p = *processor;
+    p.setNonRealtime(true);
+    p.prepareToPlay(48000.0, 256);
+    EXPECT_FALSE(p.isRebuildingOnWorker());
+    auto* engine = p.getDspProcessor();
+
+    kelm::audio::Reverberation reference;
+    for (int i = 0; i < 26; ++i)
+        reference.setParameter(i, engine->getParameter(i), false);
+    reference.blockSize = 256;
+    ASSERT_TRUE(reference.prepare(engine->inputConfiguration, engine->outputConfiguration));
+    reference.reset();
+
+    juce::AudioBuffer<float> buffer(2, 256);
+    juce::MidiBuffer midi;
+    juce::Random random(9);
+    kelm::audio::Signal<float> input(2, 256);
+    const std::pair<int, float> changes[] = {{12, 0.9f}, {7, 0.8f}, {16, 0.2f}, {2, 0.6f}, {11, 0.3f}};
+    for (int block = 0; block < 60; ++block)
+    {
+        if (block % 10 == 5)
+        {
+            const auto [index, value] = changes[(block / 10) % 5];
+            p.setParameter(index, value);
+            reference.setParameter(index, engine->getParameter(index), true);
+        }
+        for (int c = 0; c < 2; ++c)
+            for (int n = 0; n < 256; ++n)
+                buffer.setSample(c, n, input[c][n] = 0.2f * (2.0f * random.nextFloat() - 1.0f));
+        p.processBlock(buffer, midi);
+        const kelm::audio::Signal<float> expected = reference.process(input);
+        for (int c = 0; c < 2; ++c)
+            ASSERT_EQ(std::memcmp(buffer.getReadPointer(c), expected[c], 256 * sizeof(float)), 0)
+                << "block " << block << ", channel " << c;
+    }
+}
+
 } // namespace
 
 namespace
