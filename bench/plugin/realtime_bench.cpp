@@ -18,6 +18,7 @@
 #include <chrono>
 #include <random>
 #include <thread>
+#include <vector>
 
 namespace
 {
@@ -106,8 +107,10 @@ BENCHMARK(BM_RealtimeSetParameter)
     ->Unit(benchmark::kMicrosecond);
 
 // One parameter automated before every block (three values in turn), blocks paced at real time; lengths 64
-// (length 0) or random 1..512 (length -1, prepared for 512). Counters: the worst and the mean processBlock as
-// a share of the block's duration, and the heap calls of the audio thread (setParameter included).
+// (length 0) or random 1..512 (length -1, prepared for 512). Counters: processBlock as a share of the
+// block's duration (worst, 99th percentile, mean; for random lengths also the worst in microseconds, since a
+// block of a few samples costs more than its duration whatever it does), and the heap calls of the audio
+// thread (setParameter included).
 void BM_RealtimeAutomatedBlocks(benchmark::State& state)
 {
     const int channels = static_cast<int>(state.range(0));
@@ -119,9 +122,8 @@ void BM_RealtimeAutomatedBlocks(benchmark::State& state)
         return;
     std::mt19937 lengths(3);
     constexpr float values[] = {0.1f, 0.6f, 0.95f};
-    double worst = 0.0;
-    double sum = 0.0;
-    long blocks = 0;
+    std::vector<double> shares;
+    double worstSeconds = 0.0;
     long heapCalls = 0;
     for (auto _ : state)
     {
@@ -133,18 +135,23 @@ void BM_RealtimeAutomatedBlocks(benchmark::State& state)
             loaded.setParameter(parameter, values[block % 3]);
             const auto start = Clock::now();
             loaded.processNoise(n);
-            const double share = seconds(Clock::now() - start) / (n / kSampleRate);
+            const double taken = seconds(Clock::now() - start);
             heapCalls += counter.calls().total();
-            worst = std::max(worst, share);
-            sum += share;
-            ++blocks;
+            shares.push_back(taken / (n / kSampleRate));
+            worstSeconds = std::max(worstSeconds, taken);
             deadline += std::chrono::nanoseconds(static_cast<long>(1e9 * n / kSampleRate));
             std::this_thread::sleep_until(deadline);
         }
     }
     loaded.plugin->releaseResources();
-    state.counters["worst_blocks"] = worst;
-    state.counters["mean_blocks"] = sum / static_cast<double>(std::max(blocks, 1L));
+    std::sort(shares.begin(), shares.end());
+    double sum = 0.0;
+    for (double share : shares)
+        sum += share;
+    state.counters["worst_blocks"] = shares.empty() ? 0.0 : shares.back();
+    state.counters["p99_blocks"] = shares.empty() ? 0.0 : shares[shares.size() * 99 / 100];
+    state.counters["mean_blocks"] = sum / static_cast<double>(std::max<std::size_t>(shares.size(), 1));
+    state.counters["worst_us"] = 1e6 * worstSeconds;
     state.counters["heap_calls"] = static_cast<double>(heapCalls);
 }
 BENCHMARK(BM_RealtimeAutomatedBlocks)
