@@ -516,6 +516,10 @@ Signal<float> Reverberation::getPostEqualizerMagnitude(int numBins)
 float Reverberation::getDecayTime(float frequency)
 {
     Lock late(lateLock);
+    // Line filters a real-time change left to the worker are designed here, so a graph drawn right after
+    // the change shows what is about to run (the asker is the editor, never the audio thread).
+    if (std::exchange(filtersDirty, false))
+        updateLineFilters();
     const float reverbTime = parameters[ReverbTime];
     const double fs = sampleRate();
     if (!(fs > 0.0))
