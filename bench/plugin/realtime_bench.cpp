@@ -15,6 +15,8 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <algorithm>
+#include <pthread.h>
+#include <sched.h>
 #include <chrono>
 #include <random>
 #include <thread>
@@ -64,6 +66,31 @@ LoadedPlugin load(benchmark::State& state, int channels, int blockSize)
     loaded.effect = kelm::host::effectOf(*loaded.plugin);
     return loaded;
 }
+
+// SCHED_FIFO for the calling thread while in scope, when the system grants it.
+class ScopedRealtimePriority
+{
+  public:
+    ScopedRealtimePriority()
+    {
+        pthread_getschedparam(pthread_self(), &policy, &previous);
+        sched_param realtime{};
+        realtime.sched_priority = 70;
+        granted = pthread_setschedparam(pthread_self(), SCHED_FIFO, &realtime) == 0;
+    }
+    ~ScopedRealtimePriority()
+    {
+        if (granted)
+            pthread_setschedparam(pthread_self(), policy, &previous);
+    }
+    ScopedRealtimePriority(const ScopedRealtimePriority&) = delete;
+    ScopedRealtimePriority& operator=(const ScopedRealtimePriority&) = delete;
+
+  private:
+    int policy = SCHED_OTHER;
+    sched_param previous{};
+    bool granted = false;
+};
 
 double seconds(Clock::duration d)
 {
@@ -122,6 +149,9 @@ void BM_RealtimeAutomatedBlocks(benchmark::State& state)
         return;
     std::mt19937 lengths(3);
     constexpr float values[] = {0.1f, 0.6f, 0.95f};
+    // A host's audio thread runs at a real-time priority, above the rebuild worker (where the system allows
+    // it: root, or a real-time limit).
+    const ScopedRealtimePriority priority;
     std::vector<double> shares;
     double worstSeconds = 0.0;
     long heapCalls = 0;

@@ -163,7 +163,9 @@ bool SwitchingConvolver::primeAndCatchUp(Convolver& convolver, int length, int64
     Signal<float> history(ring.getNumChannels(), length);
     for (int attempt = 0; attempt < primeAttempts; ++attempt)
     {
-        position = ring.getWritten();
+        // A primed convolver works off the frames its history completes in its first call. Priming one block
+        // short of the stream's end makes that call here, in the catch-up, and not on the audio thread.
+        position = ring.getWritten() - ring.getMaxAppend();
         if (ring.read(position - length, length, history.data->channels.data()))
         {
             convolver.setHistory(history);
@@ -174,21 +176,21 @@ bool SwitchingConvolver::primeAndCatchUp(Convolver& convolver, int length, int64
         std::this_thread::sleep_for(pollInterval);
     }
     // Pathological starvation: prime with silence where the ring lost the past.
-    position = ring.getWritten();
+    position = ring.getWritten() - ring.getMaxAppend();
     convolver.setHistory(Signal<float>(ring.getNumChannels(), 0));
     return catchUp(convolver, position);
 }
 
 // Feeds the convolver the stream from position to the newest sample, in blocks no longer than the ring's
-// appends, until the distance left is at most one such block.
+// appends, until the distance left is less than one such block (at least one block is fed).
 bool SwitchingConvolver::catchUp(Convolver& convolver, int64_t& position)
 {
     const int block = ring.getMaxAppend();
     Signal<float> chunk(ring.getNumChannels(), block);
-    for (;;)
+    for (bool first = true;; first = false)
     {
         const int64_t end = ring.getWritten();
-        if (end - position <= block)
+        if (!first && end - position < block)
             return true;
         while (position < end)
         {
