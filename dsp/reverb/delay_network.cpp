@@ -176,12 +176,17 @@ void DelayNetwork::swapDelayLines(LineSet& set)
 
 void DelayNetwork::updateLineFilters(const Settings& settings)
 {
-    const int n = settings.numChannels;
+    applyLineFilters(settings.numChannels, designLineFilters(settings));
+}
+
+DelayNetwork::LineFilterDesign DelayNetwork::designLineFilters(const Settings& settings) const
+{
     const double fs = settings.sampleRate;
     const float c = settings.roomFactor;
     const float t = settings.reverbTime;
     const float b = settings.lowBoost / 100.0f;
-    applyShelf = std::fabs(settings.lowBoost - 100.0f) > 1.0f;
+    LineFilterDesign design;
+    design.applyShelf = std::fabs(settings.lowBoost - 100.0f) > 1.0f;
     const float nyquist = static_cast<float>(fs) * 0.5f;
     const float cutOff = settings.cutOffFreq;
     const float crossOver = settings.crossOverFreq;
@@ -205,12 +210,25 @@ void DelayNetwork::updateLineFilters(const Settings& settings)
             low = high / ratios.highest;
         else if (low > high / ratios.lowest)
             low = high / ratios.lowest;
-        lineGains[li] = low;
+        design.gains[li] = low;
 
         // Longer lines get a lower cut-off, so every line loses the same share of its highs per second.
         const double e = std::pow(static_cast<double>(lineBaseDelays[li]) / lineBaseDelays[0], std::sqrt(v));
         const double pole = 1.0 - std::pow(v, e);
-        const FilterCoefficients lowPass = FilterCoefficients::makeOnePole(pole);
+        design.lowPass[li] = FilterCoefficients::makeOnePole(pole);
+        design.shelves[li] = FilterCoefficients::makeHighShelf(fx, high / low, fs);
+    }
+    return design;
+}
+
+void DelayNetwork::applyLineFilters(int n, const LineFilterDesign& design)
+{
+    applyShelf = design.applyShelf;
+    lineGains = design.gains;
+    for (int i = 0; i < numLines; ++i)
+    {
+        const size_t li = static_cast<size_t>(i);
+        const FilterCoefficients& lowPass = design.lowPass[li];
         // A bank designed anew starts from silence; retuned taps keep the memory.
         const bool fresh =
             lowPassFilters[li].getNumChannels() != n || lowPassFilters[li].getOrder() != lowPass.getOrder();
@@ -221,7 +239,7 @@ void DelayNetwork::updateLineFilters(const Settings& settings)
                 lowPassLanes.clearMemory(i + numLines * ch);
             lowPassLanes.setCoefficients(i + numLines * ch, lowPass);
         }
-        shelfFilters[li].setCoefficients(n, FilterCoefficients::makeHighShelf(fx, high / lineGains[li], fs));
+        shelfFilters[li].setCoefficients(n, design.shelves[li]);
     }
 }
 

@@ -61,6 +61,17 @@ class DelayNetwork
     void swapDelayLines(LineSet& set);
     // The line gains and filters; the lines keep their samples and the retuned filters their memory.
     void updateLineFilters(const Settings& settings);
+    // The same in two steps: the design (the computing, which touches nothing the network runs, so another
+    // thread may do it while the network runs) and its taking over (copies of taps).
+    struct LineFilterDesign
+    {
+        bool applyShelf = false;
+        std::array<float, numLines> gains{};
+        std::array<FilterCoefficients, numLines> lowPass;
+        std::array<FilterCoefficients, numLines> shelves;
+    };
+    LineFilterDesign designLineFilters(const Settings& settings) const;
+    void applyLineFilters(int numChannels, const LineFilterDesign& design);
 
     // Room for work signals of chunks of up to `length` samples, so that such blocks allocate nothing.
     void reserve(int length);

@@ -267,6 +267,14 @@ bool Reverberation::prepare(const ChannelConfiguration& input, const ChannelConf
         reservedStageLength = 0;
         reserveStages(blockSize);
     }
+    {
+        // The deepest, slowest modulation once, so the stage holds the longest history any setting needs and a
+        // later change of depth or rate (on the worker, under lateLock) never allocates.
+        const float slowest = rows[ModulationRate].minimum;
+        modulationStage.setParameters(0.0f, rows[ModulationDepth].maximum / 100.0f * (3.0f / slowest) / 1000.0f,
+                                      slowest, 0.0f, 0.0f);
+        updateModulation();
+    }
     if (blockSize > 0)
     {
         for (auto& buffer : preparedWork)
@@ -341,15 +349,24 @@ void Reverberation::update()
     bool early = false;
     bool post = false;
     bool lines = false;
+    bool filters = false;
+    DelayNetwork::Settings settings;
     {
         Lock late(lateLock);
         early = std::exchange(earlyDirty, false);
         post = std::exchange(postEqDirty, false);
         lines = std::exchange(linesDirty, false);
-        if (std::exchange(filtersDirty, false))
-            updateLineFilters();
+        filters = std::exchange(filtersDirty, false);
+        settings = networkSettings();
         if (std::exchange(modulationDirty, false))
             updateModulation();
+    }
+    // The filters are designed outside the lock the audio thread takes; only their taps are copied under it.
+    if (filters)
+    {
+        const DelayNetwork::LineFilterDesign design = network.designLineFilters(settings);
+        Lock late(lateLock);
+        network.applyLineFilters(settings.numChannels, design);
     }
     const bool staged = isRealtime();
     if (lines)
