@@ -156,7 +156,7 @@ void Reverberation::lineFiltersChanged()
 
 float Reverberation::roomFactor() const
 {
-    return parameters[RoomSize] / 100.0f * 4.0f + 1.0f;
+    return ReverbParameters::roomFactor(parameters[RoomSize]);
 }
 
 // The pre-delay follows PreDelay at the input sample rate; its history holds up to 500 ms.
