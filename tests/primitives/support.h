@@ -19,6 +19,7 @@
 
 #include "support/processor_class.h"
 #include "core/runtime.h"
+#include "simd/bit_patterns.h"
 #include "vp.h"
 
 namespace vptest
@@ -220,30 +221,10 @@ template <typename T> T runtime(T x)
 // Uniform float32 values in [lo, hi) from a fixed seed, so every run sees the same data.
 std::vector<float> randomFloats(size_t n, uint32_t seed, float lo = -1.0f, float hi = 1.0f);
 
-inline uint32_t bitsOf(float x)
-{
-    uint32_t b;
-    std::memcpy(&b, &x, 4);
-    return b;
-}
-inline float floatOf(uint32_t b)
-{
-    float x;
-    std::memcpy(&x, &b, 4);
-    return x;
-}
-inline uint64_t bitsOfD(double x)
-{
-    uint64_t b;
-    std::memcpy(&b, &x, 8);
-    return b;
-}
-inline double doubleOf(uint64_t b)
-{
-    double x;
-    std::memcpy(&x, &b, 8);
-    return x;
-}
+using vpk::bits::bitsOf;
+using vpk::bits::bitsOfD;
+using vpk::bits::doubleOf;
+using vpk::bits::floatOf;
 } // namespace vptest
 
 // Long cases run only under the CTest entry "primitives.slow" (label slow, which CI leaves out).

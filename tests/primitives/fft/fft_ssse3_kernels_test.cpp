@@ -46,15 +46,7 @@ struct Record
     }
 };
 
-std::vector<float> randomFloats(size_t count, uint32_t seed)
-{
-    std::mt19937 gen(seed);
-    std::uniform_real_distribution<float> dist(-1.0f, 1.0f);
-    std::vector<float> v(count);
-    for (float& x : v)
-        x = dist(gen);
-    return v;
-}
+using vptest::randomFloats;
 
 // Aligned storage with a chosen float offset from a 32-byte boundary.
 struct Buffer

@@ -70,15 +70,7 @@ struct Aligned
     std::vector<float> raw;
 };
 
-std::vector<float> randomFloats(size_t count, unsigned seed)
-{
-    std::mt19937 gen(seed);
-    std::uniform_real_distribution<float> dist(-1.0f, 1.0f);
-    std::vector<float> v(count);
-    for (float& x : v)
-        x = dist(gen);
-    return v;
-}
+using vptest::randomFloats;
 
 CLD at(const float* p, int64_t k)
 {
