@@ -7,6 +7,8 @@
 #include <unistd.h>
 #include <xmmintrin.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -182,6 +184,45 @@ template <typename T> class GuardedBuffer
     size_t count_, total_;
     unsigned char* base_;
     T* data_;
+};
+
+// Float storage for kernel calls: the first of `count` floats lies offsetBytes past a 64-byte boundary, and
+// slackBytes more lie behind the last one (with none, an access past the end is one the sanitizers see).
+// Every float of the block holds `fill`.
+class AlignedFloats
+{
+  public:
+    explicit AlignedFloats(size_t count, size_t offsetBytes = 0, size_t slackBytes = 64, float fill = 0.0f)
+        : count_(count)
+    {
+        const size_t bytes = std::max<size_t>((offsetBytes + 4 * count + slackBytes + 63) / 64 * 64, 64);
+        raw_ = static_cast<unsigned char*>(std::aligned_alloc(64, bytes));
+        if (fill == 0.0f && !std::signbit(fill))
+            std::memset(raw_, 0, bytes);
+        else
+            std::fill_n(reinterpret_cast<float*>(raw_), bytes / 4, fill);
+        data_ = reinterpret_cast<float*>(raw_ + offsetBytes);
+    }
+    ~AlignedFloats() { std::free(raw_); }
+    AlignedFloats(const AlignedFloats&) = delete;
+    AlignedFloats& operator=(const AlignedFloats&) = delete;
+
+    float* data() const { return data_; }
+    VpComplexF32* complex() const { return reinterpret_cast<VpComplexF32*>(data_); }
+    float& operator[](size_t i) const { return data_[i]; }
+    size_t size() const { return count_; }
+    // offsetBytes past the boundary, whatever the constructor's offset: several placements in one block.
+    float* at(size_t offsetBytes) const { return reinterpret_cast<float*>(raw_ + offsetBytes); }
+    // Copies values to the start.
+    void assign(const std::vector<float>& values) const
+    {
+        std::memcpy(data_, values.data(), values.size() * sizeof(float));
+    }
+
+  private:
+    size_t count_;
+    unsigned char* raw_;
+    float* data_;
 };
 
 // Per-class fixture: forces the class named by the parameter and skips classes this processor cannot run.
