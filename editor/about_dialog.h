@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/themes/steel_theme.h"
+#include "kq_version.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -11,7 +12,7 @@
 class AboutDialog : public juce::Component, public juce::Button::Listener
 {
   public:
-    static constexpr const char* versionNumber = "1.6.2";
+    static constexpr const char* versionNumber = kelm::productVersion;
 
     AboutDialog();
     ~AboutDialog() override;

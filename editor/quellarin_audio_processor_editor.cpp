@@ -112,6 +112,87 @@ const QuellarinAudioProcessorEditor::SliderLayout QuellarinAudioProcessorEditor:
      Rv::ModulationDepth, true},
 };
 
+namespace
+{
+using Editor = QuellarinAudioProcessorEditor;
+using Extent = Editor::Extent;
+// px(300) is 300 pixels, fromWidth(-308) the width less 308, and so on.
+struct ExtentFrom
+{
+    Extent::Anchor anchor;
+    constexpr Extent operator()(int offset) const { return {anchor, offset}; }
+};
+constexpr ExtentFrom px{Extent::fixed};
+constexpr ExtentFrom fromWidth{Extent::width};
+constexpr ExtentFrom fromHeight{Extent::height};
+constexpr ExtentFrom fromUpper{Extent::upper};
+constexpr ExtentFrom fromLower{Extent::lower};
+constexpr ExtentFrom fromUpperPlusLower{Extent::upperPlusLower};
+} // namespace
+
+int QuellarinAudioProcessorEditor::Extent::resolve(int w, int h, int u, int l) const
+{
+    switch (anchor)
+    {
+    case fixed:
+        return offset;
+    case width:
+        return w + offset;
+    case height:
+        return h + offset;
+    case upper:
+        return u + offset;
+    case lower:
+        return l + offset;
+    case upperPlusLower:
+        return u + l + offset;
+    }
+    return offset;
+}
+
+// x, y, width and height of each child. The ignore-levels button's x is moved after the header has placed its
+// preset controls.
+const QuellarinAudioProcessorEditor::ChildLayout
+    QuellarinAudioProcessorEditor::childLayouts[numLaidOutChildren] = {
+        {childAt<&Editor::lowerPanel>, px(300), fromLower(0), fromWidth(-308), fromUpper(0)},
+        {childAt<&Editor::upperPanel>, px(300), px(48), fromWidth(-308), fromUpper(0)},
+        {childAt<&Editor::header>, px(0), px(0), fromWidth(0), px(headerHeight)},
+        {childAt<&Editor::timeAxis>, px(300), px(55), px(44), fromUpper(-32)},
+        {childAt<&Editor::earlyReflectionsLevelSlider>, px(200), px(88), px(80), px(160)},
+        {childAt<&Editor::reverbLevelSlider>, px(112), px(88), px(80), px(160)},
+        {childAt<&Editor::reverbLevelLabel>, px(112), px(56), px(80), px(32)},
+        {childAt<&Editor::roomSizeSlider>, px(112), px(344), px(88), px(88)},
+        {childAt<&Editor::roomSizeLabel>, px(112), px(312), px(88), px(32)},
+        {childAt<&Editor::modulationRateSlider>, px(16), px(472), px(88), px(72)},
+        {childAt<&Editor::modulationRateLabel>, px(16), px(440), px(88), px(32)},
+        {childAt<&Editor::modulationDepthSlider>, px(112), px(472), px(88), px(72)},
+        {childAt<&Editor::modulationDepthLabel>, px(112), px(440), px(88), px(32)},
+        {childAt<&Editor::preDelaySlider>, px(208), px(360), px(88), px(72)},
+        {childAt<&Editor::preDelayLabel>, px(208), px(328), px(88), px(32)},
+        {childAt<&Editor::earlyReflectionsModeList>, px(24), px(280), px(256), px(24)},
+        {childAt<&Editor::earlyReflectionsModeLabel>, px(16), px(256), px(264), px(24)},
+        {childAt<&Editor::stereoSpreadSlider>, px(208), px(472), px(88), px(72)},
+        {childAt<&Editor::stereoSpreadLabel>, px(208), px(440), px(88), px(32)},
+        {childAt<&Editor::dryLevelSlider>, px(24), px(88), px(80), px(160)},
+        {childAt<&Editor::dryLevelLabel>, px(24), px(56), px(80), px(32)},
+        {childAt<&Editor::rtFrequencyAxis>, px(328), fromUpper(8), fromWidth(-336), px(40)},
+        {childAt<&Editor::reverbTimeEditor>, px(344), px(72), fromWidth(-368), fromUpper(-64)},
+        {childAt<&Editor::gainAxis>, px(300), fromLower(4), px(44), fromUpper(-36)},
+        {childAt<&Editor::eqFrequencyAxis>, px(328), fromUpperPlusLower(-48), fromWidth(-336), px(40)},
+        {childAt<&Editor::equalizerEditor>, px(344), fromLower(21), fromWidth(-368), fromUpper(-68)},
+        {childAt<&Editor::reverbTimeEditorLabel>, px(340), px(51), fromWidth(-364), px(24)},
+        {childAt<&Editor::equalizerLabel>, px(340), fromLower(0), fromWidth(-364), px(24)},
+        {childAt<&Editor::reverbTimeSlider>, px(15), px(344), px(88), px(88)},
+        {childAt<&Editor::reverbTimeLabel>, px(15), px(312), px(88), px(32)},
+        {childAt<&Editor::erLevelLabel>, px(200), px(56), px(80), px(32)},
+        {childAt<&Editor::dryToggle>, px(15), px(226), px(24), px(24)},
+        {childAt<&Editor::reverbToggle>, px(103), px(226), px(24), px(24)},
+        {childAt<&Editor::earlyReflectionsToggle>, px(191), px(226), px(24), px(24)},
+        {childAt<&Editor::ignoreLevelsButton>, px(352), px(8), px(24), px(24)},
+        {childAt<&Editor::lockLevelsButton>, px(99), px(148), px(18), px(18)},
+        {childAt<&Editor::resizer>, fromWidth(-16), fromHeight(-16), px(16), px(16)},
+};
+
 QuellarinAudioProcessorEditor::QuellarinAudioProcessorEditor(BasePlugInProcessor& processor)
     : BasePluginEditor(processor)
 {
@@ -352,46 +433,12 @@ void QuellarinAudioProcessorEditor::resized()
     const int u = proportionOfHeight(0.4571f);
     const int l = proportionOfHeight(0.5429f);
 
-    lowerPanel->setBounds(300, l, w - 308, u);
-    upperPanel->setBounds(300, 48, w - 308, u);
-    header->setBounds(0, 0, w, headerHeight);
-    timeAxis->setBounds(300, 55, 44, u - 32);
-    earlyReflectionsLevelSlider->setBounds(200, 88, 80, 160);
-    reverbLevelSlider->setBounds(112, 88, 80, 160);
-    reverbLevelLabel->setBounds(112, 56, 80, 32);
-    roomSizeSlider->setBounds(112, 344, 88, 88);
-    roomSizeLabel->setBounds(112, 312, 88, 32);
-    modulationRateSlider->setBounds(16, 472, 88, 72);
-    modulationRateLabel->setBounds(16, 440, 88, 32);
-    modulationDepthSlider->setBounds(112, 472, 88, 72);
-    modulationDepthLabel->setBounds(112, 440, 88, 32);
-    preDelaySlider->setBounds(208, 360, 88, 72);
-    preDelayLabel->setBounds(208, 328, 88, 32);
-    earlyReflectionsModeList->setBounds(24, 280, 256, 24);
-    earlyReflectionsModeLabel->setBounds(16, 256, 264, 24);
-    stereoSpreadSlider->setBounds(208, 472, 88, 72);
-    stereoSpreadLabel->setBounds(208, 440, 88, 32);
-    dryLevelSlider->setBounds(24, 88, 80, 160);
-    dryLevelLabel->setBounds(24, 56, 80, 32);
-    rtFrequencyAxis->setBounds(328, u + 8, w - 336, 40);
-    reverbTimeEditor->setBounds(344, 72, w - 368, u - 64);
-    gainAxis->setBounds(300, l + 4, 44, u - 36);
-    eqFrequencyAxis->setBounds(328, u + l - 48, w - 336, 40);
-    equalizerEditor->setBounds(344, l + 21, w - 368, u - 68);
-    reverbTimeEditorLabel->setBounds(340, 51, w - 364, 24);
-    equalizerLabel->setBounds(340, l, w - 364, 24);
-    reverbTimeSlider->setBounds(15, 344, 88, 88);
-    reverbTimeLabel->setBounds(15, 312, 88, 32);
-    erLevelLabel->setBounds(200, 56, 80, 32);
-    dryToggle->setBounds(15, 226, 24, 24);
-    reverbToggle->setBounds(103, 226, 24, 24);
-    earlyReflectionsToggle->setBounds(191, 226, 24, 24);
+    for (const ChildLayout& layout : childLayouts)
+        layout.child(*this).setBounds(layout.x.resolve(w, h, u, l), layout.y.resolve(w, h, u, l),
+                                      layout.width.resolve(w, h, u, l), layout.height.resolve(w, h, u, l));
     // After the header, which has placed its preset controls by now: the button sits just left of them.
-    ignoreLevelsButton->setBounds(352, 8, 24, 24);
     ignoreLevelsButton->setTopLeftPosition(header->getPreviousPresetButtonX() - 32,
                                            ignoreLevelsButton->getY());
-    lockLevelsButton->setBounds(99, 148, 18, 18);
-    resizer->setBounds(w - 16, h - 16, 16, 16);
 }
 
 //==============================================================================

@@ -38,6 +38,26 @@ class QuellarinAudioProcessorEditor : public BasePluginEditor,
     static constexpr int maximumStoredSize = 4096;
     static constexpr int timerPeriodMs = 100;
 
+    // One edge of a child's bounds: a fixed pixel count, or an offset from the window's width or height, from
+    // the graph panels' height (upper) or from the lower panel's top (lower). The panels split the height
+    // with the framework's rounding, so upper + lower need not be the height.
+    struct Extent
+    {
+        enum Anchor
+        {
+            fixed,
+            width,
+            height,
+            upper,
+            lower,
+            upperPlusLower
+        };
+        Anchor anchor;
+        int offset;
+
+        int resolve(int w, int h, int u, int l) const;
+    };
+
     explicit QuellarinAudioProcessorEditor(BasePlugInProcessor& processor);
     ~QuellarinAudioProcessorEditor() override;
 
@@ -100,6 +120,19 @@ class QuellarinAudioProcessorEditor : public BasePluginEditor,
     };
     static constexpr int numSliders = 9;
     static const SliderLayout sliderLayouts[numSliders];
+
+    // Where resized() puts one child, in the order it places them.
+    struct ChildLayout
+    {
+        juce::Component& (*child)(QuellarinAudioProcessorEditor&);
+        Extent x, y, width, height;
+    };
+    static constexpr int numLaidOutChildren = 37;
+    static const ChildLayout childLayouts[numLaidOutChildren];
+    template <auto member> static juce::Component& childAt(QuellarinAudioProcessorEditor& editor)
+    {
+        return *(editor.*member);
+    }
 
     void setParameterAndNotify(int dspIndex, float value);
     // Moves the other level slider by the stored difference when the dry/reverb lock is on.

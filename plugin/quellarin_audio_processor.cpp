@@ -1,5 +1,6 @@
 #include "quellarin_audio_processor.h"
 
+#include "kq_version.h"
 #include "primitives/vp.h"
 
 #include <stdexcept>
@@ -47,7 +48,7 @@ const PlugInParameterRow& parameterRowFor(int dspIndex)
 } // namespace kelm::plugin
 
 QuellarinAudioProcessor::QuellarinAudioProcessor(kelm::audio::Reverberation* reverberation)
-    : BasePlugInProcessor(reverberation, "Quellarin", "Quellarin", "1.6.2")
+    : BasePlugInProcessor(reverberation, "Quellarin", "Quellarin", kelm::productVersion)
 {
     for (const PlugInParameterRow& row : kelm::plugin::kParameterRows)
         addPlugInParameter(row);

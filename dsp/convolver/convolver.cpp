@@ -5,25 +5,6 @@
 namespace kelm::audio
 {
 
-namespace
-{
-
-// Points result at numChannels x numSamples storage, keeping the old storage when nobody else holds it and it
-// is large enough: a caller that still holds the last result keeps its samples, and one that let go of it
-// costs no allocation.
-void acquire(Signal<float>& result, int numChannels, int numSamples)
-{
-    const bool reusable = result.data != nullptr && result.data.use_count() == 1 &&
-                          result.data->capacity >= numSamples &&
-                          result.data->channels.size() >= static_cast<std::size_t>(numChannels);
-    if (reusable)
-        result.resize(numChannels, numSamples);
-    else
-        result = Signal<float>(numChannels, numSamples);
-}
-
-} // namespace
-
 Convolver::Convolver(const Signal<float>& response, int blockSize_)
 {
     setImpulseResponse(response, blockSize_);

@@ -1,9 +1,6 @@
 #include "dsp/dormant/click_remover.h"
-#include "dsp/dormant/accepted_configurations.h"
-#include "dsp/dormant/usable_input.h"
 
 #include "dsp/convolver/convolver.h"
-#include "dsp/signal/windows.h"
 
 #include <juce_core/juce_core.h>
 
@@ -44,16 +41,10 @@ constexpr ParameterPolicy policy{};
 
 } // namespace
 
-ClickRemover::ClickRemover() : parameters(rows, policy) {}
+ClickRemover::ClickRemover() : FrameRepairProcessor(rows, policy) {}
 
-bool ClickRemover::prepare(const ChannelConfiguration& input, const ChannelConfiguration& output)
+void ClickRemover::sizeFrames()
 {
-    BaseAudioProcessor::prepare(input, output);
-    if (!isAcceptedPair(input, output))
-        return false;
-    const bool newLayout = input.numChannels != numChannels;
-    numChannels = input.numChannels;
-    sampleRate = input.sampleRate;
     const int w = std::max(1, static_cast<int>(smoothingTime * sampleRate / 1000.0));
     smoothingKernel = makeSmoothingKernel(w);
     frameLength = std::max(1, nearestPowerOfTwo(static_cast<int>(sampleRate / 25.0)));
@@ -67,45 +58,6 @@ bool ClickRemover::prepare(const ChannelConfiguration& input, const ChannelConfi
     edgeLength = std::max(w, m + t + o);
     while (frameLength <= 2 * edgeLength)
         frameLength *= 2;
-    lastRepairEnd.assign(static_cast<size_t>(std::max(numChannels, 0)), 0);
-    if (newLayout)
-    {
-        // Queued samples and the last frame's tail of another channel count have no place in the new
-        // frames: the stream starts again as after reset.
-        previousTail = Signal<float>();
-        reset();
-    }
-    return true;
-}
-
-void ClickRemover::getLatency(LatencyInfo& info)
-{
-    info = LatencyInfo{};
-    info.outputDelay = frameLength + edgeLength;
-}
-
-void ClickRemover::getParameterRange(int index, float& minimum, float& maximum)
-{
-    parameters.getRange(index, minimum, maximum);
-}
-
-float ClickRemover::getParameter(int index)
-{
-    return parameters.get(index);
-}
-
-void ClickRemover::setParameter(int index, float value, bool)
-{
-    parameters.set(index, value);
-}
-
-void ClickRemover::reset()
-{
-    inputFifo.clear();
-    if (numChannels > 0 && edgeLength > 0)
-        inputFifo.push(Signal<float>(numChannels, edgeLength, 0.0f));
-    outputFifo.clear();
-    lastRepairEnd.assign(static_cast<size_t>(std::max(numChannels, 0)), 0);
 }
 
 Signal<float> ClickRemover::makeSmoothingKernel(int w) const
@@ -262,59 +214,34 @@ Signal<float> ClickRemover::suppressCrackle(const Signal<float>& r, const std::v
     return result;
 }
 
+Signal<float> ClickRemover::repairFrame(const Signal<float>& x, std::vector<int>& repairEnds)
+{
+    const Signal<float> firstModel = computePredictionCoefficients(x * window, firstModelSize);
+    Detection detection = detectClicks(x, firstModel);
+    Signal<float> secondModel = firstModel;
+    if (firstModelSize != secondModelSize)
+    {
+        const Signal<float> r1 = repairRuns(x, firstModel, detection.clicks);
+        secondModel = computePredictionCoefficients(r1 * window, secondModelSize);
+    }
+    Signal<float> r = repairRuns(x, secondModel, detection.clicks);
+    r = suppressCrackle(r, detection.crackles, detection.residualRms);
+    if (parameters.isOn(OutputRemoved))
+        r = x - r;
+    analysed += frameLength - 2 * scanMargin;
+    // Each click is recorded in one frame only, the one whose inner region it starts in: the click rate is
+    // counted over the frame advance, crackle (found wherever the scans overlap) over the scans.
+    advanced += frameLength - 2 * edgeLength;
+    clicks += static_cast<int64_t>(detection.clicks.size());
+    crackles += static_cast<int64_t>(detection.crackles.size());
+    repairEnds = std::move(detection.clickEnds);
+    return r;
+}
+
 Signal<float> ClickRemover::process(const Signal<float>& input)
 {
-    // Before a successful prepare there are no frames to fill, and a block of another channel count has no
-    // place in them: no output.
-    if (frameLength <= 2 * edgeLength || numChannels < 1 ||
-        (input.hasStorage() && input.numChannels != numChannels))
-        return Signal<float>(std::max(numChannels, 0), 0);
-    if (input.hasStorage())
-        inputFifo.push(usableCopy(input));
-    int64_t analysed = 0;
-    int64_t advanced = 0;
-    int64_t clicks = 0;
-    int64_t crackles = 0;
-    while (inputFifo.totalSamples > frameLength + edgeLength)
-    {
-        const Signal<float> x = inputFifo.peek(frameLength);
-        if (window.numSamples != x.numSamples || window.numChannels != numChannels)
-            window = makeHammingWindow(x.numSamples).replicate(numChannels);
-        const Signal<float> firstModel = computePredictionCoefficients(x * window, firstModelSize);
-        const Detection detection = detectClicks(x, firstModel);
-        Signal<float> secondModel = firstModel;
-        if (firstModelSize != secondModelSize)
-        {
-            const Signal<float> r1 = repairRuns(x, firstModel, detection.clicks);
-            secondModel = computePredictionCoefficients(r1 * window, secondModelSize);
-        }
-        Signal<float> r = repairRuns(x, secondModel, detection.clicks);
-        r = suppressCrackle(r, detection.crackles, detection.residualRms);
-        if (parameters.isOn(OutputRemoved))
-            r = x - r;
-        analysed += frameLength - 2 * scanMargin;
-        // Each click is recorded in one frame only, the one whose inner region it starts in: the click rate
-        // is counted over the frame advance, crackle (found wherever the scans overlap) over the scans.
-        advanced += frameLength - 2 * edgeLength;
-        clicks += static_cast<int64_t>(detection.clicks.size());
-        crackles += static_cast<int64_t>(detection.crackles.size());
-
-        // A click that started before the previous frame's tail keeps the re-synthesis made in that frame.
-        if (previousTail.numSamples > 0)
-        {
-            for (int c = 0; c < numChannels; ++c)
-            {
-                const int w = lastRepairEnd[static_cast<size_t>(c)];
-                if (w > edgeLength)
-                    std::copy_n(previousTail[c], std::min(w, frameLength) - edgeLength, r[c] + edgeLength);
-                lastRepairEnd[static_cast<size_t>(c)] =
-                    detection.clickEnds[static_cast<size_t>(c)] + 2 * edgeLength - frameLength;
-            }
-        }
-        previousTail = r.getSamples(frameLength - edgeLength, edgeLength);
-        outputFifo.push(r.getSamples(edgeLength, frameLength - 2 * edgeLength));
-        inputFifo.skip(frameLength - 2 * edgeLength);
-    }
+    analysed = advanced = clicks = crackles = 0;
+    Signal<float> output = FrameRepairProcessor::process(input);
     if (analysed > 0)
     {
         const double perChannel = sampleRate / static_cast<double>(numChannels);
@@ -324,7 +251,7 @@ Signal<float> ClickRemover::process(const Signal<float>& input)
             static_cast<float>(static_cast<double>(crackles) * perChannel / static_cast<double>(analysed));
         lastStatisticsTime = juce::Time::currentTimeMillis();
     }
-    return outputFifo.read(static_cast<int>(outputFifo.totalSamples));
+    return output;
 }
 
 } // namespace kelm::audio

@@ -7,15 +7,13 @@
 // Parameters (stored as passed; a value that is not finite is ignored): 0 click removal (switch), 1 click
 // sensitivity (0-100), 2 longest click (ms, 0.1-10), 3 sum the residuals instead of their geometric mean
 // (switch), 4 crackle removal (switch), 5 crackle sensitivity (0-100), 6 crackle reduction (0-100), 7 output
-// the removed part (switch). Frame-based like ClippingRepairer: call prepare, then reset, then process;
+// the removed part (switch). Frame-based (FrameRepairProcessor): call prepare, then reset, then process;
 // results vary in length.
 #pragma once
 
 #include "dsp/convolver/real_fft.h"
+#include "dsp/dormant/frame_repair_processor.h"
 #include "dsp/dormant/linear_prediction.h"
-#include "dsp/signal/base_audio_processor.h"
-#include "dsp/signal/parameter_table.h"
-#include "dsp/signal/signal_fifo.h"
 
 #include <cstdint>
 #include <vector>
@@ -23,7 +21,7 @@
 namespace kelm::audio
 {
 
-class ClickRemover : public BaseAudioProcessor
+class ClickRemover : public FrameRepairProcessor
 {
   public:
     struct Click
@@ -61,20 +59,12 @@ class ClickRemover : public BaseAudioProcessor
 
     ClickRemover();
 
-    bool prepare(const ChannelConfiguration& input, const ChannelConfiguration& output) override;
-    void getLatency(LatencyInfo& info) override;
-    void getParameterRange(int index, float& minimum, float& maximum) override;
-    float getParameter(int index) override;
-    void setParameter(int index, float value, bool updateNow) override;
-    void reset() override;
     Signal<float> process(const Signal<float>& input) override;
 
     Detection detectClicks(const Signal<float>& frame, const Signal<float>& coefficients) const;
     Signal<float> suppressCrackle(const Signal<float>& frame, const std::vector<Crackle>& crackles,
                                   const std::vector<float>& residualRms);
 
-    int getFrameLength() const { return frameLength; }
-    int getEdgeLength() const { return edgeLength; }
     int getScanMargin() const { return scanMargin; }
 
     // Events per second and channel over the frames of the last call that completed any, and when that was
@@ -84,31 +74,28 @@ class ClickRemover : public BaseAudioProcessor
     int64_t lastStatisticsTime = 0;
 
   private:
+    void sizeFrames() override;
+    Signal<float> repairFrame(const Signal<float>& x, std::vector<int>& repairEnds) override;
     Signal<float> makeSmoothingKernel(int length) const;
     static Signal<float> makeCrackleWindow(int length);
     // The longest click in samples, its parameter kept within its range so that a click and its margins
     // stay inside the frame that prepare sized.
     int maxClickSamples() const;
 
-    int numChannels = 0;
-    double sampleRate = 0.0;
     RealFft fft;
-    SignalFifo inputFifo;
-    SignalFifo outputFifo;
-    Signal<float> window;
     Signal<float> crackleWindow;
     Signal<float> smoothingKernel;
-    Signal<float> previousTail;
-    int frameLength = 0;
-    int edgeLength = 0;
     int scanMargin = 0;
     int firstModelSize = 24;
     int secondModelSize = 48;
     float smoothingTime = 1.0f;     // ms
     float marginFactor = 0.5f;      // margin on each side of a click, in longest-click lengths
     float crackleWindowTime = 1.0f; // ms
-    std::vector<int> lastRepairEnd;
-    ParameterTable parameters;
+    // Samples analysed and advanced, and events found, in the frames of the current call.
+    int64_t analysed = 0;
+    int64_t advanced = 0;
+    int64_t clicks = 0;
+    int64_t crackles = 0;
 };
 
 } // namespace kelm::audio

@@ -1,8 +1,4 @@
 #include "dsp/dormant/clipping_repairer.h"
-#include "dsp/dormant/accepted_configurations.h"
-#include "dsp/dormant/usable_input.h"
-
-#include "dsp/signal/windows.h"
 
 #include <algorithm>
 #include <cmath>
@@ -27,19 +23,13 @@ constexpr ParameterPolicy policy{};
 } // namespace
 
 ClippingRepairer::ClippingRepairer()
-    : outputHistogram(1, histogramSize, 0.0f), inputHistogram(1, histogramSize, 0.0f),
-      parameters(rows, policy)
+    : FrameRepairProcessor(rows, policy), outputHistogram(1, histogramSize, 0.0f),
+      inputHistogram(1, histogramSize, 0.0f)
 {
 }
 
-bool ClippingRepairer::prepare(const ChannelConfiguration& input, const ChannelConfiguration& output)
+void ClippingRepairer::sizeFrames()
 {
-    BaseAudioProcessor::prepare(input, output);
-    if (!isAcceptedPair(input, output))
-        return false;
-    const bool newLayout = input.numChannels != numChannels;
-    numChannels = input.numChannels;
-    sampleRate = input.sampleRate;
     frameLength = static_cast<int>(sampleRate / 20.0);
     maxRunLength = static_cast<int>(sampleRate / static_cast<double>(runLimitFrequency * 4.0f));
     edgeLength = std::max(firstModelSize, secondModelSize) + maxRunLength;
@@ -47,47 +37,13 @@ bool ClippingRepairer::prepare(const ChannelConfiguration& input, const ChannelC
     frameLength = std::max(frameLength, 1);
     while (frameLength <= 2 * edgeLength)
         frameLength *= 2;
-    lastRepairEnd.assign(static_cast<size_t>(std::max(numChannels, 0)), 0);
-    if (newLayout)
-    {
-        // Queued samples and the last frame's tail of another channel count have no place in the new
-        // frames: the stream starts again as after reset.
-        previousTail = Signal<float>();
-        reset();
-    }
-    return true;
-}
-
-void ClippingRepairer::getLatency(LatencyInfo& info)
-{
-    info = LatencyInfo{};
-    info.outputDelay = frameLength + edgeLength;
-}
-
-void ClippingRepairer::getParameterRange(int index, float& minimum, float& maximum)
-{
-    parameters.getRange(index, minimum, maximum);
-}
-
-float ClippingRepairer::getParameter(int index)
-{
-    return parameters.get(index);
-}
-
-void ClippingRepairer::setParameter(int index, float value, bool)
-{
-    parameters.set(index, value);
 }
 
 void ClippingRepairer::reset()
 {
-    inputFifo.clear();
-    if (numChannels > 0 && edgeLength > 0)
-        inputFifo.push(Signal<float>(numChannels, edgeLength, 0.0f));
-    outputFifo.clear();
+    FrameRepairProcessor::reset();
     inputHistogram *= 0.0f;
     outputHistogram *= 0.0f;
-    lastRepairEnd.assign(static_cast<size_t>(std::max(numChannels, 0)), 0);
 }
 
 std::vector<GapRun> ClippingRepairer::detectClippedRuns(const Signal<float>& y,
@@ -146,62 +102,30 @@ Signal<float> ClippingRepairer::amplitudeHistogram(const Signal<float>& signal) 
     return result;
 }
 
-Signal<float> ClippingRepairer::process(const Signal<float>& input)
+Signal<float> ClippingRepairer::repairFrame(const Signal<float>& x, std::vector<int>& repairEnds)
 {
-    // Before a successful prepare there are no frames to fill, and a block of another channel count has no
-    // place in them: no output.
-    if (frameLength <= 2 * edgeLength || numChannels < 1 ||
-        (input.hasStorage() && input.numChannels != numChannels))
-        return Signal<float>(std::max(numChannels, 0), 0);
-    // The queue keeps its own copy: the caller may reuse its block.
-    if (input.hasStorage())
-        inputFifo.push(usableCopy(input));
+    const Signal<float> y = x * std::pow(10.0f, parameters[InputGain] / 20.0f);
 
-    while (inputFifo.totalSamples > frameLength + edgeLength)
+    // The first model sees a low-passed frame, so that the clipped plateaus weigh less in it.
+    Signal<float> z = y.clone();
+    for (int c = 0; c < numChannels; ++c)
     {
-        const Signal<float> x = inputFifo.peek(frameLength);
-        const Signal<float> y = x * std::pow(10.0f, parameters[InputGain] / 20.0f);
-        if (window.numSamples != y.numSamples || window.numChannels != numChannels)
-            window = makeHammingWindow(y.numSamples).replicate(numChannels);
-
-        // The first model sees a low-passed frame, so that the clipped plateaus weigh less in it.
-        Signal<float> z = y.clone();
-        for (int c = 0; c < numChannels; ++c)
-        {
-            float* p = z[c];
-            float state = 0.0f;
-            for (int j = 0; j < z.numSamples; ++j)
-                p[j] = state = 0.9f * state + (1.0f - 0.9f) * p[j];
-        }
-        const Signal<float> firstModel = computePredictionCoefficients(z * window, firstModelSize);
-        std::vector<int> runEnds;
-        const std::vector<GapRun> runs = detectClippedRuns(y, runEnds);
-        const Signal<float> r1 = repairRuns(y, firstModel, runs);
-        const Signal<float> secondModel = computePredictionCoefficients(r1 * window, secondModelSize);
-        const Signal<float> r2 = repairRuns(r1, secondModel, runs);
-
-        const float h = static_cast<float>(
-            1.0 - std::pow(0.5, frameLength / (static_cast<double>(histogramHalfLife) * sampleRate)));
-        inputHistogram = inputHistogram * (1.0f - h) + amplitudeHistogram(y) * h;
-        outputHistogram = outputHistogram * (1.0f - h) + amplitudeHistogram(r2) * h;
-
-        // A run that started before the previous frame's tail keeps the re-synthesis made in that frame.
-        if (previousTail.numSamples > 0)
-        {
-            for (int c = 0; c < numChannels; ++c)
-            {
-                const int w = lastRepairEnd[static_cast<size_t>(c)];
-                if (w > edgeLength)
-                    std::copy_n(previousTail[c], std::min(w, frameLength) - edgeLength, r2[c] + edgeLength);
-                lastRepairEnd[static_cast<size_t>(c)] =
-                    runEnds[static_cast<size_t>(c)] + 2 * edgeLength - frameLength;
-            }
-        }
-        previousTail = r2.getSamples(frameLength - edgeLength, edgeLength);
-        outputFifo.push(r2.getSamples(edgeLength, frameLength - 2 * edgeLength));
-        inputFifo.skip(frameLength - 2 * edgeLength);
+        float* p = z[c];
+        float state = 0.0f;
+        for (int j = 0; j < z.numSamples; ++j)
+            p[j] = state = 0.9f * state + (1.0f - 0.9f) * p[j];
     }
-    return outputFifo.read(static_cast<int>(outputFifo.totalSamples));
+    const Signal<float> firstModel = computePredictionCoefficients(z * window, firstModelSize);
+    const std::vector<GapRun> runs = detectClippedRuns(y, repairEnds);
+    const Signal<float> r1 = repairRuns(y, firstModel, runs);
+    const Signal<float> secondModel = computePredictionCoefficients(r1 * window, secondModelSize);
+    Signal<float> r2 = repairRuns(r1, secondModel, runs);
+
+    const float h = static_cast<float>(
+        1.0 - std::pow(0.5, frameLength / (static_cast<double>(histogramHalfLife) * sampleRate)));
+    inputHistogram = inputHistogram * (1.0f - h) + amplitudeHistogram(y) * h;
+    outputHistogram = outputHistogram * (1.0f - h) + amplitudeHistogram(r2) * h;
+    return r2;
 }
 
 } // namespace kelm::audio

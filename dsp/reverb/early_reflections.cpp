@@ -1,6 +1,7 @@
 #include "dsp/reverb/early_reflections.h"
 
 #include "dsp/reverb/early_reflection_tables.h"
+#include "dsp/reverb/reverberation_parameters.h"
 #include "dsp/signal/noise_generator.h"
 #include "dsp/signal/numeric_helpers.h"
 #include "primitives/vp.h"
@@ -139,7 +140,7 @@ const std::vector<Signal<float>>& EarlyReflectionBuilder::bursts(const EarlyRefl
         return burstSet;
 
     const std::span<const EarlyReflectionTap> taps = earlyReflectionModelTaps(settings.erType);
-    const float c = settings.roomSize / 100.0f * 4.0f + 1.0f;
+    const float c = ReverbParameters::roomFactor(settings.roomSize);
     const float tOut = 0.003f * c;
     const float tIn = tOut / 10.0f;
     burstSet.clear();
@@ -170,8 +171,7 @@ EarlyReflectionBuilder::buildChannels(const EarlyReflectionSettings& settings, c
     const int numInputs = input.numChannels;
     const int numOutputs = output.numChannels;
 
-    // Room factor 1 (0 %) to 5 (100 %).
-    const float c = settings.roomSize / 100.0f * 4.0f + 1.0f;
+    const float c = ReverbParameters::roomFactor(settings.roomSize);
     // Extra delay for a speaker pair at opposite ends, front to back (ms).
     const float spread = 3.0f * taps[1].delayMs;
 

@@ -21,19 +21,6 @@ namespace
 
 using Lock = std::lock_guard<std::recursive_mutex>;
 
-// Points result at numChannels x numSamples storage, keeping its storage when nobody else holds it and it is
-// large enough; otherwise fresh storage (a caller that still holds the last result keeps its samples).
-void acquire(Signal<float>& result, int numChannels, int numSamples)
-{
-    const bool reusable = result.data != nullptr && result.data.use_count() == 1 &&
-                          result.data->capacity >= numSamples &&
-                          result.data->channels.size() >= static_cast<std::size_t>(numChannels);
-    if (reusable)
-        result.resize(numChannels, numSamples);
-    else
-        result = Signal<float>(numChannels, numSamples);
-}
-
 // The level below which a block counts as silence (the float nearest 2.5e-6).
 constexpr float silenceThreshold = 2.5e-6f;
 
@@ -156,7 +143,7 @@ void Reverberation::lineFiltersChanged()
 
 float Reverberation::roomFactor() const
 {
-    return parameters[RoomSize] / 100.0f * 4.0f + 1.0f;
+    return ReverbParameters::roomFactor(parameters[RoomSize]);
 }
 
 // The pre-delay follows PreDelay at the input sample rate; its history holds up to 500 ms.

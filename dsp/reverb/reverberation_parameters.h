@@ -76,6 +76,12 @@ struct ReverbParameters
 
     // Values are clamped to the range; a value equal to the current one changes nothing.
     static constexpr ParameterPolicy policy{.clampToRange = true, .ignoreUnchanged = true};
+
+    // The factor RoomSize scales the delay lines and the early reflections by: 1 at 0 % to 5 at 100 %.
+    static constexpr float roomFactor(float roomSizePercent)
+    {
+        return roomSizePercent / 100.0f * 4.0f + 1.0f;
+    }
 };
 
 } // namespace kelm::audio

@@ -238,4 +238,15 @@ void multiplyByRamp(Signal<float>& x, float from, float to, Signal<float>& work)
         vp_mul_inplace_f32(work[0], x[ch], n);
 }
 
+void acquire(Signal<float>& result, int numChannels, int numSamples)
+{
+    const bool reusable = result.data != nullptr && result.data.use_count() == 1 &&
+                          result.data->capacity >= numSamples &&
+                          result.data->channels.size() >= static_cast<std::size_t>(numChannels);
+    if (reusable)
+        result.resize(numChannels, numSamples);
+    else
+        result = Signal<float>(numChannels, numSamples);
+}
+
 } // namespace kelm::audio

@@ -377,6 +377,11 @@ Signal<float> makeRamp(int numChannels, int numSamples, float from, float to);
 // ramp is written into work (resized to 2 x x.numSamples; its storage is reused when large enough).
 void multiplyByRamp(Signal<float>& x, float from, float to, Signal<float>& work);
 
+// Points result at numChannels x numSamples storage, keeping its storage when nobody else holds it and it is
+// large enough; otherwise fresh storage. A caller that still holds the last result keeps its samples, and one
+// that let go of it costs no allocation.
+void acquire(Signal<float>& result, int numChannels, int numSamples);
+
 // ---- Out-of-line members (defined in signal.cpp)
 // ----------------------------------------------------------------
 

@@ -8,6 +8,7 @@
 
 #include <stdint.h>
 
+#include "basic/kaiser_i0_coefficients.h"
 #include "simd/vec.h"
 #include "vp.h"
 
@@ -19,24 +20,21 @@ using ExpF64 = VpStatus (*)(const double*, double*, int32_t);
 
 inline double kaiserI0(double x, ExpF64 expF64)
 {
-    if (x < 3.75)
+    if (x < kaiser::i0Split)
     {
-        const double t = x * 0.26666666666666666;
+        const double t = x * 0.26666666666666666; // x / 3.75
         const double y = t * t;
-        return 1.0 +
-               y * (3.5156229 +
-                    y * (3.0899424 + y * (1.2067492 + y * (0.2659732 + y * (0.0360768 + y * 0.0045813)))));
+        double sum = kaiser::i0Small[6];
+        for (int i = 5; i >= 0; --i)
+            sum = sum * y + kaiser::i0Small[i];
+        return sum;
     }
-    const double u = 3.75 / x;
+    const double u = kaiser::i0Split / x;
     double e = 0.0;
     expF64(&x, &e, 1);
-    const double p =
-        0.39894228 +
-        u * (0.01328592 +
-             u * (0.00225319 +
-                  u * (-0.00157565 +
-                       u * (0.00916281 +
-                            u * (-0.02057706 + u * (0.02635537 + u * (-0.01647633 + u * 0.00392377)))))));
+    double p = kaiser::i0Large[8];
+    for (int i = 7; i >= 0; --i)
+        p = p * u + kaiser::i0Large[i];
     const double root = lane0(sqrtLane0(V2d::lane0Only(x)));
     return (e / root) * p;
 }

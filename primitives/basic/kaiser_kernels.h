@@ -10,6 +10,7 @@
 
 #include <stdint.h>
 
+#include "basic/kaiser_i0_coefficients.h"
 #include "simd/vec.h"
 
 namespace vpk::VP_CLASS_NS
@@ -78,29 +79,29 @@ template <typename V> V kaiserWeights(V k, V nm1, V alpha, V g)
     const V x = bitAndNot(V::broadcast(-0.0f), sqrt(v) * alpha);
     const V t = x * V::broadcast(0.26666668f);
     const V y = t * t;
-    V small = V::broadcast(0.0045813f);
-    small = small * y + V::broadcast(0.0360768f);
-    small = small * y + V::broadcast(0.2659732f);
-    small = small * y + V::broadcast(1.2067492f);
-    small = small * y + V::broadcast(3.0899424f);
-    small = small * y + V::broadcast(3.5156229f);
-    small = small * y + V::broadcast(1.0f);
-    const V limit = V::broadcast(3.75f);
+    V small = V::broadcast(kaiser::i0SmallF32.at[6]);
+    small = small * y + V::broadcast(kaiser::i0SmallF32.at[5]);
+    small = small * y + V::broadcast(kaiser::i0SmallF32.at[4]);
+    small = small * y + V::broadcast(kaiser::i0SmallF32.at[3]);
+    small = small * y + V::broadcast(kaiser::i0SmallF32.at[2]);
+    small = small * y + V::broadcast(kaiser::i0SmallF32.at[1]);
+    small = small * y + V::broadcast(kaiser::i0SmallF32.at[0]);
+    const V limit = V::broadcast(kaiser::i0SplitF32);
     const V isSmall = kLess(x, limit);
     V i0 = small;
     if (moveMask(isSmall) != moveMask(kEqual(V::zero(), V::zero())))
     {
         const V x0 = kSelect(kEqual(x, V::zero()), V::broadcast(1.0f), x);
         const V u = kaiserRecip(x0) * limit;
-        V large = V::broadcast(0.00392377f);
-        large = large * u + V::broadcast(-0.01647633f);
-        large = large * u + V::broadcast(0.02635537f);
-        large = large * u + V::broadcast(-0.02057706f);
-        large = large * u + V::broadcast(0.00916281f);
-        large = large * u + V::broadcast(-0.00157565f);
-        large = large * u + V::broadcast(0.00225319f);
-        large = large * u + V::broadcast(0.01328592f);
-        large = large * u + V::broadcast(0.39894228f);
+        V large = V::broadcast(kaiser::i0LargeF32.at[8]);
+        large = large * u + V::broadcast(kaiser::i0LargeF32.at[7]);
+        large = large * u + V::broadcast(kaiser::i0LargeF32.at[6]);
+        large = large * u + V::broadcast(kaiser::i0LargeF32.at[5]);
+        large = large * u + V::broadcast(kaiser::i0LargeF32.at[4]);
+        large = large * u + V::broadcast(kaiser::i0LargeF32.at[3]);
+        large = large * u + V::broadcast(kaiser::i0LargeF32.at[2]);
+        large = large * u + V::broadcast(kaiser::i0LargeF32.at[1]);
+        large = large * u + V::broadcast(kaiser::i0LargeF32.at[0]);
         // e^x = 2^n e^r, n = x log2(e) rounded by the current mode, e^r by the (3,3) Pade quotient.
         const V negative = kLessEq(x, V::broadcast(-87.33650f));
         const V round = kSelect(negative, V::broadcast(-12582912.0f), V::broadcast(12582912.0f));

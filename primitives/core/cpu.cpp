@@ -54,6 +54,25 @@ uint32_t bit(uint32_t word, int index)
     return (word >> index) & 1u;
 }
 
+// The code vp_core_is_feature_allowed knows: AVX, the one feature vp_avx_allowed can hold back.
+constexpr int avxFeatureCode = 70;
+
+// The features each class enables (a mask over VP_FEAT_*). MOVBE is enabled only for class 3, the one class
+// whose code uses it; classes 4 and 5 enable the SSE4.2, AES and carry-less multiply bits beside their own.
+constexpr uint64_t sse2ClassFeatures = VP_FEAT_MMX | VP_FEAT_SSE | VP_FEAT_SSE2;
+constexpr uint64_t sse3ClassFeatures = sse2ClassFeatures | VP_FEAT_SSE3;
+constexpr uint64_t ssse3ClassFeatures = sse3ClassFeatures | VP_FEAT_SSSE3;
+constexpr uint64_t ssse3MovbeClassFeatures = ssse3ClassFeatures | VP_FEAT_MOVBE;
+constexpr uint64_t sse41ClassFeatures =
+    ssse3ClassFeatures | VP_FEAT_SSE41 | VP_FEAT_SSE42 | VP_FEAT_AES | VP_FEAT_PCLMULQDQ;
+constexpr uint64_t avxClassFeatures = sse41ClassFeatures | VP_FEAT_AVX | VP_FEAT_OS_YMM;
+static_assert(sse2ClassFeatures == 0x7 && sse3ClassFeatures == 0xF && ssse3ClassFeatures == 0x1F &&
+              ssse3MovbeClassFeatures == 0x3F && sse41ClassFeatures == 0xCDF && avxClassFeatures == 0xFDF);
+
+// Leaf 4's EAX bits 26-31: the number of cores per package, less one.
+constexpr int coresPerPackageShift = 26;
+constexpr uint32_t coresPerPackageMask = 0x3F;
+
 } // namespace
 
 extern "C"
@@ -156,7 +175,7 @@ extern "C"
     {
         if (static_cast<int32_t>(cpuid(0).eax) < 4)
             return 1;
-        return static_cast<int>((cpuid(4, 0).eax >> 26) & 0x3F) + 1;
+        return static_cast<int>((cpuid(4, 0).eax >> coresPerPackageShift) & coresPerPackageMask) + 1;
     }
 
     void vp_cpu_get_info(VpCpuInfo* info)
@@ -280,7 +299,7 @@ extern "C"
 
     int vp_core_is_feature_allowed(int code)
     {
-        return code == 70 && vp_avx_allowed.load(std::memory_order_relaxed) == 0 ? 0 : 1;
+        return code == avxFeatureCode && vp_avx_allowed.load(std::memory_order_relaxed) == 0 ? 0 : 1;
     }
 
     VpStatus vp_core_select_cpu_class(void)
@@ -297,21 +316,21 @@ extern "C"
         Choice c;
         const VpStatus detected = vp_core_get_cpu_features(&m, nullptr);
         if (detected != VP_OK)
-            c = {VP_CPU_SSE2, ~0ull, 0, detected}; // the mask is the constant 7 below
-        else if ((m & VP_FEAT_AVX) && (m & VP_FEAT_OS_YMM) && vp_core_is_feature_allowed(70))
-            c = {VP_CPU_AVX, 0xFDF, 0, VP_OK};
+            c = {VP_CPU_SSE2, ~0ull, 0, detected}; // the enabled mask is set below
+        else if ((m & VP_FEAT_AVX) && (m & VP_FEAT_OS_YMM) && vp_core_is_feature_allowed(avxFeatureCode))
+            c = {VP_CPU_AVX, avxClassFeatures, 0, VP_OK};
         else if (m & VP_FEAT_SSE41)
-            c = {VP_CPU_SSE41, 0xCDF, 0, VP_OK};
+            c = {VP_CPU_SSE41, sse41ClassFeatures, 0, VP_OK};
         else if ((m & VP_FEAT_MOVBE) && (m & VP_FEAT_SSSE3))
-            c = {VP_CPU_SSSE3_MOVBE, 0x3F, 1, VP_OK};
+            c = {VP_CPU_SSSE3_MOVBE, ssse3MovbeClassFeatures, 1, VP_OK};
         else if (m & VP_FEAT_SSSE3)
-            c = {VP_CPU_SSSE3, 0x1F, 0, VP_OK};
+            c = {VP_CPU_SSSE3, ssse3ClassFeatures, 0, VP_OK};
         else if (m & VP_FEAT_SSE3)
-            c = {VP_CPU_SSE3, 0xF, 0, VP_OK};
+            c = {VP_CPU_SSE3, sse3ClassFeatures, 0, VP_OK};
         else
-            c = {VP_CPU_SSE2, 0x7, 0, VP_WARN_CPU_UNSUPPORTED};
+            c = {VP_CPU_SSE2, sse2ClassFeatures, 0, VP_WARN_CPU_UNSUPPORTED};
 
-        const uint64_t enabled = detected != VP_OK ? 0x7 : (m & c.enabledMask);
+        const uint64_t enabled = detected != VP_OK ? sse2ClassFeatures : (m & c.enabledMask);
         vp_cpu_class.store(c.cls, std::memory_order_relaxed);
         vp_cpu_low_power.store(c.lowPower, std::memory_order_relaxed);
         vp_core_set_enabled_features(enabled);

@@ -7,6 +7,8 @@
 #error "VP_CLASS_NS must name the processor class this file is compiled for"
 #endif
 
+#include "simd/bit_patterns.h"
+
 #include <emmintrin.h>
 #include <xmmintrin.h>
 
@@ -16,30 +18,11 @@
 namespace vpk::VP_CLASS_NS
 {
 // ---- Bit patterns and addresses -----------------------------------------------------------------------
-inline uint32_t bitsOf(float x)
-{
-    uint32_t b;
-    std::memcpy(&b, &x, 4);
-    return b;
-}
-inline float floatOf(uint32_t b)
-{
-    float x;
-    std::memcpy(&x, &b, 4);
-    return x;
-}
-inline uint64_t bitsOfD(double x)
-{
-    uint64_t b;
-    std::memcpy(&b, &x, 8);
-    return b;
-}
-inline double doubleOf(uint64_t b)
-{
-    double x;
-    std::memcpy(&x, &b, 8);
-    return x;
-}
+using bits::bitsOf;
+using bits::bitsOfD;
+using bits::doubleOf;
+using bits::floatOf;
+
 inline uintptr_t addressOf(const void* p)
 {
     return reinterpret_cast<uintptr_t>(p);

@@ -7,6 +7,8 @@
 #include <unistd.h>
 #include <xmmintrin.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -19,6 +21,7 @@
 
 #include "support/processor_class.h"
 #include "core/runtime.h"
+#include "simd/bit_patterns.h"
 #include "vp.h"
 
 namespace vptest
@@ -183,6 +186,45 @@ template <typename T> class GuardedBuffer
     T* data_;
 };
 
+// Float storage for kernel calls: the first of `count` floats lies offsetBytes past a 64-byte boundary, and
+// slackBytes more lie behind the last one (with none, an access past the end is one the sanitizers see).
+// Every float of the block holds `fill`.
+class AlignedFloats
+{
+  public:
+    explicit AlignedFloats(size_t count, size_t offsetBytes = 0, size_t slackBytes = 64, float fill = 0.0f)
+        : count_(count)
+    {
+        const size_t bytes = std::max<size_t>((offsetBytes + 4 * count + slackBytes + 63) / 64 * 64, 64);
+        raw_ = static_cast<unsigned char*>(std::aligned_alloc(64, bytes));
+        if (fill == 0.0f && !std::signbit(fill))
+            std::memset(raw_, 0, bytes);
+        else
+            std::fill_n(reinterpret_cast<float*>(raw_), bytes / 4, fill);
+        data_ = reinterpret_cast<float*>(raw_ + offsetBytes);
+    }
+    ~AlignedFloats() { std::free(raw_); }
+    AlignedFloats(const AlignedFloats&) = delete;
+    AlignedFloats& operator=(const AlignedFloats&) = delete;
+
+    float* data() const { return data_; }
+    VpComplexF32* complex() const { return reinterpret_cast<VpComplexF32*>(data_); }
+    float& operator[](size_t i) const { return data_[i]; }
+    size_t size() const { return count_; }
+    // offsetBytes past the boundary, whatever the constructor's offset: several placements in one block.
+    float* at(size_t offsetBytes) const { return reinterpret_cast<float*>(raw_ + offsetBytes); }
+    // Copies values to the start.
+    void assign(const std::vector<float>& values) const
+    {
+        std::memcpy(data_, values.data(), values.size() * sizeof(float));
+    }
+
+  private:
+    size_t count_;
+    unsigned char* raw_;
+    float* data_;
+};
+
 // Per-class fixture: forces the class named by the parameter and skips classes this processor cannot run.
 class PerClass : public ::testing::TestWithParam<int>
 {
@@ -220,30 +262,10 @@ template <typename T> T runtime(T x)
 // Uniform float32 values in [lo, hi) from a fixed seed, so every run sees the same data.
 std::vector<float> randomFloats(size_t n, uint32_t seed, float lo = -1.0f, float hi = 1.0f);
 
-inline uint32_t bitsOf(float x)
-{
-    uint32_t b;
-    std::memcpy(&b, &x, 4);
-    return b;
-}
-inline float floatOf(uint32_t b)
-{
-    float x;
-    std::memcpy(&x, &b, 4);
-    return x;
-}
-inline uint64_t bitsOfD(double x)
-{
-    uint64_t b;
-    std::memcpy(&b, &x, 8);
-    return b;
-}
-inline double doubleOf(uint64_t b)
-{
-    double x;
-    std::memcpy(&x, &b, 8);
-    return x;
-}
+using vpk::bits::bitsOf;
+using vpk::bits::bitsOfD;
+using vpk::bits::doubleOf;
+using vpk::bits::floatOf;
 } // namespace vptest
 
 // Long cases run only under the CTest entry "primitives.slow" (label slow, which CI leaves out).

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "core/runtime.h"
+#include "simd/bit_patterns.h"
 #include "vp.h"
 
 namespace
@@ -48,12 +49,7 @@ uint32_t nextRandom(uint32_t& s)
     return s;
 }
 
-float floatOf(uint32_t b)
-{
-    float f;
-    std::memcpy(&f, &b, 4);
-    return f;
-}
+using vpk::bits::floatOf;
 
 const uint32_t kSpecials[] = {0x7FC00042u, 0xFFFF1DCBu, 0x7F800000u, 0xFF800000u, 0x80000000u, 0x00000000u,
                               0x00000005u, 0x80400000u, 0x7F7FFFFFu, 0x00800000u, 0x3F800000u, 0xBF800000u};

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <vector>
 
+#include "basic/kaiser_i0_coefficients.h"
+
 namespace wintest
 {
 using Floats = std::vector<float>;
@@ -190,21 +192,19 @@ inline Floats bartlettAvx(Floats p, uintptr_t where)
 
 inline double i0Double(double x)
 {
-    if (x < 3.75)
+    using namespace vpk::kaiser;
+    if (x < i0Split)
     {
         const double t = x * 0.26666666666666666, y = t * t;
-        return 1.0 +
-               y * (3.5156229 +
-                    y * (3.0899424 + y * (1.2067492 + y * (0.2659732 + y * (0.0360768 + y * 0.0045813)))));
+        double sum = i0Small[6];
+        for (int i = 5; i >= 0; --i)
+            sum = sum * y + i0Small[i];
+        return sum;
     }
-    const double u = 3.75 / x;
-    const double p =
-        0.39894228 +
-        u * (0.01328592 +
-             u * (0.00225319 +
-                  u * (-0.00157565 +
-                       u * (0.00916281 +
-                            u * (-0.02057706 + u * (0.02635537 + u * (-0.01647633 + u * 0.00392377)))))));
+    const double u = i0Split / x;
+    double p = i0Large[8];
+    for (int i = 7; i >= 0; --i)
+        p = p * u + i0Large[i];
     return (std::exp(x) / std::sqrt(x)) * p;
 }
 
@@ -224,17 +224,17 @@ inline float kaiserWeight(float k, float nm1, float alpha, float g)
 {
     const float x = std::fabs(std::sqrt((nm1 - k) * k) * alpha);
     const float t = x * 0.26666668f, y = t * t;
-    float small = 0.0045813f;
-    for (float c : {0.0360768f, 0.2659732f, 1.2067492f, 3.0899424f, 3.5156229f, 1.0f})
-        small = small * y + c;
-    if (x < 3.75f)
+    using namespace vpk::kaiser;
+    float small = i0SmallF32.at[6];
+    for (int i = 5; i >= 0; --i)
+        small = small * y + i0SmallF32.at[i];
+    if (x < i0SplitF32)
         return small * g;
     const float x0 = x == 0.0f ? 1.0f : x;
-    const float u = rcpRefined(x0) * 3.75f;
-    float large = 0.00392377f;
-    for (float c : {-0.01647633f, 0.02635537f, -0.02057706f, 0.00916281f, -0.00157565f, 0.00225319f,
-                    0.01328592f, 0.39894228f})
-        large = large * u + c;
+    const float u = rcpRefined(x0) * i0SplitF32;
+    float large = i0LargeF32.at[8];
+    for (int i = 7; i >= 0; --i)
+        large = large * u + i0LargeF32.at[i];
     const float tr = x * 1.442695f + 12582912.0f;
     const float n = tr - 12582912.0f;
     uint32_t bits;

@@ -405,6 +405,46 @@ TEST_P(Windows, KaiserWorkedValues)
 
 VP_INSTANTIATE_PER_CLASS(Windows);
 
+// The I0 coefficients the kernels and the models share, against an independent I0: the series
+// sum ((x/2)^k / k!)^2 in long double. Within the approximations' error bounds (1.6e-7 below 3.75, 1.9e-7 for
+// sqrt(x) e^-x I0(x) above) over every beta a window reaches (up to 38): a mistyped coefficient leaves them.
+TEST(KaiserI0, CoefficientsAgainstTheSeries)
+{
+    using namespace vpk::kaiser;
+    const auto series = [](long double x)
+    {
+        const long double q = x * x / 4.0L;
+        long double term = 1.0L, sum = 1.0L;
+        for (int k = 1; term > sum * 1e-22L; ++k)
+        {
+            term *= q / (static_cast<long double>(k) * k);
+            sum += term;
+        }
+        return sum;
+    };
+    for (int i = 0; i <= 3800; ++i)
+    {
+        const long double x = i / 100.0L;
+        SCOPED_TRACE(static_cast<double>(x));
+        if (x < i0Split)
+        {
+            const long double y = (x / i0Split) * (x / i0Split);
+            long double p = 0.0L;
+            for (int j = 6; j >= 0; --j)
+                p = p * y + i0Small[j];
+            EXPECT_NEAR(static_cast<double>(p - series(x)), 0.0, 1.6e-7);
+        }
+        else
+        {
+            const long double u = i0Split / x;
+            long double p = 0.0L;
+            for (int j = 8; j >= 0; --j)
+                p = p * u + i0Large[j];
+            EXPECT_NEAR(static_cast<double>(p - std::sqrt(x) * std::exp(-x) * series(x)), 0.0, 1.9e-7);
+        }
+    }
+}
+
 // The float64 exponential kernel of every class.
 struct ExpKernel
 {

@@ -22,22 +22,9 @@ namespace
 {
 using vptest::CLD;
 
-struct Block
+struct Block : vptest::AlignedFloats
 {
-    explicit Block(size_t floats, float fill = 0.0f)
-        : p(static_cast<float*>(std::aligned_alloc(64, (4 * floats + 64 + 63) / 64 * 64)))
-    {
-        for (size_t i = 0; i < floats + 16; ++i)
-            p[i] = fill;
-    }
-    ~Block() { std::free(p); }
-    Block(const Block&) = delete;
-    Block& operator=(const Block&) = delete;
-    float* at(size_t offsetBytes) const
-    {
-        return reinterpret_cast<float*>(reinterpret_cast<char*>(p) + offsetBytes);
-    }
-    float* p;
+    explicit Block(size_t floats, float fill = 0.0f) : AlignedFloats(floats, 0, 64, fill) {}
 };
 
 struct Tag
@@ -91,7 +78,7 @@ struct Tables
                 appendTwiddles(t, span, r, span * r);
                 span *= r;
             }
-            std::copy(t.begin(), t.end(), sub.p);
+            std::copy(t.begin(), t.end(), sub.data());
         }
         else
         {
@@ -99,7 +86,7 @@ struct Tables
             if (n > 10)
                 vpk_fft_sine_table_sse2(n, sine.data());
             vpk_fft_mixed_radix_twiddles_ssse3(n, n > 10 ? sine.data() : vp_tab_fft_quarter_sine,
-                                               n > 10 ? n : 10, sub.p);
+                                               n > 10 ? n : 10, sub.data());
         }
         std::vector<float> c;
         appendTwiddles(c, m, 8, 8 * m);
@@ -131,22 +118,23 @@ std::vector<float> transform(const Tag& tag, int dir, const Tables& t, const std
         for (int64_t i = 0; i < n; ++i)
             re[i] = x[2 * i], im[i] = x[2 * i + 1];
         for (int h = 0; h < 2; ++h)
-            tag.subSplit[dir](re.data() + 4 * h, im.data() + 4 * h, stage.p + 8 * m * h, m, t.sub.p,
+            tag.subSplit[dir](re.data() + 4 * h, im.data() + 4 * h, stage.data() + 8 * m * h, m, t.sub.data(),
                               t.index.data());
     }
     else
         for (int h = 0; h < 2; ++h)
-            tag.sub[dir](x.data() + 8 * h, stage.p + 8 * m * h, m, t.sub.p, t.index.data(), work.p);
+            tag.sub[dir](x.data() + 8 * h, stage.data() + 8 * m * h, m, t.sub.data(), t.index.data(),
+                         work.data());
     std::vector<float> out(static_cast<size_t>(2 * n));
     if (run.splitOut)
     {
         Block re(static_cast<size_t>(n)), im(static_cast<size_t>(n));
-        tag.combineSplit[dir](stage.p, re.at(4), im.at(8), m, m, t.combineAt);
+        tag.combineSplit[dir](stage.data(), re.at(4), im.at(8), m, m, t.combineAt);
         for (int64_t i = 0; i < n; ++i)
             out[2 * i] = re.at(4)[i], out[2 * i + 1] = im.at(8)[i];
     }
     else
-        tag.combine[dir](stage.p, out.data(), m, m, t.combineAt);
+        tag.combine[dir](stage.data(), out.data(), m, m, t.combineAt);
     return out;
 }
 
@@ -200,19 +188,19 @@ TEST(FftDit8, UnalignedArraysAndTheWorkBufferGiveTheSameBits)
     const std::vector<float> x = vptest::randomFloats(static_cast<size_t>(16 * m), 3u);
     const Tag& tag = kTags[0];
     Block aligned(static_cast<size_t>(8 * m)), work(static_cast<size_t>(8 * m), NAN);
-    tag.sub[0](x.data(), aligned.p, m, t.sub.p, t.index.data(), work.p);
+    tag.sub[0](x.data(), aligned.data(), m, t.sub.data(), t.index.data(), work.data());
     // Unaligned source; unaligned destination through a work buffer full of NaNs; the same for separate
     // arrays at 4- and 8-byte offsets.
     Block src(static_cast<size_t>(16 * m)), out(static_cast<size_t>(8 * m)),
         split(static_cast<size_t>(8 * m));
     std::memcpy(src.at(4), x.data(), static_cast<size_t>(64 * m));
-    tag.sub[0](src.at(4), out.at(8), m, t.sub.p, t.index.data(), work.p);
-    EXPECT_EQ(0, std::memcmp(out.at(8), aligned.p, static_cast<size_t>(32 * m)));
+    tag.sub[0](src.at(4), out.at(8), m, t.sub.data(), t.index.data(), work.data());
+    EXPECT_EQ(0, std::memcmp(out.at(8), aligned.data(), static_cast<size_t>(32 * m)));
     Block re(static_cast<size_t>(8 * m)), im(static_cast<size_t>(8 * m));
     for (int64_t i = 0; i < 8 * m; ++i)
         re.at(4)[i] = x[2 * i], im.at(8)[i] = x[2 * i + 1];
-    tag.subSplit[0](re.at(4), im.at(8), split.p, m, t.sub.p, t.index.data());
-    EXPECT_EQ(0, std::memcmp(split.p, aligned.p, static_cast<size_t>(32 * m)));
+    tag.subSplit[0](re.at(4), im.at(8), split.data(), m, t.sub.data(), t.index.data());
+    EXPECT_EQ(0, std::memcmp(split.data(), aligned.data(), static_cast<size_t>(32 * m)));
 }
 
 TEST(FftDit8, CombineCoversExactlyTheButterfliesItIsGiven)
@@ -222,14 +210,14 @@ TEST(FftDit8, CombineCoversExactlyTheButterfliesItIsGiven)
     const int64_t m = t.m;
     const std::vector<float> w = vptest::randomFloats(static_cast<size_t>(16 * m), 8u);
     Block stage(static_cast<size_t>(16 * m));
-    std::memcpy(stage.p, w.data(), static_cast<size_t>(64 * m));
+    std::memcpy(stage.data(), w.data(), static_cast<size_t>(64 * m));
     const Tag& tag = kTags[1];
     // One call over all butterflies.
     std::vector<float> whole(static_cast<size_t>(16 * m));
-    tag.combine[0](stage.p, whole.data(), m, m, t.combineAt);
+    tag.combine[0](stage.data(), whole.data(), m, m, t.combineAt);
     // n = 4 writes X[k + tM] for k = 0..3 only.
     std::vector<float> part(static_cast<size_t>(16 * m), 99.0f);
-    tag.combine[0](stage.p, part.data(), m, 4, t.combineAt);
+    tag.combine[0](stage.data(), part.data(), m, 4, t.combineAt);
     for (int64_t i = 0; i < 8 * m; ++i)
     {
         const bool written = i % m < 4;
@@ -238,8 +226,8 @@ TEST(FftDit8, CombineCoversExactlyTheButterfliesItIsGiven)
     }
     // Two halves with every pointer advanced give the whole pass.
     std::vector<float> halves(static_cast<size_t>(16 * m));
-    tag.combine[0](stage.p, halves.data(), m, m / 2, t.combineAt);
-    tag.combine[0](stage.p + m, halves.data() + m, m, m / 2, t.combineAt + 56 * (m / 8));
+    tag.combine[0](stage.data(), halves.data(), m, m / 2, t.combineAt);
+    tag.combine[0](stage.data() + m, halves.data() + m, m, m / 2, t.combineAt + 56 * (m / 8));
     EXPECT_EQ(0, std::memcmp(halves.data(), whole.data(), static_cast<size_t>(64 * m)));
 }
 } // namespace

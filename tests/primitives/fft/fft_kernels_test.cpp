@@ -16,22 +16,7 @@ namespace
 using vptest::bitsOf;
 using vptest::CLD;
 
-// Floats in a 64-byte aligned block, optionally shifted by a byte offset.
-struct Buf
-{
-    explicit Buf(size_t count, size_t offset = 0)
-        : raw(static_cast<unsigned char*>(std::aligned_alloc(64, (count * 4 + offset + 63) / 64 * 64 + 64))),
-          f(reinterpret_cast<float*>(raw + offset))
-    {
-        std::memset(raw, 0, count * 4 + offset);
-    }
-    ~Buf() { std::free(raw); }
-    Buf(const Buf&) = delete;
-    Buf& operator=(const Buf&) = delete;
-    VpComplexF32* c() { return reinterpret_cast<VpComplexF32*>(f); }
-    unsigned char* raw;
-    float* f;
-};
+using Buf = vptest::AlignedFloats;
 
 TEST(FftTables, QuarterSineIsTheNearestFloatOfEveryAngle)
 {
@@ -282,13 +267,13 @@ TEST(FftMedium, FusedPathsFromEightPointsAgainstTheReference)
         {
             const auto want = vptest::referenceDft(x, dir == 0 ? -1 : 1);
             Buf src(2 * count), dst(2 * count), work(2 * count);
-            std::memcpy(src.f, in.data(), 8 * count);
+            std::memcpy(src.data(), in.data(), 8 * count);
             // The 8-point path reads neither table.
             const float* tw = n == 3 ? nullptr : t.tw;
             const int32_t* index = n == 3 ? nullptr : t.index.data();
             auto run = dir == 0 ? vpk_fft_mixed_radix_forward_c32_sse2 : vpk_fft_mixed_radix_inverse_c32_sse2;
-            run(src.c(), dst.c(), static_cast<int32_t>(count), tw, index, work.f);
-            EXPECT_LT(vptest::relativeRms(dst.f, want), vptest::fftBound(n));
+            run(src.complex(), dst.complex(), static_cast<int32_t>(count), tw, index, work.data());
+            EXPECT_LT(vptest::relativeRms(dst.data(), want), vptest::fftBound(n));
         }
     }
 }
@@ -304,27 +289,31 @@ TEST(FftMedium, PermutedKernelsEqualTheFusedOnesBitForBit)
         for (int dir = 0; dir < 2; ++dir)
         {
             Buf src(2 * count), fused(2 * count), work(2 * count);
-            std::memcpy(src.f, in.data(), 8 * count);
+            std::memcpy(src.data(), in.data(), 8 * count);
             (dir == 0 ? vpk_fft_mixed_radix_forward_c32_sse2 : vpk_fft_mixed_radix_inverse_c32_sse2)(
-                src.c(), fused.c(), static_cast<int32_t>(count), t.tw, t.index.data(), work.f);
+                src.complex(), fused.complex(), static_cast<int32_t>(count), t.tw, t.index.data(),
+                work.data());
             auto perm = dir == 0 ? vpk_fft_mixed_radix_forward_permuted_c32_sse2
                                  : vpk_fft_mixed_radix_inverse_permuted_c32_sse2;
             for (size_t offset : {0u, 8u})
             {
                 Buf data(2 * count, offset);
-                vpk_fft_bitrev_c32_sse2(src.c(), data.c(), static_cast<int32_t>(count), t.index.data());
-                perm(data.c(), static_cast<int32_t>(count), t.tw, work.f, 1);
-                EXPECT_EQ(std::memcmp(data.f, fused.f, 8 * count), 0) << "offset " << offset;
+                vpk_fft_bitrev_c32_sse2(src.complex(), data.complex(), static_cast<int32_t>(count),
+                                        t.index.data());
+                perm(data.complex(), static_cast<int32_t>(count), t.tw, work.data(), 1);
+                EXPECT_EQ(std::memcmp(data.data(), fused.data(), 8 * count), 0) << "offset " << offset;
             }
             // Layout 0 keeps the block-split layout: runs of four real parts, then four imaginary parts.
             Buf split(2 * count);
-            vpk_fft_bitrev_c32_sse2(src.c(), split.c(), static_cast<int32_t>(count), t.index.data());
-            perm(split.c(), static_cast<int32_t>(count), t.tw, work.f, 0);
+            vpk_fft_bitrev_c32_sse2(src.complex(), split.complex(), static_cast<int32_t>(count),
+                                    t.index.data());
+            perm(split.complex(), static_cast<int32_t>(count), t.tw, work.data(), 0);
             for (size_t b = 0; b < count / 4; ++b)
                 for (int lane = 0; lane < 4; ++lane)
                 {
-                    ASSERT_EQ(bitsOf(split.f[8 * b + lane]), bitsOf(fused.f[8 * b + 2 * lane]));
-                    ASSERT_EQ(bitsOf(split.f[8 * b + 4 + lane]), bitsOf(fused.f[8 * b + 2 * lane + 1]));
+                    ASSERT_EQ(bitsOf(split.data()[8 * b + lane]), bitsOf(fused.data()[8 * b + 2 * lane]));
+                    ASSERT_EQ(bitsOf(split.data()[8 * b + 4 + lane]),
+                              bitsOf(fused.data()[8 * b + 2 * lane + 1]));
                 }
         }
     }
@@ -336,23 +325,23 @@ TEST(FftMedium, ImpulsesGiveTheTwiddleRow)
     const size_t count = size_t{1} << n;
     Tables t(n);
     Buf src(2 * count), dst(2 * count), work(2 * count);
-    src.f[0] = 1.0f;
-    vpk_fft_mixed_radix_forward_c32_sse2(src.c(), dst.c(), static_cast<int32_t>(count), t.tw, t.index.data(),
-                                         work.f);
+    src.data()[0] = 1.0f;
+    vpk_fft_mixed_radix_forward_c32_sse2(src.complex(), dst.complex(), static_cast<int32_t>(count), t.tw,
+                                         t.index.data(), work.data());
     for (size_t k = 0; k < count; ++k)
     {
-        ASSERT_EQ(dst.f[2 * k], 1.0f);
-        ASSERT_EQ(dst.f[2 * k + 1], 0.0f);
+        ASSERT_EQ(dst.data()[2 * k], 1.0f);
+        ASSERT_EQ(dst.data()[2 * k + 1], 0.0f);
     }
-    src.f[0] = 0.0f;
-    src.f[2] = 1.0f;
-    vpk_fft_mixed_radix_inverse_c32_sse2(src.c(), dst.c(), static_cast<int32_t>(count), t.tw, t.index.data(),
-                                         work.f);
+    src.data()[0] = 0.0f;
+    src.data()[2] = 1.0f;
+    vpk_fft_mixed_radix_inverse_c32_sse2(src.complex(), dst.complex(), static_cast<int32_t>(count), t.tw,
+                                         t.index.data(), work.data());
     for (size_t k = 0; k < count; ++k)
     {
         const double a = 6.283185307179586 * static_cast<double>(k) / static_cast<double>(count);
-        ASSERT_NEAR(dst.f[2 * k], std::cos(a), 3e-7) << k;
-        ASSERT_NEAR(dst.f[2 * k + 1], std::sin(a), 3e-7) << k;
+        ASSERT_NEAR(dst.data()[2 * k], std::cos(a), 3e-7) << k;
+        ASSERT_NEAR(dst.data()[2 * k + 1], std::sin(a), 3e-7) << k;
     }
 }
 
@@ -372,23 +361,23 @@ TEST(FftSmall, ComplexKernelsAgainstTheDftAtEveryOffset)
                 x[i] = CLD(in[2 * i], in[2 * i + 1]);
             const auto want = vptest::referenceDft(x, dir == 0 ? -1 : 1);
             Buf ref(2 * n);
-            groups[dir]->plain[order](in.data(), ref.f);
-            EXPECT_LT(vptest::relativeRms(ref.f, want), vptest::fftBound(order));
+            groups[dir]->plain[order](in.data(), ref.data());
+            EXPECT_LT(vptest::relativeRms(ref.data(), want), vptest::fftBound(order));
             for (size_t offset : {4u, 8u, 16u})
             {
                 Buf a(2 * n, offset), b(2 * n, offset);
-                std::memcpy(a.f, in.data(), 8 * n);
-                groups[dir]->plain[order](a.f, b.f);
-                groups[dir]->plain[order](a.f, a.f);
-                EXPECT_EQ(std::memcmp(a.f, ref.f, 8 * n), 0);
-                EXPECT_EQ(std::memcmp(b.f, ref.f, 8 * n), 0);
+                std::memcpy(a.data(), in.data(), 8 * n);
+                groups[dir]->plain[order](a.data(), b.data());
+                groups[dir]->plain[order](a.data(), a.data());
+                EXPECT_EQ(std::memcmp(a.data(), ref.data(), 8 * n), 0);
+                EXPECT_EQ(std::memcmp(b.data(), ref.data(), 8 * n), 0);
             }
             // Scaled kernels: the unscaled result times the factor, bit for bit.
             const float factor = 0.3f;
             Buf s(2 * n);
-            groups[dir]->scaled[order](in.data(), s.f, factor);
+            groups[dir]->scaled[order](in.data(), s.data(), factor);
             for (size_t i = 0; i < 2 * n; ++i)
-                ASSERT_EQ(bitsOf(s.f[i]), bitsOf(ref.f[i] * factor)) << i;
+                ASSERT_EQ(bitsOf(s.data()[i]), bitsOf(ref.data()[i] * factor)) << i;
         }
 }
 
@@ -404,29 +393,29 @@ TEST(FftSmall, RealKernelsPackTheHalfSpectrum)
             x[i] = in[i];
         const auto full = vptest::referenceDft(x, -1);
         Buf packed(n);
-        vp_tab_fft_kernels.realForward[0].real[order](in.data(), packed.f);
+        vp_tab_fft_kernels.realForward[0].real[order](in.data(), packed.data());
         std::vector<CLD> want(n / 2 > 0 ? n / 2 : 1);
         std::vector<float> got(2 * want.size());
         want[0] = CLD(full[0].real(), n > 1 ? full[n / 2].real() : 0.0L);
-        got[0] = packed.f[0];
-        got[1] = n > 1 ? packed.f[1] : 0.0f;
+        got[0] = packed.data()[0];
+        got[1] = n > 1 ? packed.data()[1] : 0.0f;
         for (size_t k = 1; k < n / 2; ++k)
         {
             want[k] = full[k];
-            got[2 * k] = packed.f[2 * k];
-            got[2 * k + 1] = packed.f[2 * k + 1];
+            got[2 * k] = packed.data()[2 * k];
+            got[2 * k + 1] = packed.data()[2 * k + 1];
         }
         EXPECT_LT(vptest::relativeRms(got.data(), want), vptest::fftBound(order));
         // Inverse of the packed spectrum: N times the signal, in place.
-        vp_tab_fft_kernels.realInverse[0].real[order](packed.f, packed.f);
+        vp_tab_fft_kernels.realInverse[0].real[order](packed.data(), packed.data());
         for (size_t i = 0; i < n; ++i)
-            EXPECT_NEAR(packed.f[i], static_cast<float>(n) * in[i], 4e-6 * static_cast<double>(n)) << i;
+            EXPECT_NEAR(packed.data()[i], static_cast<float>(n) * in[i], 4e-6 * static_cast<double>(n)) << i;
         // Scaled forms agree with the unscaled result times the factor within float32 accuracy.
         Buf s(n), u(n);
-        vp_tab_fft_kernels.realForward[0].realScaled[order](in.data(), s.f, 0.25f);
-        vp_tab_fft_kernels.realForward[0].real[order](in.data(), u.f);
+        vp_tab_fft_kernels.realForward[0].realScaled[order](in.data(), s.data(), 0.25f);
+        vp_tab_fft_kernels.realForward[0].real[order](in.data(), u.data());
         for (size_t i = 0; i < n; ++i)
-            EXPECT_NEAR(s.f[i], 0.25f * u.f[i], 1e-6 * static_cast<double>(n));
+            EXPECT_NEAR(s.data()[i], 0.25f * u.data()[i], 1e-6 * static_cast<double>(n));
     }
     // The 8-point impulse: R0 = R4 = 1 and every bin (1, 0); s15 = s37 makes the im of bin 2 exactly +0.
     const float impulse[8] = {1, 0, 0, 0, 0, 0, 0, 0};
@@ -453,21 +442,22 @@ TEST(FftLarge, GatherAndScatterColumns)
         im[i] = static_cast<float>(-i);
     }
     Buf block(2 * 32), fromSplit(2 * 32);
-    vpk_fft_gather_columns_c32_sse2(reinterpret_cast<const VpComplexF32*>(inter.data()) + 8, block.c(), 24, 4,
-                                    8);
-    vpk_fft_gather_columns_split_f32_sse2(re.data() + 8, im.data() + 8, fromSplit.f, 24, 4, 8);
+    vpk_fft_gather_columns_c32_sse2(reinterpret_cast<const VpComplexF32*>(inter.data()) + 8, block.complex(),
+                                    24, 4, 8);
+    vpk_fft_gather_columns_split_f32_sse2(re.data() + 8, im.data() + 8, fromSplit.data(), 24, 4, 8);
     for (int r = 0; r < 4; ++r)
         for (int c = 0; c < 8; c += 4)
-            EXPECT_EQ(std::memcmp(block.f + 2 * (8 * r + c), inter.data() + 2 * (24 * r + 8 + c), 32), 0);
+            EXPECT_EQ(std::memcmp(block.data() + 2 * (8 * r + c), inter.data() + 2 * (24 * r + 8 + c), 32),
+                      0);
     // The gather copies bytes as they are; the split gather forms the block-split layout.
     std::vector<float> split(2 * 32);
     for (int v = 0; v < 32; v += 4)
         for (int lane = 0; lane < 4; ++lane)
         {
-            split[2 * v + lane] = block.f[2 * (v + lane)];
-            split[2 * v + 4 + lane] = block.f[2 * (v + lane) + 1];
+            split[2 * v + lane] = block.data()[2 * (v + lane)];
+            split[2 * v + 4 + lane] = block.data()[2 * (v + lane) + 1];
         }
-    EXPECT_EQ(std::memcmp(fromSplit.f, split.data(), 8 * 32), 0);
+    EXPECT_EQ(std::memcmp(fromSplit.data(), split.data(), 8 * 32), 0);
     // Scatter with interleave 1 turns every run of four from block-split back into pairs.
     std::vector<float> out(2 * 96, 7.0f), ore(96, 7.0f), oim(96, 7.0f);
     vpk_fft_scatter_columns_c32_sse2(reinterpret_cast<VpComplexF32*>(out.data()) + 8,

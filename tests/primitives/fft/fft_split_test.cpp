@@ -59,19 +59,7 @@ const KernelClass kClasses[] = {
       vpk_fft_mixed_radix_inverse_permuted_split_c32_movbe}},
 };
 
-// 64-byte aligned floats; `at(offset)` points `offset` bytes further.
-struct Block
-{
-    explicit Block(size_t floats)
-        : p(static_cast<float*>(std::aligned_alloc(64, (4 * floats + 64 + 63) / 64 * 64)))
-    {
-    }
-    ~Block() { std::free(p); }
-    Block(const Block&) = delete;
-    Block& operator=(const Block&) = delete;
-    float* at(size_t offset) const { return reinterpret_cast<float*>(reinterpret_cast<char*>(p) + offset); }
-    float* p;
-};
+using Block = vptest::AlignedFloats;
 
 // The tables a spec of complex order `order` would hold (sine table of order 10 up to order 10).
 struct Tables
@@ -87,7 +75,7 @@ struct Tables
             vpk_fft_sine_table_sse2(order, sine.data());
             s = sine.data(), sineOrder = order;
         }
-        k.twiddles(order, s, sineOrder, twiddles.p);
+        k.twiddles(order, s, sineOrder, twiddles.data());
         vpk_fft_bitrev_index_table_sse2(order, index.data());
     }
     std::vector<float> sine;
@@ -127,20 +115,21 @@ void checkFused(const KernelClass& k, int order, int dir)
     Tables t(k, order);
     const std::vector<float> x = vptest::randomFloats(2 * n, 5u + static_cast<uint32_t>(order));
     Block src(2 * n), dst(2 * n), work(2 * n), re(n), im(n), outRe(n), outIm(n);
-    std::memcpy(src.p, x.data(), 8 * n);
-    k.fused[dir](reinterpret_cast<VpComplexF32*>(src.p), reinterpret_cast<VpComplexF32*>(dst.p),
-                 static_cast<int32_t>(n), t.twiddles.p, t.index.data(), work.p);
+    std::memcpy(src.data(), x.data(), 8 * n);
+    k.fused[dir](reinterpret_cast<VpComplexF32*>(src.data()), reinterpret_cast<VpComplexF32*>(dst.data()),
+                 static_cast<int32_t>(n), t.twiddles.data(), t.index.data(), work.data());
     float* r = re.at(4);
     float* i = im.at(8);
     for (size_t j = 0; j < n; ++j)
         r[j] = x[2 * j], i[j] = x[2 * j + 1];
-    k.splitFused[dir](r, i, outRe.at(4), outIm.at(12), static_cast<int32_t>(n), t.twiddles.p, t.index.data(),
-                      work.p);
-    expectSameBits(dst.p, outRe.at(4), outIm.at(12), n, where + " out of place");
+    k.splitFused[dir](r, i, outRe.at(4), outIm.at(12), static_cast<int32_t>(n), t.twiddles.data(),
+                      t.index.data(), work.data());
+    expectSameBits(dst.data(), outRe.at(4), outIm.at(12), n, where + " out of place");
     for (size_t j = 0; j < n; ++j)
-        re.p[j] = x[2 * j], im.p[j] = x[2 * j + 1];
-    k.splitFused[dir](re.p, im.p, re.p, im.p, static_cast<int32_t>(n), t.twiddles.p, t.index.data(), work.p);
-    expectSameBits(dst.p, re.p, im.p, n, where + " in place");
+        re.data()[j] = x[2 * j], im.data()[j] = x[2 * j + 1];
+    k.splitFused[dir](re.data(), im.data(), re.data(), im.data(), static_cast<int32_t>(n), t.twiddles.data(),
+                      t.index.data(), work.data());
+    expectSameBits(dst.data(), re.data(), im.data(), n, where + " in place");
 }
 
 // Permuted: against the interleaved permuted kernel with interleaved output.
@@ -153,15 +142,15 @@ void checkPermuted(const KernelClass& k, int order, int dir)
     const std::vector<float> x =
         bitReversedPairs(vptest::randomFloats(2 * n, 9u + static_cast<uint32_t>(order)), order);
     Block data(2 * n), work(2 * n), re(n), im(n);
-    std::memcpy(data.p, x.data(), 8 * n);
-    k.permuted[dir](reinterpret_cast<VpComplexF32*>(data.p), static_cast<int32_t>(n), t.twiddles.p, work.p,
-                    1);
+    std::memcpy(data.data(), x.data(), 8 * n);
+    k.permuted[dir](reinterpret_cast<VpComplexF32*>(data.data()), static_cast<int32_t>(n), t.twiddles.data(),
+                    work.data(), 1);
     float* r = re.at(order % 2 ? 4 : 0);
     float* i = im.at(8);
     for (size_t j = 0; j < n; ++j)
         r[j] = x[2 * j], i[j] = x[2 * j + 1];
-    k.splitPermuted[dir](r, i, static_cast<int32_t>(n), t.twiddles.p, work.p);
-    expectSameBits(data.p, r, i, n, where);
+    k.splitPermuted[dir](r, i, static_cast<int32_t>(n), t.twiddles.data(), work.data());
+    expectSameBits(data.data(), r, i, n, where);
 }
 
 TEST(FftSplit, SameBitsAsTheInterleavedKernelsAtEveryOrder)
@@ -210,7 +199,8 @@ TEST(FftSplit, ClassTwoAndClassThreeCopiesAgree)
         for (size_t j = 0; j < n; ++j)
             re[c][j] = x[2 * j], im[c][j] = x[2 * j + 1];
         kClasses[1 + c].splitFused[0](re[c].data(), im[c].data(), re[c].data(), im[c].data(),
-                                      static_cast<int32_t>(n), t.twiddles.p, t.index.data(), work.p);
+                                      static_cast<int32_t>(n), t.twiddles.data(), t.index.data(),
+                                      work.data());
     }
     EXPECT_EQ(0, std::memcmp(re[0].data(), re[1].data(), 4 * n));
     EXPECT_EQ(0, std::memcmp(im[0].data(), im[1].data(), 4 * n));

@@ -46,26 +46,12 @@ struct Record
     }
 };
 
-std::vector<float> randomFloats(size_t count, uint32_t seed)
-{
-    std::mt19937 gen(seed);
-    std::uniform_real_distribution<float> dist(-1.0f, 1.0f);
-    std::vector<float> v(count);
-    for (float& x : v)
-        x = dist(gen);
-    return v;
-}
+using vptest::randomFloats;
 
-// Aligned storage with a chosen float offset from a 32-byte boundary.
-struct Buffer
+// offset in floats.
+struct Buffer : vptest::AlignedFloats
 {
-    std::vector<float> raw;
-    float* p;
-    Buffer(size_t count, int offset) : raw(count + 16)
-    {
-        auto a = (reinterpret_cast<uintptr_t>(raw.data()) + 31) & ~uintptr_t{31};
-        p = reinterpret_cast<float*>(a) + offset;
-    }
+    Buffer(size_t count, int offset) : AlignedFloats(count, 4 * static_cast<size_t>(offset)) {}
 };
 
 uint32_t reverse(uint32_t i, int bits)
@@ -116,21 +102,21 @@ TEST_P(FftSsse3Mixed, AgreesWithTheReferenceInEveryForm)
 
         // Out of place, aligned: the reference.
         Buffer src(2 * count, 0), dst(2 * count, 0);
-        std::memcpy(src.p, input.data(), 8 * count);
-        dir.fused2(asC(src.p), asC(dst.p), count, rec.spec->twiddles, rec.spec->bitrev_table, w);
-        EXPECT_LT(vptest::relativeRms(dst.p, want), vptest::fftBound(n));
-        EXPECT_EQ(std::memcmp(src.p, input.data(), 8 * count), 0) << "source changed";
-        const std::vector<float> got(dst.p, dst.p + 2 * count);
+        std::memcpy(src.data(), input.data(), 8 * count);
+        dir.fused2(asC(src.data()), asC(dst.data()), count, rec.spec->twiddles, rec.spec->bitrev_table, w);
+        EXPECT_LT(vptest::relativeRms(dst.data(), want), vptest::fftBound(n));
+        EXPECT_EQ(std::memcmp(src.data(), input.data(), 8 * count), 0) << "source changed";
+        const std::vector<float> got(dst.data(), dst.data() + 2 * count);
 
         // Class 3's name, in place, misaligned arrays: the same bits.
         for (const int offset : {0, 1, 2})
         {
             Buffer s(2 * count, offset), d(2 * count, (offset + 1) % 4);
-            std::memcpy(s.p, input.data(), 8 * count);
-            dir.fused3(asC(s.p), asC(d.p), count, rec.spec->twiddles, rec.spec->bitrev_table, w);
-            EXPECT_EQ(std::memcmp(d.p, got.data(), 8 * count), 0) << "offset " << offset;
-            dir.fused2(asC(s.p), asC(s.p), count, rec.spec->twiddles, rec.spec->bitrev_table, w);
-            EXPECT_EQ(std::memcmp(s.p, got.data(), 8 * count), 0) << "in place, offset " << offset;
+            std::memcpy(s.data(), input.data(), 8 * count);
+            dir.fused3(asC(s.data()), asC(d.data()), count, rec.spec->twiddles, rec.spec->bitrev_table, w);
+            EXPECT_EQ(std::memcmp(d.data(), got.data(), 8 * count), 0) << "offset " << offset;
+            dir.fused2(asC(s.data()), asC(s.data()), count, rec.spec->twiddles, rec.spec->bitrev_table, w);
+            EXPECT_EQ(std::memcmp(s.data(), got.data(), 8 * count), 0) << "in place, offset " << offset;
         }
 
         // Bit reversal, then the permuted kernel: the same bits, interleaved or split.
@@ -141,20 +127,20 @@ TEST_P(FftSsse3Mixed, AgreesWithTheReferenceInEveryForm)
                 for (int32_t i = 0; i < count; ++i)
                 {
                     const uint32_t r = reverse(i, n);
-                    data.p[2 * i] = input[2 * r];
-                    data.p[2 * i + 1] = input[2 * r + 1];
+                    data.data()[2 * i] = input[2 * r];
+                    data.data()[2 * i + 1] = input[2 * r + 1];
                 }
-                (layout == 1 ? dir.permuted2 : dir.permuted3)(asC(data.p), count, rec.spec->twiddles, w,
+                (layout == 1 ? dir.permuted2 : dir.permuted3)(asC(data.data()), count, rec.spec->twiddles, w,
                                                               layout);
                 std::vector<float> inter(2 * count);
                 if (layout == 1)
-                    std::memcpy(inter.data(), data.p, 8 * count);
+                    std::memcpy(inter.data(), data.data(), 8 * count);
                 else
                     for (int32_t q = 0; q < count / 4; ++q)
                         for (int l = 0; l < 4; ++l)
                         {
-                            inter[8 * q + 2 * l] = data.p[8 * q + l];
-                            inter[8 * q + 2 * l + 1] = data.p[8 * q + 4 + l];
+                            inter[8 * q + 2 * l] = data.data()[8 * q + l];
+                            inter[8 * q + 2 * l + 1] = data.data()[8 * q + 4 + l];
                         }
                 EXPECT_EQ(std::memcmp(inter.data(), got.data(), 8 * count), 0)
                     << "permuted, layout " << layout << ", offset " << offset;
@@ -223,19 +209,19 @@ TEST_P(FftSsse3Recombination, MatchesTheFormula)
 
     // Forward: floats 0 and 1 stay the caller's.
     Buffer data(2 * half, 2);
-    std::memcpy(data.p, z.data(), 8 * half);
-    data.p[0] = 123.0f;
-    data.p[1] = -7.0f;
-    post(data.p, static_cast<int32_t>(half), rec.spec->real_forward_twiddles);
-    EXPECT_EQ(data.p[0], 123.0f);
-    EXPECT_EQ(data.p[1], -7.0f);
+    std::memcpy(data.data(), z.data(), 8 * half);
+    data.data()[0] = 123.0f;
+    data.data()[1] = -7.0f;
+    post(data.data(), static_cast<int32_t>(half), rec.spec->real_forward_twiddles);
+    EXPECT_EQ(data.data()[0], 123.0f);
+    EXPECT_EQ(data.data()[1], -7.0f);
     long double num = 0, den = 0;
     for (int64_t k = 1; k < half; ++k)
     {
         const CLD f = bin(z, k), b = std::conj(bin(z, half - k));
         const long double a = -twoPi * k / (2 * half);
         const CLD want = 0.5L * (f + b) - 0.5L * CLD(0, 1) * CLD(std::cos(a), std::sin(a)) * (f - b);
-        const CLD got(data.p[2 * k], data.p[2 * k + 1]);
+        const CLD got(data.data()[2 * k], data.data()[2 * k + 1]);
         num += std::norm(got - want);
         den += std::norm(want);
     }
@@ -243,21 +229,21 @@ TEST_P(FftSsse3Recombination, MatchesTheFormula)
 
     // Inverse: in place gives the bits of out of place; the formula holds.
     Buffer out(2 * half, 0), inPlace(2 * half, 0);
-    std::memcpy(inPlace.p, z.data(), 8 * half);
-    out.p[0] = 5.0f;
-    out.p[1] = 6.0f;
-    pre(z.data(), out.p, static_cast<int32_t>(half), rec.spec->real_inverse_twiddles);
-    pre(inPlace.p, inPlace.p, static_cast<int32_t>(half), rec.spec->real_inverse_twiddles);
-    EXPECT_EQ(out.p[0], 5.0f);
-    EXPECT_EQ(out.p[1], 6.0f);
-    EXPECT_EQ(std::memcmp(out.p + 2, inPlace.p + 2, 8 * (half - 1)), 0);
+    std::memcpy(inPlace.data(), z.data(), 8 * half);
+    out.data()[0] = 5.0f;
+    out.data()[1] = 6.0f;
+    pre(z.data(), out.data(), static_cast<int32_t>(half), rec.spec->real_inverse_twiddles);
+    pre(inPlace.data(), inPlace.data(), static_cast<int32_t>(half), rec.spec->real_inverse_twiddles);
+    EXPECT_EQ(out.data()[0], 5.0f);
+    EXPECT_EQ(out.data()[1], 6.0f);
+    EXPECT_EQ(std::memcmp(out.data() + 2, inPlace.data() + 2, 8 * (half - 1)), 0);
     num = den = 0;
     for (int64_t k = 1; k < half; ++k)
     {
         const CLD f = bin(z, k), b = std::conj(bin(z, half - k));
         const long double a = twoPi * k / (2 * half);
         const CLD want = (f + b) + CLD(0, 1) * CLD(std::cos(a), std::sin(a)) * (f - b);
-        const CLD got(out.p[2 * k], out.p[2 * k + 1]);
+        const CLD got(out.data()[2 * k], out.data()[2 * k + 1]);
         num += std::norm(got - want);
         den += std::norm(want);
     }
@@ -316,22 +302,22 @@ TEST(FftSsse3Small, TableEntriesAgreeWithTheReference)
                 EXPECT_EQ(g.plain[order], r.complex[order]);
                 EXPECT_EQ(g.scaled[order], r.complexScaled[order]);
                 Buffer out(2 * count, 0);
-                g.plain[order](input.data(), out.p);
-                EXPECT_LT(vptest::relativeRms(out.p, want), vptest::fftBound(order));
-                const std::vector<float> got(out.p, out.p + 2 * count);
+                g.plain[order](input.data(), out.data());
+                EXPECT_LT(vptest::relativeRms(out.data(), want), vptest::fftBound(order));
+                const std::vector<float> got(out.data(), out.data() + 2 * count);
                 if (reference.empty())
                     reference = got;
                 EXPECT_EQ(got, reference) << "class 2 and class 3 differ";
                 // In place, misaligned, scaled by 1: the same bits; scaled by 0.5: half the values.
                 Buffer in(2 * count, 1);
-                std::memcpy(in.p, input.data(), 8 * count);
-                g.plain[order](in.p, in.p);
-                EXPECT_EQ(std::memcmp(in.p, got.data(), 8 * count), 0);
-                g.scaled[order](input.data(), out.p, 1.0f);
-                EXPECT_EQ(std::memcmp(out.p, got.data(), 8 * count), 0);
-                g.scaled[order](input.data(), out.p, 0.5f);
+                std::memcpy(in.data(), input.data(), 8 * count);
+                g.plain[order](in.data(), in.data());
+                EXPECT_EQ(std::memcmp(in.data(), got.data(), 8 * count), 0);
+                g.scaled[order](input.data(), out.data(), 1.0f);
+                EXPECT_EQ(std::memcmp(out.data(), got.data(), 8 * count), 0);
+                g.scaled[order](input.data(), out.data(), 0.5f);
                 for (int32_t i = 0; i < 2 * count; ++i)
-                    ASSERT_NEAR(out.p[i], 0.5f * got[i], 1e-6f) << i;
+                    ASSERT_NEAR(out.data()[i], 0.5f * got[i], 1e-6f) << i;
             }
         }
     }

@@ -22,18 +22,10 @@ namespace
 {
 using vptest::CLD;
 
-// Floats in a 64-byte aligned block.
-struct Aligned
+// No slack behind the array.
+struct Aligned : vptest::AlignedFloats
 {
-    explicit Aligned(size_t count)
-        : p(static_cast<float*>(std::aligned_alloc(64, (count * sizeof(float) + 63) / 64 * 64)))
-    {
-    }
-    ~Aligned() { std::free(p); }
-    Aligned(const Aligned&) = delete;
-    Aligned& operator=(const Aligned&) = delete;
-    VpComplexF32* c() const { return reinterpret_cast<VpComplexF32*>(p); }
-    float* p;
+    explicit Aligned(size_t count) : AlignedFloats(count, 0, 0) {}
 };
 
 using SizesFn = VpStatus (*)(int32_t, int32_t, uint32_t, int32_t*, int32_t*, int32_t*);
@@ -102,20 +94,20 @@ void checkDriver(const KernelClass& k, int order, int flag, bool inverse)
     ASSERT_NE(s.spec, nullptr);
     const std::vector<float> x = vptest::randomFloats(2 * n, 17u + static_cast<uint32_t>(order));
     Aligned src(2 * n), dst(2 * n), inPlace(2 * n);
-    std::memcpy(src.p, x.data(), 8 * n);
-    std::memcpy(inPlace.p, x.data(), 8 * n);
+    std::memcpy(src.data(), x.data(), 8 * n);
+    std::memcpy(inPlace.data(), x.data(), 8 * n);
     const DriverFn run = inverse ? k.inverse : k.forward;
-    run(s.spec, src.c(), dst.c(), order, s.workBuffer());
-    EXPECT_EQ(0, std::memcmp(src.p, x.data(), 8 * n)) << "source changed";
-    run(s.spec, inPlace.c(), inPlace.c(), order, s.workBuffer());
-    EXPECT_EQ(0, std::memcmp(inPlace.p, dst.p, 8 * n)) << "in place differs from out of place";
+    run(s.spec, src.complex(), dst.complex(), order, s.workBuffer());
+    EXPECT_EQ(0, std::memcmp(src.data(), x.data(), 8 * n)) << "source changed";
+    run(s.spec, inPlace.complex(), inPlace.complex(), order, s.workBuffer());
+    EXPECT_EQ(0, std::memcmp(inPlace.data(), dst.data(), 8 * n)) << "in place differs from out of place";
 
     std::vector<CLD> want = vptest::referenceDft(asComplex(x), inverse ? 1 : -1);
     const bool scaled = inverse ? s.spec->scale_inverse != 0 : s.spec->scale_forward != 0;
     if (scaled)
         for (CLD& v : want)
             v *= static_cast<long double>(s.spec->scale);
-    EXPECT_LT(vptest::relativeRms(dst.p, want), vptest::fftBound(order));
+    EXPECT_LT(vptest::relativeRms(dst.data(), want), vptest::fftBound(order));
 }
 
 void checkOrders(const KernelClass& k, std::initializer_list<int> orders)
@@ -154,15 +146,15 @@ TEST(FftSsse3Large, SlowSecondSplitLevel)
         const size_t n = size_t{1} << order;
         Spec s(*k, order, VP_FFT_SCALE_NONE);
         Aligned a(2 * n);
-        std::memset(a.p, 0, 8 * n);
-        a.p[2] = 1.0f; // x[1] = 1: X[k] = e^(-2 pi i k / N)
-        k->forward(s.spec, a.c(), a.c(), order, s.workBuffer());
+        std::memset(a.data(), 0, 8 * n);
+        a.data()[2] = 1.0f; // x[1] = 1: X[k] = e^(-2 pi i k / N)
+        k->forward(s.spec, a.complex(), a.complex(), order, s.workBuffer());
         double worst = 0;
         for (size_t i = 0; i < n; ++i)
         {
             const double angle = -6.283185307179586 * static_cast<double>(i) / static_cast<double>(n);
-            worst =
-                std::max(worst, std::hypot(a.p[2 * i] - std::cos(angle), a.p[2 * i + 1] - std::sin(angle)));
+            worst = std::max(
+                worst, std::hypot(a.data()[2 * i] - std::cos(angle), a.data()[2 * i + 1] - std::sin(angle)));
         }
         EXPECT_LT(worst, 1e-6);
     }
@@ -177,16 +169,16 @@ TEST(FftSsse3Large, SplitGatherAndScatterUseTheBlockSplitLayout)
     Aligned buffer(64);
     for (auto gatherFn : {vpk_fft_gather_split_c32_ssse3, vpk_fft_gather_split_c32_movbe})
     {
-        gatherFn(re.data(), im.data(), buffer.p, 24, 2, 16);
+        gatherFn(re.data(), im.data(), buffer.data(), 24, 2, 16);
         for (int r = 0; r < 2; ++r)
             for (int c = 0; c < 16; ++c)
             {
-                const float* group = buffer.p + 2 * (r * 16 + c / 4 * 4);
+                const float* group = buffer.data() + 2 * (r * 16 + c / 4 * 4);
                 ASSERT_EQ(group[c % 4], re[r * 24 + c]);
                 ASSERT_EQ(group[4 + c % 4], im[r * 24 + c]);
             }
         std::vector<float> re2(48, 7.0f), im2(48, 7.0f);
-        vpk_fft_scatter_split_c32_ssse3(re2.data(), im2.data(), buffer.p, 24, 2, 16);
+        vpk_fft_scatter_split_c32_ssse3(re2.data(), im2.data(), buffer.data(), 24, 2, 16);
         for (int i = 0; i < 48; ++i)
         {
             const bool inside = i % 24 < 16;
@@ -200,13 +192,15 @@ TEST(FftSsse3Large, ScatterTurnsBlocksIntoPairsOnlyWhenFinal)
 {
     Aligned buffer(16), out(40);
     for (int i = 0; i < 16; ++i)
-        buffer.p[i] = static_cast<float>(i);
+        buffer.data()[i] = static_cast<float>(i);
     // One row of eight values to a destination at an odd complex offset (unaligned stores).
-    vpk_fft_scatter_columns_c32_ssse3(reinterpret_cast<VpComplexF32*>(out.p + 2), buffer.c(), 0, 1, 8, 1);
+    vpk_fft_scatter_columns_c32_ssse3(reinterpret_cast<VpComplexF32*>(out.data() + 2), buffer.complex(), 0, 1,
+                                      8, 1);
     const float pairs[16] = {0, 4, 1, 5, 2, 6, 3, 7, 8, 12, 9, 13, 10, 14, 11, 15};
-    EXPECT_EQ(0, std::memcmp(out.p + 2, pairs, sizeof pairs));
-    vpk_fft_scatter_columns_c32_ssse3(reinterpret_cast<VpComplexF32*>(out.p + 2), buffer.c(), 0, 1, 8, 0);
-    EXPECT_EQ(0, std::memcmp(out.p + 2, buffer.p, 64));
+    EXPECT_EQ(0, std::memcmp(out.data() + 2, pairs, sizeof pairs));
+    vpk_fft_scatter_columns_c32_ssse3(reinterpret_cast<VpComplexF32*>(out.data() + 2), buffer.complex(), 0, 1,
+                                      8, 0);
+    EXPECT_EQ(0, std::memcmp(out.data() + 2, buffer.data(), 64));
 }
 
 TEST(FftSsse3Large, CopyAndScalingHelpers)

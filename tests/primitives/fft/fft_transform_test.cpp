@@ -18,30 +18,7 @@ namespace
 using vptest::bitsOf;
 using vptest::CLD;
 
-// Floats at a given byte offset from a 64-byte boundary.
-class Floats
-{
-  public:
-    Floats(size_t count, size_t offsetBytes = 0)
-        : raw_(static_cast<unsigned char*>(
-              std::aligned_alloc(64, (count * 4 + offsetBytes + 63) / 64 * 64 + 64))),
-          data_(reinterpret_cast<float*>(raw_ + offsetBytes)), count_(count)
-    {
-        std::memset(raw_, 0, count * 4 + offsetBytes);
-    }
-    ~Floats() { std::free(raw_); }
-    Floats(const Floats&) = delete;
-    Floats& operator=(const Floats&) = delete;
-    float* data() { return data_; }
-    float& operator[](size_t i) { return data_[i]; }
-    void fill(const std::vector<float>& v) { std::memcpy(data_, v.data(), v.size() * 4); }
-    size_t size() const { return count_; }
-
-  private:
-    unsigned char* raw_;
-    float* data_;
-    size_t count_;
-};
+using Floats = vptest::AlignedFloats;
 
 class Spec
 {
@@ -221,7 +198,7 @@ TEST_P(FftAccuracy, SlowRecursionLevel)
     }
     EXPECT_LT(worst, 1e-6);
     const auto x = vptest::randomFloats(2 * n, 99u);
-    a.fill(x);
+    a.assign(x);
     ASSERT_EQ(forward(false, a.data(), a.data(), s.spec, s.workBuffer()), VP_OK);
     ASSERT_EQ(inverse(false, a.data(), b.data(), s.spec, s.workBuffer()), VP_OK);
     double num = 0, den = 0;
@@ -253,13 +230,13 @@ void checkIdentities(bool real, int order, int flag)
     {
         auto run = dir == 0 ? forward : inverse;
         Floats src(len), ref(len);
-        src.fill(in);
+        src.assign(in);
         ASSERT_EQ(run(real, src.data(), ref.data(), s.spec, s.workBuffer()), VP_OK);
         // Real forward: N + 2 floats (2 for N = 1); real inverse: N samples.
         const size_t outLen = real ? (dir == 1 ? n : (n == 1 ? 2 : n + 2)) : len;
 
         Floats same(len);
-        same.fill(in);
+        same.assign(in);
         ASSERT_EQ(run(real, same.data(), same.data(), s.spec, s.workBuffer()), VP_OK);
         EXPECT_EQ(std::memcmp(same.data(), ref.data(), outLen * 4), 0) << "in place, direction " << dir;
 
@@ -271,11 +248,11 @@ void checkIdentities(bool real, int order, int flag)
         for (size_t offset : {8u, 16u})
         {
             Floats s2(len, offset), d2(len, offset + 8);
-            s2.fill(in);
+            s2.assign(in);
             ASSERT_EQ(run(real, s2.data(), d2.data(), s.spec, s.workBuffer()), VP_OK);
             EXPECT_EQ(std::memcmp(d2.data(), ref.data(), outLen * 4), 0) << "offset " << offset;
             Floats inPlace(len, offset);
-            inPlace.fill(in);
+            inPlace.assign(in);
             ASSERT_EQ(run(real, inPlace.data(), inPlace.data(), s.spec, s.workBuffer()), VP_OK);
             EXPECT_EQ(std::memcmp(inPlace.data(), ref.data(), outLen * 4), 0)
                 << "in place, offset " << offset;

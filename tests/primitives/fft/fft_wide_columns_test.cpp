@@ -16,21 +16,10 @@ namespace KQ_UNITY_ID
 {
 namespace
 {
-// Floats in a 64-byte aligned block, shifted by a number of floats.
-struct Buf
+// offset in floats; no slack behind the array.
+struct Buf : vptest::AlignedFloats
 {
-    explicit Buf(size_t count, size_t offset = 0)
-        : raw(static_cast<float*>(std::aligned_alloc(64, ((count + offset) * 4 + 63) / 64 * 64))),
-          f(raw + offset)
-    {
-        std::memset(raw, 0, (count + offset) * 4);
-    }
-    ~Buf() { std::free(raw); }
-    Buf(const Buf&) = delete;
-    Buf& operator=(const Buf&) = delete;
-    VpComplexF32* c() { return reinterpret_cast<VpComplexF32*>(f); }
-    float* raw;
-    float* f;
+    explicit Buf(size_t count, size_t offset = 0) : AlignedFloats(count, 4 * offset, 0) {}
 };
 
 using TwiddleBuilder = float* (*)(int32_t, const float*, int32_t, float*);
@@ -107,9 +96,9 @@ std::vector<float> interleavedResult(Full full, const std::vector<float>& in, co
 {
     const size_t count = in.size() / 2;
     Buf src(2 * count), dst(2 * count), work(2 * count);
-    std::memcpy(src.f, in.data(), 8 * count);
-    full(src.c(), dst.c(), static_cast<int32_t>(count), t.tw, t.index.data(), work.f);
-    return std::vector<float>(dst.f, dst.f + 2 * count);
+    std::memcpy(src.data(), in.data(), 8 * count);
+    full(src.complex(), dst.complex(), static_cast<int32_t>(count), t.tw, t.index.data(), work.data());
+    return std::vector<float>(dst.data(), dst.data() + 2 * count);
 }
 
 void split(const std::vector<float>& in, float* re, float* im)
@@ -161,21 +150,22 @@ TEST(FftWideSplitArrays, FullKernelsGiveTheInterleavedBits)
                 for (size_t off : {0, 1, 2})
                 {
                     Buf re(count, off), im(count, 2 - off), outRe(count, off), outIm(count, 1);
-                    split(in, re.f, im.f);
-                    k.fullArrays[dir](re.f, im.f, outRe.f, outIm.f, static_cast<int32_t>(count), t.tw,
-                                      t.index.data(), work.f);
-                    EXPECT_TRUE(matches(want, outRe.f, outIm.f)) << "offset " << off;
-                    k.fullArrays[dir](re.f, im.f, re.f, im.f, static_cast<int32_t>(count), t.tw,
-                                      t.index.data(), work.f);
-                    EXPECT_TRUE(matches(want, re.f, im.f)) << "in place, offset " << off;
+                    split(in, re.data(), im.data());
+                    k.fullArrays[dir](re.data(), im.data(), outRe.data(), outIm.data(),
+                                      static_cast<int32_t>(count), t.tw, t.index.data(), work.data());
+                    EXPECT_TRUE(matches(want, outRe.data(), outIm.data())) << "offset " << off;
+                    k.fullArrays[dir](re.data(), im.data(), re.data(), im.data(), static_cast<int32_t>(count),
+                                      t.tw, t.index.data(), work.data());
+                    EXPECT_TRUE(matches(want, re.data(), im.data())) << "in place, offset " << off;
                 }
                 if (n == 3)
                 {
                     // Eight points read no table and no work buffer.
                     Buf re(count), im(count);
-                    split(in, re.f, im.f);
-                    k.fullArrays[dir](re.f, im.f, re.f, im.f, 8, nullptr, nullptr, nullptr);
-                    EXPECT_TRUE(matches(want, re.f, im.f)) << "without tables";
+                    split(in, re.data(), im.data());
+                    k.fullArrays[dir](re.data(), im.data(), re.data(), im.data(), 8, nullptr, nullptr,
+                                      nullptr);
+                    EXPECT_TRUE(matches(want, re.data(), im.data())) << "without tables";
                 }
             }
         }
@@ -198,15 +188,15 @@ TEST(FftWideSplitArrays, PermutedKernelsGiveTheInterleavedBits)
                 SCOPED_TRACE(std::string(kDirection[dir]) + " class " + std::to_string(k.cls) + " order " +
                              std::to_string(n));
                 Buf data(2 * count), work(2 * count);
-                std::memcpy(data.f, in.data(), 8 * count);
-                k.permuted[dir](data.c(), static_cast<int32_t>(count), t.tw, work.f, 1);
-                const std::vector<float> want(data.f, data.f + 2 * count);
+                std::memcpy(data.data(), in.data(), 8 * count);
+                k.permuted[dir](data.complex(), static_cast<int32_t>(count), t.tw, work.data(), 1);
+                const std::vector<float> want(data.data(), data.data() + 2 * count);
                 for (size_t off : {0, 1})
                 {
                     Buf re(count, off), im(count, 3);
-                    split(in, re.f, im.f);
-                    k.permutedArrays[dir](re.f, im.f, count, t.tw, work.f);
-                    EXPECT_TRUE(matches(want, re.f, im.f)) << "offset " << off;
+                    split(in, re.data(), im.data());
+                    k.permutedArrays[dir](re.data(), im.data(), count, t.tw, work.data());
+                    EXPECT_TRUE(matches(want, re.data(), im.data())) << "offset " << off;
                 }
             }
         }
@@ -247,29 +237,30 @@ TEST_F(FftWideColumns, EightColumnsGiveTheFullKernelBits)
                              std::to_string(form));
                 const bool arraysIn = (form & 1) != 0, arraysOut = (form & 2) != 0;
                 Buf src(2 * all), re(all), im(all), work8(2 * all), buf(8 * count);
-                std::memcpy(src.f, in.data(), 8 * all);
-                split(in, re.f, im.f);
+                std::memcpy(src.data(), in.data(), 8 * all);
+                split(in, re.data(), im.data());
                 for (int half = 0; half < 2; ++half)
                 {
-                    float* out = work8.f + 8 * count * half; // 4N complex values per call
+                    float* out = work8.data() + 8 * count * half; // 4N complex values per call
                     if (arraysIn)
-                        columnsArrays[dir](re.f + 4 * half, im.f + 4 * half, out, count, column.tw,
+                        columnsArrays[dir](re.data() + 4 * half, im.data() + 4 * half, out, count, column.tw,
                                            column.index.data());
                     else
-                        columns[dir](src.f + 8 * half, out, count, column.tw, column.index.data(), buf.f);
+                        columns[dir](src.data() + 8 * half, out, count, column.tw, column.index.data(),
+                                     buf.data());
                 }
                 if (arraysOut)
                 {
                     Buf outRe(all, 1), outIm(all);
-                    combineArrays[dir](work8.f, outRe.f, outIm.f, count, static_cast<int32_t>(count),
-                                       combineTw);
-                    EXPECT_TRUE(matches(want, outRe.f, outIm.f));
+                    combineArrays[dir](work8.data(), outRe.data(), outIm.data(), count,
+                                       static_cast<int32_t>(count), combineTw);
+                    EXPECT_TRUE(matches(want, outRe.data(), outIm.data()));
                 }
                 else
                 {
                     Buf out(2 * all, 1);
-                    combine[dir](work8.f, out.f, count, count, combineTw);
-                    EXPECT_EQ(std::memcmp(out.f, want.data(), 8 * all), 0);
+                    combine[dir](work8.data(), out.data(), count, count, combineTw);
+                    EXPECT_EQ(std::memcmp(out.data(), want.data(), 8 * all), 0);
                 }
             }
         }
@@ -287,24 +278,24 @@ TEST_F(FftWideColumns, UnalignedColumnsAndCombineInPieces)
     const auto in = vptest::randomFloats(2 * all, 3u);
     const auto want = interleavedResult(kFull[0], in, whole);
     Buf src(2 * all), aligned(2 * all), shifted(2 * all, 1), buf(8 * count);
-    std::memcpy(src.f, in.data(), 8 * all);
+    std::memcpy(src.data(), in.data(), 8 * all);
     for (int half = 0; half < 2; ++half)
     {
-        vpk_fft_four_columns_forward_c32_sse41(src.f + 8 * half, aligned.f + 8 * count * half, count,
-                                               column.tw, column.index.data(), buf.f);
-        vpk_fft_four_columns_forward_c32_sse41(src.f + 8 * half, shifted.f + 8 * count * half, count,
-                                               column.tw, column.index.data(), buf.f);
+        vpk_fft_four_columns_forward_c32_sse41(src.data() + 8 * half, aligned.data() + 8 * count * half,
+                                               count, column.tw, column.index.data(), buf.data());
+        vpk_fft_four_columns_forward_c32_sse41(src.data() + 8 * half, shifted.data() + 8 * count * half,
+                                               count, column.tw, column.index.data(), buf.data());
     }
-    EXPECT_EQ(std::memcmp(aligned.f, shifted.f, 8 * all), 0);
+    EXPECT_EQ(std::memcmp(aligned.data(), shifted.data(), 8 * all), 0);
     Buf out(2 * all);
     size_t k0 = 0;
     for (size_t piece : {8, 20, 36})
     {
-        vpk_fft_combine_columns_forward_c32_sse41(aligned.f + 2 * k0, out.f + 2 * k0, count, piece,
+        vpk_fft_combine_columns_forward_c32_sse41(aligned.data() + 2 * k0, out.data() + 2 * k0, count, piece,
                                                   combineTw + 14 * k0);
         k0 += piece;
     }
-    EXPECT_EQ(std::memcmp(out.f, want.data(), 8 * all), 0);
+    EXPECT_EQ(std::memcmp(out.data(), want.data(), 8 * all), 0);
 }
 
 // The largest columns: two four-column calls of 2^17 points and one combine pass give the transform of
@@ -321,16 +312,17 @@ TEST_F(FftWideColumns, SlowLargestEightColumns)
     for (size_t i = 0; i < all; ++i)
         x[i] = {in[2 * i], in[2 * i + 1]};
     Buf src(2 * all), work8(2 * all), out(2 * all);
-    std::memcpy(src.f, in.data(), 8 * all);
+    std::memcpy(src.data(), in.data(), 8 * all);
     for (int dir = 0; dir < 2; ++dir)
     {
         SCOPED_TRACE(kDirection[dir]);
         for (int half = 0; half < 2; ++half)
             (dir == 0 ? vpk_fft_four_columns_forward_c32_sse41 : vpk_fft_four_columns_inverse_c32_sse41)(
-                src.f + 8 * half, work8.f + 8 * count * half, count, column.tw, column.index.data(), nullptr);
-        (dir == 0 ? vpk_fft_combine_columns_forward_c32_sse41
-                  : vpk_fft_combine_columns_inverse_c32_sse41)(work8.f, out.f, count, count, combineTw);
-        EXPECT_LT(vptest::relativeRms(out.f, vptest::referenceDft(x, dir == 0 ? -1 : 1)),
+                src.data() + 8 * half, work8.data() + 8 * count * half, count, column.tw, column.index.data(),
+                nullptr);
+        (dir == 0 ? vpk_fft_combine_columns_forward_c32_sse41 : vpk_fft_combine_columns_inverse_c32_sse41)(
+            work8.data(), out.data(), count, count, combineTw);
+        EXPECT_LT(vptest::relativeRms(out.data(), vptest::referenceDft(x, dir == 0 ? -1 : 1)),
                   vptest::fftBound(total));
     }
 }

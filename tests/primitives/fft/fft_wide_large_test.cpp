@@ -62,23 +62,9 @@ bool runnable(const WideClass& c)
     return c.lanes == 4 ? __builtin_cpu_supports("sse4.1") : __builtin_cpu_supports("avx");
 }
 
-// 32-byte aligned float storage.
-struct Aligned
-{
-    explicit Aligned(size_t floats) : raw(floats + 16, 0.0f) {}
-    float* get() { return vpk::nextBoundary(raw.data()); }
-    std::vector<float> raw;
-};
+using Aligned = vptest::AlignedFloats;
 
-std::vector<float> randomFloats(size_t count, unsigned seed)
-{
-    std::mt19937 gen(seed);
-    std::uniform_real_distribution<float> dist(-1.0f, 1.0f);
-    std::vector<float> v(count);
-    for (float& x : v)
-        x = dist(gen);
-    return v;
-}
+using vptest::randomFloats;
 
 CLD at(const float* p, int64_t k)
 {
@@ -100,11 +86,11 @@ struct RealTables
         int32_t order = 10;
         if (m > 10)
         {
-            c.sine(m, sine.get());
-            s = sine.get();
+            c.sine(m, sine.data());
+            s = sine.data();
             order = m;
         }
-        forward = tables.get();
+        forward = tables.data();
         inverse = c.realForward(m, s, order, forward);
         c.realInverse(m, s, order, inverse);
     }
@@ -144,11 +130,11 @@ TEST(FftWideRecombination, MatchesFormulas)
             const RealTables t(c, m);
             const std::vector<float> z = randomFloats(n, 11 + m);
             Aligned fwd(n), inv(n);
-            std::copy(z.begin(), z.end(), fwd.get());
-            c.post(fwd.get(), static_cast<int32_t>(half), t.forward);
-            c.pre(z.data(), inv.get(), static_cast<int32_t>(half), t.inverse);
-            EXPECT_EQ(fwd.get()[0], z[0]);
-            EXPECT_EQ(fwd.get()[1], z[1]);
+            std::copy(z.begin(), z.end(), fwd.data());
+            c.post(fwd.data(), static_cast<int32_t>(half), t.forward);
+            c.pre(z.data(), inv.data(), static_cast<int32_t>(half), t.inverse);
+            EXPECT_EQ(fwd.data()[0], z[0]);
+            EXPECT_EQ(fwd.data()[1], z[1]);
             long double errF = 0, errI = 0, norm = 0;
             for (int64_t k = 1; k < half; ++k)
             {
@@ -156,20 +142,20 @@ TEST(FftWideRecombination, MatchesFormulas)
                 const CLD w = root(static_cast<long double>(k) / n);
                 const CLD x = 0.5L * (a + b) - CLD(0, 0.5L) * w * (a - b);
                 const CLD y = (a + b) + CLD(0, 1) * std::conj(w) * (a - b);
-                errF += std::norm(at(fwd.get(), k) - x);
-                errI += std::norm(at(inv.get(), k) - y) / 4;
+                errF += std::norm(at(fwd.data(), k) - x);
+                errI += std::norm(at(inv.data(), k) - y) / 4;
                 norm += std::norm(x);
             }
             EXPECT_LT(std::sqrt(errF / norm), 3e-7);
             EXPECT_LT(std::sqrt(errI / norm), 3e-7);
             // Bin M/2 is its own partner: X = conj Z.
-            EXPECT_NEAR(fwd.get()[half], z[half], 1e-6);
-            EXPECT_NEAR(fwd.get()[half + 1], -z[half + 1], 1e-6);
+            EXPECT_NEAR(fwd.data()[half], z[half], 1e-6);
+            EXPECT_NEAR(fwd.data()[half + 1], -z[half + 1], 1e-6);
             // In place gives the same bits.
             Aligned same(n);
-            std::copy(z.begin(), z.end(), same.get());
-            c.pre(same.get(), same.get(), static_cast<int32_t>(half), t.inverse);
-            EXPECT_EQ(bitsOf(same.get() + 2, n - 2), bitsOf(inv.get() + 2, n - 2));
+            std::copy(z.begin(), z.end(), same.data());
+            c.pre(same.data(), same.data(), static_cast<int32_t>(half), t.inverse);
+            EXPECT_EQ(bitsOf(same.data() + 2, n - 2), bitsOf(inv.data() + 2, n - 2));
         }
     }
 }
@@ -187,9 +173,9 @@ TEST(FftWideLarge, GatherScatterRoundTripAndInterleave)
         auto* first = reinterpret_cast<VpComplexF32*>(array.data() + 1);
         const std::vector<float> before = array;
         Aligned block(2 * rows * width);
-        auto* b = reinterpret_cast<VpComplexF32*>(block.get());
+        auto* b = reinterpret_cast<VpComplexF32*>(block.data());
         c.gather(first, b, stride, rows, width);
-        EXPECT_EQ(block.get()[2 * width], array[1 + 2 * stride]);
+        EXPECT_EQ(block.data()[2 * width], array[1 + 2 * stride]);
         for (float& x : array)
             x = 0;
         c.scatter(first, b, stride, rows, width, 0);
@@ -201,7 +187,7 @@ TEST(FftWideLarge, GatherScatterRoundTripAndInterleave)
         for (int32_t r = 0; r < rows; ++r)
             for (int32_t j = 0; j < width; ++j)
             {
-                const float* g = block.get() + 2 * (r * width + j / L * L);
+                const float* g = block.data() + 2 * (r * width + j / L * L);
                 ASSERT_EQ(array[1 + 2 * (r * stride + j)], g[j % L]);
                 ASSERT_EQ(array[2 + 2 * (r * stride + j)], g[L + j % L]);
             }
@@ -250,14 +236,14 @@ TEST(FftWideLarge, PassesMatchTheirFormulas)
                             }
                     }
                 Aligned table(tw.size());
-                std::copy(tw.begin(), tw.end(), table.get());
+                std::copy(tw.begin(), tw.end(), table.data());
                 const size_t floats = size_t{2} * m * R * cs.groups;
                 const std::vector<float> in = randomFloats(floats, 7);
                 Aligned data(floats);
-                std::copy(in.begin(), in.end(), data.get());
+                std::copy(in.begin(), in.end(), data.data());
                 const Pass run = R == 8 ? (inverse ? c.radix8Inverse : c.radix8Forward)
                                         : (inverse ? c.radix4Inverse : c.radix4Forward);
-                run(data.get(), data.get(), m, cs.groups, table.get());
+                run(data.data(), data.data(), m, cs.groups, table.data());
                 // Column j of row r in split layout.
                 auto value = [&](const float* p, int64_t row, int32_t j)
                 {
@@ -278,7 +264,7 @@ TEST(FftWideLarge, PassesMatchTheirFormulas)
                                 want += value(in.data(), g * R + r, j) * wq *
                                         root(sign * static_cast<long double>(q * k) / R);
                             }
-                            err += std::norm(value(data.get(), g * R + k, j) - want);
+                            err += std::norm(value(data.data(), g * R + k, j) - want);
                             norm += std::norm(want);
                         }
                 EXPECT_LT(std::sqrt(err / norm), 4e-7);

@@ -52,22 +52,7 @@ const MixedSet kSets[] = {
      vpk_fft_mixed_radix_twiddles_avx},
 };
 
-// Floats in a 64-byte aligned block, optionally shifted by a byte offset.
-struct Buf
-{
-    explicit Buf(size_t count, size_t offset = 0)
-        : raw(static_cast<unsigned char*>(std::aligned_alloc(64, (count * 4 + offset + 63) / 64 * 64 + 64))),
-          f(reinterpret_cast<float*>(raw + offset))
-    {
-        std::memset(raw, 0, count * 4 + offset);
-    }
-    ~Buf() { std::free(raw); }
-    Buf(const Buf&) = delete;
-    Buf& operator=(const Buf&) = delete;
-    VpComplexF32* c() { return reinterpret_cast<VpComplexF32*>(f); }
-    unsigned char* raw;
-    float* f;
-};
+using Buf = vptest::AlignedFloats;
 
 // The spec tables a kernel of order n reads: bit-reversal index table and the class's twiddle table.
 struct Tables
@@ -118,13 +103,14 @@ class FftWideMixed : public ::testing::TestWithParam<int>
         for (int dir = 0; dir < 2; ++dir)
         {
             Buf src(2 * count), dst(2 * count);
-            std::memcpy(src.f, in.data(), 8 * count);
+            std::memcpy(src.data(), in.data(), 8 * count);
             // Out of place into an aligned destination: no work buffer needed.
-            set().full[dir](src.c(), dst.c(), static_cast<int32_t>(count), t.tw, t.index(), nullptr);
-            EXPECT_LT(vptest::relativeRms(dst.f, vptest::referenceDft(x, dir == 0 ? -1 : 1)),
+            set().full[dir](src.complex(), dst.complex(), static_cast<int32_t>(count), t.tw, t.index(),
+                            nullptr);
+            EXPECT_LT(vptest::relativeRms(dst.data(), vptest::referenceDft(x, dir == 0 ? -1 : 1)),
                       vptest::fftBound(n))
                 << (dir == 0 ? "forward" : "inverse");
-            EXPECT_EQ(std::memcmp(src.f, in.data(), 8 * count), 0);
+            EXPECT_EQ(std::memcmp(src.data(), in.data(), 8 * count), 0);
         }
     }
 
@@ -138,32 +124,35 @@ class FftWideMixed : public ::testing::TestWithParam<int>
         const Tables t(set(), n);
         const auto in = vptest::randomFloats(2 * count, 7u);
         Buf src(2 * count), work(2 * count);
-        std::memcpy(src.f, in.data(), 8 * count);
+        std::memcpy(src.data(), in.data(), 8 * count);
         for (int dir = 0; dir < 2; ++dir)
         {
             Buf full(2 * count);
-            set().full[dir](src.c(), full.c(), static_cast<int32_t>(count), t.tw, t.index(), work.f);
+            set().full[dir](src.complex(), full.complex(), static_cast<int32_t>(count), t.tw, t.index(),
+                            work.data());
             for (size_t offset : {size_t{0}, size_t{4}, size_t{16}})
             {
                 for (int32_t natural : {1, 0})
                 {
                     Buf data(2 * count, offset);
-                    vpk_fft_bitrev_c32_sse2(src.c(), data.c(), static_cast<int32_t>(count), t.index());
-                    set().permuted[dir](data.c(), static_cast<int32_t>(count), t.tw, work.f, natural);
+                    vpk_fft_bitrev_c32_sse2(src.complex(), data.complex(), static_cast<int32_t>(count),
+                                            t.index());
+                    set().permuted[dir](data.complex(), static_cast<int32_t>(count), t.tw, work.data(),
+                                        natural);
                     if (natural == 1)
                     {
-                        ASSERT_EQ(std::memcmp(data.f, full.f, 8 * count), 0) << "offset " << offset;
+                        ASSERT_EQ(std::memcmp(data.data(), full.data(), 8 * count), 0) << "offset " << offset;
                         continue;
                     }
                     for (size_t b = 0; b < count / lanes; ++b)
                         for (size_t l = 0; l < lanes; ++l)
                         {
                             const size_t k = b * lanes + l;
-                            ASSERT_EQ(vptest::bitsOf(data.f[2 * lanes * b + l]),
-                                      vptest::bitsOf(full.f[2 * k]))
+                            ASSERT_EQ(vptest::bitsOf(data.data()[2 * lanes * b + l]),
+                                      vptest::bitsOf(full.data()[2 * k]))
                                 << "offset " << offset << " value " << k;
-                            ASSERT_EQ(vptest::bitsOf(data.f[2 * lanes * b + lanes + l]),
-                                      vptest::bitsOf(full.f[2 * k + 1]))
+                            ASSERT_EQ(vptest::bitsOf(data.data()[2 * lanes * b + lanes + l]),
+                                      vptest::bitsOf(full.data()[2 * k + 1]))
                                 << "offset " << offset << " value " << k;
                         }
                 }
@@ -195,26 +184,26 @@ TEST_P(FftWideMixed, InPlaceAndUnalignedPointersGiveTheSameBits)
         for (int dir = 0; dir < 2; ++dir)
         {
             Buf src(2 * count), want(2 * count), work(2 * count);
-            std::memcpy(src.f, in.data(), 8 * count);
-            set().full[dir](src.c(), want.c(), cnt, t.tw, t.index(), nullptr);
+            std::memcpy(src.data(), in.data(), 8 * count);
+            set().full[dir](src.complex(), want.complex(), cnt, t.tw, t.index(), nullptr);
 
             Buf same(2 * count);
-            std::memcpy(same.f, in.data(), 8 * count);
-            set().full[dir](same.c(), same.c(), cnt, t.tw, t.index(), work.f);
-            EXPECT_EQ(std::memcmp(same.f, want.f, 8 * count), 0) << "in place";
+            std::memcpy(same.data(), in.data(), 8 * count);
+            set().full[dir](same.complex(), same.complex(), cnt, t.tw, t.index(), work.data());
+            EXPECT_EQ(std::memcmp(same.data(), want.data(), 8 * count), 0) << "in place";
 
             for (size_t offset : {size_t{8}, vectorBytes / 2})
             {
                 Buf dst(2 * count, offset);
-                set().full[dir](src.c(), dst.c(), cnt, t.tw, t.index(), work.f);
-                EXPECT_EQ(std::memcmp(dst.f, want.f, 8 * count), 0) << "dst offset " << offset;
+                set().full[dir](src.complex(), dst.complex(), cnt, t.tw, t.index(), work.data());
+                EXPECT_EQ(std::memcmp(dst.data(), want.data(), 8 * count), 0) << "dst offset " << offset;
             }
             for (size_t offset : {size_t{4}, size_t{8}})
             {
                 Buf shifted(2 * count, offset), dst(2 * count);
-                std::memcpy(shifted.f, in.data(), 8 * count);
-                set().full[dir](shifted.c(), dst.c(), cnt, t.tw, t.index(), nullptr);
-                EXPECT_EQ(std::memcmp(dst.f, want.f, 8 * count), 0) << "src offset " << offset;
+                std::memcpy(shifted.data(), in.data(), 8 * count);
+                set().full[dir](shifted.complex(), dst.complex(), cnt, t.tw, t.index(), nullptr);
+                EXPECT_EQ(std::memcmp(dst.data(), want.data(), 8 * count), 0) << "src offset " << offset;
             }
         }
     }
@@ -238,20 +227,24 @@ TEST_P(FftWideMixed, ImpulseAndConstantAreExact)
         for (int dir = 0; dir < 2; ++dir)
         {
             Buf src(2 * count), dst(2 * count);
-            src.f[0] = 1.0f;
-            set().full[dir](src.c(), dst.c(), static_cast<int32_t>(count), t.tw, t.index(), nullptr);
+            src.data()[0] = 1.0f;
+            set().full[dir](src.complex(), dst.complex(), static_cast<int32_t>(count), t.tw, t.index(),
+                            nullptr);
             for (size_t k = 0; k < count; ++k)
-                ASSERT_TRUE(dst.f[2 * k] == 1.0f && dst.f[2 * k + 1] == 0.0f) << "impulse, bin " << k;
+                ASSERT_TRUE(dst.data()[2 * k] == 1.0f && dst.data()[2 * k + 1] == 0.0f)
+                    << "impulse, bin " << k;
             for (size_t k = 0; k < count; ++k)
             {
-                src.f[2 * k] = 0.75f;
-                src.f[2 * k + 1] = -0.5f;
+                src.data()[2 * k] = 0.75f;
+                src.data()[2 * k + 1] = -0.5f;
             }
-            set().full[dir](src.c(), dst.c(), static_cast<int32_t>(count), t.tw, t.index(), nullptr);
-            EXPECT_EQ(dst.f[0], 0.75f * static_cast<float>(count));
-            EXPECT_EQ(dst.f[1], -0.5f * static_cast<float>(count));
+            set().full[dir](src.complex(), dst.complex(), static_cast<int32_t>(count), t.tw, t.index(),
+                            nullptr);
+            EXPECT_EQ(dst.data()[0], 0.75f * static_cast<float>(count));
+            EXPECT_EQ(dst.data()[1], -0.5f * static_cast<float>(count));
             for (size_t k = 1; k < count; ++k)
-                ASSERT_TRUE(dst.f[2 * k] == 0.0f && dst.f[2 * k + 1] == 0.0f) << "constant, bin " << k;
+                ASSERT_TRUE(dst.data()[2 * k] == 0.0f && dst.data()[2 * k + 1] == 0.0f)
+                    << "constant, bin " << k;
         }
     }
 }
@@ -273,12 +266,12 @@ TEST(FftWideMixedEight, NoTablesInPlaceOrNot)
     for (int dir = 0; dir < 2; ++dir)
     {
         Buf src(16, 4), dst(16, 12);
-        std::memcpy(src.f, in.data(), 64);
-        kernels[dir](src.c(), dst.c(), 8, nullptr, nullptr, nullptr);
-        EXPECT_LT(vptest::relativeRms(dst.f, vptest::referenceDft(x, dir == 0 ? -1 : 1)),
+        std::memcpy(src.data(), in.data(), 64);
+        kernels[dir](src.complex(), dst.complex(), 8, nullptr, nullptr, nullptr);
+        EXPECT_LT(vptest::relativeRms(dst.data(), vptest::referenceDft(x, dir == 0 ? -1 : 1)),
                   vptest::fftBound(3));
-        kernels[dir](src.c(), src.c(), 8, nullptr, nullptr, nullptr);
-        EXPECT_EQ(std::memcmp(src.f, dst.f, 64), 0);
+        kernels[dir](src.complex(), src.complex(), 8, nullptr, nullptr, nullptr);
+        EXPECT_EQ(std::memcmp(src.data(), dst.data(), 64), 0);
     }
 }
 } // namespace

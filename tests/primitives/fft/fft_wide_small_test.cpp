@@ -165,17 +165,7 @@ bool sameBits(const float* a, const float* b, int count)
     return std::memcmp(a, b, sizeof(float) * count) == 0;
 }
 
-// 64-byte aligned storage with room for an offset.
-struct Buffer
-{
-    explicit Buffer(int floats) : raw(floats + 32, 0.0f) {}
-    float* at(int offsetFloats)
-    {
-        auto p = reinterpret_cast<uintptr_t>(raw.data());
-        return reinterpret_cast<float*>((p + 63) & ~uintptr_t{63}) + offsetFloats;
-    }
-    std::vector<float> raw;
-};
+using Buffer = vptest::AlignedFloats;
 
 std::vector<float> run(VpFftKernel kernel, std::vector<float> x)
 {
@@ -287,20 +277,21 @@ TEST(FftWideSmall, InPlaceOffsetAndScaleGiveTheSameBits)
         const int count = floats(k);
         const std::vector<float> x = vptest::randomFloats(count, 11 + k.order);
         Buffer a(count), b(count);
-        k.plain(x.data(), a.at(0));
+        k.plain(x.data(), a.data());
         for (int off : {0, 1, 2, 3, 5, 7})
         {
-            std::memcpy(b.at(off), x.data(), sizeof(float) * count);
-            k.plain(b.at(off), b.at(off));
-            EXPECT_TRUE(sameBits(a.at(0), b.at(off), count)) << name(k) << " offset " << off;
-            std::memcpy(b.at(off), x.data(), sizeof(float) * count);
-            k.scaled(b.at(off), b.at(off), 1.0f);
-            EXPECT_TRUE(sameBits(a.at(0), b.at(off), count)) << name(k) << ", scaled, offset " << off;
+            float* shifted = b.data() + off;
+            std::memcpy(shifted, x.data(), sizeof(float) * count);
+            k.plain(shifted, shifted);
+            EXPECT_TRUE(sameBits(a.data(), shifted, count)) << name(k) << " offset " << off;
+            std::memcpy(shifted, x.data(), sizeof(float) * count);
+            k.scaled(shifted, shifted, 1.0f);
+            EXPECT_TRUE(sameBits(a.data(), shifted, count)) << name(k) << ", scaled, offset " << off;
         }
         // A power-of-two factor scales every value exactly.
         const auto quarter = run(k.scaled, x, 0.25f);
         for (int i = 0; i < count; ++i)
-            ASSERT_EQ(quarter[i], a.at(0)[i] * 0.25f) << name(k) << " float " << i;
+            ASSERT_EQ(quarter[i], a.data()[i] * 0.25f) << name(k) << " float " << i;
     }
 }
 

@@ -61,12 +61,10 @@ bool runnable(const WideClass& c)
     return c.lanes == 4 ? __builtin_cpu_supports("sse4.1") : __builtin_cpu_supports("avx");
 }
 
-// 32-byte aligned float storage.
-struct Aligned
+// Storage for `bytes` bytes of tables.
+struct Aligned : vptest::AlignedFloats
 {
-    explicit Aligned(size_t bytes) : raw(bytes / 4 + 16, 0.0f) {}
-    float* get() { return vpk::nextBoundary(raw.data()); }
-    std::vector<float> raw;
+    explicit Aligned(size_t bytes) : AlignedFloats(bytes / 4) {}
 };
 
 // exp(-2 pi i idx / 2^logLen) in double.
@@ -99,8 +97,8 @@ struct SineSource
     {
         if (order <= 10)
             return;
-        c.sine(order, storage.get());
-        table = storage.get();
+        c.sine(order, storage.data());
+        table = storage.data();
         sineOrder = order;
     }
     Aligned storage;
@@ -119,14 +117,14 @@ TEST(FftWideTables, SineTableOfOwnOrder)
         {
             const int32_t count = (1 << a) / 4 + 1;
             Aligned buf(4 * count + 64);
-            float* end = c->sine(a, buf.get());
-            EXPECT_EQ(bytesBetween(buf.get(), end), static_cast<uintptr_t>((4 * count + 31) & ~31))
+            float* end = c->sine(a, buf.data());
+            EXPECT_EQ(bytesBetween(buf.data(), end), static_cast<uintptr_t>((4 * count + 31) & ~31))
                 << c->name;
             for (int32_t k = 0; k < count; ++k)
-                ASSERT_NEAR(buf.get()[k], std::sin(6.283185307179586 * k / (1 << a)), 6e-8)
+                ASSERT_NEAR(buf.data()[k], std::sin(6.283185307179586 * k / (1 << a)), 6e-8)
                     << c->name << " " << k;
-            EXPECT_EQ(buf.get()[count - 1], 1.0f);
-            EXPECT_EQ(buf.get()[0], 0.0f);
+            EXPECT_EQ(buf.data()[count - 1], 1.0f);
+            EXPECT_EQ(buf.data()[0], 0.0f);
         }
     }
 }
@@ -146,11 +144,11 @@ TEST(FftWideTables, RealTwiddlesSingleAndTwoLevel)
         // The worked values of real order 6, bins k = 2 then k = 1.
         {
             Aligned buf(4096);
-            c->realForward(6, vp_tab_fft_quarter_sine, 10, buf.get());
-            EXPECT_NEAR(*re(buf.get(), 0), 0.4903926f, 1e-7);
-            EXPECT_NEAR(*im(buf.get(), 0), 0.4024549f, 1e-7);
-            EXPECT_NEAR(*re(buf.get(), 1), 0.4975924f, 1e-7);
-            EXPECT_NEAR(*im(buf.get(), 1), 0.4509914f, 1e-7);
+            c->realForward(6, vp_tab_fft_quarter_sine, 10, buf.data());
+            EXPECT_NEAR(*re(buf.data(), 0), 0.4903926f, 1e-7);
+            EXPECT_NEAR(*im(buf.data(), 0), 0.4024549f, 1e-7);
+            EXPECT_NEAR(*re(buf.data(), 1), 0.4975924f, 1e-7);
+            EXPECT_NEAR(*im(buf.data(), 1), 0.4509914f, 1e-7);
         }
         for (int32_t m : {5, 9, 12, c->twoLevelRealOrder - 1, c->twoLevelRealOrder})
         {
@@ -162,10 +160,10 @@ TEST(FftWideTables, RealTwiddlesSingleAndTwoLevel)
             {
                 Aligned buf(8 * entries + 64);
                 float* end =
-                    (forward ? c->realForward : c->realInverse)(m, sine.table, sine.sineOrder, buf.get());
-                EXPECT_EQ(bytesBetween(buf.get(), end), static_cast<uintptr_t>((8 * entries + 31) & ~31))
+                    (forward ? c->realForward : c->realInverse)(m, sine.table, sine.sineOrder, buf.data());
+                EXPECT_EQ(bytesBetween(buf.data(), end), static_cast<uintptr_t>((8 * entries + 31) & ~31))
                     << c->name << " order " << m;
-                const float* t = buf.get();
+                const float* t = buf.data();
                 for (int64_t i = 0; i < entries; ++i)
                 {
                     const int64_t fine = i < (twoLevel ? 1024 : entries) ? ((i & 1) == 0 ? i + 2 : i) : -1;
@@ -241,11 +239,11 @@ void checkMixedTable(const WideClass& c, int32_t n)
     const int64_t count = int64_t{1} << n;
     SineSource sine(c, n);
     Aligned buf(8 * count + 64);
-    float* end = c.mixed(n, sine.table, sine.sineOrder, buf.get());
-    ASSERT_EQ(bytesBetween(buf.get(), end), static_cast<uintptr_t>(8 * count)) << c.name << " order " << n;
+    float* end = c.mixed(n, sine.table, sine.sineOrder, buf.data());
+    ASSERT_EQ(bytesBetween(buf.data(), end), static_cast<uintptr_t>(8 * count)) << c.name << " order " << n;
     int32_t radix[16];
     const int stages = c.lanes == 8 ? vpk::class5StagePlan(n, radix) : vpk::class4StagePlan(n, radix);
-    const float* t = buf.get();
+    const float* t = buf.data();
     int64_t span = 4;
     for (int s = 0; s < stages; ++s)
     {
@@ -267,7 +265,7 @@ void checkMixedTable(const WideClass& c, int32_t n)
         span *= r;
     }
     // Class 5 uses N - 4 complex values, classes 2 and 4 2N - 8 floats: the same room.
-    EXPECT_EQ(t - buf.get(), 2 * count - 8) << c.name << " order " << n;
+    EXPECT_EQ(t - buf.data(), 2 * count - 8) << c.name << " order " << n;
 }
 
 TEST(FftWideTables, MixedRadixTwiddles)
@@ -279,12 +277,12 @@ TEST(FftWideTables, MixedRadixTwiddles)
         for (int32_t n : {4, 5, 7, 9, 10, 11, 12, 13, 18})
             checkMixedTable(*c, n);
         Aligned buf(64);
-        EXPECT_EQ(c->mixed(3, vp_tab_fft_quarter_sine, 10, buf.get()), buf.get());
+        EXPECT_EQ(c->mixed(3, vp_tab_fft_quarter_sine, 10, buf.data()), buf.data());
     }
     // Classes 2 and 4: for N = 8M, M >= 64, the last stage is radix 8 of span M, starting at byte 8M - 32.
     Aligned buf(8 * 512 + 64);
-    vpk_fft_mixed_radix_twiddles_ssse3(9, vp_tab_fft_quarter_sine, 10, buf.get());
-    const float* last = buf.get() + (8 * 64 - 32) / 4;
+    vpk_fft_mixed_radix_twiddles_ssse3(9, vp_tab_fft_quarter_sine, 10, buf.data());
+    const float* last = buf.data() + (8 * 64 - 32) / 4;
     const std::complex<double> w = root(1, 9); // position 1, exponent 1, radix 8 over span 64
     EXPECT_NEAR(last[1], w.real(), 1e-7);
     EXPECT_NEAR(last[4 + 1], w.imag(), 1e-7);
@@ -303,12 +301,13 @@ TEST(FftWideTables, LargeInitLayoutAndValues)
         SineSource sine(*c, n);
         Aligned area(static_cast<size_t>(tables) + 64);
         VpFftSpec spec{};
-        void* end = c->largeInit(&spec, n, sine.table, sine.sineOrder, area.get());
-        EXPECT_LE(bytesBetween(area.get(), end), static_cast<uintptr_t>(tables)) << c->name << " order " << n;
+        void* end = c->largeInit(&spec, n, sine.table, sine.sineOrder, area.data());
+        EXPECT_LE(bytesBetween(area.data(), end), static_cast<uintptr_t>(tables))
+            << c->name << " order " << n;
         EXPECT_EQ(spec.work_buffer_size, work) << c->name << " order " << n;
 
         const int32_t s = c->split(n), sub = n - s;
-        const int32_t* bitrev = reinterpret_cast<const int32_t*>(area.get());
+        const int32_t* bitrev = reinterpret_cast<const int32_t*>(area.data());
         const uintptr_t bitrevBytes =
             n < 19 ? (4 * ((1u << n) / 4 + 1) + 31) & ~31u : (4 * ((1u << n) / 4096 + 1025) + 31) & ~31u;
         EXPECT_EQ(bitrev[0], 0);
@@ -316,7 +315,7 @@ TEST(FftWideTables, LargeInitLayoutAndValues)
             EXPECT_EQ(bitrev[1], 2 << (n - 3)); // 2 rev(1) over n - 2 bits
         else
             EXPECT_EQ(bitrev[1], 1 << (n - 12 - 1 + 6)); // tile pair of rev(1) over n - 12 bits, shifted by 6
-        EXPECT_EQ(bytesBetween(area.get(), spec.twiddles), bitrevBytes) << c->name;
+        EXPECT_EQ(bytesBetween(area.data(), spec.twiddles), bitrevBytes) << c->name;
         EXPECT_EQ(bytesBetween(spec.twiddles, spec.depth_twiddles[0]), 8u << sub) << c->name;
         EXPECT_EQ(bytesBetween(spec.depth_twiddles[0], end), 8u << (n - 1)) << c->name;
         EXPECT_EQ(spec.depth_twiddles[1], nullptr);
