@@ -7,14 +7,17 @@
 //     a block longer than prepared), earlyLock around the early-reflection convolution, lateLock around the
 //     late path and the pre-delay. Never takes rebuildLock, never holds earlyLock and lateLock at once
 //     except for a block longer than prepared (late first).
-//   - setParameter: any thread. Holds lateLock then earlyLock while it stores a value and runs the cheap
-//     rebuilds (line filters, delay lines, modulation settings, pre-delay); the expensive rebuilds are only
-//     marked and run by update.
+//   - setParameter: any thread, the audio thread included. Holds lateLock then earlyLock while it stores a
+//     value and runs what costs microseconds; the rest is only marked and run by update. Offline that rest is
+//     the responses; in real time (setRealtime(true)) also the line filters, a new room's delay lines and
+//     the modulation settings, so that setParameter allocates nothing.
 //   - update, prepare, reset: any non-audio thread (prepare also on the audio thread under some hosts).
 //     rebuildLock serialises them, so two rebuilds never share the decorrelator's plan and buffers and a
 //     rebuild never loads responses computed for configurations a prepare has replaced. prepare and reset
-//     hold lateLock throughout; update holds it only to take the dirty flags and the inputs of the rebuild,
-//     computes outside the locks and locks only the hand-over to a convolver.
+//     hold lateLock throughout; update holds it to take the dirty flags and the inputs of the rebuild and to
+//     copy designed filter taps, and computes outside the locks. Offline it loads new responses into the
+//     running convolvers under their lock; in real time it stages them (SwitchingConvolver) and process
+//     takes them at a block boundary without waiting, fading over responseFadeSeconds.
 //   - Lock order everywhere: rebuildLock, then lateLock, then earlyLock.
 //   - getParameter and getParameterRange take no lock: every parameter value is a relaxed atomic.
 // This header is the interface the plug-in and the editor build against; the engine's sources join the
