@@ -3,6 +3,7 @@
 #include "core/dispatch_tables.h"
 #include "fft/fft_large_driver.h"
 #include "fft/fft_kernels.h"
+#include "wiring/class_wiring.h"
 
 namespace
 {

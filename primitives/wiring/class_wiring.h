@@ -4,7 +4,8 @@
 // the shared median and IIR helpers). A class file reads its row as `vpk::wiring::VP_CLASS_NS`; no family
 // spells another class's tag itself. A class calls its own variants by `VP_CLASS_NAME` (class_name.h).
 // A class object sees only its own row (VP_CLASS_TAG_<tag>, set by the build with VP_CLASS_NS), so it
-// never refers to a symbol another class defines unless its row names it.
+// never refers to a symbol another class defines unless its row names it. The wiring names the families'
+// kernels, so it stands above them (basic/ fft/ fir/ iir/ math/), and they above core/ and simd/.
 #pragma once
 
 #if !defined(VP_CLASS_TAG_sse2) && !defined(VP_CLASS_TAG_ssse3) && !defined(VP_CLASS_TAG_movbe) &&           \
@@ -14,7 +15,7 @@
 
 #include "basic/data_f64.h"
 #include "core/dispatch_tables.h"
-#include "fft/fft_kernel_sets.h"
+#include "wiring/fft_classes.h"
 #include "fir/median_kernels.h"
 #include "iir/iir_kernels.h"
 

@@ -3,7 +3,8 @@
 // vp_tab_fft_kernels, and where its scaled ones apply the factor), its kernel set (the members the transform
 // driver, fft_driver.h, calls), the scaling and copy its large driver runs, its record layout (what
 // fft_records_sse2.cpp builds for it) and its create and free operations. The wiring table
-// (core/class_wiring.h) names a class's trait; a class whose FIR runs another class's FFT names that one too.
+// (wiring/class_wiring.h) names a class's trait; a class whose FIR runs another class's FFT names that one
+// too.
 #pragma once
 
 #include "core/class_name.h"
@@ -49,15 +50,6 @@
 
 namespace vpk::fft
 {
-// Which part of the half transform's bin 0 (real part a, imaginary part b) leads the sum that makes bin 0
-// of a real forward transform's (re, im) pairs: where both are NaN, the first operand's payload is the
-// result, so each class keeps the order its results were built with.
-enum class BinZeroSum
-{
-    RealFirst,
-    ImagFirst,
-};
-
 // Internal linkage: the traits are read at compile time and leave no symbol behind.
 namespace
 {
