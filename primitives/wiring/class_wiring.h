@@ -1,8 +1,9 @@
 // The wiring table: one row per processor-class tag naming the code that class borrows from another class
 // or shares with it (allocator, data movement, multiply by a value, its FFT class trait and the one its FIR
-// runs, and
-// the shared median and IIR helpers). A class file reads its row as `vpk::wiring::VP_CLASS_NS`; no family
-// spells another class's tag itself. A class calls its own variants by `VP_CLASS_NAME` (class_name.h).
+// runs, the shared median and IIR helpers) and the variant it chooses where the class bodies leave a choice
+// (its float32 square root, float64 multiply-by-value loop, float64 biquad head, direct-form-I filter and
+// float64 quotient method). A class file reads its row as `vpk::wiring::VP_CLASS_NS`; no family spells a
+// class tag itself. A class calls its own variants by `VP_CLASS_NAME` (class_name.h).
 // A class object sees only its own row (VP_CLASS_TAG_<tag>, set by the build with VP_CLASS_NS), so it
 // never refers to a symbol another class defines unless its row names it. The wiring names the families'
 // kernels, so it stands above them (basic/ fft/ fir/ iir/ math/), and they above core/ and simd/.
@@ -18,6 +19,8 @@
 #include "wiring/fft_classes.h"
 #include "fir/median_kernels.h"
 #include "iir/iir_kernels.h"
+#include "basic/mul_scalar.h"
+#include "math/sqrt_kernels.h"
 
 namespace vpk::wiring
 {
@@ -40,6 +43,11 @@ struct sse2
     static constexpr auto medianAlloc = vpk_median_alloc_f32_sse2;
     static constexpr auto iirStateSizeF32 = vpk_iir_state_size_f32_sse2;
     static constexpr auto iirStateSizeF64 = vpk_iir_state_size_f64_sse2;
+    static constexpr auto sqrtF32 = vpk::VP_CLASS_NS::sqrtF32Kernel;
+    static constexpr auto mulScalarBodyF64 = vpk_vec_mul_scalar_body_f64_sse2;
+    static constexpr auto iirBiquadHeadF64 = vpk_iir_biquad_head_f64_sse2;
+    static constexpr auto iirDf1FilterF32 = vpk_iir_biquad_df1_filter_f32_sse2;
+    static constexpr bool divF64InQuads = false;
 };
 #endif
 
@@ -61,6 +69,12 @@ struct ssse3
     static constexpr auto medianAlloc = vpk_median_alloc_f32_ssse3;
     static constexpr auto iirStateSizeF32 = vpk_iir_state_size_f32_ssse3;
     static constexpr auto iirStateSizeF64 = vpk_iir_state_size_f64_ssse3;
+    static constexpr auto sqrtF32 = vpk::VP_CLASS_NS::sqrtF32Kernel;
+    static constexpr auto mulScalarBodyF64 = vpk_vec_mul_scalar_body_f64_sse2;
+    // Its own float64 cascade head, and the float64 quotient by quads.
+    static constexpr auto iirBiquadHeadF64 = vpk_iir_biquad_head_f64_ssse3;
+    static constexpr auto iirDf1FilterF32 = vpk_iir_biquad_df1_filter_f32_ssse3;
+    static constexpr bool divF64InQuads = true;
 };
 // Class 3: the class-2 row with class 3's FFT (the code only class 3 runs, tagged movbe).
 struct movbe : ssse3
@@ -86,6 +100,12 @@ struct sse41
     static constexpr auto medianAlloc = vpk_median_alloc_f32_sse2;
     static constexpr auto iirStateSizeF32 = vpk_iir_state_size_f32_sse2;
     static constexpr auto iirStateSizeF64 = vpk_iir_state_size_f64_sse2;
+    static constexpr auto sqrtF32 = vpk::VP_CLASS_NS::sqrtF32Kernel;
+    static constexpr auto mulScalarBodyF64 = vpk_vec_mul_scalar_body_f64_sse2;
+    static constexpr auto iirBiquadHeadF64 = vpk_iir_biquad_head_f64_sse2;
+    // The class 0-1 direct-form-I filter.
+    static constexpr auto iirDf1FilterF32 = vpk_iir_biquad_df1_filter_f32_sse2;
+    static constexpr bool divF64InQuads = false;
 };
 #endif
 
@@ -106,6 +126,12 @@ struct avx
     static constexpr auto medianAlloc = vpk_median_alloc_f32_sse2;
     static constexpr auto iirStateSizeF32 = vpk_iir_state_size_f32_avx;
     static constexpr auto iirStateSizeF64 = vpk_iir_state_size_f64_sse2;
+    // The eight-lane square root and float64 multiply-by-value loop.
+    static constexpr auto sqrtF32 = vpk::VP_CLASS_NS::sqrtF32Avx;
+    static constexpr auto mulScalarBodyF64 = vpk_vec_mul_scalar_body_f64_avx;
+    static constexpr auto iirBiquadHeadF64 = vpk_iir_biquad_head_f64_sse2;
+    static constexpr auto iirDf1FilterF32 = vpk_iir_biquad_df1_filter_f32_avx;
+    static constexpr bool divF64InQuads = false;
 };
 #endif
 } // namespace
