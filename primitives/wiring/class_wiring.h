@@ -20,6 +20,8 @@
 #include "fir/median_kernels.h"
 #include "iir/iir_kernels.h"
 #include "basic/mul_scalar.h"
+#include "math/complex_root_f32_kernels.h"
+#include "math/complex_sqrt_kernels.h"
 #include "math/sqrt_kernels.h"
 
 namespace vpk::wiring
@@ -48,6 +50,8 @@ struct sse2
     static constexpr auto iirBiquadHeadF64 = vpk_iir_biquad_head_f64_sse2;
     static constexpr auto iirDf1FilterF32 = vpk_iir_biquad_df1_filter_f32_sse2;
     static constexpr bool divF64InQuads = false;
+    static constexpr auto sqrtC64 = vpk::VP_CLASS_NS::csqrt::sqrtC64PairKernel;
+    static constexpr auto sqrtC32 = vpk::VP_CLASS_NS::c32r::kernel<2, false>;
 };
 #endif
 
@@ -75,6 +79,8 @@ struct ssse3
     static constexpr auto iirBiquadHeadF64 = vpk_iir_biquad_head_f64_ssse3;
     static constexpr auto iirDf1FilterF32 = vpk_iir_biquad_df1_filter_f32_ssse3;
     static constexpr bool divF64InQuads = true;
+    static constexpr auto sqrtC64 = vpk::VP_CLASS_NS::csqrt::sqrtC64Kernel;
+    static constexpr auto sqrtC32 = vpk::VP_CLASS_NS::c32r::kernel<2, false>;
 };
 // Class 3: the class-2 row with class 3's FFT (the code only class 3 runs, tagged movbe).
 struct movbe : ssse3
@@ -106,6 +112,8 @@ struct sse41
     // The class 0-1 direct-form-I filter.
     static constexpr auto iirDf1FilterF32 = vpk_iir_biquad_df1_filter_f32_sse2;
     static constexpr bool divF64InQuads = false;
+    static constexpr auto sqrtC64 = vpk::VP_CLASS_NS::csqrt::sqrtC64PairKernel;
+    static constexpr auto sqrtC32 = vpk::VP_CLASS_NS::c32r::kernel<1, true>;
 };
 #endif
 
