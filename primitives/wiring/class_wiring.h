@@ -22,6 +22,7 @@
 #include "basic/mul_scalar.h"
 #include "math/complex_root_f32_kernels.h"
 #include "math/complex_sqrt_kernels.h"
+#include "math/convert_streams.h"
 #include "math/sqrt_kernels.h"
 
 namespace vpk::wiring
@@ -50,6 +51,7 @@ struct sse2
     static constexpr auto iirBiquadHeadF64 = vpk_iir_biquad_head_f64_sse2;
     static constexpr auto iirDf1FilterF32 = vpk_iir_biquad_df1_filter_f32_sse2;
     static constexpr bool divF64InQuads = false;
+    using ConvertStreams = ConvertStreams2MiB;
     static constexpr auto sqrtC64 = vpk::VP_CLASS_NS::csqrt::sqrtC64PairKernel;
     static constexpr auto sqrtC32 = vpk::VP_CLASS_NS::c32r::kernel<2, false>;
 };
@@ -79,6 +81,7 @@ struct ssse3
     static constexpr auto iirBiquadHeadF64 = vpk_iir_biquad_head_f64_ssse3;
     static constexpr auto iirDf1FilterF32 = vpk_iir_biquad_df1_filter_f32_ssse3;
     static constexpr bool divF64InQuads = true;
+    using ConvertStreams = ConvertStreams4MiB;
     static constexpr auto sqrtC64 = vpk::VP_CLASS_NS::csqrt::sqrtC64Kernel;
     static constexpr auto sqrtC32 = vpk::VP_CLASS_NS::c32r::kernel<2, false>;
 };
@@ -112,6 +115,7 @@ struct sse41
     // The class 0-1 direct-form-I filter.
     static constexpr auto iirDf1FilterF32 = vpk_iir_biquad_df1_filter_f32_sse2;
     static constexpr bool divF64InQuads = false;
+    using ConvertStreams = ConvertStreams4MiB;
     static constexpr auto sqrtC64 = vpk::VP_CLASS_NS::csqrt::sqrtC64PairKernel;
     static constexpr auto sqrtC32 = vpk::VP_CLASS_NS::c32r::kernel<1, true>;
 };
@@ -140,6 +144,7 @@ struct avx
     static constexpr auto iirBiquadHeadF64 = vpk_iir_biquad_head_f64_sse2;
     static constexpr auto iirDf1FilterF32 = vpk_iir_biquad_df1_filter_f32_avx;
     static constexpr bool divF64InQuads = false;
+    using ConvertStreams = ConvertStreams4MiB;
 };
 #endif
 } // namespace
