@@ -24,6 +24,7 @@
 #include "math/complex_sqrt_kernels.h"
 #include "math/convert_streams.h"
 #include "math/sqrt_kernels.h"
+#include "math/square_wide_kernels.h"
 
 namespace vpk::wiring
 {
@@ -52,6 +53,11 @@ struct sse2
     static constexpr auto iirDf1FilterF32 = vpk_iir_biquad_df1_filter_f32_sse2;
     static constexpr bool divF64InQuads = false;
     using ConvertStreams = ConvertStreams2MiB;
+    static constexpr int lnAlign = 16;   // logarithm blocks start on this byte boundary
+    static constexpr int squareStep = 8; // elements per float32 square block
+    static constexpr auto squareF64 = vpk::VP_CLASS_NS::sqw::squareF64<true, 4, 0>;
+    static constexpr auto squareC32 = vpk::VP_CLASS_NS::sqw::squareC32;
+    static constexpr auto squareC64 = vpk::VP_CLASS_NS::sqw::squareC64<false, 0>;
     static constexpr auto sqrtC64 = vpk::VP_CLASS_NS::csqrt::sqrtC64PairKernel;
     static constexpr auto sqrtC32 = vpk::VP_CLASS_NS::c32r::kernel<2, false>;
 };
@@ -82,6 +88,11 @@ struct ssse3
     static constexpr auto iirDf1FilterF32 = vpk_iir_biquad_df1_filter_f32_ssse3;
     static constexpr bool divF64InQuads = true;
     using ConvertStreams = ConvertStreams4MiB;
+    static constexpr int lnAlign = 16;    // logarithm blocks start on this byte boundary
+    static constexpr int squareStep = 32; // elements per float32 square block
+    static constexpr auto squareF64 = vpk::VP_CLASS_NS::sqw::squareF64<false, 8, 2048>;
+    static constexpr auto squareC32 = vpk::VP_CLASS_NS::sqw::squareC32ClassTwo;
+    static constexpr auto squareC64 = vpk::VP_CLASS_NS::sqw::squareC64<true, 1024>;
     static constexpr auto sqrtC64 = vpk::VP_CLASS_NS::csqrt::sqrtC64Kernel;
     static constexpr auto sqrtC32 = vpk::VP_CLASS_NS::c32r::kernel<2, false>;
 };
@@ -116,6 +127,11 @@ struct sse41
     static constexpr auto iirDf1FilterF32 = vpk_iir_biquad_df1_filter_f32_sse2;
     static constexpr bool divF64InQuads = false;
     using ConvertStreams = ConvertStreams4MiB;
+    static constexpr int lnAlign = 16;   // logarithm blocks start on this byte boundary
+    static constexpr int squareStep = 8; // elements per float32 square block
+    static constexpr auto squareF64 = vpk::VP_CLASS_NS::sqw::squareF64<true, 4, 0>;
+    static constexpr auto squareC32 = vpk::VP_CLASS_NS::sqw::squareC32;
+    static constexpr auto squareC64 = vpk::VP_CLASS_NS::sqw::squareC64<false, 0>;
     static constexpr auto sqrtC64 = vpk::VP_CLASS_NS::csqrt::sqrtC64PairKernel;
     static constexpr auto sqrtC32 = vpk::VP_CLASS_NS::c32r::kernel<1, true>;
 };
@@ -145,6 +161,7 @@ struct avx
     static constexpr auto iirDf1FilterF32 = vpk_iir_biquad_df1_filter_f32_avx;
     static constexpr bool divF64InQuads = false;
     using ConvertStreams = ConvertStreams4MiB;
+    static constexpr int lnAlign = 32; // logarithm blocks start on this byte boundary
 };
 #endif
 } // namespace
