@@ -17,6 +17,7 @@
 #include "basic/data_f64.h"
 #include "core/dispatch_tables.h"
 #include "wiring/fft_classes.h"
+#include "fir/fir_direct.h"
 #include "fir/median_kernels.h"
 #include "iir/iir_kernels.h"
 #include "basic/mul_scalar.h"
@@ -53,6 +54,8 @@ struct sse2
     static constexpr auto iirDf1FilterF32 = vpk_iir_biquad_df1_filter_f32_sse2;
     static constexpr bool divF64InQuads = false;
     using ConvertStreams = ConvertStreams2MiB;
+    static constexpr auto firReplicatedTaps = vpk::VP_CLASS_NS::fir::replicatedTaps<vpk::VP_CLASS_NS::V4f, 4>;
+    static constexpr bool firShiftedCopies = false;
     static constexpr int lnAlign = 16;   // logarithm blocks start on this byte boundary
     static constexpr int squareStep = 8; // elements per float32 square block
     static constexpr auto squareF64 = vpk::VP_CLASS_NS::sqw::squareF64<true, 4, 0>;
@@ -88,6 +91,8 @@ struct ssse3
     static constexpr auto iirDf1FilterF32 = vpk_iir_biquad_df1_filter_f32_ssse3;
     static constexpr bool divF64InQuads = true;
     using ConvertStreams = ConvertStreams4MiB;
+    static constexpr auto firReplicatedTaps = vpk::VP_CLASS_NS::fir::replicatedTaps<vpk::VP_CLASS_NS::V4f, 4>;
+    static constexpr bool firShiftedCopies = true;
     static constexpr int lnAlign = 16;    // logarithm blocks start on this byte boundary
     static constexpr int squareStep = 32; // elements per float32 square block
     static constexpr auto squareF64 = vpk::VP_CLASS_NS::sqw::squareF64<false, 8, 2048>;
@@ -127,6 +132,8 @@ struct sse41
     static constexpr auto iirDf1FilterF32 = vpk_iir_biquad_df1_filter_f32_sse2;
     static constexpr bool divF64InQuads = false;
     using ConvertStreams = ConvertStreams4MiB;
+    static constexpr auto firReplicatedTaps = vpk::VP_CLASS_NS::fir::replicatedTaps<vpk::VP_CLASS_NS::V4f, 4>;
+    static constexpr bool firShiftedCopies = true;
     static constexpr int lnAlign = 16;   // logarithm blocks start on this byte boundary
     static constexpr int squareStep = 8; // elements per float32 square block
     static constexpr auto squareF64 = vpk::VP_CLASS_NS::sqw::squareF64<true, 4, 0>;
@@ -161,6 +168,8 @@ struct avx
     static constexpr auto iirDf1FilterF32 = vpk_iir_biquad_df1_filter_f32_avx;
     static constexpr bool divF64InQuads = false;
     using ConvertStreams = ConvertStreams4MiB;
+    static constexpr auto firReplicatedTaps = vpk::VP_CLASS_NS::fir::replicatedTaps<vpk::VP_CLASS_NS::V8f, 8>;
+    static constexpr bool firShiftedCopies = false;
     static constexpr int lnAlign = 32; // logarithm blocks start on this byte boundary
 };
 #endif
