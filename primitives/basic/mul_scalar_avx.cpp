@@ -40,3 +40,29 @@ extern "C" VpStatus vpk_vec_mul_scalar_f32_avx(const float* src, float value, fl
     return vpk::VP_CLASS_NS::mulScalar<vp_copy_f32_avx, vp_zero_f32_avx, vpk::VP_CLASS_NS::mulScalarBodyAvx>(
         src, value, dst, count);
 }
+
+// The float64 loop of class 5 (the IIR family's multiply by a value): one element at a time when the
+// destination is not 8-byte aligned; else singly up to a 32-byte boundary, then, when 16 remain, passes of 16
+// (four four-lane products), the rest singly. Every product takes the source element first (of two NaNs the
+// element's payload is kept), as in the loop of classes 0 to 4.
+extern "C" void vpk_vec_mul_scalar_body_f64_avx(const double* src, double value, double* dst, int32_t count)
+{
+    using namespace vpk::VP_CLASS_NS;
+    uint32_t n = static_cast<uint32_t>(count);
+    const V2d g2 = V2d::broadcast(value);
+    const auto one = [&g2](const double* s, double* d) { mulLane0(V2d::loadLane0(s), g2).storeLane0(d); };
+    const uint32_t lead = static_cast<uint32_t>((32 - addressOf(dst) % 32) % 32 / 8);
+    if (isAligned(dst, 8) && n >= lead + 16)
+    {
+        for (uint32_t i = 0; i < lead; ++i)
+            one(src + i, dst + i);
+        src += lead, dst += lead, n -= lead;
+        const V4d g = V4d::broadcast(value);
+        for (; n >= 16; n -= 16, src += 16, dst += 16)
+            for (int j = 0; j < 16; j += 4)
+                mulInOrder(V4d::loadu(src + j), g).storeu(dst + j);
+        clearUpper();
+    }
+    for (uint32_t i = 0; i < n; ++i)
+        one(src + i, dst + i);
+}

@@ -1,7 +1,7 @@
 // The one transform driver: argument checks, the work buffer, the kernel path by order, the real
 // spectrum's recombination and the scaling. The public transforms and the FIR's packed routines both run
-// it. `Set` is a class's FftClass trait (fft_kernel_sets.h); `Wiring` is the calling class's wiring
-// (core/class_wiring.h), whose allocator and scaling the driver uses.
+// it. `Set` is a class's FftClass trait (wiring/fft_classes.h); `Wiring` is the calling class's wiring
+// (wiring/class_wiring.h), whose allocator and scaling the driver uses.
 #pragma once
 
 #ifndef VP_CLASS_NS
@@ -10,7 +10,8 @@
 
 #include <cstdint>
 
-#include "fft/fft_kernel_sets.h"
+#include "fft/fft_plans.h"
+#include "fft/fft_records.h"
 #include "simd/vec.h"
 
 namespace vpk::VP_CLASS_NS::fft

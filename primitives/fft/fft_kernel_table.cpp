@@ -1,6 +1,6 @@
 // The table of unrolled small-order FFT kernels, one group per processor-class copy (classes 0-1, 2, 3, 4,
-// 5). A kernel set (fft_kernel_sets.h) names its group; classes without kernels of their own hold the class
-// 0-1 kernels. Only addresses here, so the table is built at the baseline.
+// 5). A kernel set (wiring/fft_classes.h) names its group; classes without kernels of their own hold the
+// class 0-1 kernels. Only addresses here, so the table is built at the baseline.
 #include "fft/fft_kernels.h"
 #include "fft/sse41_avx/fft_wide_kernels.h"
 #include "fft/ssse3/fft_ssse3_kernels.h"

@@ -9,8 +9,8 @@
 
 #include <cstdint>
 
-#include "core/class_wiring.h"
 #include "fft/fft_column_passes.h"
+#include "fft/fft_kernels.h"
 
 namespace vpk::VP_CLASS_NS
 {

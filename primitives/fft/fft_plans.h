@@ -1,6 +1,6 @@
 // The order plan of every FFT kernel set, in one vocabulary: which complex orders each kernel kind takes,
 // where the large-order driver and its tiles take over and how it splits, and the recombination form.
-// Each class's FftClass trait (fft_kernel_sets.h) names one; the table builders lay out its tables by it.
+// Each class's FftClass trait (wiring/fft_classes.h) names one; the table builders lay out its tables by it.
 // Also the radix plans of the mixed-radix stages after the first. Compile-time only.
 //
 // Members of a plan:
@@ -31,6 +31,19 @@ extern "C"
 
 namespace vpk
 {
+namespace fft
+{
+// Which part of the half transform's bin 0 (real part a, imaginary part b) leads the sum that makes bin 0
+// of a real forward transform's (re, im) pairs: where both are NaN, the first operand's payload is the
+// result, so each class keeps the order its results were built with.
+enum class BinZeroSum
+{
+    RealFirst,
+    ImagFirst,
+};
+
+} // namespace fft
+
 namespace
 {
 struct BaselinePlan // classes 0-1

@@ -11,6 +11,10 @@ namespace vpk::VP_CLASS_NS
 // Internal linkage: no copy of these helpers can be shared with another class's objects.
 namespace
 {
+// The relations of the threshold operations: replace the values below the level, or those above it.
+constexpr int32_t kRelLess = 0;
+constexpr int32_t kRelGreater = 4;
+
 // Above: x < L ? x : L (minimum); below: x > L ? x : L (maximum).
 template <bool Above> inline V4f clampElementFirst(V4f x, V4f l)
 {

@@ -90,6 +90,8 @@ class ClassCopies : public ::testing::TestWithParam<int>
             return avx;
         }
     }
+    // The copy this class runs, from a generated copy table (`<kernel>_copies`, indexed by class).
+    template <typename F> F copyOf(const F (&copies)[6]) const { return copies[GetParam()]; }
     // Restores the MXCSR a case changes.
     MxcsrGuard mxcsr_;
 };

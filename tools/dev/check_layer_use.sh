@@ -3,6 +3,8 @@
 # type elsewhere is a second spelling of an operation the layer owns, and escapes its lane-by-lane tests.
 # Processor control stays raw: the floating-point control register, prefetch, store fence, clearing the upper
 # register halves, and the quiet scalar compares (a plain comparison compiles to the signalling form).
+# The floors: core/ and simd/ are the ground, the families (basic/ fft/ fir/ iir/ math/) stand on them and the
+# class wiring (wiring/) on the families, so no include of core/ or simd/ reaches up into a family or the wiring.
 # Usage: check_layer_use.sh PRIMITIVES_DIR
 set -euo pipefail
 dir=$1
@@ -15,4 +17,11 @@ if [[ -n "$found" ]]; then
   echo "$found" | head -60 | sed 's/^/  /'
   exit 1
 fi
-echo "kernels use the vector layer only"
+up=$(grep -rnE --include='*.h' --include='*.cpp' --include='*.inc' \
+       '^\s*#\s*include\s+"(basic|fft|fir|iir|math|wiring)/' "$dir/core" "$dir/simd" 2>/dev/null || true)
+if [[ -n "$up" ]]; then
+  echo "includes from the ground floor (core/, simd/) up into the families or the wiring:"
+  echo "$up" | head -60 | sed 's/^/  /'
+  exit 1
+fi
+echo "kernels use the vector layer only; core/ and simd/ include nothing above them"

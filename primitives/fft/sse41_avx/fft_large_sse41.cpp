@@ -1,3 +1,3 @@
-// Large-order pieces and drivers of the class-4 FFT kernel set: column gathers and scatters, the column
-// passes, the bit-reversal permutations and the drivers over the class's permuted mixed-radix kernels.
-#include "fft/sse41_avx/fft_large_class.inc"
+// Large-order complex FFT of class 4: the shared entry points and the four- and eight-lane bit reversals.
+#include "fft/fft_large_class.inc"
+#include "fft/sse41_avx/fft_bitrev_wide_class.inc"

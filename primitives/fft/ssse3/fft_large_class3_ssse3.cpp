@@ -4,4 +4,5 @@
 // 3's kernels on class-2 processors too, so this code must not use what only class 3 has.
 #undef VP_CLASS_NS
 #define VP_CLASS_NS movbe
-#include "fft/ssse3/fft_large_class.inc"
+#include "fft/fft_large_class.inc"
+#include "fft/ssse3/fft_large_split_class.inc"

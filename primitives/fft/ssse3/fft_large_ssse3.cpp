@@ -4,7 +4,8 @@
 #include "core/dispatch_tables.h"
 #include "fft/ssse3/fft_large_ssse3.h"
 
-#include "fft/ssse3/fft_large_class.inc"
+#include "fft/fft_large_class.inc"
+#include "fft/ssse3/fft_large_split_class.inc"
 
 extern "C"
 {

@@ -13,7 +13,7 @@
 #include <limits>
 #include <random>
 
-#include "basic/div_typed.h"
+#include "basic/div_typed_copies.h"
 #include "primitives/typed_kernel_support.h"
 
 // One namespace per file: the test program compiles its sources in batches.
@@ -163,8 +163,7 @@ TEST_P(DivTyped, ValueOverFloat32ArrayGroupsAndSplitsAsTheModel)
 {
     if (!hasAll())
         GTEST_SKIP() << "classes 0, 1 and 4 only";
-    auto kernel =
-        pick(vpk_vec_div_value_by_f32_sse2, vpk_vec_div_value_by_f32_sse2, vpk_vec_div_value_by_f32_sse41);
+    auto kernel = copyOf(vpk_vec_div_value_by_f32_copies);
     const Rows32 rows;
     std::mt19937 gen(3);
     std::uniform_real_distribution<float> value(-8, 8);
@@ -214,7 +213,7 @@ TEST_P(DivTyped, ValueOverFloat32ArrayGroupsAndSplitsAsTheModel)
 
 TEST_P(DivTyped, ComplexFloat32)
 {
-    auto kernel = pick(vpk_vec_div_c32_sse2, vpk_vec_div_c32_ssse3, vpk_vec_div_c32_sse41);
+    auto kernel = copyOf(vpk_vec_div_c32_copies);
     std::mt19937 gen(5);
     std::uniform_real_distribution<float> value(-8, 8);
     const float tiny = 1e-30f; // its square underflows: divided in float64
@@ -304,7 +303,7 @@ void expectListedQuotients(Kernel kernel, const std::vector<std::array<T, 4>>& r
 // Quotients whose true value is a normal float, from parts far apart: each part within an ulp.
 TEST_P(DivTyped, ComplexFloat32OutsideTheEstimatesWindow)
 {
-    auto kernel = pick(vpk_vec_div_c32_sse2, vpk_vec_div_c32_ssse3, vpk_vec_div_c32_sse41);
+    auto kernel = copyOf(vpk_vec_div_c32_copies);
     expectListedQuotients<float>(kernel,
                                  {{1e20f, 0, 1e20f, 0},
                                   {1e30f, 0, 1e10f, 0},
@@ -379,7 +378,7 @@ void modelF64Group(bool quads, const double* d, const double* n, double* q, bool
 
 TEST_P(DivTyped, Float64SharedDivisionsAndExceptionalGroups)
 {
-    auto kernel = pick(vpk_vec_div_f64_sse2, vpk_vec_div_f64_ssse3, vpk_vec_div_f64_sse41);
+    auto kernel = copyOf(vpk_vec_div_f64_copies);
     const bool quads = GetParam() == 2;
     const double specials[] = {
         0.0, -0.0, 1e-310, 1e200, std::numeric_limits<double>::infinity(), doubleOf(0x7FF8000000001234)};
@@ -446,7 +445,7 @@ void expectQuotient(const double* n, const double* d, const double* q, const cha
 
 TEST_P(DivTyped, ComplexFloat64)
 {
-    auto kernel = pick(vpk_vec_div_c64_sse2, vpk_vec_div_c64_ssse3, vpk_vec_div_c64_sse41);
+    auto kernel = copyOf(vpk_vec_div_c64_copies);
     std::mt19937 gen(9);
     std::uniform_real_distribution<double> value(-8, 8);
     // A zero divisor, divisors whose shared product overflows or underflows, whose parts lie outside the
@@ -511,7 +510,7 @@ TEST_P(DivTyped, ComplexFloat64)
 // divisor that is zero only as denormals-are-zero reads it still gives NaN and the flag.
 TEST_P(DivTyped, ComplexFloat64OverTheWholeRange)
 {
-    auto kernel = pick(vpk_vec_div_c64_sse2, vpk_vec_div_c64_ssse3, vpk_vec_div_c64_sse41);
+    auto kernel = copyOf(vpk_vec_div_c64_copies);
     expectListedQuotients<double>(kernel,
                                   {{1e155, 0, 1e155, 0},
                                    {1e300, 0, 1e10, 0},
@@ -633,12 +632,8 @@ template <typename Q> auto modelInF64()
 
 TEST_P(DivTyped, ScaledInt32AndInt32ByInt16)
 {
-    checkScaled<int32_t, int32_t, int32_t>(
-        pick(vpk_vec_div_scaled_s32_sse2, vpk_vec_div_scaled_s32_ssse3, vpk_vec_div_scaled_s32_sse41),
-        modelInF64<int32_t>(), 11);
-    checkScaled<int32_t, int16_t, int16_t>(pick(vpk_vec_div_scaled_s32_by_s16_sse2,
-                                                vpk_vec_div_scaled_s32_by_s16_ssse3,
-                                                vpk_vec_div_scaled_s32_by_s16_sse41),
+    checkScaled<int32_t, int32_t, int32_t>(copyOf(vpk_vec_div_scaled_s32_copies), modelInF64<int32_t>(), 11);
+    checkScaled<int32_t, int16_t, int16_t>(copyOf(vpk_vec_div_scaled_s32_by_s16_copies),
                                            modelInF64<int16_t>(), 12);
 }
 
@@ -655,7 +650,7 @@ TEST_P(DivTyped, ScaledInt16AndBytes)
     if (!hasAll())
         GTEST_SKIP() << "classes 0, 1 and 4 only";
     checkScaled<int16_t, int16_t, int16_t>(
-        pick(vpk_vec_div_scaled_s16_sse2, vpk_vec_div_scaled_s16_sse2, vpk_vec_div_scaled_s16_sse41),
+        copyOf(vpk_vec_div_scaled_s16_copies),
         [](double n, double d, int32_t sf, uint32_t mode, uint32_t i, uintptr_t q, uint32_t count, bool& flag)
         {
             if (d == 0)
@@ -672,7 +667,7 @@ TEST_P(DivTyped, ScaledInt16AndBytes)
         },
         13);
     checkScaled<uint8_t, uint8_t, uint8_t>(
-        pick(vpk_vec_div_scaled_u8_sse2, vpk_vec_div_scaled_u8_sse2, vpk_vec_div_scaled_u8_sse41),
+        copyOf(vpk_vec_div_scaled_u8_copies),
         [](double n, double d, int32_t sf, uint32_t mode, uint32_t i, uintptr_t q, uint32_t count, bool& flag)
         {
             if (d == 0)
@@ -698,8 +693,7 @@ TEST_P(DivTyped, ScaledComplexInt16)
 {
     if (!hasAll())
         GTEST_SKIP() << "classes 0, 1 and 4 only";
-    auto kernel =
-        pick(vpk_vec_div_scaled_cs16_sse2, vpk_vec_div_scaled_cs16_sse2, vpk_vec_div_scaled_cs16_sse41);
+    auto kernel = copyOf(vpk_vec_div_scaled_cs16_copies);
     const int16_t parts[] = {0, 1, -1, 3, 5, -7, 32767, -32768, 100};
     std::mt19937 gen(15);
     for (uint32_t mode : kRoundingModes)
@@ -741,14 +735,10 @@ TEST_P(DivTyped, ByOneValue)
 {
     if (!hasAll())
         GTEST_SKIP() << "classes 0, 1 and 4 only";
-    auto s16 = pick(vpk_vec_div_scalar_scaled_s16_sse2, vpk_vec_div_scalar_scaled_s16_sse2,
-                    vpk_vec_div_scalar_scaled_s16_sse41);
-    auto u8 = pick(vpk_vec_div_scalar_scaled_u8_sse2, vpk_vec_div_scalar_scaled_u8_sse2,
-                   vpk_vec_div_scalar_scaled_u8_sse41);
-    auto cs16 = pick(vpk_vec_div_scalar_scaled_cs16_sse2, vpk_vec_div_scalar_scaled_cs16_sse2,
-                     vpk_vec_div_scalar_scaled_cs16_sse41);
-    auto u16 =
-        pick(vpk_vec_div_value_by_u16_sse2, vpk_vec_div_value_by_u16_sse2, vpk_vec_div_value_by_u16_sse41);
+    auto s16 = copyOf(vpk_vec_div_scalar_scaled_s16_copies);
+    auto u8 = copyOf(vpk_vec_div_scalar_scaled_u8_copies);
+    auto cs16 = copyOf(vpk_vec_div_scalar_scaled_cs16_copies);
+    auto u16 = copyOf(vpk_vec_div_value_by_u16_copies);
     std::mt19937 gen(17);
     for (uint32_t mode : kRoundingModes)
     {

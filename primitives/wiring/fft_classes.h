@@ -3,12 +3,14 @@
 // vp_tab_fft_kernels, and where its scaled ones apply the factor), its kernel set (the members the transform
 // driver, fft_driver.h, calls), the scaling and copy its large driver runs, its record layout (what
 // fft_records_sse2.cpp builds for it) and its create and free operations. The wiring table
-// (core/class_wiring.h) names a class's trait; a class whose FIR runs another class's FFT names that one too.
+// (wiring/class_wiring.h) names a class's trait; a class whose FIR runs another class's FFT names that one
+// too.
 #pragma once
 
 #include "core/class_name.h"
 #include "core/dispatch_tables.h"
 #include "fft/fft_kernels.h"
+#include "fft/fft_codelets.h"
 #include "fft/fft_common.h"
 #include "fft/fft_records.h"
 #include "fft/sse41_avx/fft_wide_kernels.h"
@@ -49,15 +51,6 @@
 
 namespace vpk::fft
 {
-// Which part of the half transform's bin 0 (real part a, imaginary part b) leads the sum that makes bin 0
-// of a real forward transform's (re, im) pairs: where both are NaN, the first operand's payload is the
-// result, so each class keeps the order its results were built with.
-enum class BinZeroSum
-{
-    RealFirst,
-    ImagFirst,
-};
-
 // Internal linkage: the traits are read at compile time and leave no symbol behind.
 namespace
 {
@@ -98,6 +91,8 @@ struct Class2
     static constexpr int kTableGroup = 1;
     VPK_FFT_KERNEL_SET(ssse3)
     VPK_FFT_SCALED_MIXED(ssse3)
+    // The radix-8 products of its mixed-radix kernels combine the parts, then scale by c.
+    static constexpr auto kMixedRadixRot8 = vpk::VP_CLASS_NS::Rot8::CombineFirst;
     VPK_FFT_LARGE_HELPERS(vpk_fft_mul_scalar_inplace_f32_ssse3, vpk_fft_copy_bytes_ssse3)
     VPK_FFT_SCALE_POINTS(Middle, Outputs) // class 4's: the same arithmetic sequence
     static constexpr auto realFree = vp_fft_real_free_f32_sse2;
@@ -115,6 +110,7 @@ struct Class3
     static constexpr int kTableGroup = 2;
     VPK_FFT_KERNEL_SET(movbe)
     VPK_FFT_SCALED_MIXED(movbe)
+    static constexpr auto kMixedRadixRot8 = vpk::VP_CLASS_NS::Rot8::CombineFirst;
     VPK_FFT_LARGE_HELPERS(vp_mul_scalar_inplace_f32_ssse3, vp_copy_bytes_ssse3)
     VPK_FFT_SCALE_POINTS(Middle, Outputs)
     static constexpr auto realFree = vp_fft_real_free_f32_movbe;
@@ -132,6 +128,8 @@ struct Class4
     static constexpr int kTableGroup = 3;
     VPK_FFT_KERNEL_SET(sse41)
     VPK_FFT_SCALED_MIXED(sse41)
+    // The radix-8 products of its mixed-radix kernels scale by c, then combine the parts.
+    static constexpr auto kMixedRadixRot8 = vpk::VP_CLASS_NS::Rot8::ScaleFirst;
     VPK_FFT_LARGE_HELPERS(vp_mul_scalar_inplace_f32_sse41, vp_copy_bytes_sse41)
     // Two complex values per 128-bit register: the 16-point kernels scale between the two butterfly stages
     // of their four-point transforms, where the values are already in the registers the last stage reads.

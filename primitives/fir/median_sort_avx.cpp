@@ -1,0 +1,2 @@
+// The median sort of the avx class group.
+#include "fir/median_sort_class.inc"
