@@ -8,7 +8,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 
-cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release > /dev/null
+# Benchmarks on explicitly: the test command configures the same folder without them.
+cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DKQ_BENCHMARKS=ON > /dev/null
 cmake --build build/release -j "$(nproc)"
 ./build/release/tools/vpinfo
 
