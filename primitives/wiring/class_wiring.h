@@ -42,6 +42,7 @@ struct sse2
     static constexpr auto moveF32 = vp_move_f32_sse2;
     static constexpr auto copyBytes = vp_copy_bytes_sse2;
     static constexpr auto mulScalarInplace = vp_mul_scalar_inplace_f32_sse2;
+    static constexpr int arithLanes = 4; // lanes of the in-place add, subtract and multiply
     using Fft = fft::Class01;
     using FirFft = Fft;
     static constexpr auto medianSort = vpk_median_sort_f32_sse2;
@@ -79,6 +80,7 @@ struct ssse3
     static constexpr auto moveF32 = vp_move_f32_ssse3;
     static constexpr auto copyBytes = vp_copy_bytes_ssse3;
     static constexpr auto mulScalarInplace = vp_mul_scalar_inplace_f32_ssse3;
+    static constexpr int arithLanes = 4; // lanes of the in-place add, subtract and multiply
     using Fft = fft::Class2;
     using FirFft = fft::Class3;
     static constexpr auto medianSort = vpk_median_sort_f32_ssse3;
@@ -121,6 +123,7 @@ struct sse41
     static constexpr auto moveF32 = vp_move_f32_sse41;
     static constexpr auto copyBytes = vp_copy_bytes_sse41;
     static constexpr auto mulScalarInplace = vp_mul_scalar_inplace_f32_sse41;
+    static constexpr int arithLanes = 4; // lanes of the in-place add, subtract and multiply
     using Fft = fft::Class4;
     using FirFft = Fft;
     static constexpr auto medianSort = vpk_median_sort_f32_sse2;
@@ -158,6 +161,7 @@ struct avx
     static constexpr auto moveF32 = vp_move_f32_avx;
     static constexpr auto copyBytes = vp_copy_bytes_avx;
     static constexpr auto mulScalarInplace = vp_mul_scalar_inplace_f32_avx;
+    static constexpr int arithLanes = 8; // lanes of the in-place add, subtract and multiply
     using Fft = fft::Class5;
     using FirFft = Fft;
     static constexpr auto medianSort = vpk_median_sort_f32_avx;
