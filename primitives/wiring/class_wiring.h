@@ -20,6 +20,8 @@
 #include "fir/fir_direct.h"
 #include "fir/median_kernels.h"
 #include "iir/iir_kernels.h"
+#include "basic/move_baseline.h"
+#include "basic/move_kernels.h"
 #include "basic/mul_scalar.h"
 #include "math/complex_root_f32_kernels.h"
 #include "math/complex_sqrt_kernels.h"
@@ -40,6 +42,7 @@ struct sse2
     static constexpr auto zeroF32 = vp_zero_f32_sse2;
     static constexpr auto copyF32 = vp_copy_f32_sse2;
     static constexpr auto moveF32 = vp_move_f32_sse2;
+    static constexpr auto moveBytes = vpk::VP_CLASS_NS::moveBaseline::bytes; // the byte move behind moveF32
     static constexpr auto copyBytes = vp_copy_bytes_sse2;
     static constexpr auto mulScalarInplace = vp_mul_scalar_inplace_f32_sse2;
     static constexpr int arithLanes = 4; // lanes of the in-place add, subtract and multiply
@@ -78,6 +81,7 @@ struct ssse3
     static constexpr auto zeroF32 = vp_zero_f32_ssse3;
     static constexpr auto copyF32 = vp_copy_f32_ssse3;
     static constexpr auto moveF32 = vp_move_f32_ssse3;
+    static constexpr auto moveBytes = vpk::VP_CLASS_NS::move::bytes; // the byte move behind moveF32
     static constexpr auto copyBytes = vp_copy_bytes_ssse3;
     static constexpr auto mulScalarInplace = vp_mul_scalar_inplace_f32_ssse3;
     static constexpr int arithLanes = 4; // lanes of the in-place add, subtract and multiply
@@ -121,6 +125,7 @@ struct sse41
     static constexpr auto zeroF32 = vp_zero_f32_sse41;
     static constexpr auto copyF32 = vp_copy_f32_sse41;
     static constexpr auto moveF32 = vp_move_f32_sse41;
+    static constexpr auto moveBytes = vpk::VP_CLASS_NS::move::bytes; // the byte move behind moveF32
     static constexpr auto copyBytes = vp_copy_bytes_sse41;
     static constexpr auto mulScalarInplace = vp_mul_scalar_inplace_f32_sse41;
     static constexpr int arithLanes = 4; // lanes of the in-place add, subtract and multiply
@@ -159,6 +164,7 @@ struct avx
     static constexpr auto zeroF32 = vp_zero_f32_avx;
     static constexpr auto copyF32 = vp_copy_f32_avx;
     static constexpr auto moveF32 = vp_move_f32_avx;
+    static constexpr auto moveBytes = vpk::VP_CLASS_NS::move::bytes; // the byte move behind moveF32
     static constexpr auto copyBytes = vp_copy_bytes_avx;
     static constexpr auto mulScalarInplace = vp_mul_scalar_inplace_f32_avx;
     static constexpr int arithLanes = 8; // lanes of the in-place add, subtract and multiply
