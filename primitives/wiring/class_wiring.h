@@ -45,7 +45,8 @@ struct sse2
     static constexpr auto moveBytes = vpk::VP_CLASS_NS::moveBaseline::bytes; // the byte move behind moveF32
     static constexpr auto copyBytes = vp_copy_bytes_sse2;
     static constexpr auto mulScalarInplace = vp_mul_scalar_inplace_f32_sse2;
-    static constexpr int arithLanes = 4; // lanes of the in-place add, subtract and multiply
+    static constexpr bool complexProductsStream = true; // complex products of large aligned runs stream
+    static constexpr int arithLanes = 4;                // lanes of the in-place add, subtract and multiply
     using Fft = fft::Class01;
     using FirFft = Fft;
     static constexpr auto medianSort = vpk_median_sort_f32_sse2;
@@ -84,7 +85,8 @@ struct ssse3
     static constexpr auto moveBytes = vpk::VP_CLASS_NS::move::bytes; // the byte move behind moveF32
     static constexpr auto copyBytes = vp_copy_bytes_ssse3;
     static constexpr auto mulScalarInplace = vp_mul_scalar_inplace_f32_ssse3;
-    static constexpr int arithLanes = 4; // lanes of the in-place add, subtract and multiply
+    static constexpr bool complexProductsStream = false; // complex products of large aligned runs stream
+    static constexpr int arithLanes = 4;                 // lanes of the in-place add, subtract and multiply
     using Fft = fft::Class2;
     using FirFft = fft::Class3;
     static constexpr auto medianSort = vpk_median_sort_f32_ssse3;
@@ -128,7 +130,8 @@ struct sse41
     static constexpr auto moveBytes = vpk::VP_CLASS_NS::move::bytes; // the byte move behind moveF32
     static constexpr auto copyBytes = vp_copy_bytes_sse41;
     static constexpr auto mulScalarInplace = vp_mul_scalar_inplace_f32_sse41;
-    static constexpr int arithLanes = 4; // lanes of the in-place add, subtract and multiply
+    static constexpr bool complexProductsStream = false; // complex products of large aligned runs stream
+    static constexpr int arithLanes = 4;                 // lanes of the in-place add, subtract and multiply
     using Fft = fft::Class4;
     using FirFft = Fft;
     static constexpr auto medianSort = vpk_median_sort_f32_sse2;
@@ -167,7 +170,7 @@ struct avx
     static constexpr auto moveBytes = vpk::VP_CLASS_NS::move::bytes; // the byte move behind moveF32
     static constexpr auto copyBytes = vp_copy_bytes_avx;
     static constexpr auto mulScalarInplace = vp_mul_scalar_inplace_f32_avx;
-    static constexpr int arithLanes = 8; // lanes of the in-place add, subtract and multiply
+    static constexpr int arithLanes = 8;                 // lanes of the in-place add, subtract and multiply
     using Fft = fft::Class5;
     using FirFft = Fft;
     static constexpr auto medianSort = vpk_median_sort_f32_avx;
