@@ -170,7 +170,7 @@ struct avx
     static constexpr auto moveBytes = vpk::VP_CLASS_NS::move::bytes; // the byte move behind moveF32
     static constexpr auto copyBytes = vp_copy_bytes_avx;
     static constexpr auto mulScalarInplace = vp_mul_scalar_inplace_f32_avx;
-    static constexpr int arithLanes = 8;                 // lanes of the in-place add, subtract and multiply
+    static constexpr int arithLanes = 8; // lanes of the in-place add, subtract and multiply
     using Fft = fft::Class5;
     using FirFft = Fft;
     static constexpr auto medianSort = vpk_median_sort_f32_avx;
