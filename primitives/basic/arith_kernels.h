@@ -88,6 +88,24 @@ template <typename Op> void loop8(const float* src, float* dst, int32_t count)
 }
 #endif
 
+// The loop of a width: 4 lanes, or 8 where the class has them.
+template <int Lanes> struct Loop
+{
+    template <typename Op> static void run(const float* src, float* dst, int32_t count)
+    {
+        loop4<Op>(src, dst, count);
+    }
+};
+#if defined(__AVX__)
+template <> struct Loop<8>
+{
+    template <typename Op> static void run(const float* src, float* dst, int32_t count)
+    {
+        loop8<Op>(src, dst, count);
+    }
+};
+#endif
+
 template <void (*Loop)(const float*, float*, int32_t)>
 VpStatus checked(const float* src, float* srcDst, int32_t len)
 {

@@ -1,11 +1,6 @@
 // Complex products, multiply-accumulate and subtract, classes 2 and 3.
 #include "basic/complex_kernels.h"
 #include "basic/data_kernels.h"
-
-namespace vpk::VP_CLASS_NS::cplx
-{
-constexpr Kind kProductKind = Kind::Mul;
-} // namespace vpk::VP_CLASS_NS::cplx
 #include "basic/complex_products_class.inc"
 
 extern "C" VpStatus vp_sub_inplace_c32_ssse3(const VpComplexF32* src, VpComplexF32* srcDst, int32_t len)

@@ -28,7 +28,7 @@ extern "C"
     // Byte zeroing: (dst, byte count) -> dst.
     void* vpk_vec_zero_bytes_sse2(void* dst, uint64_t bytes);
     void* vpk_vec_zero_bytes_ssse3(void* dst, uint64_t bytes);
-    void* vpk_vec_zero_f32_movbe(void* dst, uint64_t bytes);
+    void* vpk_vec_zero_bytes_movbe(void* dst, uint64_t bytes);
     void* vpk_vec_zero_bytes_sse41(void* dst, uint64_t bytes);
     void* vpk_vec_zero_bytes_avx(void* dst, uint64_t bytes);
     void* vpk_vec_zero_nt_bytes_avx(void* dst, uint64_t bytes);

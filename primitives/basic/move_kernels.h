@@ -99,16 +99,23 @@ inline void backward(const Byte* s, Byte* d, uint64_t n)
         }
 }
 
-inline void bytes(const void* src, void* dst, uint64_t n)
+// A move by the given forward and backward passes; a move onto itself does nothing.
+template <void (*Forward)(const Byte*, Byte*, uint64_t), void (*Backward)(const Byte*, Byte*, uint64_t)>
+inline void bytesBy(const void* src, void* dst, uint64_t n)
 {
     const auto* s = static_cast<const Byte*>(src);
     auto* d = static_cast<Byte*>(dst);
     if (s == d)
         return;
     if (s > d)
-        forward(s, d, n);
+        Forward(s, d, n);
     else
-        backward(s, d, n);
+        Backward(s, d, n);
+}
+
+inline void bytes(const void* src, void* dst, uint64_t n)
+{
+    bytesBy<forward, backward>(src, dst, n);
 }
 } // namespace
 } // namespace move

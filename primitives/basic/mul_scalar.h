@@ -14,6 +14,7 @@ extern "C"
     // The element loop of classes 0 to 4 (count >= 1, no checks, no shortcuts).
     void vpk_vec_mul_scalar_body_f32_sse2(const float* src, float value, float* dst, int32_t count);
     void vpk_vec_mul_scalar_body_f64_sse2(const double* src, double value, double* dst, int32_t count);
-    // Class 5's float64 loop: 32-byte passes of 16 on an 8-byte aligned destination.
+    // Class 5's loops: 32-byte passes of 16 on an aligned destination.
+    decltype(vpk_vec_mul_scalar_body_f32_sse2) vpk_vec_mul_scalar_body_f32_avx;
     decltype(vpk_vec_mul_scalar_body_f64_sse2) vpk_vec_mul_scalar_body_f64_avx;
 }

@@ -1,7 +1,7 @@
 // The wiring table: one row per processor-class tag naming the code that class borrows from another class
 // or shares with it (allocator, data movement, multiply by a value, its FFT class trait and the one its FIR
 // runs, the shared median and IIR helpers) and the variant it chooses where the class bodies leave a choice
-// (its float32 square root, float64 multiply-by-value loop, float64 biquad head, direct-form-I filter and
+// (its float32 square root, multiply-by-value loops, float64 biquad head, direct-form-I filter and
 // float64 quotient method). A class file reads its row as `vpk::wiring::VP_CLASS_NS`; no family spells a
 // class tag itself. A class calls its own variants by `VP_CLASS_NAME` (class_name.h).
 // A class object sees only its own row (VP_CLASS_TAG_<tag>, set by the build with VP_CLASS_NS), so it
@@ -20,6 +20,8 @@
 #include "fir/fir_direct.h"
 #include "fir/median_kernels.h"
 #include "iir/iir_kernels.h"
+#include "basic/move_baseline.h"
+#include "basic/move_kernels.h"
 #include "basic/mul_scalar.h"
 #include "math/complex_root_f32_kernels.h"
 #include "math/complex_sqrt_kernels.h"
@@ -40,8 +42,11 @@ struct sse2
     static constexpr auto zeroF32 = vp_zero_f32_sse2;
     static constexpr auto copyF32 = vp_copy_f32_sse2;
     static constexpr auto moveF32 = vp_move_f32_sse2;
+    static constexpr auto moveBytes = vpk::VP_CLASS_NS::moveBaseline::bytes; // the byte move behind moveF32
     static constexpr auto copyBytes = vp_copy_bytes_sse2;
     static constexpr auto mulScalarInplace = vp_mul_scalar_inplace_f32_sse2;
+    static constexpr bool complexProductsStream = true; // complex products of large aligned runs stream
+    static constexpr int arithLanes = 4;                // lanes of the in-place add, subtract and multiply
     using Fft = fft::Class01;
     using FirFft = Fft;
     static constexpr auto medianSort = vpk_median_sort_f32_sse2;
@@ -49,6 +54,7 @@ struct sse2
     static constexpr auto iirStateSizeF32 = vpk_iir_state_size_f32_sse2;
     static constexpr auto iirStateSizeF64 = vpk_iir_state_size_f64_sse2;
     static constexpr auto sqrtF32 = vpk::VP_CLASS_NS::sqrtF32Kernel;
+    static constexpr auto mulScalarBodyF32 = vpk_vec_mul_scalar_body_f32_sse2;
     static constexpr auto mulScalarBodyF64 = vpk_vec_mul_scalar_body_f64_sse2;
     static constexpr auto iirBiquadHeadF64 = vpk_iir_biquad_head_f64_sse2;
     static constexpr auto iirDf1FilterF32 = vpk_iir_biquad_df1_filter_f32_sse2;
@@ -76,8 +82,11 @@ struct ssse3
     static constexpr auto zeroF32 = vp_zero_f32_ssse3;
     static constexpr auto copyF32 = vp_copy_f32_ssse3;
     static constexpr auto moveF32 = vp_move_f32_ssse3;
+    static constexpr auto moveBytes = vpk::VP_CLASS_NS::move::bytes; // the byte move behind moveF32
     static constexpr auto copyBytes = vp_copy_bytes_ssse3;
     static constexpr auto mulScalarInplace = vp_mul_scalar_inplace_f32_ssse3;
+    static constexpr bool complexProductsStream = false; // complex products of large aligned runs stream
+    static constexpr int arithLanes = 4;                 // lanes of the in-place add, subtract and multiply
     using Fft = fft::Class2;
     using FirFft = fft::Class3;
     static constexpr auto medianSort = vpk_median_sort_f32_ssse3;
@@ -85,6 +94,7 @@ struct ssse3
     static constexpr auto iirStateSizeF32 = vpk_iir_state_size_f32_ssse3;
     static constexpr auto iirStateSizeF64 = vpk_iir_state_size_f64_ssse3;
     static constexpr auto sqrtF32 = vpk::VP_CLASS_NS::sqrtF32Kernel;
+    static constexpr auto mulScalarBodyF32 = vpk_vec_mul_scalar_body_f32_sse2;
     static constexpr auto mulScalarBodyF64 = vpk_vec_mul_scalar_body_f64_sse2;
     // Its own float64 cascade head, and the float64 quotient by quads.
     static constexpr auto iirBiquadHeadF64 = vpk_iir_biquad_head_f64_ssse3;
@@ -117,8 +127,11 @@ struct sse41
     static constexpr auto zeroF32 = vp_zero_f32_sse41;
     static constexpr auto copyF32 = vp_copy_f32_sse41;
     static constexpr auto moveF32 = vp_move_f32_sse41;
+    static constexpr auto moveBytes = vpk::VP_CLASS_NS::move::bytes; // the byte move behind moveF32
     static constexpr auto copyBytes = vp_copy_bytes_sse41;
     static constexpr auto mulScalarInplace = vp_mul_scalar_inplace_f32_sse41;
+    static constexpr bool complexProductsStream = false; // complex products of large aligned runs stream
+    static constexpr int arithLanes = 4;                 // lanes of the in-place add, subtract and multiply
     using Fft = fft::Class4;
     using FirFft = Fft;
     static constexpr auto medianSort = vpk_median_sort_f32_sse2;
@@ -126,6 +139,7 @@ struct sse41
     static constexpr auto iirStateSizeF32 = vpk_iir_state_size_f32_sse2;
     static constexpr auto iirStateSizeF64 = vpk_iir_state_size_f64_sse2;
     static constexpr auto sqrtF32 = vpk::VP_CLASS_NS::sqrtF32Kernel;
+    static constexpr auto mulScalarBodyF32 = vpk_vec_mul_scalar_body_f32_sse2;
     static constexpr auto mulScalarBodyF64 = vpk_vec_mul_scalar_body_f64_sse2;
     static constexpr auto iirBiquadHeadF64 = vpk_iir_biquad_head_f64_sse2;
     // The class 0-1 direct-form-I filter.
@@ -153,8 +167,10 @@ struct avx
     static constexpr auto zeroF32 = vp_zero_f32_avx;
     static constexpr auto copyF32 = vp_copy_f32_avx;
     static constexpr auto moveF32 = vp_move_f32_avx;
+    static constexpr auto moveBytes = vpk::VP_CLASS_NS::move::bytes; // the byte move behind moveF32
     static constexpr auto copyBytes = vp_copy_bytes_avx;
     static constexpr auto mulScalarInplace = vp_mul_scalar_inplace_f32_avx;
+    static constexpr int arithLanes = 8; // lanes of the in-place add, subtract and multiply
     using Fft = fft::Class5;
     using FirFft = Fft;
     static constexpr auto medianSort = vpk_median_sort_f32_avx;
@@ -163,6 +179,7 @@ struct avx
     static constexpr auto iirStateSizeF64 = vpk_iir_state_size_f64_sse2;
     // The eight-lane square root and float64 multiply-by-value loop.
     static constexpr auto sqrtF32 = vpk::VP_CLASS_NS::sqrtF32Avx;
+    static constexpr auto mulScalarBodyF32 = vpk_vec_mul_scalar_body_f32_avx;
     static constexpr auto mulScalarBodyF64 = vpk_vec_mul_scalar_body_f64_avx;
     static constexpr auto iirBiquadHeadF64 = vpk_iir_biquad_head_f64_sse2;
     static constexpr auto iirDf1FilterF32 = vpk_iir_biquad_df1_filter_f32_avx;

@@ -1,6 +1,6 @@
-// Medium-order complex FFT of processor classes 0-1: decimation in time in radix-4 and radix-8 stages on
-// the block-split layout. The fused kernels fold the bit reversal into the first stage; the permuted ones
-// start from bit-reversed data.
+// Mixed-radix complex FFT (the medium orders) of processor classes 0-1: decimation in time in radix-4 and
+// radix-8 stages on the block-split layout. The fused kernels fold the bit reversal into the first stage; the
+// permuted ones start from bit-reversed data.
 #include "fft/fft_codelets.h"
 #include "fft/fft_kernels.h"
 #include "fft/fft_mixed_four.h"
