@@ -365,6 +365,13 @@ void BasePlugInProcessor::requestUpdate()
         dsp->update();
 }
 
+void BasePlugInProcessor::startRebuilds()
+{
+    dsp->setRealtime(true);
+    rebuildWorker.start();
+    rebuildsDeferred.store(true);
+}
+
 void BasePlugInProcessor::stopRebuilds()
 {
     rebuildsDeferred.store(false);
@@ -384,12 +391,8 @@ void BasePlugInProcessor::setNonRealtime(bool isNonRealtime) noexcept
         stopRebuilds();
         dsp->setRealtime(false);
     }
-    else if (!suspended.load() && dsp->inputConfiguration.numChannels > 0 && preparedOnce.load())
-    {
-        dsp->setRealtime(true);
-        rebuildWorker.start();
-        rebuildsDeferred.store(true);
-    }
+    else if (!suspended.load() && preparedOnce.load())
+        startRebuilds();
 }
 
 void BasePlugInProcessor::resetToDefault(int index, bool notifyHost, bool updateNow)
@@ -475,10 +478,7 @@ void BasePlugInProcessor::prepareToPlay(double sampleRate, int estimatedSamplesP
     suspended.store(false);
     preparedOnce.store(true);
     if (realtime)
-    {
-        rebuildWorker.start();
-        rebuildsDeferred.store(true);
-    }
+        startRebuilds();
 }
 
 void BasePlugInProcessor::primeOutputDelay()

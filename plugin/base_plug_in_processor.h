@@ -207,6 +207,7 @@ class BasePlugInProcessor : public juce::AudioProcessor, public juce::VSTCallbac
     // Between releaseResources and the next prepareToPlay.
     std::atomic<bool> suspended{false};
     std::atomic<bool> preparedOnce{false};
+    void startRebuilds();
     void stopRebuilds();
     juce::File factoryPresetFolder;
     juce::File userPresetFolder;

@@ -41,15 +41,16 @@ void SwitchingConvolver::enableHalfPartitions()
             convolver->enableHalfPartitions();
 }
 
-void SwitchingConvolver::prepareStaging(int numInputs, int historyLength_, int maxBlockLength, int fadeLength_)
+void SwitchingConvolver::prepareStaging(int numInputs, int historyLength, int maxBlockLength, int fadeLength_)
 {
-    historyLength = std::max(historyLength_, 0);
+    historyLength = std::max(historyLength, 0);
     const int maxBlock = std::max(maxBlockLength, 1);
     // Room for the history a stage primes from and for the stream that runs on while it primes and catches
     // up; an overtaken stage starts again.
     const int headroom = std::max({historyLength, 16 * maxBlock, 8192});
     ring.setShape(numInputs, historyLength + headroom, maxBlock);
     gapBlock = Signal<float>(std::max(numInputs, 1), maxBlock);
+    catchUpBlock = Signal<float>(std::max(numInputs, 1), maxBlock);
     fadeLength = std::max(fadeLength_, 1);
     stopRequested.store(false);
     dropStaged();
@@ -156,7 +157,7 @@ int SwitchingConvolver::claimSlot()
     return index;
 }
 
-// Primes with the newest historyLength samples of the stream and runs the convolver up to the stream's
+// Primes with the newest `length` samples of the stream and runs the convolver up to the stream's
 // position. False when the stream kept overtaking it (it is then primed with what the ring still held).
 bool SwitchingConvolver::primeAndCatchUp(Convolver& convolver, int length, int64_t& position)
 {
@@ -186,7 +187,7 @@ bool SwitchingConvolver::primeAndCatchUp(Convolver& convolver, int length, int64
 bool SwitchingConvolver::catchUp(Convolver& convolver, int64_t& position)
 {
     const int block = ring.getMaxAppend();
-    Signal<float> chunk(ring.getNumChannels(), block);
+    Signal<float>& chunk = catchUpBlock;
     for (bool first = true;; first = false)
     {
         const int64_t end = ring.getWritten();

@@ -117,8 +117,8 @@ class SwitchingConvolver
     int fadeLength = 0;
 
     InputRing ring;
-    int historyLength = 0;
-    Signal<float> gapBlock; // process's thread: the samples a taken set has not seen yet
+    Signal<float> gapBlock;     // process's thread: the samples a taken set has not seen yet
+    Signal<float> catchUpBlock; // the staging thread's blocks of the stream
     std::atomic<bool> stopRequested{false};
     std::atomic<int> handOvers{0};
 };
