@@ -236,7 +236,6 @@ bool Reverberation::prepare(const ChannelConfiguration& input, const ChannelConf
     setPreDelayLine();
     modulationStage.prepare(numReverbChannels, static_cast<float>(sampleRate()));
     updateDelayLines();
-    updateModulation();
     {
         // The kept input a real-time rebuild primes its convolver with: as long as the longest response.
         Lock early(earlyLock);
