@@ -34,6 +34,15 @@ template <typename Sample> struct PiecePointers
         for (int c = 0; c < pins; ++c)
             to[static_cast<size_t>(c)] = from[c] != nullptr ? from[c] + start : nullptr;
     }
+
+    // The input pointers of one piece where a null input pin reads `silence` (as long as any piece): the
+    // wrapper copies every input it is given.
+    static void offsetInputs(Sample* const* from, std::vector<Sample*>& to, int pins, Vst2::VstInt32 start,
+                             Sample* silence)
+    {
+        for (int c = 0; c < pins; ++c)
+            to[static_cast<size_t>(c)] = from[c] != nullptr ? from[c] + start : silence;
+    }
 };
 
 // What the record's instance field points at once this layer owns the record: the processor, a copy of the
@@ -68,6 +77,9 @@ struct DeclaredPins
     std::atomic<int> pieceLength{0};
     PiecePointers<float> floatPieces;
     PiecePointers<double> doublePieces;
+    // What a null input pin reads, one piece long; sized at resume, never written.
+    std::vector<float> floatSilence;
+    std::vector<double> doubleSilence;
 
     template <typename Sample> PiecePointers<Sample>& pieces()
     {
@@ -75,6 +87,13 @@ struct DeclaredPins
             return floatPieces;
         else
             return doublePieces;
+    }
+    template <typename Sample> Sample* silentInput()
+    {
+        if constexpr (std::is_same_v<Sample, float>)
+            return floatSilence.data();
+        else
+            return doubleSilence.data();
     }
 
     // The pins a call may read and write: every declared pin until an arrangement is accepted, then those of
@@ -143,7 +162,10 @@ Vst2::VstIntPtr VSTCALLBACK dispatch(Vst2::AEffect* effect, Vst2::VstInt32 opcod
     case Vst2::effMainsChanged:
         if (value != 0)
         {
-            pins->pieceLength.store(pins->processor.getBlockSize(), relaxed);
+            const int blockSize = std::max(pins->processor.getBlockSize(), 0);
+            pins->floatSilence.assign(static_cast<size_t>(blockSize), 0.0f);
+            pins->doubleSilence.assign(static_cast<size_t>(blockSize), 0.0);
+            pins->pieceLength.store(blockSize, relaxed);
             pins->activity.store(Activity::resumed, relaxed);
         }
         break;
@@ -200,14 +222,17 @@ void VSTCALLBACK process(Vst2::AEffect* effect, Sample** inputs, Sample** output
         return;
     }
 
-    if (samples <= pieceLength)
+    // A null input pin is outside the protocol; it reads as silence rather than crashing the wrapper.
+    const bool nullInput = std::find(inputs, inputs + inputPins, nullptr) != inputs + inputPins;
+    if (samples <= pieceLength && !nullInput)
         (pins.wrapperRecord.*wrapperProcess)(&pins.wrapperRecord, inputs, outputs, samples);
     else
     {
         auto& piece = pins.template pieces<Sample>();
         for (Vst2::VstInt32 start = 0; start < samples; start += pieceLength)
         {
-            PiecePointers<Sample>::offset(inputs, piece.inputs, inputPins, start);
+            PiecePointers<Sample>::offsetInputs(inputs, piece.inputs, inputPins, start,
+                                                pins.template silentInput<Sample>());
             PiecePointers<Sample>::offset(outputs, piece.outputs, outputPins, start);
             (pins.wrapperRecord.*wrapperProcess)(&pins.wrapperRecord, piece.inputs.data(),
                                                  piece.outputs.data(),

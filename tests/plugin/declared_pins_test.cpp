@@ -131,6 +131,7 @@ struct Connection
 {
     int inputPins = 0;
     std::vector<int> outputs;
+    std::vector<int> nullInputs{}; // input pins handed over as null pointers
 
     int buffers() const
     {
@@ -194,7 +195,11 @@ Contents run(Vst2::AEffect& effect, const Connection& connection, const juce::Au
     std::vector<float*> inputs(static_cast<size_t>(connection.inputPins));
     std::vector<float*> outputs(connection.outputs.size());
     for (size_t c = 0; c < inputs.size(); ++c)
-        inputs[c] = buffers[c].data();
+    {
+        const bool null =
+            std::count(connection.nullInputs.begin(), connection.nullInputs.end(), static_cast<int>(c)) != 0;
+        inputs[c] = null ? nullptr : buffers[c].data();
+    }
     for (size_t c = 0; c < outputs.size(); ++c)
         outputs[c] =
             connection.outputs[c] < 0 ? nullptr : buffers[static_cast<size_t>(connection.outputs[c])].data();
@@ -298,6 +303,42 @@ TEST(DeclaredPinsBuffers, AsHostsHandThemOver)
                 << "buffer " << buffer << " (output " << pin + 1 << ")";
         }
         EXPECT_GT(juce::FloatVectorOperations::findMaximum(reference[kPins].data(), total), 0.0f);
+    }
+}
+
+// A null input pin is outside the protocol too: it reads as silence, in calls of every length, and every
+// output comes out bit for bit as from a host that handed over a silent buffer there.
+TEST(DeclaredPinsBuffers, NullInputPinsReadAsSilence)
+{
+    const std::vector<HostCase> rows{
+        {"{2,2}, the right input null", {2, 2}, {2, {2, 3}, {1}}},
+        {"{6,6}, two inputs null", {6, 6}, {6, {6, 7, 8, 9, 10, 11}, {0, 5}}},
+        {"no arrangement, six inputs null", {}, {kPins, {8, 9, 10, 11, 12, 13, 14, 15}, {2, 3, 4, 5, 6, 7}}},
+    };
+    const int total = std::accumulate(kLengths.begin(), kLengths.end(), 0);
+    for (const HostCase& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        auto input = noise(kPins, total, 19u);
+        for (const int c : row.connection.nullInputs)
+            input.clear(c, 0, total);
+        Connection silentBuffers = row.connection;
+        silentBuffers.nullInputs.clear();
+
+        auto reference = start(row.arrangement);
+        auto started = start(row.arrangement);
+        ASSERT_NE(reference.effect, nullptr);
+        ASSERT_NE(started.effect, nullptr);
+        const Contents expected = run(*reference.effect, silentBuffers, input, kLengths);
+        const Contents contents = run(*started.effect, row.connection, input, kLengths);
+        float loudest = 0.0f;
+        for (const int buffer : row.connection.outputs)
+        {
+            const auto& samples = expected[static_cast<size_t>(buffer)];
+            EXPECT_TRUE(sameSamples(contents[static_cast<size_t>(buffer)], samples)) << "buffer " << buffer;
+            loudest = std::max(loudest, juce::FloatVectorOperations::findMaximum(samples.data(), total));
+        }
+        EXPECT_GT(loudest, 0.0f);
     }
 }
 

@@ -117,8 +117,10 @@ struct EarlyChange
 TEST(RealtimeRebuild, EarlyReflectionChangesCrossfadeWithoutClicks)
 {
     const EarlyChange changes[] = {
-        {"ERLevel", Reverberation::ERLevel, 0.0f, -12.0f},   {"ERType", Reverberation::ERType, 2.0f, 7.0f},
-        {"RoomSize", Reverberation::RoomSize, 20.0f, 70.0f}, {"ReverbTime", Reverberation::ReverbTime, 1.0f, 6.0f},
+        {"ERLevel", Reverberation::ERLevel, 0.0f, -12.0f},
+        {"ERType", Reverberation::ERType, 2.0f, 7.0f},
+        {"RoomSize", Reverberation::RoomSize, 20.0f, 70.0f},
+        {"ReverbTime", Reverberation::ReverbTime, 1.0f, 6.0f},
         {"PostLSGain", Reverberation::PostLSGain, 0.0f, 9.0f},
     };
     for (const EarlyChange& change : changes)
@@ -157,7 +159,8 @@ TEST(RealtimeRebuild, EarlyReflectionChangesCrossfadeWithoutClicks)
         }
         const double wetDb = 10.0 * std::log10(wetEnergy / static_cast<double>(wetSamples));
         const double highDb = 10.0 * std::log10(worstHigh + 1e-30);
-        EXPECT_LT(highDb - wetDb, -60.0) << "wet " << wetDb << " dB, worst block above 3 kHz " << highDb << " dB";
+        EXPECT_LT(highDb - wetDb, -60.0)
+            << "wet " << wetDb << " dB, worst block above 3 kHz " << highDb << " dB";
     }
 }
 
@@ -180,8 +183,8 @@ TEST(RealtimeRebuild, SettledOutputEqualsSynchronousRebuild)
             vp_random_gauss_f32(noise[ch], blockLength, 0.0f, 0.1f, &seed);
         if (b == 8)
             for (const auto& [index, value] : {std::pair{Reverberation::ERType, 9.0f},
-                                                  {Reverberation::ERLevel, -4.0f},
-                                                  {Reverberation::PostHSGain, -6.0f}})
+                                               {Reverberation::ERLevel, -4.0f},
+                                               {Reverberation::PostHSGain, -6.0f}})
             {
                 engine.set(index, value);
                 direct.setParameter(index, value, true);
@@ -243,7 +246,21 @@ TEST(RealtimeRebuild, AutomatingEveryParameterMakesNoHeapCallOnTheAudioThread)
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         EXPECT_EQ(worst, 0) << "setParameter of index " << worstIndex;
-        // The blocks above took rebuilt sets over (the path under test), not only the old ones.
+        // The blocks take rebuilt sets over (the path under test), not only the old ones. A loaded machine
+        // may give the worker no turn while the blocks above run, so blocks go on at about real time's pace
+        // until the last rebuild is taken over, still without a heap call.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (engine.reverb.getResponseHandOvers() == 0 && std::chrono::steady_clock::now() < deadline)
+        {
+            for (int ch = 0; ch < channels; ++ch)
+                vp_random_gauss_f32(noise[ch], blockLength, 0.0f, 0.1f, &seed);
+            const testsupport::HeapCallCounter counter;
+            {
+                const Signal<float> out = engine.reverb.process(noise);
+            }
+            EXPECT_EQ(counter.calls().total(), 0) << "after the automation";
+            std::this_thread::sleep_for(std::chrono::microseconds(1500));
+        }
         EXPECT_GT(engine.reverb.getResponseHandOvers(), 0);
     }
 }
