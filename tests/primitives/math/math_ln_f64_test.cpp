@@ -6,6 +6,7 @@
 #include <cmath>
 #include <vector>
 
+#include "math/ln_f64_table.h"
 #include "math/math_kernels.h"
 #include "support/processor_class.h"
 #include "primitives/math/math_model.h"
