@@ -7,7 +7,7 @@
 
 #include "core/class_name.h"
 #include "simd/vec.h"
-#include "math/math_kernels.h"
+#include "math/ln_f64_table.h"
 
 namespace vpk::VP_CLASS_NS
 {

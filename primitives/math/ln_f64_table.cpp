@@ -8,7 +8,7 @@
 #include <bit>
 #include <cstdint>
 
-#include "math/math_kernels.h"
+#include "math/ln_f64_table.h"
 
 #define R(r, hi, lo)                                                                                         \
     std::bit_cast<double>(uint64_t{r}), std::bit_cast<double>(uint64_t{r}),                                  \

@@ -84,6 +84,9 @@ def write_kernel_lists(out):
         for name, header, copies, kernels in parse_kernel_list(path):
             h = [banner, "#pragma once\n\n#include <cstdint>\n\n", f"// The {name} kernels of every class that owns a copy.\n",
                  'extern "C" {\n']
+            # A group whose prototypes name a type of vp.h (VpStatus, VpComplexF32) includes it.
+            if any(re.search(r"\bVp\w+", ret + params) for ret, _, params, _ in kernels):
+                h.insert(2, '#include "vp.h"\n\n')
             t = [banner, "#pragma once\n\n", f'#include "{header}"\n\n',
                  f"// The copy of each {name} kernel that classes 0 to 5 run (nullptr: the class has none).\n"]
             for ret, kernel, params, copy in kernels:

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "math/math_kernels.h"
+#include "math/math_copies.h"
 #include "primitives/support.h"
 #include "vp.h"
 
@@ -62,11 +62,7 @@ class MathAnyAddress : public vptest::PerClass
 // Class-specific kernels without a public operation of their own (class 5 has only the split phase).
 std::vector<Operation> classKernels(int cls)
 {
-    using PhaseSplit = decltype(vpk_cvt_phase_split_f32_sse2)*;
-    const PhaseSplit phaseSplit = cls < 2   ? vpk_cvt_phase_split_f32_sse2
-                                  : cls < 4 ? vpk_cvt_phase_split_f32_ssse3
-                                  : cls < 5 ? vpk_cvt_phase_split_f32_sse41
-                                            : vpk_cvt_phase_split_f32_avx;
+    const auto phaseSplit = vpk_cvt_phase_split_f32_copies[cls];
     // Real parts in the first half of the input, imaginary parts in the second.
     std::vector<Operation> ops = {{"phase split", 8, 4,
                                    [=](auto* i, auto* o, int32_t n)
@@ -77,16 +73,9 @@ std::vector<Operation> classKernels(int cls)
                                    }}};
     if (cls == 5)
         return ops;
-    using Clamp = decltype(vpk_cvt_clamp_magnitude_c32_sse2)*;
-    using ClampInPlace = decltype(vpk_cvt_clamp_magnitude_inplace_c32_sse2)*;
-    using Ln = decltype(vpk_math_ln_f64_to_f32_sse2)*;
-    Clamp clamp = cls < 2 ? vpk_cvt_clamp_magnitude_c32_sse2
-                          : (cls < 4 ? vpk_cvt_clamp_magnitude_c32_ssse3 : vpk_cvt_clamp_magnitude_c32_sse41);
-    ClampInPlace clampInPlace = cls < 2 ? vpk_cvt_clamp_magnitude_inplace_c32_sse2
-                                        : (cls < 4 ? vpk_cvt_clamp_magnitude_inplace_c32_ssse3
-                                                   : vpk_cvt_clamp_magnitude_inplace_c32_sse41);
-    Ln ln = cls < 2 ? vpk_math_ln_f64_to_f32_sse2
-                    : (cls < 4 ? vpk_math_ln_f64_to_f32_ssse3 : vpk_math_ln_f64_to_f32_sse41);
+    const auto clamp = vpk_cvt_clamp_magnitude_c32_copies[cls];
+    const auto clampInPlace = vpk_cvt_clamp_magnitude_inplace_c32_copies[cls];
+    const auto ln = vpk_math_ln_f64_to_f32_copies[cls];
     for (int32_t mode : {0, 1})
     {
         const std::string side = mode == 1 ? " above" : " below";

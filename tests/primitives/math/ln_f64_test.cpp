@@ -6,7 +6,8 @@
 #include <cmath>
 #include <vector>
 
-#include "math/math_kernels.h"
+#include "math/ln_f64_table.h"
+#include "math/math_copies.h"
 #include "support/processor_class.h"
 #include "primitives/math/math_model.h"
 #include "primitives/math/math_support.h"
@@ -28,11 +29,11 @@ struct LnCopy
     decltype(vpk_math_ln_f64_sse2)* f64;
     decltype(vpk_math_ln_f64_to_f32_sse2)* f32;
 };
-const LnCopy kCopies[] = {
-    {0, vpk_math_ln_f64_sse2, vpk_math_ln_f64_to_f32_sse2},
-    {2, vpk_math_ln_f64_ssse3, vpk_math_ln_f64_to_f32_ssse3},
-    {4, vpk_math_ln_f64_sse41, vpk_math_ln_f64_to_f32_sse41},
-};
+LnCopy copiesOf(int cls)
+{
+    return {cls, vpk_math_ln_f64_copies[cls], vpk_math_ln_f64_to_f32_copies[cls]};
+}
+const LnCopy kCopies[] = {copiesOf(0), copiesOf(2), copiesOf(4)};
 
 const double* entry(int j)
 {

@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "math/math_kernels.h"
+#include "math/math_copies.h"
 #include "support/processor_class.h"
 #include "primitives/math/math_support.h"
 #include "primitives/support.h"
@@ -266,7 +266,8 @@ std::vector<double> modelPairs(const double* z, int32_t n)
 TEST(MathSqrtC64Pairs, MatchesModelAndPrincipalValues)
 {
     using Kernel = decltype(vpk_math_sqrt_c64_sse2)*;
-    const std::pair<int, Kernel> copies[] = {{0, vpk_math_sqrt_c64_sse2}, {4, vpk_math_sqrt_c64_sse41}};
+    const std::pair<int, Kernel> copies[] = {{0, vpk_math_sqrt_c64_copies[0]},
+                                             {4, vpk_math_sqrt_c64_copies[4]}};
     std::vector<double> in = fullRange(9, 20);
     in[2 * 3] = 0.0, in[2 * 3 + 1] = 0.0;
     in[2 * 6] = -0.0, in[2 * 6 + 1] = 3.0;
@@ -313,8 +314,9 @@ TEST(MathLookupU8, AppliesTheTableInPlaceAndNot)
     for (size_t k = 0; k < in.size(); ++k)
         in[k] = static_cast<uint8_t>(k * 37 + 11);
     using Lookup = decltype(vpk_math_lookup_u8_sse2)*;
-    const std::pair<int, Lookup> copies[] = {
-        {0, vpk_math_lookup_u8_sse2}, {2, vpk_math_lookup_u8_ssse3}, {4, vpk_math_lookup_u8_sse41}};
+    const std::pair<int, Lookup> copies[] = {{0, vpk_math_lookup_u8_copies[0]},
+                                             {2, vpk_math_lookup_u8_copies[2]},
+                                             {4, vpk_math_lookup_u8_copies[4]}};
     for (const auto& [cls, kernel] : copies)
     {
         if (!vptest::canRun(cls))

@@ -10,7 +10,7 @@
 #include <cmath>
 #include <vector>
 
-#include "math/math_kernels.h"
+#include "math/math_copies.h"
 #include "primitives/math/math_support.h"
 #include "primitives/typed_kernel_support.h"
 
@@ -26,7 +26,6 @@ using vptest::Placed;
 class MagnitudeF64 : public vptest::ClassCopies
 {
 };
-#define K(name) pick(name##_sse2, name##_ssse3, name##_sse41)
 
 constexpr uint32_t kMxcsrRows[] = {0x1F80u, 0x9FC0u, 0x3F80u, 0x5F80u, 0x7F80u};
 
@@ -79,7 +78,7 @@ TEST_P(MagnitudeF64, InterleavedEveryLayoutAndMode)
                 {
                     Placed<double> src(2 * n, sOff), dst(n, dOff);
                     src.fill(c);
-                    K(vpk_cvt_magnitude_c64)(src.data(), dst.data(), static_cast<int32_t>(n));
+                    copyOf(vpk_cvt_magnitude_c64_copies)(src.data(), dst.data(), static_cast<int32_t>(n));
                     for (size_t i = 0; i < n; ++i)
                         ASSERT_TRUE(vptest::sameBytes(dst.get(i), magnitudeRule(c[2 * i], c[2 * i + 1])))
                             << "n " << n << " dst+" << dOff << " src+" << sOff << " i " << i << " csr "
@@ -104,8 +103,8 @@ TEST_P(MagnitudeF64, SplitEveryLayoutAndMode)
                         Placed<double> r(n, reOff), m(n, imOff), dst(n, dOff);
                         r.fill(re);
                         m.fill(im2);
-                        K(vpk_cvt_magnitude_split_f64)
-                        (r.data(), m.data(), dst.data(), static_cast<int32_t>(n));
+                        copyOf(vpk_cvt_magnitude_split_f64_copies)(r.data(), m.data(), dst.data(),
+                                                                   static_cast<int32_t>(n));
                         const bool exchanged = reOff % 8 != 0;
                         for (size_t i = 0; i < n; ++i)
                         {
@@ -151,8 +150,8 @@ TEST_P(MagnitudeF64, ScaledInt32LimitsScalesAndModes)
                     {
                         Placed<int32_t> src(2 * n, sOff), dst(n, dOff);
                         src.fill(c);
-                        K(vpk_cvt_magnitude_scaled_cs32)
-                        (src.data(), dst.data(), static_cast<int32_t>(n), scale);
+                        copyOf(vpk_cvt_magnitude_scaled_cs32_copies)(src.data(), dst.data(),
+                                                                     static_cast<int32_t>(n), scale);
                         ASSERT_EQ(_mm_getcsr() & 0xFFC0u, csr & 0xFFC0u);
                         for (size_t i = 0; i < n; ++i)
                             ASSERT_EQ(dst.get(i), want[i]) << "n " << n << " scale " << scale << " i " << i;
@@ -162,7 +161,7 @@ TEST_P(MagnitudeF64, ScaledInt32LimitsScalesAndModes)
     // Ties go to the even integer: 5 * 2^-1 = 2.5 gives 2, 3 * 2^-1 = 1.5 gives 2.
     const int32_t tie[4] = {3, 4, 0, 3};
     int32_t out[2];
-    K(vpk_cvt_magnitude_scaled_cs32)(tie, out, 2, 1);
+    copyOf(vpk_cvt_magnitude_scaled_cs32_copies)(tie, out, 2, 1);
     EXPECT_EQ(out[0], 2);
     EXPECT_EQ(out[1], 2);
 }
@@ -181,19 +180,18 @@ TEST_P(MagnitudeF64, ArraysEndingAtAGuardPage)
             ci[2 * i + 1] = 8 * static_cast<int32_t>(i);
         }
         const int32_t k = static_cast<int32_t>(n);
-        K(vpk_cvt_magnitude_c64)(c.data(), d.data(), k);
+        copyOf(vpk_cvt_magnitude_c64_copies)(c.data(), d.data(), k);
         for (size_t i = 0; i < n; ++i)
             ASSERT_EQ(d[i], 5.0 * i);
-        K(vpk_cvt_magnitude_split_f64)(re.data(), im.data(), d.data(), k);
+        copyOf(vpk_cvt_magnitude_split_f64_copies)(re.data(), im.data(), d.data(), k);
         for (size_t i = 0; i < n; ++i)
             ASSERT_EQ(d[i], 5.0 * i);
-        K(vpk_cvt_magnitude_scaled_cs32)(ci.data(), di.data(), k, 1);
+        copyOf(vpk_cvt_magnitude_scaled_cs32_copies)(ci.data(), di.data(), k, 1);
         for (size_t i = 0; i < n; ++i)
             ASSERT_EQ(di[i], 5 * static_cast<int32_t>(i));
     }
 }
 
 VP_INSTANTIATE_CLASSES_0_TO_4(MagnitudeF64);
-#undef K
 } // namespace
 } // namespace KQ_UNITY_ID

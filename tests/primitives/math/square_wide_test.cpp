@@ -7,7 +7,7 @@
 #include <cmath>
 #include <vector>
 
-#include "math/math_kernels.h"
+#include "math/math_copies.h"
 #include "support/processor_class.h"
 #include "primitives/math/math_support.h"
 #include "primitives/support.h"
@@ -26,11 +26,12 @@ struct SquareCopy
     decltype(vpk_math_square_c32_sse2)* c32;
     decltype(vpk_math_square_c64_sse2)* c64;
 };
-const SquareCopy kCopies[] = {
-    {0, vpk_math_square_f64_sse2, vpk_math_square_c32_sse2, vpk_math_square_c64_sse2},
-    {2, vpk_math_square_f64_ssse3, vpk_math_square_c32_ssse3, vpk_math_square_c64_ssse3},
-    {4, vpk_math_square_f64_sse41, vpk_math_square_c32_sse41, vpk_math_square_c64_sse41},
-};
+SquareCopy copiesOf(int cls)
+{
+    return {cls, vpk_math_square_f64_copies[cls], vpk_math_square_c32_copies[cls],
+            vpk_math_square_c64_copies[cls]};
+}
+const SquareCopy kCopies[] = {copiesOf(0), copiesOf(2), copiesOf(4)};
 
 enum class Form
 {

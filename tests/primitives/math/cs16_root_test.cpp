@@ -9,7 +9,7 @@
 #include <cstring>
 #include <vector>
 
-#include "math/math_kernels.h"
+#include "math/math_copies.h"
 #include "support/processor_class.h"
 #include "primitives/math/math_model.h"
 #include "primitives/math/math_support.h"
@@ -28,11 +28,11 @@ struct Cs16Copy
     decltype(vpk_math_sqrt_cs16_scaled_sse2)* direct;
     decltype(vpk_math_sqrt_cs16_scaled_clamped_sse2)* clamped;
 };
-const Cs16Copy kCopies[] = {
-    {0, vpk_math_sqrt_cs16_scaled_sse2, vpk_math_sqrt_cs16_scaled_clamped_sse2},
-    {2, vpk_math_sqrt_cs16_scaled_ssse3, vpk_math_sqrt_cs16_scaled_clamped_ssse3},
-    {4, vpk_math_sqrt_cs16_scaled_sse41, vpk_math_sqrt_cs16_scaled_clamped_sse41},
-};
+Cs16Copy copiesOf(int cls)
+{
+    return {cls, vpk_math_sqrt_cs16_scaled_copies[cls], vpk_math_sqrt_cs16_scaled_clamped_copies[cls]};
+}
+const Cs16Copy kCopies[] = {copiesOf(0), copiesOf(2), copiesOf(4)};
 
 int16_t convert(double v)
 {

@@ -11,7 +11,7 @@
 #include <cmath>
 #include <vector>
 
-#include "math/math_kernels.h"
+#include "math/math_copies.h"
 #include "primitives/math/math_support.h"
 #include "primitives/typed_kernel_support.h"
 
@@ -27,7 +27,6 @@ using vptest::Placed;
 class MagnitudeF32 : public vptest::ClassCopies
 {
 };
-#define K(name) pick(name##_sse2, name##_ssse3, name##_sse41)
 
 constexpr uint32_t kMxcsrRows[] = {0x1F80u, 0x9FC0u, 0x3F80u, 0x5F80u, 0x7F80u};
 
@@ -81,7 +80,8 @@ TEST_P(MagnitudeF32, SplitEveryLayoutAndMode)
                     Placed<float> r(n, rOff), m(n, iOff), dst(n, dOff);
                     r.fill(re);
                     m.fill(im);
-                    K(vpk_cvt_magnitude_split_f32)(r.data(), m.data(), dst.data(), static_cast<int32_t>(n));
+                    copyOf(vpk_cvt_magnitude_split_f32_copies)(r.data(), m.data(), dst.data(),
+                                                               static_cast<int32_t>(n));
                     for (size_t i = 0; i < n; ++i)
                         ASSERT_TRUE(vptest::sameBytes(dst.get(i), splitRule(re[i], im[i])))
                             << "n " << n << " dst+" << dOff << " i " << i << " csr " << csr << " (" << re[i]
@@ -108,7 +108,8 @@ TEST_P(MagnitudeF32, ComplexInt16EveryLayoutAndMode)
                     Placed<int16_t> src(2 * n, sOff);
                     Placed<float> dst(n, dOff);
                     src.fill(c);
-                    K(vpk_cvt_magnitude_cs16_f32)(src.data(), dst.data(), static_cast<int32_t>(n));
+                    copyOf(vpk_cvt_magnitude_cs16_f32_copies)(src.data(), dst.data(),
+                                                              static_cast<int32_t>(n));
                     for (size_t i = 0; i < n; ++i)
                         ASSERT_TRUE(vptest::sameBytes(dst.get(i), cs16Rule(c[2 * i], c[2 * i + 1])))
                             << "n " << n << " dst+" << dOff << " src+" << sOff << " i " << i;
@@ -131,16 +132,15 @@ TEST_P(MagnitudeF32, ArraysEndingAtAGuardPage)
             c[2 * i + 1] = static_cast<int16_t>(-4 * static_cast<int>(i));
         }
         const int32_t k = static_cast<int32_t>(n);
-        K(vpk_cvt_magnitude_split_f32)(re.data(), im.data(), d.data(), k);
+        copyOf(vpk_cvt_magnitude_split_f32_copies)(re.data(), im.data(), d.data(), k);
         for (size_t i = 0; i < n; ++i)
             ASSERT_NEAR(d[i], 5.0f * i, 1e-5f * i);
-        K(vpk_cvt_magnitude_cs16_f32)(c.data(), d.data(), k);
+        copyOf(vpk_cvt_magnitude_cs16_f32_copies)(c.data(), d.data(), k);
         for (size_t i = 0; i < n; ++i)
             ASSERT_NEAR(d[i], 5.0f * i, 1e-5f * i);
     }
 }
 
 VP_INSTANTIATE_CLASSES_0_TO_4(MagnitudeF32);
-#undef K
 } // namespace
 } // namespace KQ_UNITY_ID

@@ -14,9 +14,10 @@
 #include <limits>
 #include <vector>
 
-#include "math/math_kernels.h"
+#include "math/math_copies.h"
 #include "support/processor_class.h"
 #include "primitives/math/math_support.h"
+#include "primitives/typed_kernel_support.h"
 #include "vp.h"
 
 // One namespace per file: the test program compiles its sources in batches.
@@ -31,21 +32,9 @@ const float kNegNanF = floatOf(0xFFC00000u);
 const double kNan = std::numeric_limits<double>::quiet_NaN();
 const double kInf = std::numeric_limits<double>::infinity();
 
-// Parameter: the class group whose copy runs (0: _sse2, 2: _ssse3, 4: _sse41).
-class MathThresholdKernels : public ::testing::TestWithParam<int>
+class MathThresholdKernels : public vptest::ClassCopies
 {
-  protected:
-    void SetUp() override
-    {
-        if (!vptest::canRun(GetParam()))
-            GTEST_SKIP() << "processor cannot run class " << vptest::kClassNames[GetParam()];
-    }
-    template <typename F> F* pick(F* sse2, F* ssse3, F* sse41) const
-    {
-        return GetParam() == 0 ? sse2 : GetParam() == 2 ? ssse3 : sse41;
-    }
 };
-#define K(name) pick(name##_sse2, name##_ssse3, name##_sse41)
 
 template <typename T> bool sameBits(const T& a, const T& b)
 {
@@ -199,16 +188,12 @@ TEST_P(MathThresholdKernels, ClampsToALevel)
             expectBothForms<double>(
                 doubleInputs(),
                 [&](const double* s, double* d, int32_t n)
-                {
-                    K(vpk_cvt_clamp_f64)
-                    (&level, s, d, n, flag);
-                },
+                { copyOf(vpk_cvt_clamp_f64_copies)(&level, s, d, n, flag); },
                 model);
             expectElementRule<double>(
                 doubleInputs(),
-                [&](const double*, double* d, int32_t n) {
-                    K(vpk_cvt_clamp_inplace_f64)(&level, d, n, flag);
-                },
+                [&](const double*, double* d, int32_t n)
+                { copyOf(vpk_cvt_clamp_inplace_f64_copies)(&level, d, n, flag); },
                 model, true);
         }
     // Only the low 16 bits of the level count; any nonzero flag is above.
@@ -219,10 +204,7 @@ TEST_P(MathThresholdKernels, ClampsToALevel)
             expectBothForms<int16_t>(
                 s16Inputs(),
                 [&](const int16_t* s, int16_t* d, int32_t n)
-                {
-                    K(vpk_cvt_clamp_s16)
-                    (level, s, d, n, flag);
-                },
+                { copyOf(vpk_cvt_clamp_s16_copies)(level, s, d, n, flag); },
                 [&](const int16_t& x) { return flag == 0 ? std::max(x, l) : std::min(x, l); });
         }
     for (const int32_t level : {-5, 10, INT32_MIN, INT32_MAX, 0})
@@ -232,34 +214,22 @@ TEST_P(MathThresholdKernels, ClampsToALevel)
         expectBothForms<int32_t>(
             s32Inputs(),
             [&](const int32_t* s, int32_t* d, int32_t n)
-            {
-                K(vpk_cvt_clamp_below_s32)
-                (s, d, n, level);
-            },
+            { copyOf(vpk_cvt_clamp_below_s32_copies)(s, d, n, level); },
             below);
         expectBothForms<int32_t>(
             s32Inputs(),
             [&](const int32_t* s, int32_t* d, int32_t n)
-            {
-                K(vpk_cvt_clamp_above_s32)
-                (s, d, n, level);
-            },
+            { copyOf(vpk_cvt_clamp_above_s32_copies)(s, d, n, level); },
             above);
         expectElementRule<int32_t>(
             s32Inputs(),
             [&](const int32_t*, int32_t* d, int32_t n)
-            {
-                K(vpk_cvt_clamp_below_inplace_s32)
-                (d, n, level);
-            },
+            { copyOf(vpk_cvt_clamp_below_inplace_s32_copies)(d, n, level); },
             below, true);
         expectElementRule<int32_t>(
             s32Inputs(),
             [&](const int32_t*, int32_t* d, int32_t n)
-            {
-                K(vpk_cvt_clamp_above_inplace_s32)
-                (d, n, level);
-            },
+            { copyOf(vpk_cvt_clamp_above_inplace_s32_copies)(d, n, level); },
             above, true);
     }
 }
@@ -269,26 +239,26 @@ TEST_P(MathThresholdKernels, ClampSpecialValues)
     // Equal elements take the level's bits; NaN elements become the level; a NaN level spreads.
     const double zero = 0.0, negZero = -0.0, nanLevel = kNan, one5 = 1.5;
     double a[5] = {-1.0, -0.0, 0.0, 2.0, kNan};
-    K(vpk_cvt_clamp_inplace_f64)(&zero, a, 5, 1);
+    copyOf(vpk_cvt_clamp_inplace_f64_copies)(&zero, a, 5, 1);
     EXPECT_EQ(a[0], -1.0);
     for (int i = 1; i < 5; ++i)
         EXPECT_FALSE(std::signbit(a[i]) || a[i] != 0.0) << i;
     double b[1] = {0.0};
-    K(vpk_cvt_clamp_inplace_f64)(&negZero, b, 1, 1);
+    copyOf(vpk_cvt_clamp_inplace_f64_copies)(&negZero, b, 1, 1);
     EXPECT_TRUE(std::signbit(b[0]));
     const double c[3] = {1.0, 2.0, kNan};
     double d[3];
-    K(vpk_cvt_clamp_f64)(&one5, c, d, 3, 1);
+    copyOf(vpk_cvt_clamp_f64_copies)(&one5, c, d, 3, 1);
     EXPECT_EQ(d[0], 1.0);
     EXPECT_EQ(d[1], 1.5);
     EXPECT_EQ(d[2], 1.5);
-    K(vpk_cvt_clamp_f64)(&nanLevel, c, d, 3, 0);
+    copyOf(vpk_cvt_clamp_f64_copies)(&nanLevel, c, d, 3, 0);
     for (double x : d)
         EXPECT_TRUE(std::isnan(x));
     // The int32 in-place clamp leaves data already in range exactly as it was.
     std::vector<int32_t> e = {5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21};
     const std::vector<int32_t> before = e;
-    K(vpk_cvt_clamp_below_inplace_s32)(e.data(), static_cast<int32_t>(e.size()), 5);
+    copyOf(vpk_cvt_clamp_below_inplace_s32_copies)(e.data(), static_cast<int32_t>(e.size()), 5);
     EXPECT_EQ(e, before);
     // Data in range is not even written (a read-only page survives), also where the lanes that pad a single
     // head or tail element would change: zero is below 5 and above -5.
@@ -305,13 +275,13 @@ TEST_P(MathThresholdKernels, ClampSpecialValues)
         for (int32_t at = 0; at < 4; ++at)
             for (int32_t len = 1; len <= 17; ++len)
             {
-                K(vpk_cvt_clamp_below_inplace_s32)(ints + at, len, 5);
-                K(vpk_cvt_clamp_above_inplace_s32)(ints + count - 20 + at, len, -5);
+                copyOf(vpk_cvt_clamp_below_inplace_s32_copies)(ints + at, len, 5);
+                copyOf(vpk_cvt_clamp_above_inplace_s32_copies)(ints + count - 20 + at, len, -5);
             }
         munmap(mem, page);
     }
     int16_t f[4] = {-32768, 99, 100, 32767}, g[4];
-    K(vpk_cvt_clamp_s16)(100, f, g, 4, 0);
+    copyOf(vpk_cvt_clamp_s16_copies)(100, f, g, 4, 0);
     EXPECT_EQ(std::vector<int16_t>(g, g + 4), (std::vector<int16_t>{100, 100, 100, 32767}));
 }
 
@@ -323,15 +293,13 @@ TEST_P(MathThresholdKernels, ReplacesOnOneSide)
         SCOPED_TRACE(testing::Message() << "level " << level);
         expectBothForms<float>(
             floatInputs(),
-            [&](const float* s, float* d, int32_t n) {
-                K(vpk_cvt_replace_below_f32)(s, d, n, &level, &value);
-            },
+            [&](const float* s, float* d, int32_t n)
+            { copyOf(vpk_cvt_replace_below_f32_copies)(s, d, n, &level, &value); },
             [&](const float& x) { return level <= x ? x : value; });
         expectBothForms<float>(
             floatInputs(),
-            [&](const float* s, float* d, int32_t n) {
-                K(vpk_cvt_replace_above_f32)(s, d, n, &level, &value);
-            },
+            [&](const float* s, float* d, int32_t n)
+            { copyOf(vpk_cvt_replace_above_f32_copies)(s, d, n, &level, &value); },
             [&](const float& x) { return level < x ? value : x; });
     }
     for (const double level : {0.0, -0.0, 1.0, kNan, -1e-310})
@@ -341,27 +309,23 @@ TEST_P(MathThresholdKernels, ReplacesOnOneSide)
         const auto above = [&](const double& x) { return level < x ? value : x; };
         expectBothForms<double>(
             doubleInputs(),
-            [&](const double* s, double* d, int32_t n) {
-                K(vpk_cvt_replace_below_f64)(s, d, n, &level, &value);
-            },
+            [&](const double* s, double* d, int32_t n)
+            { copyOf(vpk_cvt_replace_below_f64_copies)(s, d, n, &level, &value); },
             below);
         expectBothForms<double>(
             doubleInputs(),
-            [&](const double* s, double* d, int32_t n) {
-                K(vpk_cvt_replace_above_f64)(s, d, n, &level, &value);
-            },
+            [&](const double* s, double* d, int32_t n)
+            { copyOf(vpk_cvt_replace_above_f64_copies)(s, d, n, &level, &value); },
             above);
         expectElementRule<double>(
             doubleInputs(),
-            [&](const double*, double* d, int32_t n) {
-                K(vpk_cvt_replace_below_inplace_f64)(d, n, &level, &value);
-            },
+            [&](const double*, double* d, int32_t n)
+            { copyOf(vpk_cvt_replace_below_inplace_f64_copies)(d, n, &level, &value); },
             below, true);
         expectElementRule<double>(
             doubleInputs(),
-            [&](const double*, double* d, int32_t n) {
-                K(vpk_cvt_replace_above_inplace_f64)(d, n, &level, &value);
-            },
+            [&](const double*, double* d, int32_t n)
+            { copyOf(vpk_cvt_replace_above_inplace_f64_copies)(d, n, &level, &value); },
             above, true);
     }
     for (const int32_t level : {-100, 100, 0x7FFF, -32768, 0x10064})
@@ -370,22 +334,20 @@ TEST_P(MathThresholdKernels, ReplacesOnOneSide)
         const int16_t l = static_cast<int16_t>(level), v = static_cast<int16_t>(value);
         expectBothForms<int16_t>(
             s16Inputs(),
-            [&](const int16_t* s, int16_t* d, int32_t n) {
-                K(vpk_cvt_replace_below_s16)(s, d, n, level, value);
-            },
+            [&](const int16_t* s, int16_t* d, int32_t n)
+            { copyOf(vpk_cvt_replace_below_s16_copies)(s, d, n, level, value); },
             [&](const int16_t& x) { return x < l ? v : x; }, 40);
         expectBothForms<int16_t>(
             s16Inputs(),
-            [&](const int16_t* s, int16_t* d, int32_t n) {
-                K(vpk_cvt_replace_above_s16)(s, d, n, level, value);
-            },
+            [&](const int16_t* s, int16_t* d, int32_t n)
+            { copyOf(vpk_cvt_replace_above_s16_copies)(s, d, n, level, value); },
             [&](const int16_t& x) { return x > l ? v : x; });
     }
     // NaN elements: replaced below, kept above.
     const double lv = 0.0, rv = -1.0;
     const double in[6] = {-2.0, -0.0, 0.0, 3.0, kNan, -kInf};
     double out[6];
-    K(vpk_cvt_replace_below_f64)(in, out, 6, &lv, &rv);
+    copyOf(vpk_cvt_replace_below_f64_copies)(in, out, 6, &lv, &rv);
     EXPECT_EQ(std::vector<double>(out, out + 6), (std::vector<double>{-1.0, -0.0, 0.0, 3.0, -1.0, -1.0}));
     EXPECT_TRUE(std::signbit(out[1]));
 }
@@ -402,29 +364,25 @@ TEST_P(MathThresholdKernels, ReplacesOutsideTwoLevels)
         const auto model = [&](const float& x) { return !(c.lo <= x) ? c.lv : c.hi < x ? c.hv : x; };
         expectBothForms<float>(
             floatInputs(),
-            [&](const float* s, float* d, int32_t n) {
-                K(vpk_cvt_replace_outside_f32)(s, d, n, &c.lo, &c.lv, &c.hi, &c.hv);
-            },
+            [&](const float* s, float* d, int32_t n)
+            { copyOf(vpk_cvt_replace_outside_f32_copies)(s, d, n, &c.lo, &c.lv, &c.hi, &c.hv); },
             model);
         expectElementRule<float>(
             floatInputs(),
-            [&](const float*, float* d, int32_t n) {
-                K(vpk_cvt_replace_outside_inplace_f32)(d, n, &c.lo, &c.lv, &c.hi, &c.hv);
-            },
+            [&](const float*, float* d, int32_t n)
+            { copyOf(vpk_cvt_replace_outside_inplace_f32_copies)(d, n, &c.lo, &c.lv, &c.hi, &c.hv); },
             model, true);
         const double lo = c.lo, lv = c.lv, hi = c.hi, hv = c.hv;
         const auto model64 = [&](const double& x) { return !(lo <= x) ? lv : hi < x ? hv : x; };
         expectBothForms<double>(
             doubleInputs(),
-            [&](const double* s, double* d, int32_t n) {
-                K(vpk_cvt_replace_outside_f64)(s, d, n, &lo, &lv, &hi, &hv);
-            },
+            [&](const double* s, double* d, int32_t n)
+            { copyOf(vpk_cvt_replace_outside_f64_copies)(s, d, n, &lo, &lv, &hi, &hv); },
             model64);
         expectElementRule<double>(
             doubleInputs(),
-            [&](const double*, double* d, int32_t n) {
-                K(vpk_cvt_replace_outside_inplace_f64)(d, n, &lo, &lv, &hi, &hv);
-            },
+            [&](const double*, double* d, int32_t n)
+            { copyOf(vpk_cvt_replace_outside_inplace_f64_copies)(d, n, &lo, &lv, &hi, &hv); },
             model64, true);
     }
     struct IntLevels
@@ -439,15 +397,13 @@ TEST_P(MathThresholdKernels, ReplacesOutsideTwoLevels)
         const auto model = [&](const int16_t& x) { return x < lo ? lv : x > hi ? hv : x; };
         expectBothForms<int16_t>(
             s16Inputs(),
-            [&](const int16_t* s, int16_t* d, int32_t n) {
-                K(vpk_cvt_replace_outside_s16)(s, d, n, c.lo, c.lv, c.hi, c.hv);
-            },
+            [&](const int16_t* s, int16_t* d, int32_t n)
+            { copyOf(vpk_cvt_replace_outside_s16_copies)(s, d, n, c.lo, c.lv, c.hi, c.hv); },
             model);
         expectElementRule<int16_t>(
             s16Inputs(),
-            [&](const int16_t*, int16_t* d, int32_t n) {
-                K(vpk_cvt_replace_outside_inplace_s16)(d, n, c.lo, c.lv, c.hi, c.hv);
-            },
+            [&](const int16_t*, int16_t* d, int32_t n)
+            { copyOf(vpk_cvt_replace_outside_inplace_s16_copies)(d, n, c.lo, c.lv, c.hi, c.hv); },
             model, true);
     }
     for (const IntLevels& c :
@@ -456,21 +412,19 @@ TEST_P(MathThresholdKernels, ReplacesOutsideTwoLevels)
         const auto model = [&](const int32_t& x) { return x < c.lo ? c.lv : x > c.hi ? c.hv : x; };
         expectBothForms<int32_t>(
             s32Inputs(),
-            [&](const int32_t* s, int32_t* d, int32_t n) {
-                K(vpk_cvt_replace_outside_s32)(s, d, n, c.lo, c.lv, c.hi, c.hv);
-            },
+            [&](const int32_t* s, int32_t* d, int32_t n)
+            { copyOf(vpk_cvt_replace_outside_s32_copies)(s, d, n, c.lo, c.lv, c.hi, c.hv); },
             model);
         expectElementRule<int32_t>(
             s32Inputs(),
-            [&](const int32_t*, int32_t* d, int32_t n) {
-                K(vpk_cvt_replace_outside_inplace_s32)(d, n, c.lo, c.lv, c.hi, c.hv);
-            },
+            [&](const int32_t*, int32_t* d, int32_t n)
+            { copyOf(vpk_cvt_replace_outside_inplace_s32_copies)(d, n, c.lo, c.lv, c.hi, c.hv); },
             model, true);
     }
     // NaN goes to the lower value; equal elements pass.
     const float lo = -1.0f, lv = -100.0f, hi = 1.0f, hv = 100.0f;
     float d[6] = {-2.0f, -1.0f, 0.0f, 1.0f, 2.0f, kNanF};
-    K(vpk_cvt_replace_outside_inplace_f32)(d, 6, &lo, &lv, &hi, &hv);
+    copyOf(vpk_cvt_replace_outside_inplace_f32_copies)(d, 6, &lo, &lv, &hi, &hv);
     EXPECT_EQ(std::vector<float>(d, d + 6),
               (std::vector<float>{-100.0f, -1.0f, 0.0f, 1.0f, 100.0f, -100.0f}));
 }
@@ -484,37 +438,25 @@ TEST_P(MathThresholdKernels, AbsoluteValueThresholds)
         expectBothForms<float>(
             floatInputs(),
             [&](const float* s, float* d, int32_t n)
-            {
-                K(vpk_cvt_clamp_abs_above_f32)
-                (s, d, n, &level);
-            },
+            { copyOf(vpk_cvt_clamp_abs_above_f32_copies)(s, d, n, &level); },
             [&](const float& x) { return maxFirst(minFirst(x, level), neg); });
         const double l64 = level, neg64 = 0.0 - l64;
         expectBothForms<double>(
             doubleInputs(),
             [&](const double* s, double* d, int32_t n)
-            {
-                K(vpk_cvt_clamp_abs_above_f64)
-                (s, d, n, &l64);
-            },
+            { copyOf(vpk_cvt_clamp_abs_above_f64_copies)(s, d, n, &l64); },
             [&](const double& x) { return maxFirst(minFirst(x, l64), neg64); });
         if (level == 0.0f)
             continue;
         expectBothForms<float>(
             floatInputs(),
             [&](const float* s, float* d, int32_t n)
-            {
-                K(vpk_cvt_clamp_abs_below_f32)
-                (s, d, n, &level);
-            },
+            { copyOf(vpk_cvt_clamp_abs_below_f32_copies)(s, d, n, &level); },
             [&](const float& x) { return std::copysign(maxFirst(std::fabs(x), level), x); });
         expectBothForms<double>(
             doubleInputs(),
             [&](const double* s, double* d, int32_t n)
-            {
-                K(vpk_cvt_clamp_abs_below_f64)
-                (s, d, n, &l64);
-            },
+            { copyOf(vpk_cvt_clamp_abs_below_f64_copies)(s, d, n, &l64); },
             [&](const double& x) { return std::copysign(maxFirst(std::fabs(x), l64), x); });
     }
     for (const int32_t level : {100, 32767, 1, 0x10064})
@@ -523,18 +465,12 @@ TEST_P(MathThresholdKernels, AbsoluteValueThresholds)
         expectBothForms<int16_t>(
             s16Inputs(),
             [&](const int16_t* s, int16_t* d, int32_t n)
-            {
-                K(vpk_cvt_clamp_abs_above_s16)
-                (s, d, n, level);
-            },
+            { copyOf(vpk_cvt_clamp_abs_above_s16_copies)(s, d, n, level); },
             [&](const int16_t& x) { return std::max(std::min(x, l), neg); }, 40);
         expectBothForms<int16_t>(
             s16Inputs(),
             [&](const int16_t* s, int16_t* d, int32_t n)
-            {
-                K(vpk_cvt_clamp_abs_below_s16)
-                (s, d, n, level);
-            },
+            { copyOf(vpk_cvt_clamp_abs_below_s16_copies)(s, d, n, level); },
             [&](const int16_t& x) { return x >= 0 ? std::max(x, l) : std::min(x, neg); }, 40);
     }
     for (const int32_t level : {100, INT32_MAX, 1})
@@ -542,34 +478,28 @@ TEST_P(MathThresholdKernels, AbsoluteValueThresholds)
         expectBothForms<int32_t>(
             s32Inputs(),
             [&](const int32_t* s, int32_t* d, int32_t n)
-            {
-                K(vpk_cvt_clamp_abs_above_s32)
-                (s, d, n, level);
-            },
+            { copyOf(vpk_cvt_clamp_abs_above_s32_copies)(s, d, n, level); },
             [&](const int32_t& x) { return std::max(std::min(x, level), -level); });
         expectBothForms<int32_t>(
             s32Inputs(),
             [&](const int32_t* s, int32_t* d, int32_t n)
-            {
-                K(vpk_cvt_clamp_abs_below_s32)
-                (s, d, n, level);
-            },
+            { copyOf(vpk_cvt_clamp_abs_below_s32_copies)(s, d, n, level); },
             [&](const int32_t& x) { return x >= 0 ? std::max(x, level) : std::min(x, -level); });
     }
     // Signs of zeros and NaN under the below form; NaN gives the level under the above form.
     const float one = 1.0f;
     const float in[7] = {0.5f, -0.5f, 0.0f, -0.0f, kNanF, kNegNanF, -INFINITY};
     float out[7];
-    K(vpk_cvt_clamp_abs_below_f32)(in, out, 7, &one);
+    copyOf(vpk_cvt_clamp_abs_below_f32_copies)(in, out, 7, &one);
     EXPECT_EQ(std::vector<float>(out, out + 7),
               (std::vector<float>{1.0f, -1.0f, 1.0f, -1.0f, 1.0f, -1.0f, -INFINITY}));
-    K(vpk_cvt_clamp_abs_above_f32)(in, out, 7, &one);
+    copyOf(vpk_cvt_clamp_abs_above_f32_copies)(in, out, 7, &one);
     EXPECT_EQ(std::vector<float>(out, out + 7),
               (std::vector<float>{0.5f, -0.5f, 0.0f, -0.0f, 1.0f, 1.0f, -1.0f}));
     EXPECT_TRUE(std::signbit(out[3]));
     const int16_t s16[6] = {0, -1, 50, -50, 200, -32768};
     int16_t o16[6];
-    K(vpk_cvt_clamp_abs_below_s16)(s16, o16, 6, 100);
+    copyOf(vpk_cvt_clamp_abs_below_s16_copies)(s16, o16, 6, 100);
     EXPECT_EQ(std::vector<int16_t>(o16, o16 + 6), (std::vector<int16_t>{100, -100, 100, -100, 200, -32768}));
 }
 
@@ -633,15 +563,13 @@ TEST_P(MathThresholdKernels, ReplacesByMagnitude)
         const uint32_t t = static_cast<uint32_t>(l * l);
         expectBothForms<Cs16>(
             cs16Inputs(),
-            [&](const Cs16* s, Cs16* d, int32_t n) {
-                K(vpk_cvt_replace_magnitude_below_cs16)(&s->re, &d->re, n, level, &v16.re);
-            },
+            [&](const Cs16* s, Cs16* d, int32_t n)
+            { copyOf(vpk_cvt_replace_magnitude_below_cs16_copies)(&s->re, &d->re, n, level, &v16.re); },
             [&](const Cs16& z) { return squaredMagnitude(z) < t ? v16 : z; });
         expectBothForms<Cs16>(
             cs16Inputs(),
-            [&](const Cs16* s, Cs16* d, int32_t n) {
-                K(vpk_cvt_replace_magnitude_above_cs16)(&s->re, &d->re, n, level, &v16.re);
-            },
+            [&](const Cs16* s, Cs16* d, int32_t n)
+            { copyOf(vpk_cvt_replace_magnitude_above_cs16_copies)(&s->re, &d->re, n, level, &v16.re); },
             [&](const Cs16& z) { return squaredMagnitude(z) > t ? v16 : z; });
     }
     const VpComplexF32 v32{-0.0f, kNegNanF};
@@ -655,18 +583,18 @@ TEST_P(MathThresholdKernels, ReplacesByMagnitude)
             complexInputs<C32, float>(),
             [&](const C32* s, C32* d, int32_t n)
             {
-                K(vpk_cvt_replace_magnitude_below_c32)
-                (reinterpret_cast<const VpComplexF32*>(s), reinterpret_cast<VpComplexF32*>(d), n, &level,
-                 &v32);
+                copyOf(vpk_cvt_replace_magnitude_below_c32_copies)(reinterpret_cast<const VpComplexF32*>(s),
+                                                                   reinterpret_cast<VpComplexF32*>(d), n,
+                                                                   &level, &v32);
             },
             [&](const C32& z) { return s2(z) < t ? v : z; });
         expectBothForms<C32>(
             complexInputs<C32, float>(),
             [&](const C32* s, C32* d, int32_t n)
             {
-                K(vpk_cvt_replace_magnitude_above_c32)
-                (reinterpret_cast<const VpComplexF32*>(s), reinterpret_cast<VpComplexF32*>(d), n, &level,
-                 &v32);
+                copyOf(vpk_cvt_replace_magnitude_above_c32_copies)(reinterpret_cast<const VpComplexF32*>(s),
+                                                                   reinterpret_cast<VpComplexF32*>(d), n,
+                                                                   &level, &v32);
             },
             [&](const C32& z) { return s2(z) <= t ? z : v; });
     }
@@ -680,27 +608,23 @@ TEST_P(MathThresholdKernels, ReplacesByMagnitude)
         const auto above = [&](const C64& z) { return s2(z) <= t ? z : v64; };
         expectBothForms<C64>(
             complexInputs<C64, double>(),
-            [&](const C64* s, C64* d, int32_t n) {
-                K(vpk_cvt_replace_magnitude_below_c64)(parts(s), parts(d), n, &level, &v64.re);
-            },
+            [&](const C64* s, C64* d, int32_t n)
+            { copyOf(vpk_cvt_replace_magnitude_below_c64_copies)(parts(s), parts(d), n, &level, &v64.re); },
             below);
         expectBothForms<C64>(
             complexInputs<C64, double>(),
-            [&](const C64* s, C64* d, int32_t n) {
-                K(vpk_cvt_replace_magnitude_above_c64)(parts(s), parts(d), n, &level, &v64.re);
-            },
+            [&](const C64* s, C64* d, int32_t n)
+            { copyOf(vpk_cvt_replace_magnitude_above_c64_copies)(parts(s), parts(d), n, &level, &v64.re); },
             above);
         expectElementRule<C64>(
             complexInputs<C64, double>(),
-            [&](const C64*, C64* d, int32_t n) {
-                K(vpk_cvt_replace_magnitude_below_inplace_c64)(parts(d), n, &level, &v64.re);
-            },
+            [&](const C64*, C64* d, int32_t n)
+            { copyOf(vpk_cvt_replace_magnitude_below_inplace_c64_copies)(parts(d), n, &level, &v64.re); },
             below, true);
         expectElementRule<C64>(
             complexInputs<C64, double>(),
-            [&](const C64*, C64* d, int32_t n) {
-                K(vpk_cvt_replace_magnitude_above_inplace_c64)(parts(d), n, &level, &v64.re);
-            },
+            [&](const C64*, C64* d, int32_t n)
+            { copyOf(vpk_cvt_replace_magnitude_above_inplace_c64_copies)(parts(d), n, &level, &v64.re); },
             above, true);
     }
 }
@@ -733,9 +657,8 @@ TEST_P(MathThresholdKernels, ClampsComplexIntegerAndFloat64Magnitudes)
             };
             expectBothForms<Cs16>(
                 cs16Inputs(),
-                [&](const Cs16* s, Cs16* d, int32_t n) {
-                    K(vpk_cvt_clamp_magnitude_cs16)(level, &s->re, &d->re, n, flag);
-                },
+                [&](const Cs16* s, Cs16* d, int32_t n)
+                { copyOf(vpk_cvt_clamp_magnitude_cs16_copies)(level, &s->re, &d->re, n, flag); },
                 model);
         }
     // Squares in range: the plain factor sqrt(L2 / s), bit for bit (out of range: WideFloat64Magnitudes).
@@ -756,9 +679,8 @@ TEST_P(MathThresholdKernels, ClampsComplexIntegerAndFloat64Magnitudes)
             };
             expectBothForms<C64>(
                 complexInputs<C64, double>(),
-                [&](const C64* s, C64* d, int32_t n) {
-                    K(vpk_cvt_clamp_magnitude_c64)(&level, parts(s), parts(d), n, flag);
-                },
+                [&](const C64* s, C64* d, int32_t n)
+                { copyOf(vpk_cvt_clamp_magnitude_c64_copies)(&level, parts(s), parts(d), n, flag); },
                 model);
         }
     // Fixed cases: rounding down when scaling down, up when scaling up, and the 2^31 squared magnitude.
@@ -775,16 +697,16 @@ TEST_P(MathThresholdKernels, ClampsComplexIntegerAndFloat64Magnitudes)
           Case{100, 1, {100, 100}, {70, 70}}, Case{2, 1, {65, 0}, {2, 0}}})
     {
         Cs16 out{};
-        K(vpk_cvt_clamp_magnitude_cs16)(c.level, &c.in.re, &out.re, 1, c.flag);
+        copyOf(vpk_cvt_clamp_magnitude_cs16_copies)(c.level, &c.in.re, &out.re, 1, c.flag);
         EXPECT_TRUE(out.re == c.out.re && out.im == c.out.im)
             << "level " << c.level << " flag " << c.flag << " (" << c.in.re << ", " << c.in.im << ") gave ("
             << out.re << ", " << out.im << ")";
     }
     const double five = 5.0, ten = 10.0;
     C64 z[3] = {{6, 8}, {3, 4}, {0, -0.0}};
-    K(vpk_cvt_clamp_magnitude_c64)(&five, &z[0].re, &z[0].re, 2, 1);
+    copyOf(vpk_cvt_clamp_magnitude_c64_copies)(&five, &z[0].re, &z[0].re, 2, 1);
     EXPECT_TRUE(z[0].re == 3.0 && z[0].im == 4.0 && z[1].re == 3.0 && z[1].im == 4.0);
-    K(vpk_cvt_clamp_magnitude_c64)(&ten, &z[1].re, &z[1].re, 2, 0);
+    copyOf(vpk_cvt_clamp_magnitude_c64_copies)(&ten, &z[1].re, &z[1].re, 2, 0);
     EXPECT_TRUE(z[1].re == 6.0 && z[1].im == 8.0 && z[2].re == 10.0 && std::signbit(z[2].im));
 }
 
@@ -866,9 +788,8 @@ TEST_P(MathThresholdKernels, ClampsWideFloat64Magnitudes)
             {1e-300, 0, {{1e-310, 1e-320}, {-1e-320, 0}, {1e-300, 1e-300}}},
             {1e300, 0, {{1e-300, -1e-310}, {2e300, 0}}},
         },
-        [&](const double* level, const C64* src, C64* dst, int32_t n, int32_t flag) {
-            K(vpk_cvt_clamp_magnitude_c64)(level, parts(src), parts(dst), n, flag);
-        },
+        [&](const double* level, const C64* src, C64* dst, int32_t n, int32_t flag)
+        { copyOf(vpk_cvt_clamp_magnitude_c64_copies)(level, parts(src), parts(dst), n, flag); },
         9e-16L, 2e-323L);
 }
 
@@ -974,11 +895,12 @@ TEST_P(MathThresholdKernels, ClampsComplexFloat32Magnitudes)
                         const std::vector<C32> want = clampMagnitudeModel(
                             in, level, flag == 1, reinterpret_cast<uintptr_t>(src), inPlace, before);
                         if (inPlace)
-                            K(vpk_cvt_clamp_magnitude_inplace_c32)
-                        (&level, reinterpret_cast<VpComplexF32*>(src), n, flag);
-                        else K(vpk_cvt_clamp_magnitude_c32)(&level,
-                                                            reinterpret_cast<const VpComplexF32*>(src),
-                                                            reinterpret_cast<VpComplexF32*>(dst), n, flag);
+                            copyOf(vpk_cvt_clamp_magnitude_inplace_c32_copies)(
+                                &level, reinterpret_cast<VpComplexF32*>(src), n, flag);
+                        else
+                            copyOf(vpk_cvt_clamp_magnitude_c32_copies)(
+                                &level, reinterpret_cast<const VpComplexF32*>(src),
+                                reinterpret_cast<VpComplexF32*>(dst), n, flag);
                         for (int32_t i = 0; i < n; ++i)
                             ASSERT_TRUE(sameBits(dst[i], want[static_cast<size_t>(i)]))
                                 << "level " << level << " flag " << flag << " in place " << inPlace << " src+"
@@ -989,10 +911,10 @@ TEST_P(MathThresholdKernels, ClampsComplexFloat32Magnitudes)
     const float two = 2.0f;
     VpComplexF32 a[4] = {{3.0f, 4.0f}, {0.3f, 0.4f}, {0.0f, -0.0f}, {2.0f, 0.0f}};
     VpComplexF32 b[4];
-    K(vpk_cvt_clamp_magnitude_c32)(&two, a, b, 1, 1);
+    copyOf(vpk_cvt_clamp_magnitude_c32_copies)(&two, a, b, 1, 1);
     EXPECT_NEAR(b[0].re, 1.2f, 1.2f * 0x1p-21f);
     EXPECT_NEAR(b[0].im, 1.6f, 1.6f * 0x1p-21f);
-    K(vpk_cvt_clamp_magnitude_c32)(&two, a + 1, b + 1, 3, 0);
+    copyOf(vpk_cvt_clamp_magnitude_c32_copies)(&two, a + 1, b + 1, 3, 0);
     EXPECT_NEAR(b[1].re, 1.2f, 1.2f * 0x1p-21f);
     EXPECT_NEAR(b[1].im, 1.6f, 1.6f * 0x1p-21f);
     EXPECT_NEAR(b[2].re, 2.0f, 2.0f * 0x1p-20f);
@@ -1000,20 +922,20 @@ TEST_P(MathThresholdKernels, ClampsComplexFloat32Magnitudes)
     EXPECT_NEAR(b[3].re, 2.0f, 2.0f * 0x1p-20f);
     // Squares that overflow or underflow single precision still give the level's magnitude.
     VpComplexF32 wide[3] = {{1e20f, 1e20f}, {3e-30f, 4e-30f}, {-1e30f, 0.0f}};
-    K(vpk_cvt_clamp_magnitude_c32)(&two, wide, b, 1, 1);
+    copyOf(vpk_cvt_clamp_magnitude_c32_copies)(&two, wide, b, 1, 1);
     EXPECT_NEAR(b[0].re, std::sqrt(2.0f), 1e-6f);
     EXPECT_NEAR(b[0].im, std::sqrt(2.0f), 1e-6f);
-    K(vpk_cvt_clamp_magnitude_c32)(&two, wide + 1, b, 1, 0);
+    copyOf(vpk_cvt_clamp_magnitude_c32_copies)(&two, wide + 1, b, 1, 0);
     EXPECT_NEAR(b[0].re, 1.2f, 1e-6f);
     EXPECT_NEAR(b[0].im, 1.6f, 1e-6f);
-    K(vpk_cvt_clamp_magnitude_inplace_c32)(&two, wide, 3, 1);
+    copyOf(vpk_cvt_clamp_magnitude_inplace_c32_copies)(&two, wide, 3, 1);
     EXPECT_NEAR(wide[2].re, -2.0f, 1e-6f);
     // Elements that need no change keep their bits at levels whose estimate factor is not exactly 1.
     for (const float level : {1.7f, 0.1f})
     {
         VpComplexF32 mixed[4] = {{5.0f, 5.0f}, {0.01f, -0.02f}, {0.03f, 0.05f}, {-0.07f, 0.002f}};
         VpComplexF32 got[4];
-        K(vpk_cvt_clamp_magnitude_c32)(&level, mixed, got, 4, 1);
+        copyOf(vpk_cvt_clamp_magnitude_c32_copies)(&level, mixed, got, 4, 1);
         for (int k = 1; k < 4; ++k)
             EXPECT_EQ(std::memcmp(&got[k], &mixed[k], sizeof got[k]), 0) << level << " element " << k;
     }
@@ -1022,7 +944,7 @@ TEST_P(MathThresholdKernels, ClampsComplexFloat32Magnitudes)
                          {-1.0f, 0.5f}, {0.1f, 0.1f},  {2.0f, 0.0f}};
     VpComplexF32 copy[6];
     std::memcpy(copy, c, sizeof c);
-    K(vpk_cvt_clamp_magnitude_inplace_c32)(&two, c, 6, 1);
+    copyOf(vpk_cvt_clamp_magnitude_inplace_c32_copies)(&two, c, 6, 1);
     EXPECT_EQ(std::memcmp(copy, c, sizeof c), 0);
 }
 
@@ -1048,13 +970,13 @@ TEST_P(MathThresholdKernels, ClampsComplexFloat32MagnitudesAtAnyLevel)
                 if (inPlaceKernel)
                 {
                     std::memmove(dst, src, sizeof(C32) * static_cast<size_t>(n));
-                    K(vpk_cvt_clamp_magnitude_inplace_c32)
-                    (level, reinterpret_cast<VpComplexF32*>(dst), n, flag);
+                    copyOf(vpk_cvt_clamp_magnitude_inplace_c32_copies)(
+                        level, reinterpret_cast<VpComplexF32*>(dst), n, flag);
                 }
                 else
-                    K(vpk_cvt_clamp_magnitude_c32)
-                    (level, reinterpret_cast<const VpComplexF32*>(src), reinterpret_cast<VpComplexF32*>(dst),
-                     n, flag);
+                    copyOf(vpk_cvt_clamp_magnitude_c32_copies)(level,
+                                                               reinterpret_cast<const VpComplexF32*>(src),
+                                                               reinterpret_cast<VpComplexF32*>(dst), n, flag);
             },
             0x1p-20L, 0x1p-148L);
 }
@@ -1064,5 +986,3 @@ INSTANTIATE_TEST_SUITE_P(Classes, MathThresholdKernels, ::testing::Values(0, 2, 
                          { return vptest::kClassNames[info.param]; });
 } // namespace
 } // namespace KQ_UNITY_ID
-
-#undef K

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <vector>
 
-#include "math/math_kernels.h"
+#include "math/math_copies.h"
 #include "support/processor_class.h"
 #include "primitives/math/math_model.h"
 #include "primitives/math/math_support.h"
@@ -33,16 +33,17 @@ struct ScaledCopy
     decltype(vpk_math_ln_scaled_inplace_s16_sse2)* s16InPlace;
     decltype(vpk_math_ln_scale_f32_sse2)* scale;
 };
-const ScaledCopy kCopies[] = {
-    {0, vpk_math_ln_scaled_s32_sse2, vpk_math_ln_scaled_inplace_s32_sse2, vpk_math_ln_scaled_s32_to_s16_sse2,
-     vpk_math_ln_scaled_s16_sse2, vpk_math_ln_scaled_inplace_s16_sse2, vpk_math_ln_scale_f32_sse2},
-    {2, vpk_math_ln_scaled_s32_ssse3, vpk_math_ln_scaled_inplace_s32_ssse3,
-     vpk_math_ln_scaled_s32_to_s16_ssse3, vpk_math_ln_scaled_s16_ssse3, vpk_math_ln_scaled_inplace_s16_ssse3,
-     vpk_math_ln_scale_f32_ssse3},
-    {4, vpk_math_ln_scaled_s32_sse41, vpk_math_ln_scaled_inplace_s32_sse41,
-     vpk_math_ln_scaled_s32_to_s16_sse41, vpk_math_ln_scaled_s16_sse41, vpk_math_ln_scaled_inplace_s16_sse41,
-     vpk_math_ln_scale_f32_sse41},
-};
+ScaledCopy copiesOf(int cls)
+{
+    return {cls,
+            vpk_math_ln_scaled_s32_copies[cls],
+            vpk_math_ln_scaled_inplace_s32_copies[cls],
+            vpk_math_ln_scaled_s32_to_s16_copies[cls],
+            vpk_math_ln_scaled_s16_copies[cls],
+            vpk_math_ln_scaled_inplace_s16_copies[cls],
+            vpk_math_ln_scale_f32_copies[cls]};
+}
+const ScaledCopy kCopies[] = {copiesOf(0), copiesOf(2), copiesOf(4)};
 
 float scaleOf(int32_t sf)
 {

@@ -9,7 +9,7 @@
 #include <limits>
 #include <vector>
 
-#include "math/math_kernels.h"
+#include "math/math_copies.h"
 #include "primitives/math/math_support.h"
 #include "primitives/typed_kernel_support.h"
 
@@ -21,8 +21,6 @@ namespace
 using vptest::GuardedBuffer;
 using vptest::MxcsrGuard;
 using vptest::Placed;
-
-#define K(name) pick(name##_sse2, name##_ssse3, name##_sse41, name##_avx)
 
 // MXCSR settings: default, flush-to-zero with denormals-are-zero, and the three directed roundings.
 constexpr uint32_t kMxcsrRows[] = {0x1F80u, 0x9FC0u, 0x3F80u, 0x5F80u, 0x7F80u};
@@ -77,10 +75,10 @@ TEST_P(S16Widen, EveryLayoutScaleAndMode)
                              4.9e-324, -0.0,      INFINITY,          kNanPayload};
     const float scalesF[] = {1.0f,     1.0f / 3.0f, -3.0517578125e-05f, 1e35f,       1e-40f,
                              1.4e-45f, -0.0f,       INFINITY,           kNanPayloadF};
-    auto* toF64 = K(vpk_cvt_s16_to_f64);
-    auto* toF32 = K(vpk_cvt_s16_to_f32);
-    auto* toF64s = K(vpk_cvt_s16_to_f64_scale);
-    auto* toF32s = K(vpk_cvt_s16_to_f32_scale);
+    auto* toF64 = copyOf(vpk_cvt_s16_to_f64_copies);
+    auto* toF32 = copyOf(vpk_cvt_s16_to_f32_copies);
+    auto* toF64s = copyOf(vpk_cvt_s16_to_f64_scale_copies);
+    auto* toF32s = copyOf(vpk_cvt_s16_to_f32_scale_copies);
     for (uint32_t csr : kMxcsrRows)
     {
         MxcsrGuard mode(csr);
@@ -116,8 +114,8 @@ TEST_P(S16Widen, StreamingThresholdGivesTheSameValues)
         for (int32_t i = 0; i < n; ++i)
             in[static_cast<size_t>(i)] = static_cast<int16_t>(i * 7919);
         Placed<double> plain(static_cast<size_t>(n), 0), scaled(static_cast<size_t>(n), 0);
-        K(vpk_cvt_s16_to_f64)(in.data(), plain.data(), n);
-        K(vpk_cvt_s16_to_f64_scale)(in.data(), scaled.data(), n, &scale);
+        copyOf(vpk_cvt_s16_to_f64_copies)(in.data(), plain.data(), n);
+        copyOf(vpk_cvt_s16_to_f64_scale_copies)(in.data(), scaled.data(), n, &scale);
         for (int32_t i = 0; i < n; ++i)
         {
             const size_t j = static_cast<size_t>(i);
@@ -142,15 +140,15 @@ TEST_P(S16Widen, ArraysEndingAtAGuardPage)
             for (size_t i = 0; i < n; ++i)
                 src[i] = static_cast<int16_t>(1000 - 77 * static_cast<int>(i));
             const int32_t c = static_cast<int32_t>(n);
-            K(vpk_cvt_s16_to_f64_scale)(src.data(), d64.data(), c, &scale);
-            K(vpk_cvt_s16_to_f32_scale)(src.data(), d32.data(), c, &scaleF);
+            copyOf(vpk_cvt_s16_to_f64_scale_copies)(src.data(), d64.data(), c, &scale);
+            copyOf(vpk_cvt_s16_to_f32_scale_copies)(src.data(), d32.data(), c, &scaleF);
             for (size_t i = 0; i < n; ++i)
             {
                 ASSERT_EQ(d64[i], 2.0 * src[i]);
                 ASSERT_EQ(d32[i], 2.0f * src[i]);
             }
-            K(vpk_cvt_s16_to_f64)(src.data(), d64.data(), c);
-            K(vpk_cvt_s16_to_f32)(src.data(), d32.data(), c);
+            copyOf(vpk_cvt_s16_to_f64_copies)(src.data(), d64.data(), c);
+            copyOf(vpk_cvt_s16_to_f32_copies)(src.data(), d32.data(), c);
             for (size_t i = 0; i < n; ++i)
                 ASSERT_TRUE(d64[i] == src[i] && d32[i] == src[i]);
         }
@@ -208,13 +206,13 @@ TEST_P(TypedAbs, EveryLayoutAgainstTheRule)
     for (uint32_t csr : {0x1F80u, 0x9FC0u})
     {
         MxcsrGuard mode(csr);
-        if (auto* f = pick(vpk_math_abs_f64_sse2, vpk_math_abs_f64_ssse3, vpk_math_abs_f64_sse41))
+        if (auto* f = copyOf(vpk_math_abs_f64_copies))
             checkEveryLayout<double, double>(
                 f64In, f, [](double x) { return absRule(x); }, "f64");
         checkEveryLayout<int16_t, int16_t>(
-            s16In, K(vpk_math_abs_s16), [](int16_t x) { return absRule(x); }, "s16");
+            s16In, copyOf(vpk_math_abs_s16_copies), [](int16_t x) { return absRule(x); }, "s16");
         checkEveryLayout<int32_t, int32_t>(
-            s32In, K(vpk_math_abs_s32), [](int32_t x) { return absRule(x); }, "s32");
+            s32In, copyOf(vpk_math_abs_s32_copies), [](int32_t x) { return absRule(x); }, "s32");
     }
 }
 
@@ -235,13 +233,12 @@ template <typename T, typename F> void checkInPlaceAtGuardPage(F* kernel, const 
 
 TEST_P(TypedAbs, InPlaceAtAGuardPage)
 {
-    if (auto* f = pick(vpk_math_abs_f64_sse2, vpk_math_abs_f64_ssse3, vpk_math_abs_f64_sse41))
+    if (auto* f = copyOf(vpk_math_abs_f64_copies))
         checkInPlaceAtGuardPage<double>(f, std::vector<double>(41, -2.5));
-    checkInPlaceAtGuardPage<int16_t>(K(vpk_math_abs_s16), absInputs<int16_t>({INT16_MIN, -3}));
-    checkInPlaceAtGuardPage<int32_t>(K(vpk_math_abs_s32), absInputs<int32_t>({INT32_MIN, -3}));
+    checkInPlaceAtGuardPage<int16_t>(copyOf(vpk_math_abs_s16_copies), absInputs<int16_t>({INT16_MIN, -3}));
+    checkInPlaceAtGuardPage<int32_t>(copyOf(vpk_math_abs_s32_copies), absInputs<int32_t>({INT32_MIN, -3}));
 }
 
 VP_INSTANTIATE_ALL_COPIES(TypedAbs);
-#undef K
 } // namespace
 } // namespace KQ_UNITY_ID

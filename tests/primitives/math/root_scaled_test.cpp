@@ -9,7 +9,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "math/math_kernels.h"
+#include "math/math_copies.h"
 #include "support/processor_class.h"
 #include "primitives/math/math_support.h"
 #include "primitives/support.h"
@@ -30,14 +30,12 @@ struct RootCopy
     decltype(vpk_math_sqrt_s32_s16_scaled_sse2)* s32;
     decltype(vpk_math_sqrt_s64_s16_scaled_sse2)* s64;
 };
-const RootCopy kCopies[] = {
-    {0, vpk_math_sqrt_s16_scaled_sse2, vpk_math_sqrt_u16_scaled_sse2, vpk_math_sqrt_s32_s16_scaled_sse2,
-     vpk_math_sqrt_s64_s16_scaled_sse2},
-    {2, vpk_math_sqrt_s16_scaled_ssse3, vpk_math_sqrt_u16_scaled_ssse3, vpk_math_sqrt_s32_s16_scaled_ssse3,
-     vpk_math_sqrt_s64_s16_scaled_ssse3},
-    {4, vpk_math_sqrt_s16_scaled_sse41, vpk_math_sqrt_u16_scaled_sse41, vpk_math_sqrt_s32_s16_scaled_sse41,
-     vpk_math_sqrt_s64_s16_scaled_sse41},
-};
+RootCopy copiesOf(int cls)
+{
+    return {cls, vpk_math_sqrt_s16_scaled_copies[cls], vpk_math_sqrt_u16_scaled_copies[cls],
+            vpk_math_sqrt_s32_s16_scaled_copies[cls], vpk_math_sqrt_s64_s16_scaled_copies[cls]};
+}
+const RootCopy kCopies[] = {copiesOf(0), copiesOf(2), copiesOf(4)};
 
 // Whether r is the saturated nearest integer to sqrt(x) 2^-s. With X = 4 x 4^-s, the midpoints r +- 1/2
 // bound sqrt(x) 2^-s exactly when (2r - 1)^2 <= X <= (2r + 1)^2; for s > 0 both sides are scaled by 4^s

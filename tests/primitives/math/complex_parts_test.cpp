@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "math/math_kernels.h"
+#include "math/math_copies.h"
 #include "primitives/math/math_support.h"
 #include "primitives/typed_kernel_support.h"
 
@@ -22,8 +22,6 @@ namespace
 using vptest::GuardedBuffer;
 using vptest::MxcsrGuard;
 using vptest::Placed;
-
-#define K(name) pick(name##_sse2, name##_ssse3, name##_sse41, name##_avx)
 
 // A kernel as a byte rule. Split: element i of the destination (part bytes) is bytes [part * size, +size)
 // of source element i (2 * size bytes). Join: element i of the destination (2 * size bytes) is re[i] then
@@ -75,15 +73,15 @@ class ComplexParts : public vptest::ClassCopies
     std::vector<PartsKernel> kernels() const
     {
         using C = const VpComplexF32*;
-        auto* f64Real = K(vpk_cvt_complex_to_real_f64);
-        auto* f64Join = K(vpk_cvt_real_imag_to_complex_f64);
-        auto* f32Real = K(vpk_cvt_complex_to_real_f32);
-        auto* f32Imag = K(vpk_cvt_complex_to_imag_f32);
-        auto* s16Real = K(vpk_cvt_complex_to_real_s16);
-        auto* s16Imag = K(vpk_cvt_complex_to_imag_s16);
-        auto* s16Join = K(vpk_cvt_real_imag_to_complex_s16);
-        auto* s16FromRe = K(vpk_cvt_real_to_complex_s16);
-        auto* s16FromIm = K(vpk_cvt_imag_to_complex_s16);
+        auto* f64Real = copyOf(vpk_cvt_complex_to_real_f64_copies);
+        auto* f64Join = copyOf(vpk_cvt_real_imag_to_complex_f64_copies);
+        auto* f32Real = copyOf(vpk_cvt_complex_to_real_f32_copies);
+        auto* f32Imag = copyOf(vpk_cvt_complex_to_imag_f32_copies);
+        auto* s16Real = copyOf(vpk_cvt_complex_to_real_s16_copies);
+        auto* s16Imag = copyOf(vpk_cvt_complex_to_imag_s16_copies);
+        auto* s16Join = copyOf(vpk_cvt_real_imag_to_complex_s16_copies);
+        auto* s16FromRe = copyOf(vpk_cvt_real_to_complex_s16_copies);
+        auto* s16FromIm = copyOf(vpk_cvt_imag_to_complex_s16_copies);
         using S = const int16_t*;
         using D = const double*;
         return {
@@ -191,6 +189,5 @@ TEST_P(ComplexParts, Float64StreamingThresholdsGiveTheSameValues)
 }
 
 VP_INSTANTIATE_ALL_COPIES(ComplexParts);
-#undef K
 } // namespace
 } // namespace KQ_UNITY_ID

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <vector>
 
-#include "math/math_kernels.h"
+#include "math/math_copies.h"
 #include "primitives/math/math_model.h"
 #include "primitives/math/math_support.h"
 #include "primitives/support.h"
@@ -199,10 +199,7 @@ TEST_P(MathPhase, ArgumentChecks)
 // placed apart, ending at an inaccessible page), and the same flag clearing.
 TEST_P(MathPhase, SplitKernelMatchesModel)
 {
-    auto* split = cls() <= 1   ? vpk_cvt_phase_split_f32_sse2
-                  : cls() <= 3 ? vpk_cvt_phase_split_f32_ssse3
-                  : cls() == 4 ? vpk_cvt_phase_split_f32_sse41
-                               : vpk_cvt_phase_split_f32_avx;
+    auto* split = vpk_cvt_phase_split_f32_copies[cls()];
     std::vector<float> in = mathtest::values(96, -50.0f, 50.0f, 105, true);
     in[9] = 2e36f;
     in[40] = 1e-30f;

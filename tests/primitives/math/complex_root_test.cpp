@@ -10,7 +10,7 @@
 #include <cstring>
 #include <vector>
 
-#include "math/math_kernels.h"
+#include "math/math_copies.h"
 #include "support/processor_class.h"
 #include "primitives/math/math_model.h"
 #include "primitives/math/math_support.h"
@@ -34,9 +34,9 @@ struct C32Copy
     bool laneGuard; // only out-of-range lanes take exact roots (else the whole step)
 };
 const C32Copy kC32[] = {
-    {0, vpk_math_sqrt_c32_sse2, 8, false},
-    {2, vpk_math_sqrt_c32_ssse3, 8, false},
-    {4, vpk_math_sqrt_c32_sse41, 4, true},
+    {0, vpk_math_sqrt_c32_copies[0], 8, false},
+    {2, vpk_math_sqrt_c32_copies[2], 8, false},
+    {4, vpk_math_sqrt_c32_copies[4], 4, true},
 };
 
 struct Cf
@@ -314,9 +314,9 @@ struct Cs16Copy
     decltype(vpk_math_sqrt_cs16_sse2)* kernel;
 };
 const Cs16Copy kCs16[] = {
-    {0, vpk_math_sqrt_cs16_sse2},
-    {2, vpk_math_sqrt_cs16_ssse3},
-    {4, vpk_math_sqrt_cs16_sse41},
+    {0, vpk_math_sqrt_cs16_copies[0]},
+    {2, vpk_math_sqrt_cs16_copies[2]},
+    {4, vpk_math_sqrt_cs16_copies[4]},
 };
 
 int16_t saturate(int32_t v)

@@ -7,7 +7,7 @@
 #include <limits>
 #include <vector>
 
-#include "math/math_kernels.h"
+#include "math/math_copies.h"
 #include "support/processor_class.h"
 #include "primitives/math/math_support.h"
 
@@ -67,12 +67,12 @@ struct ScaledCopy
     decltype(vpk_math_square_scaled_u16_sse2)* u16;
     decltype(vpk_math_square_scaled_cs16_sse2)* cs16;
 };
-const ScaledCopy kCopies[] = {
-    {0, vpk_math_square_scaled_u8_sse2, vpk_math_square_scaled_s16_sse2, vpk_math_square_scaled_u16_sse2,
-     vpk_math_square_scaled_cs16_sse2},
-    {4, vpk_math_square_scaled_u8_sse41, vpk_math_square_scaled_s16_sse41, vpk_math_square_scaled_u16_sse41,
-     vpk_math_square_scaled_cs16_sse41},
-};
+ScaledCopy copiesOf(int cls)
+{
+    return {cls, vpk_math_square_scaled_u8_copies[cls], vpk_math_square_scaled_s16_copies[cls],
+            vpk_math_square_scaled_u16_copies[cls], vpk_math_square_scaled_cs16_copies[cls]};
+}
+const ScaledCopy kCopies[] = {copiesOf(0), copiesOf(4)};
 
 TEST(MathSquareScaled, EveryScaleAgainstExactReference)
 {

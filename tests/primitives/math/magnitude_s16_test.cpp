@@ -7,7 +7,7 @@
 #include <cmath>
 #include <vector>
 
-#include "math/math_kernels.h"
+#include "math/math_copies.h"
 #include "primitives/math/math_support.h"
 #include "primitives/typed_kernel_support.h"
 
@@ -23,7 +23,6 @@ using vptest::Placed;
 class MagnitudeS16 : public vptest::ClassCopies
 {
 };
-#define K(name) pick(name##_sse2, name##_ssse3, name##_sse41, name##_avx)
 
 uint64_t isqrt(uint64_t x)
 {
@@ -99,8 +98,9 @@ TEST_P(MagnitudeS16, InterleavedAndSplitEveryLayoutScaleAndMode)
                         r.fill(re);
                         m.fill(im);
                         const int32_t k = static_cast<int32_t>(n);
-                        K(vpk_cvt_magnitude_scaled_cs16)(src.data(), dst.data(), k, scale);
-                        K(vpk_cvt_magnitude_split_scaled_s16)(r.data(), m.data(), dst2.data(), k, scale);
+                        copyOf(vpk_cvt_magnitude_scaled_cs16_copies)(src.data(), dst.data(), k, scale);
+                        copyOf(vpk_cvt_magnitude_split_scaled_s16_copies)(r.data(), m.data(), dst2.data(), k,
+                                                                          scale);
                         ASSERT_EQ(_mm_getcsr() & 0xFFC0u, csr & 0xFFC0u);
                         for (size_t i = 0; i < n; ++i)
                         {
@@ -121,14 +121,14 @@ TEST_P(MagnitudeS16, TiesAndSaturation)
 {
     const int16_t c[8] = {3, 4, 6, 8, 0, 7, INT16_MIN, INT16_MIN};
     int16_t out[4];
-    K(vpk_cvt_magnitude_scaled_cs16)(c, out, 3, 1);
+    copyOf(vpk_cvt_magnitude_scaled_cs16_copies)(c, out, 3, 1);
     EXPECT_EQ(out[0], 2);
     EXPECT_EQ(out[2], 4);
-    K(vpk_cvt_magnitude_scaled_cs16)(c + 2, out, 1, 2);
+    copyOf(vpk_cvt_magnitude_scaled_cs16_copies)(c + 2, out, 1, 2);
     EXPECT_EQ(out[0], 2);
-    K(vpk_cvt_magnitude_scaled_cs16)(c + 6, out, 1, 0);
+    copyOf(vpk_cvt_magnitude_scaled_cs16_copies)(c + 6, out, 1, 0);
     EXPECT_EQ(out[0], 32767);
-    K(vpk_cvt_magnitude_scaled_cs16)(c + 6, out, 1, 1);
+    copyOf(vpk_cvt_magnitude_scaled_cs16_copies)(c + 6, out, 1, 1);
     EXPECT_EQ(out[0], 23170); // 32768 * sqrt(2) / 2 = 23170.48
 }
 
@@ -143,16 +143,15 @@ TEST_P(MagnitudeS16, ArraysEndingAtAGuardPage)
             c[2 * i + 1] = im[i] = static_cast<int16_t>(-4 * static_cast<int>(i));
         }
         const int32_t k = static_cast<int32_t>(n);
-        K(vpk_cvt_magnitude_scaled_cs16)(c.data(), d.data(), k, 0);
+        copyOf(vpk_cvt_magnitude_scaled_cs16_copies)(c.data(), d.data(), k, 0);
         for (size_t i = 0; i < n; ++i)
             ASSERT_EQ(d[i], 5 * static_cast<int>(i));
-        K(vpk_cvt_magnitude_split_scaled_s16)(re.data(), im.data(), d.data(), k, 0);
+        copyOf(vpk_cvt_magnitude_split_scaled_s16_copies)(re.data(), im.data(), d.data(), k, 0);
         for (size_t i = 0; i < n; ++i)
             ASSERT_EQ(d[i], 5 * static_cast<int>(i));
     }
 }
 
 VP_INSTANTIATE_ALL_COPIES(MagnitudeS16);
-#undef K
 } // namespace
 } // namespace KQ_UNITY_ID

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <vector>
 
-#include "math/math_kernels.h"
+#include "math/math_copies.h"
 #include "primitives/math/math_model.h"
 #include "primitives/math/math_support.h"
 #include "primitives/support.h"
@@ -193,10 +193,7 @@ VP_INSTANTIATE_PER_CLASS(MathSquare);
 // round), and the control register left as the interleaved kernel leaves it.
 TEST_P(MathPolar, SplitKernelMatchesInterleaved)
 {
-    auto* split = cls() <= 1   ? vpk_cvt_polar_to_real_imag_f32_sse2
-                  : cls() <= 3 ? vpk_cvt_polar_to_real_imag_f32_ssse3
-                  : cls() == 4 ? vpk_cvt_polar_to_real_imag_f32_sse41
-                               : vpk_cvt_polar_to_real_imag_f32_avx;
+    auto* split = vpk_cvt_polar_to_real_imag_f32_copies[cls()];
     const std::vector<float> mag = mathtest::values(40, -4.0f, 4.0f, 43, true);
     const std::vector<float> ph = mathtest::values(40, -300.0f, 300.0f, 44, true);
     for (uint32_t mode : kModes)

@@ -7,7 +7,7 @@
 #include <limits>
 #include <vector>
 
-#include "math/math_kernels.h"
+#include "math/math_copies.h"
 #include "primitives/math/math_model.h"
 #include "primitives/math/math_support.h"
 #include "primitives/support.h"
@@ -147,9 +147,9 @@ struct Sqrt64Copy
     Sqrt64 kernel;
     Sqrt64Inplace inplace;
 };
-const Sqrt64Copy kSqrt64[] = {{0, vpk_math_sqrt_f64_sse2, vpk_math_sqrt_inplace_f64_sse2},
-                              {2, vpk_math_sqrt_f64_ssse3, vpk_math_sqrt_inplace_f64_ssse3},
-                              {4, vpk_math_sqrt_f64_sse41, vpk_math_sqrt_inplace_f64_sse41}};
+const Sqrt64Copy kSqrt64[] = {{0, vpk_math_sqrt_f64_copies[0], vpk_math_sqrt_inplace_f64_copies[0]},
+                              {2, vpk_math_sqrt_f64_copies[2], vpk_math_sqrt_inplace_f64_copies[2]},
+                              {4, vpk_math_sqrt_f64_copies[4], vpk_math_sqrt_inplace_f64_copies[4]}};
 
 std::vector<double> sqrt64Inputs()
 {
