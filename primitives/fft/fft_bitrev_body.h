@@ -13,7 +13,7 @@ namespace vpk::VP_CLASS_NS
 {
 namespace
 {
-struct Wide
+struct Bytes16
 {
     uint64_t lo, hi;
 };
@@ -28,7 +28,7 @@ template <> struct ElementOf<8>
 };
 template <> struct ElementOf<16>
 {
-    using T = Wide;
+    using T = Bytes16;
 };
 
 template <int W> inline typename ElementOf<W>::T load(const unsigned char* x, int32_t i)
@@ -249,7 +249,7 @@ template <> struct Neighbours<16>
 {
     struct V
     {
-        Wide e[2];
+        Bytes16 e[2];
     };
     static V load(const unsigned char* x, int64_t i)
     {
@@ -259,7 +259,7 @@ template <> struct Neighbours<16>
     }
     static void store(unsigned char* x, int64_t first, int64_t second, V a, V b)
     {
-        const Wide lo[2] = {a.e[0], b.e[0]}, hi[2] = {a.e[1], b.e[1]};
+        const Bytes16 lo[2] = {a.e[0], b.e[0]}, hi[2] = {a.e[1], b.e[1]};
         std::memcpy(x + 16 * first, lo, 32);
         std::memcpy(x + 16 * second, hi, 32);
     }

@@ -20,6 +20,21 @@ namespace
 {
 template <class V> inline constexpr int kLanes = static_cast<int>(sizeof(V) / sizeof(float));
 
+// The vector type of Lanes float lanes (eight only where the class has them).
+template <int Lanes> struct VecOfLanes;
+template <> struct VecOfLanes<4>
+{
+    using type = V4f;
+};
+#if defined(__AVX__)
+template <> struct VecOfLanes<8>
+{
+    using type = V8f;
+};
+#endif
+// The vector type of a plan's split layout.
+template <class Plan> using PlanVec = typename VecOfLanes<Plan::kLanes>::type;
+
 // f in every lane of V.
 template <class V> inline V splat(float f)
 {

@@ -16,20 +16,6 @@ namespace vpk::VP_CLASS_NS
 {
 namespace
 {
-template <int Lanes> struct VecOfLanes;
-template <> struct VecOfLanes<4>
-{
-    using type = V4f;
-};
-#if defined(__AVX__)
-template <> struct VecOfLanes<8>
-{
-    using type = V8f;
-};
-#endif
-// The vector type of a plan's split layout.
-template <class Plan> using LargeVec = typename VecOfLanes<Plan::kLanes>::type;
-
 // Sub-transforms and column stage of one level whose input is already bit reversed (leaves below the
 // large orders run the permuted kernels, deeper ones split again). The innermost sub-transforms are
 // scaled before the later (linear) stages, which equals scaling the result.
@@ -57,14 +43,14 @@ void levelBody(const VpFftSpec* spec, float* data, int32_t n, int32_t depth, flo
     }
     // Orders up to 28 recurse once; the bound keeps the table index provably in range.
     const float* tw = depth < 3 ? spec->depth_twiddles[depth] : nullptr;
-    columnStage<LargeVec<Plan>, Inverse>(data, l, tw, interleave, work);
+    columnStage<PlanVec<Plan>, Inverse>(data, l, tw, interleave, work);
 }
 
 // Tile i (columns T·i .. T·i + T - 1 of the array read as T rows) belongs in tile pairs[i]/T after the
 // permutation, transposed-and-reversed inside; the swap table does the inside of one gathered tile.
 template <class Fft> struct Tiles
 {
-    using Vec = LargeVec<typename Fft::Plan>;
+    using Vec = PlanVec<typename Fft::Plan>;
     static constexpr int32_t kSide = int32_t{1} << Fft::Plan::kTileOrder;
     static constexpr int32_t kValues = kSide * kSide;
     int32_t count, stride;

@@ -68,10 +68,10 @@ template <bool Inverse>
 // x[rev(m) + q·N/4], q = 0..3, rev over n - 2 bits. Group 2j's base b = e[4j] (in complex values) is
 // even and below N/8; groups 2j + 1, 2j + N/8 and 2j + N/8 + 1 read b + N/8, b + 1 and b + N/8 + 1, so the
 // adjacent pairs at b + c·N/8 (c = 0..7) feed four groups.
-// The inputs of step j of the narrow first stage: u[q] lanes (c = 2q, b), (2q, b + 1), (2q + 1, b),
-// (2q + 1, b + 1) of the pairs at b + c·N/8.
-[[gnu::always_inline]] inline void narrowInputs(const float* src, int64_t eighth, const int32_t* index,
-                                                int64_t j, C* u)
+// The inputs of step j of the pairwise first stage (two adjacent values a load): u[q] lanes (c = 2q, b), (2q,
+// b + 1), (2q + 1, b), (2q + 1, b + 1) of the pairs at b + c·N/8.
+[[gnu::always_inline]] inline void pairInputs(const float* src, int64_t eighth, const int32_t* index,
+                                              int64_t j, C* u)
 {
     const float* p = src + 2 * int64_t{index[4 * j]};
     for (int q = 0; q < 4; ++q)
@@ -82,13 +82,13 @@ template <bool Inverse>
     }
 }
 
-template <bool Inverse> void firstStageNarrow(const float* src, float* y, int64_t n, const int32_t* index)
+template <bool Inverse> void firstStagePairs(const float* src, float* y, int64_t n, const int32_t* index)
 {
     const int64_t eighth = n / 8;
     for (int64_t j = 0; j < n / 16; ++j)
     {
         C u[4];
-        narrowInputs(src, eighth, index, j, u);
+        pairInputs(src, eighth, index, j, u);
         const int64_t group[4] = {2 * j, 2 * j + eighth, 2 * j + 1, 2 * j + 1 + eighth};
         firstStore<Inverse>(u[0], u[1], u[2], u[3], y, group);
     }
@@ -96,7 +96,7 @@ template <bool Inverse> void firstStageNarrow(const float* src, float* y, int64_
 
 // The same from 1,024 points on with an aligned source: base b = 2·e[8j] is a multiple of 4 below N/8 and
 // the four adjacent values at b + c·N/8 feed groups 2j + (c & 1) + rev2(lane)·N/16; one index entry in eight.
-template <bool Inverse> void firstStageWide(const float* src, float* y, int64_t n, const int32_t* index)
+template <bool Inverse> void firstStageQuads(const float* src, float* y, int64_t n, const int32_t* index)
 {
     const int64_t eighth = n / 8, sixteenth = n / 16;
     for (int64_t j = 0; j < n / 32; ++j)
@@ -171,9 +171,9 @@ void fused(const VpComplexF32* src, VpComplexF32* dst, int32_t n, const float* t
     // The first stage runs as a sweep of its own: fused with the second, the two hold more values than
     // the registers and spill.
     if (n >= 1024 && isAligned(s, 16))
-        firstStageWide<Inverse>(s, y, n, index);
+        firstStageQuads<Inverse>(s, y, n, index);
     else
-        firstStageNarrow<Inverse>(s, y, n, index);
+        firstStagePairs<Inverse>(s, y, n, index);
     laterStages<Inverse, W, Scaled>(y, d, n, tw, true, factor);
 }
 

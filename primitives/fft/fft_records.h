@@ -1,4 +1,4 @@
-// The FFT spec records of every kernel set, built by one code (fft_records_sse2.cpp, scalar, compiled once at
+// The FFT spec records of every kernel set, built by one code (fft_records.cpp, scalar, compiled once at
 // the baseline) over a RecordLayout: the argument checks of the size queries and initialisations, the
 // header, the scale factor, the sine source, the tables after the header and the create protocol (size
 // query, allocation, init, release of the init buffer). A class's named record operations are a stamp of

@@ -32,10 +32,7 @@ inline void splitFrom(const float* pairs, float* re, float* im, int32_t n)
 
 // A class's interleaved kernels as the adaptors run them: its in-place bit reversal by the index table and
 // its permuted kernels (bit-reversed input, interleaved output).
-template <decltype(&vpk_fft_bitrev_inplace_c32_sse2) Bitrev,
-          decltype(&vpk_fft_mixed_radix_forward_permuted_c32_sse2) Forward,
-          decltype(&vpk_fft_mixed_radix_inverse_permuted_c32_sse2) Inverse>
-struct SplitKernels
+template <auto Bitrev, auto Forward, auto Inverse> struct SplitKernels
 {
     static void bitrev(VpComplexF32* data, int32_t n, const int32_t* index) { Bitrev(data, n, index); }
     static void permuted(bool inverse, VpComplexF32* data, int32_t n, const float* tw, void* work)

@@ -14,27 +14,23 @@
 
 #include "fft/fft_kernels.h"
 
+namespace vpk::fft
+{
+using SplitFused = void(const float* srcRe, const float* srcIm, float* dstRe, float* dstIm, int32_t n,
+                        const float* twiddles, const int32_t* indexTable, void* work);
+using SplitPermuted = void(float* re, float* im, int32_t n, const float* twiddles, void* work);
+} // namespace vpk::fft
+
 extern "C"
 {
-    void vpk_fft_mixed_radix_forward_split_f32_sse2(const float* srcRe, const float* srcIm, float* dstRe,
-                                                    float* dstIm, int32_t n, const float* twiddles,
-                                                    const int32_t* indexTable, void* work);
-    void vpk_fft_mixed_radix_inverse_split_f32_sse2(const float* srcRe, const float* srcIm, float* dstRe,
-                                                    float* dstIm, int32_t n, const float* twiddles,
-                                                    const int32_t* indexTable, void* work);
-    void vpk_fft_mixed_radix_forward_permuted_split_f32_sse2(float* re, float* im, int32_t n,
-                                                             const float* twiddles, void* work);
-    void vpk_fft_mixed_radix_inverse_permuted_split_f32_sse2(float* re, float* im, int32_t n,
-                                                             const float* twiddles, void* work);
-
-    decltype(vpk_fft_mixed_radix_forward_split_f32_sse2) vpk_fft_mixed_radix_forward_split_c32_ssse3,
-        vpk_fft_mixed_radix_forward_split_c32_movbe;
-    decltype(vpk_fft_mixed_radix_inverse_split_f32_sse2) vpk_fft_mixed_radix_inverse_split_c32_ssse3,
-        vpk_fft_mixed_radix_inverse_split_c32_movbe;
-    decltype(vpk_fft_mixed_radix_forward_permuted_split_f32_sse2)
+    vpk::fft::SplitFused vpk_fft_mixed_radix_forward_split_c32_sse2,
+        vpk_fft_mixed_radix_forward_split_c32_ssse3, vpk_fft_mixed_radix_forward_split_c32_movbe;
+    vpk::fft::SplitFused vpk_fft_mixed_radix_inverse_split_c32_sse2,
+        vpk_fft_mixed_radix_inverse_split_c32_ssse3, vpk_fft_mixed_radix_inverse_split_c32_movbe;
+    vpk::fft::SplitPermuted vpk_fft_mixed_radix_forward_permuted_split_c32_sse2,
         vpk_fft_mixed_radix_forward_permuted_split_c32_ssse3,
         vpk_fft_mixed_radix_forward_permuted_split_c32_movbe;
-    decltype(vpk_fft_mixed_radix_inverse_permuted_split_f32_sse2)
+    vpk::fft::SplitPermuted vpk_fft_mixed_radix_inverse_permuted_split_c32_sse2,
         vpk_fft_mixed_radix_inverse_permuted_split_c32_ssse3,
         vpk_fft_mixed_radix_inverse_permuted_split_c32_movbe;
 }

@@ -2,7 +2,7 @@
 // large driver), its group of unrolled small-order kernels (plain and scaled, by order, in
 // vp_tab_fft_kernels, and where its scaled ones apply the factor), its kernel set (the members the transform
 // driver, fft_driver.h, calls), the scaling and copy its large driver runs, its record layout (what
-// fft_records_sse2.cpp builds for it) and its create and free operations. The wiring table
+// fft/fft_records.cpp builds for it) and its create and free operations. The wiring table
 // (wiring/class_wiring.h) names a class's trait; a class whose FIR runs another class's FFT names that one
 // too.
 #pragma once
@@ -77,6 +77,9 @@ struct Class01
     static constexpr BinZeroSum kBinZeroSum = BinZeroSum::RealFirst;
     static constexpr int kTableGroup = 0;
     VPK_FFT_KERNEL_SET(sse2)
+    // The radix-8 products of its mixed-radix kernels scale by c, then combine the parts.
+    static constexpr auto kMixedRadixRot8 = vpk::VP_CLASS_NS::Rot8::ScaleFirst;
+    using RecombineOrder = vpk::VP_CLASS_NS::CompilerOrder; // the recombination's inverse-sum operand order
     VPK_FFT_LARGE_HELPERS(vp_mul_scalar_inplace_f32_sse2, vp_copy_bytes_sse2)
     static constexpr auto realFree = vp_fft_real_free_f32_sse2;
     static constexpr RecordLayout kRecords = recordsOf<Plan>(
@@ -93,12 +96,15 @@ struct Class2
     VPK_FFT_SCALED_MIXED(ssse3)
     // The radix-8 products of its mixed-radix kernels combine the parts, then scale by c.
     static constexpr auto kMixedRadixRot8 = vpk::VP_CLASS_NS::Rot8::CombineFirst;
+    // Its real-spectrum recombination's inverse sums take their operands in the order written.
+    using RecombineOrder = vpk::VP_CLASS_NS::WrittenOrder;
     VPK_FFT_LARGE_HELPERS(vpk_fft_mul_scalar_inplace_f32_ssse3, vpk_fft_copy_bytes_ssse3)
     VPK_FFT_SCALE_POINTS(Middle, Outputs) // class 4's: the same arithmetic sequence
     static constexpr auto realFree = vp_fft_real_free_f32_sse2;
-    // Class 2 clears with its own zeroing and allocates through the class 0-1 allocator.
+    // Class 2 clears with its own byte zeroing (a class object calls no code of a higher class, so not the
+    // class-3 one, whose bytes it would write the same) and allocates through the class 0-1 allocator.
     static constexpr RecordLayout kRecords = recordsOf<Plan>(
-        kClass2Tables, ssse3::kHeaderBytes, 8, vpk_fft_zero_f32_ssse3, vp_malloc_sse2, vp_free_sse2);
+        kClass2Tables, ssse3::kHeaderBytes, 8, vp_zero_bytes_ssse3, vp_malloc_sse2, vp_free_sse2);
 };
 
 // Class 3: the class-2 algorithms, which take over at lower orders. The FIR filters of classes 2 and 3 run
@@ -111,6 +117,7 @@ struct Class3
     VPK_FFT_KERNEL_SET(movbe)
     VPK_FFT_SCALED_MIXED(movbe)
     static constexpr auto kMixedRadixRot8 = vpk::VP_CLASS_NS::Rot8::CombineFirst;
+    using RecombineOrder = vpk::VP_CLASS_NS::WrittenOrder;
     VPK_FFT_LARGE_HELPERS(vp_mul_scalar_inplace_f32_ssse3, vp_copy_bytes_ssse3)
     VPK_FFT_SCALE_POINTS(Middle, Outputs)
     static constexpr auto realFree = vp_fft_real_free_f32_movbe;
@@ -130,6 +137,7 @@ struct Class4
     VPK_FFT_SCALED_MIXED(sse41)
     // The radix-8 products of its mixed-radix kernels scale by c, then combine the parts.
     static constexpr auto kMixedRadixRot8 = vpk::VP_CLASS_NS::Rot8::ScaleFirst;
+    using RecombineOrder = vpk::VP_CLASS_NS::CompilerOrder; // the recombination's inverse-sum operand order
     VPK_FFT_LARGE_HELPERS(vp_mul_scalar_inplace_f32_sse41, vp_copy_bytes_sse41)
     // Two complex values per 128-bit register: the 16-point kernels scale between the two butterfly stages
     // of their four-point transforms, where the values are already in the registers the last stage reads.
@@ -145,6 +153,7 @@ struct Class5
     static constexpr BinZeroSum kBinZeroSum = BinZeroSum::ImagFirst;
     static constexpr int kTableGroup = 4;
     VPK_FFT_KERNEL_SET(avx)
+    using RecombineOrder = vpk::VP_CLASS_NS::CompilerOrder; // the recombination's inverse-sum operand order
     VPK_FFT_LARGE_HELPERS(vp_mul_scalar_inplace_f32_avx, vp_copy_bytes_avx)
     // Four complex values per 256-bit register: the 16-point kernels scale their outputs, the 32- and
     // 64-point ones their inputs, before the first stage.

@@ -1,6 +1,2 @@
-// Bit-reversal permutations of class 3: the class 2 code under its own names.
-// Compiled with class 2's instructions under class 3's names: the FIR filters of classes 2 and 3 run class
-// 3's kernels on class-2 processors too, so this code must not use what only class 3 has.
-#undef VP_CLASS_NS
-#define VP_CLASS_NS movbe
-#include "fft/ssse3/fft_bitrev_class.inc"
+// Bit-reversal permutations of class 3, built for class-2 processors.
+#include "fft/ssse3/fft_bitrev_class3.inc"

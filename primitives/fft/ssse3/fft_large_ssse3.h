@@ -10,43 +10,44 @@
 
 #include "fft/fft_kernels.h"
 
+namespace vpk::fft
+{
+// The signatures the class 2-3 large-order pieces share with their class 0-1 counterparts (fft_kernels.h).
+using LargeDriver = void(const VpFftSpec* spec, const VpComplexF32* src, VpComplexF32* dst, int32_t n,
+                         void* work);
+using LargeStep = void(const VpFftSpec* spec, VpComplexF32* data, int32_t m, int32_t depth, void* work);
+using GatherColumns = void(const VpComplexF32* src, VpComplexF32* dst, int32_t stride, int32_t rows,
+                           int32_t cols);
+using ScatterColumns = void(VpComplexF32* dst, const VpComplexF32* src, int32_t stride, int32_t rows,
+                            int32_t cols, int32_t interleave);
+using ColumnPass = void(float* data, float* out, int32_t span, int32_t groups, const float* twiddles);
+using GatherSplit = void(const float* re, const float* im, float* dst, int32_t stride, int32_t rows,
+                         int32_t cols);
+using ScatterSplit = void(float* re, float* im, const float* src, int32_t stride, int32_t rows, int32_t cols);
+using BlockPasses = void(VpComplexF32* data, int32_t length, int32_t block, const float* twiddles,
+                         int32_t direction, int32_t strideLimit);
+} // namespace vpk::fft
+
 extern "C"
 {
-    // Classes 2 and 3 take the arguments of their class 0-1 counterparts where those exist.
-    decltype(vpk_fft_large_forward_c32_sse2) vpk_fft_large_forward_c32_ssse3, vpk_fft_large_forward_c32_movbe;
-    decltype(vpk_fft_large_inverse_c32_sse2) vpk_fft_large_inverse_c32_ssse3, vpk_fft_large_inverse_c32_movbe;
-    decltype(vpk_fft_large_forward_step_c32_sse2) vpk_fft_large_forward_step_c32_ssse3,
-        vpk_fft_large_forward_step_c32_movbe;
-    decltype(vpk_fft_large_inverse_step_c32_sse2) vpk_fft_large_inverse_step_c32_ssse3,
-        vpk_fft_large_inverse_step_c32_movbe;
-    decltype(vpk_fft_gather_columns_c32_sse2) vpk_fft_gather_columns_c32_ssse3,
-        vpk_fft_gather_columns_c32_movbe;
-    decltype(vpk_fft_scatter_columns_c32_sse2) vpk_fft_scatter_columns_c32_ssse3,
-        vpk_fft_scatter_columns_c32_movbe;
-    void vpk_fft_gather_split_c32_ssse3(const float* re, const float* im, float* dst, int32_t stride,
-                                        int32_t rows, int32_t cols);
-    void vpk_fft_scatter_split_c32_ssse3(float* re, float* im, const float* src, int32_t stride, int32_t rows,
-                                         int32_t cols);
-    decltype(vpk_fft_radix8_pass_forward_c32_sse2) vpk_fft_radix8_pass_forward_c32_ssse3,
-        vpk_fft_radix8_pass_forward_c32_movbe;
-    decltype(vpk_fft_radix4_pass_forward_c32_sse2) vpk_fft_radix4_pass_forward_c32_ssse3,
-        vpk_fft_radix4_pass_forward_c32_movbe;
-    decltype(vpk_fft_radix8_pass_inverse_c32_sse2) vpk_fft_radix8_pass_inverse_c32_ssse3,
-        vpk_fft_radix8_pass_inverse_c32_movbe;
-    decltype(vpk_fft_radix4_pass_inverse_c32_sse2) vpk_fft_radix4_pass_inverse_c32_ssse3,
-        vpk_fft_radix4_pass_inverse_c32_movbe;
-
-    decltype(vpk_fft_gather_split_c32_ssse3) vpk_fft_gather_split_c32_movbe;
-    decltype(vpk_fft_scatter_split_c32_ssse3) vpk_fft_scatter_split_c32_movbe;
+    vpk::fft::LargeDriver vpk_fft_large_forward_c32_ssse3, vpk_fft_large_forward_c32_movbe;
+    vpk::fft::LargeDriver vpk_fft_large_inverse_c32_ssse3, vpk_fft_large_inverse_c32_movbe;
+    vpk::fft::LargeStep vpk_fft_large_forward_step_c32_ssse3, vpk_fft_large_forward_step_c32_movbe;
+    vpk::fft::LargeStep vpk_fft_large_inverse_step_c32_ssse3, vpk_fft_large_inverse_step_c32_movbe;
+    vpk::fft::GatherColumns vpk_fft_gather_columns_c32_ssse3, vpk_fft_gather_columns_c32_movbe;
+    vpk::fft::ScatterColumns vpk_fft_scatter_columns_c32_ssse3, vpk_fft_scatter_columns_c32_movbe;
+    vpk::fft::GatherSplit vpk_fft_gather_split_c32_ssse3, vpk_fft_gather_split_c32_movbe;
+    vpk::fft::ScatterSplit vpk_fft_scatter_split_c32_ssse3, vpk_fft_scatter_split_c32_movbe;
+    vpk::fft::ColumnPass vpk_fft_radix8_pass_forward_c32_ssse3, vpk_fft_radix8_pass_forward_c32_movbe;
+    vpk::fft::ColumnPass vpk_fft_radix4_pass_forward_c32_ssse3, vpk_fft_radix4_pass_forward_c32_movbe;
+    vpk::fft::ColumnPass vpk_fft_radix8_pass_inverse_c32_ssse3, vpk_fft_radix8_pass_inverse_c32_movbe;
+    vpk::fft::ColumnPass vpk_fft_radix4_pass_inverse_c32_ssse3, vpk_fft_radix4_pass_inverse_c32_movbe;
 
     // Class 3's radix-2 block passes for a split of 0 (fft/fft_block_passes.h has the table and stride
     // rules): length/block consecutive transformed blocks of `block` values merged in place into one
     // transform of `length` values (powers of two; nothing when length/block is 1 or less). The direction
     // flag is not read. No order of class 3 has a split of 0: nothing in the library calls them.
-    void vpk_fft_radix4_block_forward_c32_movbe(VpComplexF32* data, int32_t length, int32_t block,
-                                                const float* twiddles, int32_t direction,
-                                                int32_t strideLimit);
-    decltype(vpk_fft_radix4_block_forward_c32_movbe) vpk_fft_radix4_block_inverse_c32_movbe;
+    vpk::fft::BlockPasses vpk_fft_radix4_block_forward_c32_movbe, vpk_fft_radix4_block_inverse_c32_movbe;
 
     // Class 2's byte copy for out-of-place input (its streaming copy): VP_ERR_NULL_PTR, VP_ERR_SIZE for a
     // count below 1, else VP_OK.

@@ -1,7 +1,9 @@
-// The spec records of every kernel set, one code over the set's RecordLayout (fft_records.h).
+// The spec records of every kernel set, one code over the set's RecordLayout (fft_records.h), and the free
+// and buffer-size queries every class's records share. Scalar code with no choice of its own: it compiles
+// once, at the baseline, and each class's record operations (fft_records_class.inc) call it.
+#include "core/dispatch_tables.h"
 #include "fft/fft_records.h"
-
-#include "simd/vec.h"
+#include "simd/rsqrt_baseline.h"
 
 namespace
 {
@@ -36,7 +38,7 @@ int32_t sineBytes(int32_t order)
 float sqrtScale(int32_t n)
 {
     const float x = static_cast<float>(n);
-    const float y = lane0(vpk::sse2::rsqrtLane0(vpk::sse2::V4f::lane0Only(x)));
+    const float y = vpk::baseline::rsqrtEstimate(x);
     return (y * ((x * y) * y - 3.0f)) * -0.5f;
 }
 
@@ -243,3 +245,61 @@ VpStatus create(const RecordLayout& layout, int32_t kind, VpFftSpec** out, int32
     return VP_OK;
 }
 } // namespace vpk::records
+
+namespace
+{
+template <void (*Release)(void*)> VpStatus freeRecord(VpFftSpec* spec, int32_t kind)
+{
+    if (spec == nullptr)
+        return VP_ERR_NULL_PTR;
+    if (spec->kind != kind)
+        return VP_ERR_CONTEXT;
+    spec->kind = 0;
+    if (spec->owns_memory == 1)
+        Release(spec);
+    return VP_OK;
+}
+
+VpStatus bufferSize(const VpFftSpec* spec, int32_t* size, int32_t kind)
+{
+    if (size == nullptr || spec == nullptr)
+        return VP_ERR_NULL_PTR;
+    if (spec->kind != kind)
+        return VP_ERR_CONTEXT;
+    *size = spec->work_buffer_size > 0 ? spec->work_buffer_size + 32 : 0;
+    return VP_OK;
+}
+} // namespace
+
+extern "C"
+{
+    VpStatus vp_fft_real_free_f32_sse2(VpFftSpec* spec)
+    {
+        return freeRecord<vp_free_sse2>(spec, VP_CTX_FFT_REAL_F32);
+    }
+
+    VpStatus vp_fft_real_free_f32_movbe(VpFftSpec* spec)
+    {
+        return freeRecord<vp_free_ssse3>(spec, VP_CTX_FFT_REAL_F32);
+    }
+
+    VpStatus vp_fft_complex_free_c32_sse2(VpFftSpec* spec)
+    {
+        return freeRecord<vp_free_sse2>(spec, VP_CTX_FFT_COMPLEX_C32);
+    }
+
+    VpStatus vp_fft_complex_free_c32_movbe(VpFftSpec* spec)
+    {
+        return freeRecord<vp_free_ssse3>(spec, VP_CTX_FFT_COMPLEX_C32);
+    }
+
+    VpStatus vp_fft_real_get_buffer_size_f32_any(const VpFftSpec* spec, int32_t* size)
+    {
+        return bufferSize(spec, size, VP_CTX_FFT_REAL_F32);
+    }
+
+    VpStatus vp_fft_complex_get_buffer_size_c32_any(const VpFftSpec* spec, int32_t* size)
+    {
+        return bufferSize(spec, size, VP_CTX_FFT_COMPLEX_C32);
+    }
+}

@@ -1,0 +1,2 @@
+// Bit-reversal permutations of class 5.
+#include "fft/sse41_avx/fft_bitrev_wide_class.inc"
