@@ -13,7 +13,7 @@
 #include "core/round_up.h"
 #include "fir/fir_alt.h"
 #include "fir/fir_arrangement.h"
-#include "fir/fir_state.h"
+#include "fir/fir_kernels.h"
 
 namespace vpk::VP_CLASS_NS::fir
 {
