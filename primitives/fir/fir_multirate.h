@@ -12,7 +12,7 @@
 
 #include <cstdint>
 
-#include "fir/fir_state.h"
+#include "fir/fir_kernels.h"
 #include "simd/vec.h"
 
 namespace vpk::VP_CLASS_NS::fir::mr

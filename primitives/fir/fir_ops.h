@@ -12,43 +12,11 @@
 #include "core/dispatch_tables.h"
 #include "core/round_up.h"
 #include "fir/fir_alt.h"
-#include "fir/fir_state.h"
+#include "fir/fir_arrangement.h"
+#include "fir/fir_kernels.h"
 
 namespace vpk::VP_CLASS_NS::fir
 {
-// How a class arranges its reversed taps.
-enum class Arrangement
-{
-    OneCopy,    // classes 0, 1: one reversed copy
-    FourCopies, // classes 2 to 4: four rows, copy j starting j floats into row j
-    RowTable    // class 5: one reversed copy, then from float c8 on a table of T+7 rows of 8 lanes
-};
-
-// The direct form of the four-copy classes (a class file's `Direct`): short filters read the replicated
-// taps; long ones the four shifted copies, with aligned loads, each source quad serving four outputs.
-struct FourCopiesDirect
-{
-    static constexpr int32_t kLanes = 4;
-    static constexpr Arrangement kArrangement = Arrangement::FourCopies;
-    static void direct(const VpFirState* st, const float* p, float* dst, int32_t count)
-    {
-        if (st->taps_len <= 31)
-            VP_CLASS_NAME(vpk_fir_direct_f32)(st->taps_replicated, p, dst, count, st->taps_len, 0);
-        else
-            VP_CLASS_NAME(vpk_fir_direct_f32)(st->taps_reversed, p, dst, count, st->taps_len, 1);
-    }
-};
-
-// Floats per row of the four shifted copies, and the offset of the class-5 row table (in floats).
-inline int64_t rowLenC4(int64_t taps)
-{
-    return 4 * ((taps + 6) / 4);
-}
-inline int64_t tableOffsetC8(int64_t taps)
-{
-    return 8 * ((taps + 16) / 8);
-}
-
 struct Areas
 {
     int64_t reversed, delay, gap, replicated, spectrum, work, block, scratch;

@@ -1,9 +1,2 @@
-// FIR state operations and filter of class 4: four shifted copies of the taps, four lanes.
-#include "fir/fir_ops.h"
-
-namespace
-{
-using Direct = vpk::VP_CLASS_NS::fir::FourCopiesDirect;
-} // namespace
-
+// The FIR state operations and filter of the sse41 class group.
 #include "fir/fir_class.inc"

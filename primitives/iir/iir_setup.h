@@ -42,6 +42,39 @@ template <typename T> inline VpStatus stateSize(int32_t order, int32_t tableLen,
     return VP_OK;
 }
 
+inline bool isF32Kind(int32_t kind)
+{
+    return kind == VP_CTX_IIR_F32 || kind == VP_CTX_IIR_BIQUAD_F32 || kind == VP_CTX_IIR_BIQUAD_ALT_F32;
+}
+
+inline bool isF64Kind(int32_t kind)
+{
+    return kind == VP_CTX_IIR_F64 || kind == VP_CTX_IIR_BIQUAD_F64;
+}
+
+// The recursion area of a float32 state; a class whose wiring row names an eight-lane order-2 table
+// (`iirOrder2TableSize`) keeps that table there in order-N order-2 states.
+template <class Row> inline int32_t recursionLenF32(int32_t order, int32_t kind)
+{
+    int32_t len = recursionLen(order);
+    if constexpr (Row::iirOrder2TableSize != nullptr)
+        if (kind == VP_CTX_IIR_F32)
+            Row::iirOrder2TableSize(order, &len);
+    return len;
+}
+
+// Releases a state of the kinds `isKind` accepts through the row's allocator, if the state owns its block.
+template <class Row> inline VpStatus freeState(VpIirState* state, bool (*isKind)(int32_t))
+{
+    if (state == nullptr)
+        return VP_ERR_NULL_PTR;
+    if (!isKind(state->kind))
+        return VP_ERR_CONTEXT;
+    if (state->owns_memory != 0)
+        Row::free(state);
+    return VP_OK;
+}
+
 inline void* alignState(void* block)
 {
     return nextBoundary(block);

@@ -1,2 +1,2 @@
-// The IIR family for class 4 (its allocator, state sizes and free are those of classes 0-1).
+// The IIR family of the sse41 class group.
 #include "iir/iir_class.inc"

@@ -17,6 +17,7 @@
 #include "basic/data_f64.h"
 #include "core/dispatch_tables.h"
 #include "wiring/fft_classes.h"
+#include "fir/fir_arrangement.h"
 #include "fir/fir_direct.h"
 #include "fir/median_kernels.h"
 #include "iir/iir_kernels.h"
@@ -53,6 +54,7 @@ struct sse2
     static constexpr auto medianAlloc = vpk_median_alloc_f32_sse2;
     static constexpr auto iirStateSizeF32 = vpk_iir_state_size_f32_sse2;
     static constexpr auto iirStateSizeF64 = vpk_iir_state_size_f64_sse2;
+    static constexpr auto iirOrder2TableSize = nullptr; // no eight-lane order-2 table
     static constexpr auto sqrtF32 = vpk::VP_CLASS_NS::sqrtF32Kernel;
     static constexpr auto mulScalarBodyF32 = vpk_vec_mul_scalar_body_f32_sse2;
     static constexpr auto mulScalarBodyF64 = vpk_vec_mul_scalar_body_f64_sse2;
@@ -62,6 +64,8 @@ struct sse2
     using ConvertStreams = ConvertStreams2MiB;
     static constexpr auto firReplicatedTaps = vpk::VP_CLASS_NS::fir::replicatedTaps<vpk::VP_CLASS_NS::V4f, 4>;
     static constexpr bool firShiftedCopies = false;
+    // The FIR state's tap arrangement and direct form.
+    using FirDirect = vpk::VP_CLASS_NS::fir::OneCopyDirect<vpk_fir_direct_f32_sse2>;
     static constexpr int lnAlign = 16;   // logarithm blocks start on this byte boundary
     static constexpr int squareStep = 8; // elements per float32 square block
     static constexpr auto squareF64 = vpk::VP_CLASS_NS::sqw::squareF64<true, 4, 0>;
@@ -93,6 +97,7 @@ struct ssse3
     static constexpr auto medianAlloc = vpk_median_alloc_f32_ssse3;
     static constexpr auto iirStateSizeF32 = vpk_iir_state_size_f32_ssse3;
     static constexpr auto iirStateSizeF64 = vpk_iir_state_size_f64_ssse3;
+    static constexpr auto iirOrder2TableSize = nullptr;
     static constexpr auto sqrtF32 = vpk::VP_CLASS_NS::sqrtF32Kernel;
     static constexpr auto mulScalarBodyF32 = vpk_vec_mul_scalar_body_f32_sse2;
     static constexpr auto mulScalarBodyF64 = vpk_vec_mul_scalar_body_f64_sse2;
@@ -103,6 +108,7 @@ struct ssse3
     using ConvertStreams = ConvertStreams4MiB;
     static constexpr auto firReplicatedTaps = vpk::VP_CLASS_NS::fir::replicatedTaps<vpk::VP_CLASS_NS::V4f, 4>;
     static constexpr bool firShiftedCopies = true;
+    using FirDirect = vpk::VP_CLASS_NS::fir::FourCopiesDirect<vpk_fir_direct_f32_ssse3>;
     static constexpr int lnAlign = 16;    // logarithm blocks start on this byte boundary
     static constexpr int squareStep = 32; // elements per float32 square block
     static constexpr auto squareF64 = vpk::VP_CLASS_NS::sqw::squareF64<false, 8, 2048>;
@@ -138,6 +144,7 @@ struct sse41
     static constexpr auto medianAlloc = vpk_median_alloc_f32_sse2;
     static constexpr auto iirStateSizeF32 = vpk_iir_state_size_f32_sse2;
     static constexpr auto iirStateSizeF64 = vpk_iir_state_size_f64_sse2;
+    static constexpr auto iirOrder2TableSize = nullptr;
     static constexpr auto sqrtF32 = vpk::VP_CLASS_NS::sqrtF32Kernel;
     static constexpr auto mulScalarBodyF32 = vpk_vec_mul_scalar_body_f32_sse2;
     static constexpr auto mulScalarBodyF64 = vpk_vec_mul_scalar_body_f64_sse2;
@@ -148,6 +155,7 @@ struct sse41
     using ConvertStreams = ConvertStreams4MiB;
     static constexpr auto firReplicatedTaps = vpk::VP_CLASS_NS::fir::replicatedTaps<vpk::VP_CLASS_NS::V4f, 4>;
     static constexpr bool firShiftedCopies = true;
+    using FirDirect = vpk::VP_CLASS_NS::fir::FourCopiesDirect<vpk_fir_direct_f32_sse41>;
     static constexpr int lnAlign = 16;   // logarithm blocks start on this byte boundary
     static constexpr int squareStep = 8; // elements per float32 square block
     static constexpr auto squareF64 = vpk::VP_CLASS_NS::sqw::squareF64<true, 4, 0>;
@@ -177,6 +185,7 @@ struct avx
     static constexpr auto medianAlloc = vpk_median_alloc_f32_sse2;
     static constexpr auto iirStateSizeF32 = vpk_iir_state_size_f32_avx;
     static constexpr auto iirStateSizeF64 = vpk_iir_state_size_f64_sse2;
+    static constexpr auto iirOrder2TableSize = vpk_iir_order2_table_size_avx; // the eight-lane order-2 table
     // The eight-lane square root and float64 multiply-by-value loop.
     static constexpr auto sqrtF32 = vpk::VP_CLASS_NS::sqrtF32Avx;
     static constexpr auto mulScalarBodyF32 = vpk_vec_mul_scalar_body_f32_avx;
@@ -187,6 +196,8 @@ struct avx
     using ConvertStreams = ConvertStreams4MiB;
     static constexpr auto firReplicatedTaps = vpk::VP_CLASS_NS::fir::replicatedTaps<vpk::VP_CLASS_NS::V8f, 8>;
     static constexpr bool firShiftedCopies = false;
+    using FirDirect =
+        vpk::VP_CLASS_NS::fir::RowTableDirect<vpk_fir_direct_f32_avx, vpk_fir_direct_shifted_f32_avx>;
     static constexpr int lnAlign = 32; // logarithm blocks start on this byte boundary
 };
 #endif

@@ -5,7 +5,7 @@
 #include <complex>
 #include <vector>
 
-#include "fir/fir_state.h"
+#include "fir/fir_copies.h"
 #include "primitives/support.h"
 
 // One namespace per file: the test program compiles its sources in batches.
@@ -25,12 +25,12 @@ struct Group
     Direct direct;
     MultiRate multiRate;
 };
-const Group kGroups[] = {
-    {0, vpk_fir_direct_c32_sse2, vpk_fir_mr_block_c32_sse2},
-    {2, vpk_fir_direct_c32_ssse3, vpk_fir_mr_block_c32_ssse3},
-    {4, vpk_fir_direct_c32_sse41, vpk_fir_mr_block_c32_sse41},
-    {5, nullptr, vpk_fir_mr_block_c32_avx},
-};
+Group groupOf(int cls)
+{
+    return {cls, vpk_fir_direct_c32_copies[cls], vpk_fir_mr_block_c32_copies[cls]};
+}
+// One class of each group (classes 1 and 3 run the copies of 0 and 2); class 5 has no direct form.
+const Group kGroups[] = {groupOf(0), groupOf(2), groupOf(4), groupOf(5)};
 
 std::vector<Cd> noise(int n, uint32_t seed)
 {

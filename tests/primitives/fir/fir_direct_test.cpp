@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "fir/fir_copies.h"
 #include "primitives/fir/fir_model.h"
 
 // One namespace per file: the test program compiles its sources in batches.
@@ -17,31 +18,13 @@ using namespace firtest;
 void runKernel(int cls, const VpFirState* s, const float* p, float* dst, int count)
 {
     const int t = s->taps_len;
-    switch (cls)
-    {
-    case 0:
-    case 1:
-        vpk_fir_direct_f32_sse2(s->taps_replicated, p, dst, count, t, 0);
-        break;
-    case 2:
-    case 3:
-        if (t <= 31)
-            vpk_fir_direct_f32_ssse3(s->taps_replicated, p, dst, count, t, 0);
-        else
-            vpk_fir_direct_f32_ssse3(s->taps_reversed, p, dst, count, t, 1);
-        break;
-    case 4:
-        if (t <= 31)
-            vpk_fir_direct_f32_sse41(s->taps_replicated, p, dst, count, t, 0);
-        else
-            vpk_fir_direct_f32_sse41(s->taps_reversed, p, dst, count, t, 1);
-        break;
-    default:
-        if (t <= 31)
-            vpk_fir_direct_f32_avx(s->taps_replicated, p, dst, count, t, 0);
-        else
-            vpk_fir_direct_shifted_f32_avx(s->taps_reversed + 8 * ((t + 16) / 8), p, dst, count, t, 1);
-    }
+    const auto direct = vpk_fir_direct_f32_copies[cls];
+    if (cls <= 1 || t <= 31)
+        direct(s->taps_replicated, p, dst, count, t, 0);
+    else if (cls <= 4)
+        direct(s->taps_reversed, p, dst, count, t, 1);
+    else
+        vpk_fir_direct_shifted_f32_copies[cls](s->taps_reversed + 8 * ((t + 16) / 8), p, dst, count, t, 1);
 }
 
 class FirDirect : public vptest::PerClass

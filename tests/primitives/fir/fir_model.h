@@ -9,7 +9,7 @@
 #include <random>
 #include <vector>
 
-#include "fir/fir_state.h"
+#include "fir/fir_kernels.h"
 #include "primitives/support.h"
 
 namespace firtest

@@ -9,7 +9,7 @@
 #include <limits>
 #include <vector>
 
-#include "fir/fir_state.h"
+#include "fir/fir_copies.h"
 #include "primitives/support.h"
 
 // One namespace per file: the test program compiles its sources in batches.
@@ -434,15 +434,10 @@ TEST(FirMultiRateKernels, EveryClassGivesTheSameBits)
         Block13 mode1, mode3;
         Block2 mode2;
     };
-    const Group groups[] = {
-        {0, vpk_fir_mr_block_mode1_f32_sse2, vpk_fir_mr_block_mode3_f32_sse2,
-         vpk_fir_mr_block_mode2_f32_sse2},
-        {2, vpk_fir_mr_block_mode1_f32_ssse3, vpk_fir_mr_block_mode3_f32_ssse3,
-         vpk_fir_mr_block_mode2_f32_ssse3},
-        {4, vpk_fir_mr_block_mode1_f32_sse41, vpk_fir_mr_block_mode3_f32_sse41,
-         vpk_fir_mr_block_mode2_f32_sse41},
-        {5, vpk_fir_mr_block_mode1_f32_avx, vpk_fir_mr_block_mode3_f32_avx, vpk_fir_mr_block_mode2_f32_avx},
-    };
+    std::vector<Group> groups;
+    for (int cls : {0, 2, 4, 5})
+        groups.push_back({cls, vpk_fir_mr_block_mode1_f32_copies[cls], vpk_fir_mr_block_mode3_f32_copies[cls],
+                          vpk_fir_mr_block_mode2_f32_copies[cls]});
     Aligned taps(4 * 3 * 11);
     std::copy_n(vptest::randomFloats(4 * 3 * 11, 1).begin(), 4 * 3 * 11, taps.data());
     const std::vector<float> x = vptest::randomFloats(400, 2);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/dispatch_tables.h"
+#include "fir/fir_copies.h"
 #include "primitives/fir/fir_model.h"
 
 // One namespace per file: the test program compiles its sources in batches.
@@ -34,47 +35,16 @@ struct Routines
 
 Routines routinesOf(int cls)
 {
-    switch (cls)
-    {
-    case 0:
-    case 1:
-        return {vpk_fir_fft_forward_packed_f32_sse2,
-                vpk_fir_fft_inverse_packed_f32_sse2,
-                vpk_fir_mul_packed_spectrum_f32_sse2,
-                vpk_fir_mul_inplace_c32_sse2,
-                vpk_fir_mul_c32_sse2,
-                vp_fft_real_forward_f32_sse2,
-                vp_fft_real_inverse_f32_sse2,
-                vp_fft_real_create_f32_sse2};
-    case 2:
-    case 3:
-        return {vpk_fir_fft_forward_packed_f32_ssse3,
-                vpk_fir_fft_inverse_packed_f32_ssse3,
-                vpk_fir_mul_packed_spectrum_f32_ssse3,
-                vpk_fir_mul_inplace_c32_ssse3,
-                vpk_fir_mul_c32_ssse3,
-                vp_fft_real_forward_f32_movbe,
-                vp_fft_real_inverse_f32_movbe,
-                vp_fft_real_create_f32_movbe};
-    case 4:
-        return {vpk_fir_fft_forward_packed_f32_sse41,
-                vpk_fir_fft_inverse_packed_f32_sse41,
-                vpk_fir_mul_packed_spectrum_f32_sse41,
-                vpk_fir_mul_inplace_c32_sse41,
-                vpk_fir_mul_c32_sse41,
-                vp_fft_real_forward_f32_sse41,
-                vp_fft_real_inverse_f32_sse41,
-                vp_fft_real_create_f32_sse41};
-    default:
-        return {vpk_fir_fft_forward_packed_f32_avx,
-                vpk_fir_fft_inverse_packed_f32_avx,
-                vpk_fir_mul_packed_spectrum_f32_avx,
-                vpk_fir_mul_inplace_c32_avx,
-                vpk_fir_mul_c32_avx,
-                vp_fft_real_forward_f32_avx,
-                vp_fft_real_inverse_f32_avx,
-                vp_fft_real_create_f32_avx};
-    }
+    // Classes 2 and 3 share one FIR copy, which makes and runs class 3's FFT records.
+    const int fft = cls == 2 ? 3 : cls;
+    return {vpk_fir_fft_forward_packed_f32_copies[cls],
+            vpk_fir_fft_inverse_packed_f32_copies[cls],
+            vpk_fir_mul_packed_spectrum_f32_copies[cls],
+            vpk_fir_mul_inplace_c32_copies[cls],
+            vpk_fir_mul_c32_copies[cls],
+            vp_dispatch_fft_real_forward_f32[fft],
+            vp_dispatch_fft_real_inverse_f32[fft],
+            vp_dispatch_fft_real_create_f32[fft]};
 }
 
 class FirSpectral : public vptest::PerClass

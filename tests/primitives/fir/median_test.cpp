@@ -6,10 +6,9 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
-#include <utility>
 #include <vector>
 
-#include "fir/median_kernels.h"
+#include "fir/median_copies.h"
 #include "primitives/support.h"
 
 // One namespace per file: the test program compiles its sources in batches.
@@ -255,16 +254,11 @@ TEST_P(MedianFilter, MissingTemporaryLeavesTheCopy)
 
 TEST(MedianKernels, InPlaceEntriesAndAllocation)
 {
-    using Entry = VpStatus (*)(float*, int32_t, int32_t);
-    for (Entry e : {vpk_median_filter_inplace_f32_sse2, vpk_median_filter_inplace_f32_ssse3,
-                    vpk_median_filter_inplace_f32_sse41, vpk_median_filter_inplace_f32_avx})
+    for (int cls : {0, 2, 4, 5})
     {
-        if (e == vpk_median_filter_inplace_f32_ssse3 && !vptest::canRun(2))
+        if (!vptest::canRun(cls))
             continue;
-        if (e == vpk_median_filter_inplace_f32_sse41 && !vptest::canRun(4))
-            continue;
-        if (e == vpk_median_filter_inplace_f32_avx && !vptest::canRun(5))
-            continue;
+        const auto e = vpk_median_filter_inplace_f32_copies[cls];
         float x[5] = {5, 1, 4, 2, 3};
         EXPECT_EQ(e(nullptr, 5, 3), VP_ERR_NULL_PTR);
         EXPECT_EQ(e(x, 0, 3), VP_ERR_SIZE);
@@ -273,18 +267,15 @@ TEST(MedianKernels, InPlaceEntriesAndAllocation)
         EXPECT_EQ(std::vector<float>(x, x + 5), (std::vector<float>{5, 4, 3, 3, 3}));
     }
     HeapRecorder heap;
-    EXPECT_EQ(vpk_median_alloc_f32_sse2(0), nullptr);
-    EXPECT_EQ(vpk_median_alloc_f32_ssse3(-3), nullptr);
-    EXPECT_EQ(vpk_median_alloc_f32_sse2(536870912), nullptr); // 2^31 bytes: not representable
+    EXPECT_EQ(vpk_median_alloc_f32_copies[0](0), nullptr);
+    EXPECT_EQ(vpk_median_alloc_f32_copies[2](-3), nullptr);
+    EXPECT_EQ(vpk_median_alloc_f32_copies[0](536870912), nullptr); // 2^31 bytes: not representable
     EXPECT_EQ(heap.mallocCalls, 0);
 }
 // The sort kernel itself: ascending, NaN above every number, a permutation of its input, at every count
 // up to beyond the lengths the filter's long windows use, duplicates, signed zeros and infinities included.
 TEST(MedianKernels, SortOrdersAscendingWithNanAboveEveryNumber)
 {
-    using Sort = void (*)(float*, int32_t);
-    const std::pair<int, Sort> copies[] = {
-        {0, vpk_median_sort_f32_sse2}, {2, vpk_median_sort_f32_ssse3}, {5, vpk_median_sort_f32_avx}};
     const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
     const float specials[] = {nan, -0.0f, 0.0f, inf, -inf, 3.0f, 3.0f, -nan};
     const auto bitsOf = [](const std::vector<float>& v)
@@ -295,10 +286,11 @@ TEST(MedianKernels, SortOrdersAscendingWithNanAboveEveryNumber)
         std::sort(b.begin(), b.end());
         return b;
     };
-    for (const auto& [cls, sort] : copies)
+    for (int cls : {0, 2, 5}) // class 4 runs the copy of classes 0-1
     {
         if (!vptest::canRun(cls))
             continue;
+        const auto sort = vpk_median_sort_f32_copies[cls];
         for (int32_t count : {0, 1, 2, 3, 4, 5, 8, 9, 16, 31, 64, 101, 257})
         {
             std::vector<float> v = vptest::randomFloats(static_cast<size_t>(count), 40 + count, -4.0f, 4.0f);

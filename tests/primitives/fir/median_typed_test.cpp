@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "fir/median_kernels.h"
+#include "fir/median_copies.h"
 #include "primitives/support.h"
 
 // One namespace per file: the test program compiles its sources in batches.
@@ -18,75 +18,30 @@ using vptest::GuardedBuffer;
 
 template <typename T> using Kernel = void (*)(T*, int32_t);
 
-// The window kernels of one class group, windows 3, 5, 7, 9.
-template <typename T> struct Kernels;
-template <> struct Kernels<double>
+// The window kernels of every class, windows 3, 5, 7, 9.
+template <typename T> struct Windows;
+template <> struct Windows<double>
 {
-    static std::vector<Kernel<double>> of(int cls)
-    {
-        switch (cls)
-        {
-        case 0:
-            return {vpk_median_window3_f64_sse2, vpk_median_window5_f64_sse2, vpk_median_window7_f64_sse2,
-                    vpk_median_window9_f64_sse2};
-        case 2:
-            return {vpk_median_window3_f64_ssse3, vpk_median_window5_f64_ssse3, vpk_median_window7_f64_ssse3,
-                    vpk_median_window9_f64_ssse3};
-        case 4:
-            return {vpk_median_window3_f64_sse41, vpk_median_window5_f64_sse41, vpk_median_window7_f64_sse41,
-                    vpk_median_window9_f64_sse41};
-        default:
-            return {vpk_median_window3_f64_avx, vpk_median_window5_f64_avx, vpk_median_window7_f64_avx,
-                    vpk_median_window9_f64_avx};
-        }
-    }
+    static constexpr const Kernel<double>* copies[4] = {
+        vpk_median_window3_f64_copies, vpk_median_window5_f64_copies, vpk_median_window7_f64_copies,
+        vpk_median_window9_f64_copies};
 };
-template <> struct Kernels<int16_t>
+template <> struct Windows<int16_t>
 {
-    static std::vector<Kernel<int16_t>> of(int cls)
-    {
-        switch (cls)
-        {
-        case 0:
-            return {vpk_median_window3_s16_sse2, vpk_median_window5_s16_sse2, vpk_median_window7_s16_sse2,
-                    vpk_median_window9_s16_sse2};
-        case 2:
-            return {vpk_median_window3_s16_ssse3, vpk_median_window5_s16_ssse3, vpk_median_window7_s16_ssse3,
-                    vpk_median_window9_s16_ssse3};
-        case 4:
-            return {vpk_median_window3_s16_sse41, vpk_median_window5_s16_sse41, vpk_median_window7_s16_sse41,
-                    vpk_median_window9_s16_sse41};
-        default:
-            return {vpk_median_window3_s16_avx, vpk_median_window5_s16_avx, vpk_median_window7_s16_avx,
-                    vpk_median_window9_s16_avx};
-        }
-    }
+    static constexpr const Kernel<int16_t>* copies[4] = {
+        vpk_median_window3_s16_copies, vpk_median_window5_s16_copies, vpk_median_window7_s16_copies,
+        vpk_median_window9_s16_copies};
 };
-template <> struct Kernels<uint8_t>
+template <> struct Windows<uint8_t>
 {
-    static std::vector<Kernel<uint8_t>> of(int cls)
-    {
-        switch (cls)
-        {
-        case 0:
-            return {vpk_median_window3_u8_sse2, vpk_median_window5_u8_sse2, vpk_median_window7_u8_sse2,
-                    vpk_median_window9_u8_sse2};
-        case 2:
-            return {vpk_median_window3_u8_ssse3, vpk_median_window5_u8_ssse3, vpk_median_window7_u8_ssse3,
-                    vpk_median_window9_u8_ssse3};
-        case 4:
-            return {vpk_median_window3_u8_sse41, vpk_median_window5_u8_sse41, vpk_median_window7_u8_sse41,
-                    vpk_median_window9_u8_sse41};
-        default:
-            return {vpk_median_window3_u8_avx, vpk_median_window5_u8_avx, vpk_median_window7_u8_avx,
-                    vpk_median_window9_u8_avx};
-        }
-    }
+    static constexpr const Kernel<uint8_t>* copies[4] = {
+        vpk_median_window3_u8_copies, vpk_median_window5_u8_copies, vpk_median_window7_u8_copies,
+        vpk_median_window9_u8_copies};
 };
 
 template <typename T> Kernel<T> kernel(int cls, int window)
 {
-    return Kernels<T>::of(cls)[(window - 3) / 2];
+    return Windows<T>::copies[(window - 3) / 2][cls];
 }
 
 // The definition: y[i] is the (k+1)-th smallest of x[i-k..i+k], the end samples replicated.

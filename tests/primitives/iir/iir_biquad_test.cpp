@@ -6,7 +6,7 @@
 #include <random>
 #include <vector>
 
-#include "iir/iir_kernels.h"
+#include "iir/iir_copies.h"
 #include "primitives/iir/iir_cascade.h"
 #include "primitives/iir/iir_model.h"
 #include "primitives/support.h"
@@ -476,17 +476,9 @@ TEST_P(IirCascade, DirectFormIFilter)
     }
 }
 
-using Df1Section = void (*)(const float*, float*, int32_t, const float*, float*);
-Df1Section df1SectionOf(int cls)
-{
-    return cls == kAvx              ? vpk_iir_biquad_df1_section_f32_avx
-           : (cls == 2 || cls == 3) ? vpk_iir_biquad_df1_section_f32_ssse3
-                                    : vpk_iir_biquad_df1_section_f32_sse2;
-}
-
 TEST_P(IirCascade, DirectFormISectionEdges)
 {
-    const Df1Section run = df1SectionOf(cls());
+    const auto run = vpk_iir_biquad_df1_section_f32_copies[cls()];
     // b0 = 1 and nothing else: a copy, and the state keeps the last two inputs and outputs.
     const float identity[5] = {1, 0, 0, 0, 0};
     const float x[5] = {1, -2, 3, -4, 5};
@@ -529,26 +521,12 @@ TEST_P(IirCascade, SectionKernelsAreTheOrderTwoKernels)
         decltype(&vpk_iir_numerator_block_f64_sse2) onum64;
         decltype(&vpk_iir_recursive_block_f64_sse2) orec64;
     };
-    const Kernels all[] = {
-        {vpk_iir_biquad_numerator_block_f32_sse2, vpk_iir_biquad_recursive_block_f32_sse2,
-         vpk_iir_biquad_numerator_block_f64_sse2, vpk_iir_biquad_recursive_block_f64_sse2,
-         vpk_iir_numerator_block_f32_sse2, vpk_iir_recursive_block_f32_sse2, vpk_iir_numerator_block_f64_sse2,
-         vpk_iir_recursive_block_f64_sse2},
-        {vpk_iir_biquad_numerator_block_f32_ssse3, vpk_iir_biquad_recursive_block_f32_ssse3,
-         vpk_iir_biquad_numerator_block_f64_ssse3, vpk_iir_biquad_recursive_block_f64_ssse3,
-         vpk_iir_numerator_block_f32_ssse3, vpk_iir_recursive_block_f32_ssse3,
-         vpk_iir_numerator_block_f64_ssse3, vpk_iir_recursive_block_f64_ssse3},
-        {vpk_iir_biquad_numerator_block_f32_sse41, vpk_iir_biquad_recursive_block_f32_sse41,
-         vpk_iir_biquad_numerator_block_f64_sse41, vpk_iir_biquad_recursive_block_f64_sse41,
-         vpk_iir_numerator_block_f32_sse41, vpk_iir_recursive_block_f32_sse41,
-         vpk_iir_numerator_block_f64_sse41, vpk_iir_recursive_block_f64_sse41},
-        {vpk_iir_biquad_numerator_block_f32_avx, vpk_iir_biquad_recursive_block_f32_avx,
-         vpk_iir_biquad_numerator_block_f64_avx, vpk_iir_biquad_recursive_block_f64_avx,
-         vpk_iir_numerator_block_f32_avx, vpk_iir_recursive_block_f32_avx, vpk_iir_numerator_block_f64_avx,
-         vpk_iir_recursive_block_f64_avx},
-    };
-    const int group = cls() <= 1 ? 0 : cls() <= 3 ? 1 : cls() - 2;
-    const Kernels& k = all[group];
+    const int c = cls();
+    const Kernels k = {
+        vpk_iir_biquad_numerator_block_f32_copies[c], vpk_iir_biquad_recursive_block_f32_copies[c],
+        vpk_iir_biquad_numerator_block_f64_copies[c], vpk_iir_biquad_recursive_block_f64_copies[c],
+        vpk_iir_numerator_block_f32_copies[c],        vpk_iir_recursive_block_f32_copies[c],
+        vpk_iir_numerator_block_f64_copies[c],        vpk_iir_recursive_block_f64_copies[c]};
     CascadeState f(VP_CTX_IIR_BIQUAD_F32, 1), d(VP_CTX_IIR_BIQUAD_F64, 1);
     ASSERT_EQ(vp_iir_set_taps_f32(sectionTaps<float>(1, 7).data(), f.get()), VP_OK);
     ASSERT_EQ(vp_iir_set_taps_f64(sectionTaps<double>(1, 7).data(), d.get()), VP_OK);

@@ -12,7 +12,7 @@
 #include <random>
 #include <vector>
 
-#include "iir/iir_kernels.h"
+#include "iir/iir_copies.h"
 #include "iir/iir_state.h"
 #include "support/processor_class.h"
 #include "primitives/typed_kernel_support.h"
@@ -89,13 +89,7 @@ class IirComplex32 : public vptest::ClassCopies
 {
   protected:
     bool wide() const { return GetParam() == 5; }
-    template <typename F> F* pickStep(F* sse2, F* ssse3, F* sse41) const
-    {
-        return GetParam() == 0 ? sse2 : GetParam() == 2 ? ssse3 : sse41;
-    }
 };
-#define K(name) pick(name##_sse2, name##_ssse3, name##_sse41, name##_avx)
-#define KS(name) pickStep(name##_sse2, name##_ssse3, name##_sse41)
 
 // ---- Steps ------------------------------------------------------------------------------------------------
 // An order-N complex state: plain taps b0..bN, a1..aN, the delay line with its trailing zero, the step
@@ -187,16 +181,16 @@ TEST_P(IirComplex32, OrderNStepsOnPlainTapsAndOnTheStepTable)
             const Cf xi{std::round(x[t].re), std::round(x[t].im)};
             const Cf expect = stepModel(d, c32, xi);
             float out[2];
-            KS(vpk_iir_step_c32)(&xi.re, out, &c32.s);
+            copyOf(vpk_iir_step_c32_copies)(&xi.re, out, &c32.s);
             ASSERT_EQ((Cf{out[0], out[1]}), expect) << "sample " << t;
             const int16_t in16[2] = {static_cast<int16_t>(xi.re), static_cast<int16_t>(xi.im)};
             int16_t out16[2];
             float hist[2];
             if (t % 2 == 0)
-                KS(vpk_iir_step_cs16)(in16, out16, &cs16.s, 1);
+                copyOf(vpk_iir_step_cs16_copies)(in16, out16, &cs16.s, 1);
             else
             {
-                KS(vpk_iir_step_hist_cs16)(in16, out16, hist, &cs16.s, 1);
+                copyOf(vpk_iir_step_hist_cs16_copies)(in16, out16, hist, &cs16.s, 1);
                 ASSERT_EQ((Cf{hist[0], hist[1]}), expect);
             }
             ASSERT_EQ(out16[0], toS16(expect.re, 1));
@@ -268,11 +262,11 @@ TEST_P(IirComplex32, CascadeStepsOnPlainTapsAndOnSectionRecords)
                 u = v;
             }
             float out[2];
-            KS(vpk_iir_biquad_step_c32)(&x.re, out, &c32.s);
+            copyOf(vpk_iir_biquad_step_c32_copies)(&x.re, out, &c32.s);
             ASSERT_EQ((Cf{out[0], out[1]}), u) << "sample " << t;
             const int16_t in16[2] = {static_cast<int16_t>(x.re), static_cast<int16_t>(x.im)};
             int16_t out16[2];
-            KS(vpk_iir_biquad_step_cs16)(in16, out16, &cs16.s, -1);
+            copyOf(vpk_iir_biquad_step_cs16_copies)(in16, out16, &cs16.s, -1);
             ASSERT_EQ(out16[0], toS16(u.re, -1));
             ASSERT_EQ(out16[1], toS16(u.im, -1));
         }
@@ -305,8 +299,8 @@ TEST_P(IirComplex32, NumeratorBlocksForBothSampleTypes)
                 x16.insert(x16.end(), {static_cast<int16_t>(v.re), static_cast<int16_t>(v.im)});
             }
             Aligned<float> w(2 * count + 8, -2.0f), w16(2 * count + 8, -2.0f);
-            K(vpk_iir_numerator_block_c32)(xf.data(), w.p, count, splats.p, n);
-            K(vpk_iir_numerator_block_cs16)(x16.data(), w16.p, count, splats.p, n);
+            copyOf(vpk_iir_numerator_block_c32_copies)(xf.data(), w.p, count, splats.p, n);
+            copyOf(vpk_iir_numerator_block_cs16_copies)(x16.data(), w16.p, count, splats.p, n);
             for (int k = 0; k < count; ++k)
             {
                 Cf e = mul(x[k], b[n]);
@@ -478,14 +472,15 @@ TEST_P(IirComplex32, RecursiveBlocksMatchTheirGroupingAndThePlainRecursion)
                 return h;
             };
             std::vector<float> y = fresh();
-            K(vpk_iir_recursive_block_c32)(wbuf.p, y.data(), count, rc.table.p, n);
+            copyOf(vpk_iir_recursive_block_c32_copies)(wbuf.p, y.data(), count, rc.table.p, n);
             for (int i = n; i < n + count; ++i)
                 ASSERT_EQ((Cf{y[2 * i], y[2 * i + 1]}), model[i]) << "c32 output " << i - n;
             EXPECT_EQ(y[2 * (n + count)], -4.0f);
 
             std::vector<float> h = fresh();
             std::vector<int16_t> dst(2 * (n + count) + 2, 99);
-            K(vpk_iir_recursive_block_cs16)(wbuf.p, h.data(), count, rc.table.p, n, dst.data(), 2);
+            copyOf(vpk_iir_recursive_block_cs16_copies)(wbuf.p, h.data(), count, rc.table.p, n, dst.data(),
+                                                        2);
             for (int i = 0; i < n + count; ++i)
             {
                 const int16_t re = i < n ? 99 : toS16(model[i].re, 2),
@@ -529,7 +524,7 @@ TEST_P(IirComplex32, Int16OutputsAreConvertedPartByPart)
     {
         std::vector<float> y(2 * (count + 1), 0.0f);
         std::vector<int16_t> dst(2 * (count + 1), 0);
-        K(vpk_iir_recursive_block_cs16)(w.p, y.data(), count, table.p, 1, dst.data(), 0);
+        copyOf(vpk_iir_recursive_block_cs16_copies)(w.p, y.data(), count, table.p, 1, dst.data(), 0);
         const int16_t expect[8] = {32767, -32768, 2, 0, 32767, 4, -32768, -32768};
         for (int i = 0; i < 2 * count; ++i)
             EXPECT_EQ(dst[2 + i], expect[i]) << "part " << i << " count " << count;
@@ -540,6 +535,3 @@ INSTANTIATE_TEST_SUITE_P(Classes, IirComplex32, ::testing::Values(0, 2, 4, 5),
                          [](const ::testing::TestParamInfo<int>& i) { return vptest::kClassNames[i.param]; });
 } // namespace
 } // namespace KQ_UNITY_ID
-
-#undef K
-#undef KS

@@ -8,7 +8,7 @@
 #include <random>
 #include <vector>
 
-#include "iir/iir_kernels.h"
+#include "iir/iir_copies.h"
 #include "primitives/iir/iir_cascade.h"
 #include "primitives/iir/iir_model.h"
 #include "primitives/support.h"
@@ -23,7 +23,7 @@ using vptest::runtime;
 
 constexpr int kAvx = 5;
 
-// Kernels of one class group; the steps of class 5 are absent (null).
+// The copies class c runs; class 5 has no steps (null).
 struct Int16Kernels
 {
     decltype(&vpk_iir_step_s16_sse2) step;
@@ -37,23 +37,18 @@ struct Int16Kernels
     decltype(&vpk_iir_recursive_block_f32_sse2) rec32;
 };
 
-const Int16Kernels kInt16[] = {
-    {vpk_iir_step_s16_sse2, vpk_iir_step_hist_s16_sse2, vpk_iir_biquad_step_s16_sse2,
-     vpk_iir_numerator_block_s16_sse2, vpk_iir_biquad_numerator_block_s16_sse2,
-     vpk_iir_recursive_block_s16_sse2, vpk_iir_biquad_recursive_block_s16_sse2,
-     vpk_iir_numerator_block_f32_sse2, vpk_iir_recursive_block_f32_sse2},
-    {vpk_iir_step_s16_ssse3, vpk_iir_step_hist_s16_ssse3, vpk_iir_biquad_step_s16_ssse3,
-     vpk_iir_numerator_block_s16_ssse3, vpk_iir_biquad_numerator_block_s16_ssse3,
-     vpk_iir_recursive_block_s16_ssse3, vpk_iir_biquad_recursive_block_s16_ssse3,
-     vpk_iir_numerator_block_f32_ssse3, vpk_iir_recursive_block_f32_ssse3},
-    {vpk_iir_step_s16_sse41, vpk_iir_step_hist_s16_sse41, vpk_iir_biquad_step_s16_sse41,
-     vpk_iir_numerator_block_s16_sse41, vpk_iir_biquad_numerator_block_s16_sse41,
-     vpk_iir_recursive_block_s16_sse41, vpk_iir_biquad_recursive_block_s16_sse41,
-     vpk_iir_numerator_block_f32_sse41, vpk_iir_recursive_block_f32_sse41},
-    {nullptr, nullptr, nullptr, vpk_iir_numerator_block_s16_avx, vpk_iir_biquad_numerator_block_s16_avx,
-     vpk_iir_recursive_block_s16_avx, vpk_iir_biquad_recursive_block_s16_avx, vpk_iir_numerator_block_f32_avx,
-     vpk_iir_recursive_block_f32_avx},
-};
+Int16Kernels int16KernelsOf(int c)
+{
+    return {vpk_iir_step_s16_copies[c],
+            vpk_iir_step_hist_s16_copies[c],
+            vpk_iir_biquad_step_s16_copies[c],
+            vpk_iir_numerator_block_s16_copies[c],
+            vpk_iir_biquad_numerator_block_s16_copies[c],
+            vpk_iir_recursive_block_s16_copies[c],
+            vpk_iir_biquad_recursive_block_s16_copies[c],
+            vpk_iir_numerator_block_f32_copies[c],
+            vpk_iir_recursive_block_f32_copies[c]};
+}
 
 struct SectionKernels
 {
@@ -67,20 +62,13 @@ struct SectionKernels
     decltype(&vpk_iir_biquad_recursive_block_f64_sse2) rec64;
 };
 
-#define VP_SECTION_KERNELS(tag)                                                                              \
-    {                                                                                                        \
-        vpk_iir_biquad_numerator_block_s16_f64_##tag, vpk_iir_biquad_numerator_block_s32_f64_##tag,          \
-            vpk_iir_biquad_numerator_block_f32_f64_##tag, vpk_iir_biquad_recursive_block_s16_f64_##tag,      \
-            vpk_iir_biquad_recursive_block_s32_f64_##tag, vpk_iir_biquad_recursive_block_f32_f64_##tag,      \
-            vpk_iir_biquad_numerator_block_f64_##tag, vpk_iir_biquad_recursive_block_f64_##tag               \
-    }
-const SectionKernels kSections[] = {VP_SECTION_KERNELS(sse2), VP_SECTION_KERNELS(ssse3),
-                                    VP_SECTION_KERNELS(sse41), VP_SECTION_KERNELS(avx)};
-#undef VP_SECTION_KERNELS
-
-int groupOf(int cls)
+SectionKernels sectionKernelsOf(int c)
 {
-    return cls <= 1 ? 0 : cls <= 3 ? 1 : cls - 2;
+    return {
+        vpk_iir_biquad_numerator_block_s16_f64_copies[c], vpk_iir_biquad_numerator_block_s32_f64_copies[c],
+        vpk_iir_biquad_numerator_block_f32_f64_copies[c], vpk_iir_biquad_recursive_block_s16_f64_copies[c],
+        vpk_iir_biquad_recursive_block_s32_f64_copies[c], vpk_iir_biquad_recursive_block_f32_f64_copies[c],
+        vpk_iir_biquad_numerator_block_f64_copies[c],     vpk_iir_biquad_recursive_block_f64_copies[c]};
 }
 
 // Stable order-N taps with a0 = 1.25 (b0..bN, a0..aN).
@@ -120,7 +108,7 @@ class IirInt16 : public vptest::PerClass
 
 TEST_P(IirInt16, StepConvertsItsOutput)
 {
-    const Int16Kernels& k = kInt16[groupOf(cls())];
+    const Int16Kernels k = int16KernelsOf(cls());
     if (k.step == nullptr)
         GTEST_SKIP() << "class 5 has no int16 steps";
     // An order-0 state (the step allows it): y = b0 x, the delay line untouched, the history stores y.
@@ -163,7 +151,7 @@ TEST_P(IirInt16, StepConvertsItsOutput)
 
 TEST_P(IirInt16, StepsRunTheFloat32Filter)
 {
-    const Int16Kernels& k = kInt16[groupOf(cls())];
+    const Int16Kernels k = int16KernelsOf(cls());
     if (k.step == nullptr)
         GTEST_SKIP() << "class 5 has no int16 steps";
     // Order 3 (four delay values per pass, then the rest) and cascades of 1 and 3 sections, in place.
@@ -209,7 +197,7 @@ TEST_P(IirInt16, StepsRunTheFloat32Filter)
 
 TEST_P(IirInt16, BlockKernelsMatchTheFloat32Kernels)
 {
-    const Int16Kernels& k = kInt16[groupOf(cls())];
+    const Int16Kernels k = int16KernelsOf(cls());
     const std::vector<int16_t> x16 = samples16(80, 5);
     const std::vector<float> xf(x16.begin(), x16.end());
     alignas(16) float splats[4 * 6];
@@ -272,7 +260,7 @@ TEST_P(IirInt16, BlockKernelsMatchTheFloat32Kernels)
 
 TEST_P(IirInt16, BiquadRecursiveBlockKeepsWhatTheNextBlockNeeds)
 {
-    const Int16Kernels& k = kInt16[groupOf(cls())];
+    const Int16Kernels k = int16KernelsOf(cls());
     CascadeState c(VP_CTX_IIR_BIQUAD_F32, 1);
     const float taps[] = {0.4f, 0.3f, 0.2f, 1.25f, -0.9f, 0.4f};
     ASSERT_EQ(vp_iir_set_taps_f32(taps, c.get()), VP_OK);
@@ -310,7 +298,7 @@ class IirSectionTypes : public vptest::PerClass
 
 TEST_P(IirSectionTypes, NumeratorsConvertExactly)
 {
-    const SectionKernels& k = kSections[groupOf(cls())];
+    const SectionKernels k = sectionKernelsOf(cls());
     alignas(16) double splats[6] = {0.7, 0.7, -0.3, -0.3, 0.2, 0.2};
     std::vector<int16_t> x16 = samples16(40, 1);
     std::vector<int32_t> x32(40);
@@ -342,7 +330,7 @@ TEST_P(IirSectionTypes, NumeratorsConvertExactly)
 
 TEST_P(IirSectionTypes, RecursiveOutputsAreTheFloat64RecursionConverted)
 {
-    const SectionKernels& k = kSections[groupOf(cls())];
+    const SectionKernels k = sectionKernelsOf(cls());
     CascadeState c(VP_CTX_IIR_BIQUAD_F64, 1);
     const double taps[] = {1, 0, 0, 1.25, -1.0, 0.3};
     ASSERT_EQ(vp_iir_set_taps_f64(taps, c.get()), VP_OK);
@@ -387,7 +375,7 @@ TEST_P(IirSectionTypes, RecursiveOutputsAreTheFloat64RecursionConverted)
 TEST_P(IirSectionTypes, IntegerOutputsSaturate)
 {
     // No poles: y = w exactly, so the outputs show the conversion alone.
-    const SectionKernels& k = kSections[groupOf(cls())];
+    const SectionKernels k = sectionKernelsOf(cls());
     CascadeState c(VP_CTX_IIR_BIQUAD_F64, 1);
     const double taps[] = {1, 0, 0, 1, 0, 0};
     ASSERT_EQ(vp_iir_set_taps_f64(taps, c.get()), VP_OK);
@@ -422,5 +410,3 @@ TEST_P(IirSectionTypes, IntegerOutputsSaturate)
 VP_INSTANTIATE_PER_CLASS(IirSectionTypes);
 } // namespace
 } // namespace KQ_UNITY_ID
-
-#undef VP_SECTION_KERNELS

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <vector>
 
-#include "iir/iir_kernels.h"
+#include "iir/iir_copies.h"
 #include "iir/iir_state.h"
 #include "primitives/iir/iir_model.h"
 #include "primitives/support.h"
@@ -413,11 +413,7 @@ TEST_P(IirState, ZeroA0AtSetTapsKeepsTheFilter)
 TEST_P(IirState, Float64GainKernel)
 {
     // The order-0 path of the float64 driver: no state that create makes reaches it, so call it directly.
-    using Gain = VpStatus (*)(const double*, double, double*, int32_t);
-    const Gain gains[6] = {vpk_vec_mul_scalar_f64_sse2,  vpk_vec_mul_scalar_f64_sse2,
-                           vpk_vec_mul_scalar_f64_ssse3, vpk_vec_mul_scalar_f64_ssse3,
-                           vpk_vec_mul_scalar_f64_sse41, vpk_vec_mul_scalar_f64_avx};
-    const Gain gain = gains[cls()];
+    const auto gain = vpk_vec_mul_scalar_f64_copies[cls()];
     const double inf = runtime(INFINITY), nan = runtime(NAN);
     const std::vector<double> src = {1.5, -2.0, inf, nan, -0.0, 3.0, 7.0};
     std::vector<double> dst(src.size(), 9.0);

@@ -13,7 +13,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "iir/iir_kernels.h"
+#include "iir/iir_copies.h"
 #include "primitives/iir/iir_model.h"
 #include "support/processor_class.h"
 #include "primitives/typed_kernel_support.h"
@@ -30,7 +30,6 @@ const double kInf = std::numeric_limits<double>::infinity();
 class IirTypedKernels : public vptest::ClassCopies
 {
 };
-#define K(name) pick(name##_sse2, name##_ssse3, name##_sse41, name##_avx)
 
 // Storage whose data starts `offset` bytes past a 32-byte boundary.
 template <typename T> class Buffer
@@ -136,22 +135,22 @@ void expectMatchesFloat64(Num numerator, Rec recursive, NumF64 numF64, RecF64 re
 
 TEST_P(IirTypedKernels, RealSamplesGiveTheFloat64KernelsOutputsConverted)
 {
-    auto nf = K(vpk_iir_numerator_block_f64);
-    auto rf = K(vpk_iir_recursive_block_f64);
+    auto nf = copyOf(vpk_iir_numerator_block_f64_copies);
+    auto rf = copyOf(vpk_iir_recursive_block_f64_copies);
     for (int order : {0, 1, 2, 3, 4, 5, 6, 9})
         for (int count : {0, 1, 3, 12, 13, 14, 15, 41})
         {
-            expectMatchesFloat64<int16_t>(K(vpk_iir_numerator_block_s16_f64),
-                                          K(vpk_iir_recursive_block_s16_f64), nf, rf, order, count, 1);
-            expectMatchesFloat64<int32_t>(K(vpk_iir_numerator_block_s32_f64),
-                                          K(vpk_iir_recursive_block_s32_f64), nf, rf, order, count, -1);
+            expectMatchesFloat64<int16_t>(copyOf(vpk_iir_numerator_block_s16_f64_copies),
+                                          copyOf(vpk_iir_recursive_block_s16_f64_copies), nf, rf, order,
+                                          count, 1);
+            expectMatchesFloat64<int32_t>(copyOf(vpk_iir_numerator_block_s32_f64_copies),
+                                          copyOf(vpk_iir_recursive_block_s32_f64_copies), nf, rf, order,
+                                          count, -1);
             auto recF32 =
                 [this](const double* w, double* y, int32_t n, const double* t, int32_t o, float* d, int32_t)
-            {
-                K(vpk_iir_recursive_block_f32_f64)
-                (w, y, n, t, o, d);
-            };
-            expectMatchesFloat64<float>(K(vpk_iir_numerator_block_f32_f64), recF32, nf, rf, order, count, 0);
+            { copyOf(vpk_iir_recursive_block_f32_f64_copies)(w, y, n, t, o, d); };
+            expectMatchesFloat64<float>(copyOf(vpk_iir_numerator_block_f32_f64_copies), recF32, nf, rf, order,
+                                        count, 0);
         }
 }
 
@@ -192,9 +191,9 @@ TEST_P(IirTypedKernels, RealOutputConversionsSaturateAndRoundToEven)
             int16_t d16[5] = {};
             int32_t d32[5] = {};
             float d32f[5] = {};
-            K(vpk_iir_recursive_block_s16_f64)(w, y, count, table, 1, d16, c.s);
-            K(vpk_iir_recursive_block_s32_f64)(w, y, count, table, 1, d32, c.s);
-            K(vpk_iir_recursive_block_f32_f64)(w, y, count, table, 1, d32f);
+            copyOf(vpk_iir_recursive_block_s16_f64_copies)(w, y, count, table, 1, d16, c.s);
+            copyOf(vpk_iir_recursive_block_s32_f64_copies)(w, y, count, table, 1, d32, c.s);
+            copyOf(vpk_iir_recursive_block_f32_f64_copies)(w, y, count, table, 1, d32f);
             EXPECT_EQ(d16[count], c.s16);
             EXPECT_EQ(d32[count], c.s32);
             EXPECT_TRUE(sameBits(d32f[count], static_cast<float>(c.v)));
@@ -202,7 +201,7 @@ TEST_P(IirTypedKernels, RealOutputConversionsSaturateAndRoundToEven)
     alignas(16) double w[1] = {1e39};
     double y[2] = {0, 0};
     float d[2] = {};
-    K(vpk_iir_recursive_block_f32_f64)(w, y, 1, table, 1, d);
+    copyOf(vpk_iir_recursive_block_f32_f64_copies)(w, y, 1, table, 1, d);
     EXPECT_EQ(d[1], std::numeric_limits<float>::infinity());
 }
 
@@ -321,7 +320,7 @@ TEST_P(IirTypedKernels, ComplexNumeratorSumsForEverySampleType)
             for (size_t offset : {0, 8})
             {
                 Buffer<double> w(2 * (count + 1), offset, -3.0);
-                K(vpk_iir_numerator_block_c64)(x64.data(), w.data(), count, taps.data(), order);
+                copyOf(vpk_iir_numerator_block_c64_copies)(x64.data(), w.data(), count, taps.data(), order);
                 for (int k = 0; k < count; ++k)
                 {
                     const C e = numeratorModel(&x[k], b, order);
@@ -342,9 +341,9 @@ TEST_P(IirTypedKernels, ComplexNumeratorSumsForEverySampleType)
                         << name << " output " << k;
                 }
             };
-            expectSame(K(vpk_iir_numerator_block_cs32_c64), x32.data(), "cs32");
-            expectSame(K(vpk_iir_numerator_block_cs16_c64), x16.data(), "cs16");
-            expectSame(K(vpk_iir_numerator_block_c32_c64), xf.data(), "c32");
+            expectSame(copyOf(vpk_iir_numerator_block_cs32_c64_copies), x32.data(), "cs32");
+            expectSame(copyOf(vpk_iir_numerator_block_cs16_c64_copies), x16.data(), "cs16");
+            expectSame(copyOf(vpk_iir_numerator_block_c32_c64_copies), xf.data(), "c32");
         }
 }
 
@@ -390,7 +389,7 @@ TEST_P(IirTypedKernels, ComplexRecursionMatchesItsModelAndThePlainRecursion)
                 y[2 * j] = before[j].real();
                 y[2 * j + 1] = before[j].imag();
             }
-            K(vpk_iir_recursive_block_c64)(w.data(), y.data(), count, table.data(), order);
+            copyOf(vpk_iir_recursive_block_c64_copies)(w.data(), y.data(), count, table.data(), order);
             for (int i = order; i < order + count; ++i)
                 ASSERT_TRUE(sameBits(y[2 * i], model[i].real()) && sameBits(y[2 * i + 1], model[i].imag()))
                     << "c64 output " << i - order;
@@ -432,27 +431,12 @@ TEST_P(IirTypedKernels, ComplexRecursionMatchesItsModelAndThePlainRecursion)
             std::vector<int32_t> d32(2 * (order + count));
             std::vector<int16_t> d16(2 * (order + count));
             std::vector<float> df(2 * (order + count));
-            run(
-                [this](auto... a)
-                {
-                    K(vpk_iir_recursive_block_cs32_c64)
-                    (a..., 3);
-                },
-                d32.data(), [](double v) { return convertInt<int32_t>(v, 3); }, "cs32");
-            run(
-                [this](auto... a)
-                {
-                    K(vpk_iir_recursive_block_cs16_c64)
-                    (a..., -2);
-                },
-                d16.data(), [](double v) { return convertInt<int16_t>(v, -2); }, "cs16");
-            run(
-                [this](auto... a)
-                {
-                    K(vpk_iir_recursive_block_c32_c64)
-                    (a...);
-                },
-                df.data(), [](double v) { return static_cast<float>(v); }, "c32");
+            run([this](auto... a) { copyOf(vpk_iir_recursive_block_cs32_c64_copies)(a..., 3); }, d32.data(),
+                [](double v) { return convertInt<int32_t>(v, 3); }, "cs32");
+            run([this](auto... a) { copyOf(vpk_iir_recursive_block_cs16_c64_copies)(a..., -2); }, d16.data(),
+                [](double v) { return convertInt<int16_t>(v, -2); }, "cs16");
+            run([this](auto... a) { copyOf(vpk_iir_recursive_block_c32_c64_copies)(a...); }, df.data(),
+                [](double v) { return static_cast<float>(v); }, "c32");
         }
 }
 
@@ -465,7 +449,7 @@ TEST_P(IirTypedKernels, ComplexOrderOneRotatesWithPeriodFour)
     for (int k = 0; k < kCount; ++k)
         w[2 * k] = 1.0;
     std::vector<double> y(2 * (kCount + 1), 0.0);
-    K(vpk_iir_recursive_block_c64)(w.data(), y.data(), kCount, table.data(), 1);
+    copyOf(vpk_iir_recursive_block_c64_copies)(w.data(), y.data(), kCount, table.data(), 1);
     const C expect[4] = {C(1, 0), C(1, 1), C(0, 1), C(0, 0)};
     for (int k = 0; k < kCount; ++k)
         EXPECT_EQ(C(y[2 * (k + 1)], y[2 * (k + 1) + 1]), expect[k % 4]) << k;
@@ -493,9 +477,9 @@ TEST_P(IirTypedKernels, ComplexOutputConversionsArePartByPart)
             int16_t d16[6] = {};
             int32_t d32[6] = {};
             float df[6] = {};
-            K(vpk_iir_recursive_block_cs16_c64)(w.data(), y, count, table.data(), 1, d16, 0);
-            K(vpk_iir_recursive_block_cs32_c64)(w.data(), y, count, table.data(), 1, d32, 0);
-            K(vpk_iir_recursive_block_c32_c64)(w.data(), y, count, table.data(), 1, df);
+            copyOf(vpk_iir_recursive_block_cs16_c64_copies)(w.data(), y, count, table.data(), 1, d16, 0);
+            copyOf(vpk_iir_recursive_block_cs32_c64_copies)(w.data(), y, count, table.data(), 1, d32, 0);
+            copyOf(vpk_iir_recursive_block_c32_c64_copies)(w.data(), y, count, table.data(), 1, df);
             EXPECT_EQ(d16[2 * count], c.r16);
             EXPECT_EQ(d16[2 * count + 1], c.s16);
             EXPECT_EQ(d32[2 * count], c.r32);
@@ -508,7 +492,7 @@ TEST_P(IirTypedKernels, ComplexOutputConversionsArePartByPart)
     w[1] = -1e39;
     double y[4] = {};
     float df[4] = {};
-    K(vpk_iir_recursive_block_c32_c64)(w.data(), y, 1, table.data(), 1, df);
+    copyOf(vpk_iir_recursive_block_c32_c64_copies)(w.data(), y, 1, table.data(), 1, df);
     EXPECT_EQ(df[2], std::numeric_limits<float>::infinity());
     EXPECT_EQ(df[3], -std::numeric_limits<float>::infinity());
 }
@@ -568,7 +552,6 @@ TEST_P(IirTypedKernels, RealStepsConvertTheFloat64Step)
 {
     if (GetParam() == 5)
         GTEST_SKIP() << "class 5 has no steps of this family";
-#define KS(name) pick(name##_sse2, name##_ssse3, name##_sse41, name##_sse2)
     for (int n : {0, 1, 2, 5})
     {
         SCOPED_TRACE(::testing::Message() << "order " << n);
@@ -598,22 +581,17 @@ TEST_P(IirTypedKernels, RealStepsConvertTheFloat64Step)
             b32(taps, d, {}, n, 0), af(taps, d, {}, n, 0), bf(taps, d, {}, n, 0);
         expectSteps<int16_t>(
             {1000, 30000, -32768, 7, 20000, -1}, makeModel(),
-            [&](auto... a) { KS(vpk_iir_step_s16_f64)
-                             (a..., -2); },
-            [&](auto... a) { KS(vpk_iir_step_hist_s16_f64)
-                             (a..., -2); }, a16, b16, -2);
+            [&](auto... a) { copyOf(vpk_iir_step_s16_f64_copies)(a..., -2); },
+            [&](auto... a) { copyOf(vpk_iir_step_hist_s16_f64_copies)(a..., -2); }, a16, b16, -2);
         expectSteps<int32_t>(
             {2000000000, -2147483647 - 1, 5, 1 << 30}, makeModel(),
-            [&](auto... a) { KS(vpk_iir_step_s32_f64)
-                             (a..., 1); },
-            [&](auto... a) { KS(vpk_iir_step_hist_s32_f64)
-                             (a..., 1); }, a32, b32, 1);
+            [&](auto... a) { copyOf(vpk_iir_step_s32_f64_copies)(a..., 1); },
+            [&](auto... a) { copyOf(vpk_iir_step_hist_s32_f64_copies)(a..., 1); }, a32, b32, 1);
         // 0.1f enters as the float32 value exactly, not as the float64 nearest to 0.1.
         expectSteps<float>(
-            {0.1f, 1e30f, -3.0f, 1e-3f}, makeModel(), [&](auto... a) { KS(vpk_iir_step_f32_f64)
-                                                                       (a...); },
-            [&](auto... a) { KS(vpk_iir_step_hist_f32_f64)
-                             (a...); }, af, bf, 0);
+            {0.1f, 1e30f, -3.0f, 1e-3f}, makeModel(),
+            [&](auto... a) { copyOf(vpk_iir_step_f32_f64_copies)(a...); },
+            [&](auto... a) { copyOf(vpk_iir_step_hist_f32_f64_copies)(a...); }, af, bf, 0);
         EXPECT_EQ(af.delay[n], 0.0) << "the trailing zero";
         if (n == 0)
         {
@@ -667,9 +645,9 @@ TEST_P(IirTypedKernels, RealCascadeStepsRunEverySection)
             int16_t o16;
             int32_t o32;
             float of;
-            KS(vpk_iir_biquad_step_s16_f64)(&x16, &o16, &s16.s, 0);
-            KS(vpk_iir_biquad_step_s32_f64)(&x32, &o32, &s32.s, 2);
-            KS(vpk_iir_biquad_step_f32_f64)(&xf, &of, &sf.s);
+            copyOf(vpk_iir_biquad_step_s16_f64_copies)(&x16, &o16, &s16.s, 0);
+            copyOf(vpk_iir_biquad_step_s32_f64_copies)(&x32, &o32, &s32.s, 2);
+            copyOf(vpk_iir_biquad_step_f32_f64_copies)(&xf, &of, &sf.s);
             ASSERT_EQ(o16, convertInt<int16_t>(m16(x16), 0)) << t;
             ASSERT_EQ(o32, convertInt<int32_t>(m32(x32), 2)) << t;
             ASSERT_TRUE(sameBits(of, static_cast<float>(mf(xf)))) << t;
@@ -730,7 +708,7 @@ TEST_P(IirTypedKernels, ComplexStepsForEverySampleType)
             const int16_t x16[2] = {static_cast<int16_t>(xr), static_cast<int16_t>(xi)};
             const float xf[2] = {static_cast<float>(xr) * 0.001f, static_cast<float>(xi)};
             double o64[2];
-            KS(vpk_iir_step_c64)(x64, o64, &s64.s);
+            copyOf(vpk_iir_step_c64_copies)(x64, o64, &s64.s);
             const C e64 = m64(C(x64[0], x64[1]));
             ASSERT_TRUE(sameBits(o64[0], e64.real()) && sameBits(o64[1], e64.imag())) << t;
 
@@ -739,12 +717,12 @@ TEST_P(IirTypedKernels, ComplexStepsForEverySampleType)
             int16_t o16[2], p16[2];
             float of[2], pf[2];
             double h[3][2];
-            KS(vpk_iir_step_cs32_c64)(x32, o32, &s32.s, 3);
-            KS(vpk_iir_step_hist_cs32_c64)(x32, p32, h[0], &h32.s, 3);
-            KS(vpk_iir_step_cs16_c64)(x16, o16, &s16.s, 0);
-            KS(vpk_iir_step_hist_cs16_c64)(x16, p16, h[1], &h16.s, 0);
-            KS(vpk_iir_step_c32_c64)(xf, of, &sf.s);
-            KS(vpk_iir_step_hist_c32_c64)(xf, pf, h[2], &hf.s);
+            copyOf(vpk_iir_step_cs32_c64_copies)(x32, o32, &s32.s, 3);
+            copyOf(vpk_iir_step_hist_cs32_c64_copies)(x32, p32, h[0], &h32.s, 3);
+            copyOf(vpk_iir_step_cs16_c64_copies)(x16, o16, &s16.s, 0);
+            copyOf(vpk_iir_step_hist_cs16_c64_copies)(x16, p16, h[1], &h16.s, 0);
+            copyOf(vpk_iir_step_c32_c64_copies)(xf, of, &sf.s);
+            copyOf(vpk_iir_step_hist_c32_c64_copies)(xf, pf, h[2], &hf.s);
             for (int p = 0; p < 2; ++p)
             {
                 const double v32 = p == 0 ? e32.real() : e32.imag(), v16 = p == 0 ? e16.real() : e16.imag(),
@@ -808,10 +786,10 @@ TEST_P(IirTypedKernels, ComplexCascadeStepsRunAtLeastOneSection)
             int32_t o32[2];
             int16_t o16[2];
             float of[2];
-            KS(vpk_iir_biquad_step_c64)(x64, o64, &s64.s);
-            KS(vpk_iir_biquad_step_cs32_c64)(x32, o32, &s32.s, 0);
-            KS(vpk_iir_biquad_step_cs16_c64)(x16, o16, &s16.s, 1);
-            KS(vpk_iir_biquad_step_c32_c64)(xf, of, &sf.s);
+            copyOf(vpk_iir_biquad_step_c64_copies)(x64, o64, &s64.s);
+            copyOf(vpk_iir_biquad_step_cs32_c64_copies)(x32, o32, &s32.s, 0);
+            copyOf(vpk_iir_biquad_step_cs16_c64_copies)(x16, o16, &s16.s, 1);
+            copyOf(vpk_iir_biquad_step_c32_c64_copies)(xf, of, &sf.s);
             const C e64 = m64(C(x64[0], x64[1])), e32 = ms32(C(x32[0], x32[1])),
                     e16 = ms16(C(x16[0], x16[1])), ef = mf(C(xf[0], xf[1]));
             ASSERT_TRUE(sameBits(o64[0], e64.real()) && sameBits(o64[1], e64.imag())) << k;
@@ -824,12 +802,8 @@ TEST_P(IirTypedKernels, ComplexCascadeStepsRunAtLeastOneSection)
         }
     }
 }
-#undef KS
 
 INSTANTIATE_TEST_SUITE_P(Classes, IirTypedKernels, ::testing::Values(0, 2, 4, 5),
                          [](const ::testing::TestParamInfo<int>& i) { return vptest::kClassNames[i.param]; });
 } // namespace
 } // namespace KQ_UNITY_ID
-
-#undef K
-#undef KS

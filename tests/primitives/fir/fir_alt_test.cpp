@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "fir/fir_state.h"
+#include "fir/fir_kernels.h"
 #include "primitives/support.h"
 
 // One namespace per file: the test program compiles its sources in batches.

@@ -1,0 +1,2 @@
+// The FIR free of the ssse3 class group.
+#include "fir/fir_free_class.inc"

@@ -1,0 +1,2 @@
+// The float32 IIR state size and free of the ssse3 class group.
+#include "iir/iir_state_f32_class.inc"

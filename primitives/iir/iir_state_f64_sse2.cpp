@@ -1,0 +1,2 @@
+// The float64 IIR state size and free of the sse2 class group.
+#include "iir/iir_state_f64_class.inc"
