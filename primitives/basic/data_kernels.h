@@ -1,11 +1,13 @@
 // Kernels of the data-movement and arithmetic families that other files (and other families) call
 // directly. They make no argument checks: the caller has made them. Internal: not part of vp.h. The kernels
-// of further element types, which every class owns alike, are in the generated data_typed.h.
+// of further element types and the byte moves, which every class owns alike, are in the generated
+// data_typed.h and move_bytes.h.
 #pragma once
 
 #include <cstdint>
 
 #include "basic/data_typed.h"
+#include "basic/move_bytes.h"
 #include "vp.h"
 
 extern "C"
@@ -40,12 +42,6 @@ extern "C"
     void* vpk_vec_copy_bytes_sse41(const void* src, void* dst, uint64_t bytes);
     void* vpk_vec_copy_bytes_avx(const void* src, void* dst, uint64_t bytes);
     void* vpk_vec_copy_nt_bytes_avx(const void* src, void* dst, uint64_t bytes);
-
-    // Overlap-safe byte moves: (src, dst, byte count).
-    void vpk_vec_move_bytes_sse2(const void* src, void* dst, uint64_t bytes);
-    void vpk_vec_move_bytes_ssse3(const void* src, void* dst, uint64_t bytes);
-    void vpk_vec_move_bytes_sse41(const void* src, void* dst, uint64_t bytes);
-    void vpk_vec_move_bytes_avx(const void* src, void* dst, uint64_t bytes);
 
     // In-place multiply by a value, classes 0-4 (value, data, count >= 1); the class-2 FFT scaling calls the
     // first directly.
