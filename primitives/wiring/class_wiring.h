@@ -1,7 +1,8 @@
 // The wiring table: one row per processor-class tag naming the code that class borrows from another class
 // or shares with it (allocator, data movement, multiply by a value, its FFT class trait and the one its FIR
 // runs, the shared median and IIR helpers) and the variant it chooses where the class bodies leave a choice
-// (its float32 square root, multiply-by-value loops, float64 biquad head, direct-form-I filter and
+// (its float32 square root and quotient loop, byte copy, complex subtract loop, multiply-by-value loops,
+// float64 biquad head, direct-form-I filter and
 // float64 quotient method). A class file reads its row as `vpk::wiring::VP_CLASS_NS`; no family spells a
 // class tag itself. A class calls its own variants by `VP_CLASS_NAME` (class_name.h).
 // A class object sees only its own row (VP_CLASS_TAG_<tag>, set by the build with VP_CLASS_NS), so it
