@@ -1,2 +1,2 @@
-// The complex subtract loop of the ssse3 class group.
+// The complex subtract of classes 2 and 3.
 #include "basic/complex_sub_class.inc"

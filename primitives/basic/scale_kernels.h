@@ -46,6 +46,28 @@ inline void mulScalarInplaceLoop(float value, float* data, int32_t count)
         storeAny(data + i, loadAny(data + i) * value);
 }
 
+#if defined(__AVX__)
+// The in-place loop of class 5: 8-lane blocks of 16 on a 32-byte aligned array.
+inline void mulScalarInplace8(float value, float* data, int32_t count)
+{
+    uint32_t n = static_cast<uint32_t>(count);
+    const auto a = reinterpret_cast<uintptr_t>(data);
+    const uint32_t h = (a & 31) == 0 ? 0 : static_cast<uint32_t>((32 - (a & 31)) / 4);
+    if ((a & 3) == 0 && n >= h + 16)
+    {
+        for (uint32_t i = 0; i < h; ++i)
+            storeAny(data + i, loadAny(data + i) * value);
+        data += h, n -= h;
+        const V8f g = V8f::broadcast(value);
+        for (; n >= 16; n -= 16, data += 16)
+            (V8f::load(data) * g).store(data), (V8f::load(data + 8) * g).store(data + 8);
+        clearUpper();
+    }
+    for (uint32_t i = 0; i < n; ++i)
+        storeAny(data + i, loadAny(data + i) * value);
+}
+#endif
+
 template <VpStatus (*Zero)(float*, int32_t), void (*Loop)(float, float*, int32_t)>
 VpStatus mulScalarInplace(float value, float* data, int32_t len)
 {

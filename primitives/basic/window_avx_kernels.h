@@ -15,6 +15,15 @@
 #include "basic/kaiser_kernels.h"
 #include "simd/vec.h"
 
+// The class-5 Bartlett and float32 Kaiser kernels: shapes of their own, besides the kernels every class
+// owns (window_entries.h).
+extern "C"
+{
+    void vpk_win_bartlett_f32_avx(float* p, int32_t n);
+    void vpk_win_kaiser_f32_avx(const float* srcFront, const float* srcBack, float* dstFront, float* dstBack,
+                                int32_t n, float alpha, float g);
+}
+
 namespace vpk::VP_CLASS_NS
 {
 namespace

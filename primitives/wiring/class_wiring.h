@@ -1,7 +1,8 @@
 // The wiring table: one row per processor-class tag naming the code that class borrows from another class
 // or shares with it (allocator, data movement, multiply by a value, its FFT class trait and the one its FIR
 // runs, the shared median and IIR helpers) and the variant it chooses where the class bodies leave a choice
-// (its float32 square root, multiply-by-value loops, float64 biquad head, direct-form-I filter and
+// (its float32 square root and quotient loop, byte copy, complex subtract loop, multiply-by-value loops,
+// float64 biquad head, direct-form-I filter and
 // float64 quotient method). A class file reads its row as `vpk::wiring::VP_CLASS_NS`; no family spells a
 // class tag itself. A class calls its own variants by `VP_CLASS_NAME` (class_name.h).
 // A class object sees only its own row (VP_CLASS_TAG_<tag>, set by the build with VP_CLASS_NS), so it
@@ -15,6 +16,9 @@
 #endif
 
 #include "basic/data_f64.h"
+#include "basic/data_kernels.h"
+#include "basic/div_kernels.h"
+#include "basic/scale_kernels.h"
 #include "core/dispatch_tables.h"
 #include "wiring/fft_classes.h"
 #include "fir/fir_arrangement.h"
@@ -45,9 +49,12 @@ struct sse2
     static constexpr auto moveF32 = vp_move_f32_sse2;
     static constexpr auto moveBytes = vpk::VP_CLASS_NS::moveBaseline::bytes; // the byte move behind moveF32
     static constexpr auto copyBytes = vp_copy_bytes_sse2;
+    static constexpr auto copyByteKernel = vpk_vec_copy_bytes_sse2;
     static constexpr auto mulScalarInplace = vp_mul_scalar_inplace_f32_sse2;
+    static constexpr auto mulScalarInplaceLoop = vpk_vec_mul_scalar_inplace_f32_sse2;
     static constexpr bool complexProductsStream = true; // complex products of large aligned runs stream
     static constexpr int arithLanes = 4;                // lanes of the in-place add, subtract and multiply
+    static constexpr auto complexSubLoop = vp_sub_inplace_f32_sse2;
     using Fft = fft::Class01;
     using FirFft = Fft;
     static constexpr auto medianSort = vpk_median_sort_f32_sse2;
@@ -61,6 +68,7 @@ struct sse2
     static constexpr auto iirBiquadHeadF64 = vpk_iir_biquad_head_f64_sse2;
     static constexpr auto iirDf1FilterF32 = vpk_iir_biquad_df1_filter_f32_sse2;
     static constexpr bool divF64InQuads = false;
+    static constexpr auto divBody = vpk::VP_CLASS_NS::div::bodyClass014;
     using ConvertStreams = ConvertStreams2MiB;
     static constexpr auto firReplicatedTaps = vpk::VP_CLASS_NS::fir::replicatedTaps<vpk::VP_CLASS_NS::V4f, 4>;
     static constexpr bool firShiftedCopies = false;
@@ -88,9 +96,12 @@ struct ssse3
     static constexpr auto moveF32 = vp_move_f32_ssse3;
     static constexpr auto moveBytes = vpk::VP_CLASS_NS::move::bytes; // the byte move behind moveF32
     static constexpr auto copyBytes = vp_copy_bytes_ssse3;
+    static constexpr auto copyByteKernel = vpk_vec_copy_bytes_ssse3;
     static constexpr auto mulScalarInplace = vp_mul_scalar_inplace_f32_ssse3;
+    static constexpr auto mulScalarInplaceLoop = vpk_vec_mul_scalar_inplace_f32_ssse3;
     static constexpr bool complexProductsStream = false; // complex products of large aligned runs stream
     static constexpr int arithLanes = 4;                 // lanes of the in-place add, subtract and multiply
+    static constexpr auto complexSubLoop = vpk_vec_sub_inplace_c32_ssse3;
     using Fft = fft::Class2;
     using FirFft = fft::Class3;
     static constexpr auto medianSort = vpk_median_sort_f32_ssse3;
@@ -105,6 +116,7 @@ struct ssse3
     static constexpr auto iirBiquadHeadF64 = vpk_iir_biquad_head_f64_ssse3;
     static constexpr auto iirDf1FilterF32 = vpk_iir_biquad_df1_filter_f32_ssse3;
     static constexpr bool divF64InQuads = true;
+    static constexpr auto divBody = vpk::VP_CLASS_NS::div::bodyClass23;
     using ConvertStreams = ConvertStreams4MiB;
     static constexpr auto firReplicatedTaps = vpk::VP_CLASS_NS::fir::replicatedTaps<vpk::VP_CLASS_NS::V4f, 4>;
     static constexpr bool firShiftedCopies = true;
@@ -135,7 +147,9 @@ struct sse41
     static constexpr auto moveF32 = vp_move_f32_sse41;
     static constexpr auto moveBytes = vpk::VP_CLASS_NS::move::bytes; // the byte move behind moveF32
     static constexpr auto copyBytes = vp_copy_bytes_sse41;
+    static constexpr auto copyByteKernel = vpk_vec_copy_bytes_sse41;
     static constexpr auto mulScalarInplace = vp_mul_scalar_inplace_f32_sse41;
+    static constexpr auto mulScalarInplaceLoop = vpk_vec_mul_scalar_inplace_f32_sse2;
     static constexpr bool complexProductsStream = false; // complex products of large aligned runs stream
     static constexpr int arithLanes = 4;                 // lanes of the in-place add, subtract and multiply
     using Fft = fft::Class4;
@@ -152,6 +166,7 @@ struct sse41
     // The class 0-1 direct-form-I filter.
     static constexpr auto iirDf1FilterF32 = vpk_iir_biquad_df1_filter_f32_sse2;
     static constexpr bool divF64InQuads = false;
+    static constexpr auto divBody = vpk::VP_CLASS_NS::div::bodyClass014;
     using ConvertStreams = ConvertStreams4MiB;
     static constexpr auto firReplicatedTaps = vpk::VP_CLASS_NS::fir::replicatedTaps<vpk::VP_CLASS_NS::V4f, 4>;
     static constexpr bool firShiftedCopies = true;
@@ -177,7 +192,9 @@ struct avx
     static constexpr auto moveF32 = vp_move_f32_avx;
     static constexpr auto moveBytes = vpk::VP_CLASS_NS::move::bytes; // the byte move behind moveF32
     static constexpr auto copyBytes = vp_copy_bytes_avx;
+    static constexpr auto copyByteKernel = vpk_vec_copy_nt_bytes_avx; // streams large copies past the cache
     static constexpr auto mulScalarInplace = vp_mul_scalar_inplace_f32_avx;
+    static constexpr auto mulScalarInplaceLoop = vpk::VP_CLASS_NS::mulScalarInplace8;
     static constexpr int arithLanes = 8; // lanes of the in-place add, subtract and multiply
     using Fft = fft::Class5;
     using FirFft = Fft;
@@ -193,6 +210,7 @@ struct avx
     static constexpr auto iirBiquadHeadF64 = vpk_iir_biquad_head_f64_sse2;
     static constexpr auto iirDf1FilterF32 = vpk_iir_biquad_df1_filter_f32_avx;
     static constexpr bool divF64InQuads = false;
+    static constexpr auto divBody = vpk::VP_CLASS_NS::div::body8;
     using ConvertStreams = ConvertStreams4MiB;
     static constexpr auto firReplicatedTaps = vpk::VP_CLASS_NS::fir::replicatedTaps<vpk::VP_CLASS_NS::V8f, 8>;
     static constexpr bool firShiftedCopies = false;

@@ -3,7 +3,7 @@
 // written outside the array, and the large paths that ask about the cache, streaming or not.
 #include <algorithm>
 
-#include "basic/data_kernels.h"
+#include "basic/data_typed_copies.h"
 #include "primitives/basic/data_support.h"
 #include "primitives/typed_kernel_support.h"
 
@@ -18,15 +18,8 @@ class FillTyped : public ClassCopies
 {
   protected:
     using PatternFill = void* (*)(const void*, void*, uint32_t);
-    PatternFill pattern16() const
-    {
-        return pick(vpk_vec_fill_pattern16_sse2, vpk_vec_fill_pattern16_ssse3, vpk_vec_fill_pattern16_sse41);
-    }
-    PatternFill pattern128() const
-    {
-        return pick(vpk_vec_fill_pattern128_sse2, vpk_vec_fill_pattern128_ssse3,
-                    vpk_vec_fill_pattern128_sse41, vpk_vec_fill_pattern128_avx);
-    }
+    PatternFill pattern16() const { return copyOf(vpk_vec_fill_pattern16_copies); }
+    PatternFill pattern128() const { return copyOf(vpk_vec_fill_pattern128_copies); }
 
     // Fills count elements of `pattern` at every offset within 32 bytes, after the leading guard page and
     // ending at the trailing one.

@@ -7,7 +7,7 @@
 #include <limits>
 #include <random>
 
-#include "basic/stats_internal.h"
+#include "basic/stats_internal_copies.h"
 #include "primitives/typed_kernel_support.h"
 
 // One namespace per file: the test program compiles its sources in batches.
@@ -21,8 +21,6 @@ using vptest::sameBytes;
 class MaxTyped : public vptest::ClassCopies
 {
 };
-#define K(name) pick(name##_sse2, name##_ssse3, name##_sse41, name##_avx)
-
 double rule(double running, double newcomer)
 {
     return running > newcomer ? running : newcomer;
@@ -71,7 +69,7 @@ TEST_P(MaxTyped, Float64SmallExamples)
             Placed<double> x(r.x.size(), offset);
             x.fill(r.x);
             double got = 7;
-            K(vpk_stat_max_f64)(x.data(), static_cast<int32_t>(r.x.size()), &got);
+            copyOf(vpk_stat_max_f64_copies)(x.data(), static_cast<int32_t>(r.x.size()), &got);
             const double want = offset == 0 ? r.aligned : r.shifted;
             ASSERT_TRUE(sameBytes(got, want) || (std::isnan(got) && std::isnan(want)))
                 << "n " << r.x.size() << " offset " << offset << " got " << got;
@@ -100,7 +98,7 @@ TEST_P(MaxTyped, Float64MatchesModel)
                 Placed<double> x(n, offset);
                 x.fill(v);
                 double got = 7;
-                K(vpk_stat_max_f64)(x.data(), static_cast<int32_t>(n), &got);
+                copyOf(vpk_stat_max_f64_copies)(x.data(), static_cast<int32_t>(n), &got);
                 const double want = modelMaxF64(v, offset);
                 ASSERT_TRUE(sameBytes(got, want)) << "n " << n << " offset " << offset << " trial " << trial
                                                   << " got " << got << " want " << want;
@@ -124,7 +122,7 @@ TEST_P(MaxTyped, Int16IsThePlainMaximum)
                 static_cast<int16_t>(gen() % 3 == 0 ? 32767 : static_cast<int>(gen() % 65536) - 32768);
             std::memcpy(x, v.data(), 2 * n);
             int16_t got = 0;
-            K(vpk_stat_max_s16)(x, static_cast<int32_t>(n), &got);
+            copyOf(vpk_stat_max_s16_copies)(x, static_cast<int32_t>(n), &got);
             ASSERT_EQ(got, *std::max_element(v.begin(), v.end())) << "n " << n << " offset " << offset;
         }
 }
@@ -132,5 +130,3 @@ TEST_P(MaxTyped, Int16IsThePlainMaximum)
 VP_INSTANTIATE_ALL_COPIES(MaxTyped);
 } // namespace
 } // namespace KQ_UNITY_ID
-
-#undef K

@@ -11,7 +11,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "basic/mul_scalar.h"
+#include "basic/mul_scalar_copies.h"
 #include "iir/iir_kernels.h"
 #include "primitives/typed_kernel_support.h"
 
@@ -76,9 +76,7 @@ template <typename T> class MulScalarBody : public vptest::ClassCopies
             if (body)
                 vpk_vec_mul_scalar_body_f32_sse2(s, g, d, n);
             else
-                ASSERT_EQ(pick(vpk_vec_mul_scalar_f32_sse2, vpk_vec_mul_scalar_f32_ssse3,
-                               vpk_vec_mul_scalar_f32_sse41, vpk_vec_mul_scalar_f32_avx)(s, g, d, n),
-                          VP_OK);
+                ASSERT_EQ(copyOf(vpk_vec_mul_scalar_f32_copies)(s, g, d, n), VP_OK);
         }
         else
         {

@@ -11,7 +11,7 @@
 #include <random>
 #include <vector>
 
-#include "basic/stats_internal.h"
+#include "basic/stats_internal_copies.h"
 #include "primitives/typed_kernel_support.h"
 
 // One namespace per file: the test program compiles its sources in batches.
@@ -20,8 +20,6 @@ namespace KQ_UNITY_ID
 namespace
 {
 using vptest::GuardedBuffer;
-
-#define K(name) pick(name##_sse2, name##_ssse3, name##_sse41, name##_avx)
 
 enum class Op
 {
@@ -165,34 +163,25 @@ template <typename T> struct FloatDesign
     const char* name;
     Op op;
     Elem elem;
-    void (*one[4])(const T*, uint32_t, T*);
-    void (*two[4])(const T*, const T*, uint32_t, T*);
+    void (*const* one)(const T*, uint32_t, T*); // copy tables, indexed by class
+    void (*const* two)(const T*, const T*, uint32_t, T*);
 };
 
-#define COPIES(name)                                                                                         \
-    {                                                                                                        \
-        name##_sse2, name##_ssse3, name##_sse41, name##_avx                                                  \
-    }
 const FloatDesign<float> kF32[] = {
-    {"max_abs_f32", Op::Max, Elem::Magnitude, COPIES(vpk_stat_max_abs_f32), {}},
-    {"sum_abs_f32", Op::Sum, Elem::Magnitude, COPIES(vpk_stat_sum_abs_f32), {}},
-    {"max_abs_diff_f32", Op::Max, Elem::DiffMagnitude, {}, COPIES(vpk_stat_max_abs_diff_f32)},
-    {"sum_abs_diff_f32", Op::Sum, Elem::DiffMagnitude, {}, COPIES(vpk_stat_sum_abs_diff_f32)},
-    {"sum_squares_diff_f32", Op::Sum, Elem::DiffSquare, {}, COPIES(vpk_stat_sum_squares_diff_f32)},
+    {"max_abs_f32", Op::Max, Elem::Magnitude, vpk_stat_max_abs_f32_copies, nullptr},
+    {"sum_abs_f32", Op::Sum, Elem::Magnitude, vpk_stat_sum_abs_f32_copies, nullptr},
+    {"max_abs_diff_f32", Op::Max, Elem::DiffMagnitude, nullptr, vpk_stat_max_abs_diff_f32_copies},
+    {"sum_abs_diff_f32", Op::Sum, Elem::DiffMagnitude, nullptr, vpk_stat_sum_abs_diff_f32_copies},
+    {"sum_squares_diff_f32", Op::Sum, Elem::DiffSquare, nullptr, vpk_stat_sum_squares_diff_f32_copies},
 };
 const FloatDesign<double> kF64[] = {
-    {"max_abs_f64", Op::Max, Elem::Magnitude, COPIES(vpk_stat_max_abs_f64), {}},
-    {"sum_abs_f64", Op::Sum, Elem::Magnitude, COPIES(vpk_stat_sum_abs_f64), {}},
-    {"sum_squares_f64", Op::Sum, Elem::Square, COPIES(vpk_stat_sum_squares_f64), {}},
-    {"max_abs_diff_f64", Op::Max, Elem::DiffMagnitude, {}, COPIES(vpk_stat_max_abs_diff_f64)},
-    {"sum_abs_diff_f64", Op::Sum, Elem::DiffMagnitude, {}, COPIES(vpk_stat_sum_abs_diff_f64)},
-    {"sum_squares_diff_f64", Op::Sum, Elem::DiffSquare, {}, COPIES(vpk_stat_sum_squares_diff_f64)},
+    {"max_abs_f64", Op::Max, Elem::Magnitude, vpk_stat_max_abs_f64_copies, nullptr},
+    {"sum_abs_f64", Op::Sum, Elem::Magnitude, vpk_stat_sum_abs_f64_copies, nullptr},
+    {"sum_squares_f64", Op::Sum, Elem::Square, vpk_stat_sum_squares_f64_copies, nullptr},
+    {"max_abs_diff_f64", Op::Max, Elem::DiffMagnitude, nullptr, vpk_stat_max_abs_diff_f64_copies},
+    {"sum_abs_diff_f64", Op::Sum, Elem::DiffMagnitude, nullptr, vpk_stat_sum_abs_diff_f64_copies},
+    {"sum_squares_diff_f64", Op::Sum, Elem::DiffSquare, nullptr, vpk_stat_sum_squares_diff_f64_copies},
 };
-
-int copyIndex(int cls)
-{
-    return cls == 0 ? 0 : cls == 2 ? 1 : cls == 4 ? 2 : 3;
-}
 
 // Special rows: values sprinkled among ordinary ones (bit patterns of the element type).
 struct Row
@@ -275,7 +264,7 @@ class NormTyped : public vptest::ClassCopies
         const uintptr_t address = reinterpret_cast<uintptr_t>(ga.data());
         const T want = model(d.op, d.elem, a, isTwo<T>(d.elem) ? b : a, address);
         T got = -7;
-        const int c = copyIndex(GetParam());
+        const int c = GetParam();
         if (isTwo<T>(d.elem))
             d.two[c](ga.data(), gb.data(), static_cast<uint32_t>(a.size()), &got);
         else
@@ -353,12 +342,12 @@ TEST_P(NormTyped, LanePatternShowsInTheSum)
     x[0] = 16777216.0f;
     Guarded<float> g(x, 0, false);
     float got = 0;
-    K(vpk_stat_sum_abs_f32)(g.data(), 9, &got);
+    copyOf(vpk_stat_sum_abs_f32_copies)(g.data(), 9, &got);
     EXPECT_EQ(got, 16777222.0f);
     // A NaN among the maxima need not reach the result: the newcomer wins when either is NaN.
     std::vector<float> m = {std::nanf(""), 2.0f};
     Guarded<float> gm(m, 0, false);
-    K(vpk_stat_max_abs_f32)(gm.data(), 2, &got);
+    copyOf(vpk_stat_max_abs_f32_copies)(gm.data(), 2, &got);
     EXPECT_TRUE(std::isnan(got) || got == 2.0f);
 }
 
@@ -397,18 +386,18 @@ TEST_P(NormTyped, Int16IsExact)
                     const auto count = static_cast<uint32_t>(n);
                     int32_t r32 = -1;
                     int64_t r64 = -1;
-                    K(vpk_stat_max_abs_s16)(ga.data(), count, &r32);
+                    copyOf(vpk_stat_max_abs_s16_copies)(ga.data(), count, &r32);
                     ASSERT_EQ(r32, std::max(-lo, hi)) << n << " " << offset;
-                    K(vpk_stat_sum_abs_s16)(ga.data(), count, &r32);
+                    copyOf(vpk_stat_sum_abs_s16_copies)(ga.data(), count, &r32);
                     ASSERT_EQ(static_cast<uint32_t>(r32), static_cast<uint32_t>(sumAbs))
                         << n << " " << offset;
-                    K(vpk_stat_sum_squares_s16)(ga.data(), count, &r64);
+                    copyOf(vpk_stat_sum_squares_s16_copies)(ga.data(), count, &r64);
                     ASSERT_EQ(static_cast<uint64_t>(r64), sumSq) << n << " " << offset;
-                    K(vpk_stat_max_abs_diff_s16)(ga.data(), gb.data(), count, &r64);
+                    copyOf(vpk_stat_max_abs_diff_s16_copies)(ga.data(), gb.data(), count, &r64);
                     ASSERT_EQ(r64, maxDiff) << n << " " << offset;
-                    K(vpk_stat_sum_abs_diff_s16)(ga.data(), gb.data(), count, &r64);
+                    copyOf(vpk_stat_sum_abs_diff_s16_copies)(ga.data(), gb.data(), count, &r64);
                     ASSERT_EQ(r64, sumDiff) << n << " " << offset;
-                    K(vpk_stat_sum_squares_diff_s16)(ga.data(), gb.data(), count, &r64);
+                    copyOf(vpk_stat_sum_squares_diff_s16_copies)(ga.data(), gb.data(), count, &r64);
                     ASSERT_EQ(static_cast<uint64_t>(r64), sumSqDiff) << n << " " << offset;
                 }
         }
@@ -421,24 +410,21 @@ TEST_P(NormTyped, Int16Limits)
     const std::vector<int16_t> low(131073, -32768);
     int32_t r32 = -1;
     int64_t r64 = -1;
-    K(vpk_stat_sum_abs_s16)(low.data(), 131072, &r32);
+    copyOf(vpk_stat_sum_abs_s16_copies)(low.data(), 131072, &r32);
     EXPECT_EQ(r32, 0);
-    K(vpk_stat_sum_abs_s16)(low.data(), 131073, &r32);
+    copyOf(vpk_stat_sum_abs_s16_copies)(low.data(), 131073, &r32);
     EXPECT_EQ(r32, 32768);
-    K(vpk_stat_max_abs_s16)(low.data(), 9, &r32);
+    copyOf(vpk_stat_max_abs_s16_copies)(low.data(), 9, &r32);
     EXPECT_EQ(r32, 32768);
-    K(vpk_stat_sum_squares_s16)(low.data(), 131073, &r64);
+    copyOf(vpk_stat_sum_squares_s16_copies)(low.data(), 131073, &r64);
     EXPECT_EQ(r64, int64_t{131073} << 30);
     const std::vector<int16_t> high(17, 32767);
-    K(vpk_stat_max_abs_diff_s16)(high.data(), low.data(), 17, &r64);
+    copyOf(vpk_stat_max_abs_diff_s16_copies)(high.data(), low.data(), 17, &r64);
     EXPECT_EQ(r64, 65535);
-    K(vpk_stat_sum_squares_diff_s16)(high.data(), low.data(), 17, &r64);
+    copyOf(vpk_stat_sum_squares_diff_s16_copies)(high.data(), low.data(), 17, &r64);
     EXPECT_EQ(r64, int64_t{17} * 65535 * 65535);
 }
 
 VP_INSTANTIATE_ALL_COPIES(NormTyped);
 } // namespace
 } // namespace KQ_UNITY_ID
-
-#undef K
-#undef COPIES

@@ -4,7 +4,7 @@
 // follow the float32 rules.
 #include <random>
 
-#include "basic/stats_internal.h"
+#include "basic/stats_internal_copies.h"
 #include "primitives/typed_kernel_support.h"
 
 // One namespace per file: the test program compiles its sources in batches.
@@ -17,8 +17,6 @@ using vptest::Placed;
 class ResampleTyped : public vptest::ClassCopies
 {
 };
-#define K(name) pick(name##_sse2, name##_ssse3, name##_sse41, name##_avx)
-
 template <int Size> struct Elem
 {
     unsigned char b[Size];
@@ -84,11 +82,11 @@ template <typename T, typename Up> void expectUpsampling(const std::vector<size_
 
 TEST_P(ResampleTyped, UpsamplingPlacesEveryElementAmongZeros)
 {
-    auto* up2s16 = K(vpk_rs_upsample2_s16);
-    auto* upS16 = K(vpk_rs_upsample_s16);
-    auto* up2f64 = K(vpk_rs_upsample2_f64);
-    auto* upF64 = K(vpk_rs_upsample_f64);
-    auto* up2c64 = K(vpk_rs_upsample2_c64);
+    auto* up2s16 = copyOf(vpk_rs_upsample2_s16_copies);
+    auto* upS16 = copyOf(vpk_rs_upsample_s16_copies);
+    auto* up2f64 = copyOf(vpk_rs_upsample2_f64_copies);
+    auto* upF64 = copyOf(vpk_rs_upsample_f64_copies);
+    auto* up2c64 = copyOf(vpk_rs_upsample2_c64_copies);
     expectUpsampling<E2>(
         {2}, [&](E2* x, int64_t n, E2* y, size_t, size_t p)
         { up2s16(reinterpret_cast<int16_t*>(x), n, reinterpret_cast<int16_t*>(y), int32_t(p)); });
@@ -120,7 +118,7 @@ TEST_P(ResampleTyped, Int16UpsamplingInChunks)
     const std::vector<E2> v = randomElements<E2>(n, 5);
     Placed<E2> x(n, 0), whole(n * f, 2), chunked(n * f, 2);
     x.fill(v);
-    auto* up = K(vpk_rs_upsample_s16);
+    auto* up = copyOf(vpk_rs_upsample_s16_copies);
     int16_t* src = reinterpret_cast<int16_t*>(x.data());
     up(src, n, reinterpret_cast<int16_t*>(whole.data()), n * f, f * 2, p);
     for (size_t k = 0; k < n; k += 4096)
@@ -171,12 +169,12 @@ template <typename T, typename Dn> void expectDownsampling(const std::vector<siz
 
 TEST_P(ResampleTyped, DownsamplingKeepsEveryFactorthElement)
 {
-    auto* d2s16 = K(vpk_rs_downsample2_s16);
-    auto* dS16 = K(vpk_rs_downsample_s16);
-    auto* d2f64 = K(vpk_rs_downsample2_f64);
-    auto* dF64 = K(vpk_rs_downsample_f64);
-    auto* d2c64 = K(vpk_rs_downsample2_c64);
-    auto* dC64 = K(vpk_rs_downsample_c64);
+    auto* d2s16 = copyOf(vpk_rs_downsample2_s16_copies);
+    auto* dS16 = copyOf(vpk_rs_downsample_s16_copies);
+    auto* d2f64 = copyOf(vpk_rs_downsample2_f64_copies);
+    auto* dF64 = copyOf(vpk_rs_downsample_f64_copies);
+    auto* d2c64 = copyOf(vpk_rs_downsample2_c64_copies);
+    auto* dC64 = copyOf(vpk_rs_downsample_c64_copies);
     expectDownsampling<E2>(
         {2}, [&](E2* x, int32_t n, E2* y, int32_t* len, size_t, int32_t* ph)
         { d2s16(reinterpret_cast<int16_t*>(x), n, reinterpret_cast<int16_t*>(y), len, ph); });
@@ -204,7 +202,7 @@ TEST_P(ResampleTyped, DownsamplingKeepsEveryFactorthElement)
 TEST_P(ResampleTyped, PhaseCarriesAcrossBlocks)
 {
     const std::vector<E8> v = randomElements<E8>(60, 9);
-    auto* down = K(vpk_rs_downsample_f64);
+    auto* down = copyOf(vpk_rs_downsample_f64_copies);
     std::vector<E8> got(60);
     int32_t phase = 2, total = 0;
     size_t at = 0;
@@ -224,7 +222,7 @@ TEST_P(ResampleTyped, PhaseCarriesAcrossBlocks)
     int32_t len = -1, shortPhase = 3;
     const int16_t two[2] = {1, 2};
     int16_t out[1] = {0};
-    K(vpk_rs_downsample_s16)(two, 2, out, &len, 4, &shortPhase);
+    copyOf(vpk_rs_downsample_s16_copies)(two, 2, out, &len, 4, &shortPhase);
     EXPECT_EQ(len, 0);
     EXPECT_EQ(shortPhase, 1);
 }
@@ -232,5 +230,3 @@ TEST_P(ResampleTyped, PhaseCarriesAcrossBlocks)
 VP_INSTANTIATE_ALL_COPIES(ResampleTyped);
 } // namespace
 } // namespace KQ_UNITY_ID
-
-#undef K

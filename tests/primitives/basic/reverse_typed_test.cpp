@@ -3,7 +3,7 @@
 // byte offset, arrays starting after or ending at an inaccessible page, and nothing written outside.
 #include <algorithm>
 
-#include "basic/data_kernels.h"
+#include "basic/data_typed_copies.h"
 #include "primitives/basic/data_support.h"
 #include "primitives/typed_kernel_support.h"
 
@@ -17,8 +17,6 @@ using namespace vptest;
 class ReverseTyped : public ClassCopies
 {
 };
-#define K(name) pick(name##_sse2, name##_ssse3, name##_sse41, name##_avx)
-
 // The wanted bytes: the E-byte elements of `in` in reverse order.
 std::vector<unsigned char> reversedElements(const unsigned char* in, size_t count, size_t e)
 {
@@ -53,8 +51,8 @@ struct Kernel
 // the destination's and another), each array after the leading or before the trailing guard page.
 TEST_P(ReverseTyped, IntoAnotherArray)
 {
-    auto u8 = K(vpk_vec_reverse_u8);
-    auto s16 = K(vpk_vec_reverse_s16);
+    auto u8 = copyOf(vpk_vec_reverse_u8_copies);
+    auto s16 = copyOf(vpk_vec_reverse_s16_copies);
     const Kernel kernels[] = {{"u8", 1, 200}, {"s16", 2, 300}};
     GuardedArena srcArena, dstArena;
     const std::vector<unsigned char> bits = randomBytes(1024, 5);
@@ -85,9 +83,9 @@ TEST_P(ReverseTyped, IntoAnotherArray)
 
 TEST_P(ReverseTyped, InPlace)
 {
-    auto u8 = K(vpk_vec_reverse_inplace_u8);
-    auto s16 = K(vpk_vec_reverse_inplace_s16);
-    auto f32 = K(vpk_vec_reverse_inplace_f32);
+    auto u8 = copyOf(vpk_vec_reverse_inplace_u8_copies);
+    auto s16 = copyOf(vpk_vec_reverse_inplace_s16_copies);
+    auto f32 = copyOf(vpk_vec_reverse_inplace_f32_copies);
     const Kernel kernels[] = {{"u8", 1, 200}, {"s16", 2, 120}, {"f32", 4, 80}};
     GuardedArena arena;
     const std::vector<unsigned char> bits = randomBytes(1024, 9);
@@ -119,5 +117,3 @@ TEST_P(ReverseTyped, InPlace)
 VP_INSTANTIATE_ALL_COPIES(ReverseTyped);
 } // namespace
 } // namespace KQ_UNITY_ID
-
-#undef K

@@ -7,7 +7,7 @@
 #include <random>
 
 #include "primitives/basic/sum_model.h"
-#include "basic/stats_internal.h"
+#include "basic/stats_internal_copies.h"
 #include "primitives/typed_kernel_support.h"
 
 // One namespace per file: the test program compiles its sources in batches.
@@ -22,8 +22,6 @@ using vptest::sameBytes;
 class SumTyped : public vptest::ClassCopies
 {
 };
-#define K(name) pick(name##_sse2, name##_ssse3, name##_sse41)
-
 // Values over many binades with large pairs that cancel: any other order of additions changes the bits.
 std::vector<double> cancellingDoubles(size_t n, uint32_t seed)
 {
@@ -168,7 +166,7 @@ const size_t kCounts[] = {1,  2,  3,  4,  5,  7,   8,     9,     15,    16,   17
 
 TEST_P(SumTyped, Float64MatchesModel)
 {
-    auto* kernel = K(vpk_stat_sum_f64);
+    auto* kernel = copyOf(vpk_stat_sum_f64_copies);
     for (size_t n : kCounts)
     {
         const std::vector<double> v = cancellingDoubles(n, static_cast<uint32_t>(n));
@@ -185,7 +183,7 @@ TEST_P(SumTyped, Float64MatchesModel)
 
 TEST_P(SumTyped, ComplexFloat64MatchesModel)
 {
-    auto* kernel = K(vpk_stat_sum_c64);
+    auto* kernel = copyOf(vpk_stat_sum_c64_copies);
     for (size_t n : kCounts)
     {
         const std::vector<double> v = cancellingDoubles(2 * n, static_cast<uint32_t>(n));
@@ -204,8 +202,8 @@ TEST_P(SumTyped, ComplexFloat64MatchesModel)
 
 TEST_P(SumTyped, ComplexFloat32SchemesMatchModels)
 {
-    auto* blocked = K(vpk_stat_sum_blocked_c32);
-    auto* f64acc = K(vpk_stat_sum_f64acc_c32);
+    auto* blocked = copyOf(vpk_stat_sum_blocked_c32_copies);
+    auto* f64acc = copyOf(vpk_stat_sum_f64acc_c32_copies);
     for (size_t n : kCounts)
     {
         const std::vector<float> v = cancellingFloats(2 * n, static_cast<uint32_t>(n));
@@ -237,10 +235,10 @@ TEST_P(SumTyped, ComplexFloat32HintExample)
     x.set(32, 1.0f);
     x.set(1, 0.5f);
     double totals[2];
-    K(vpk_stat_sum_blocked_c32)(reinterpret_cast<const VpComplexF32*>(x.data()), 17, totals);
+    copyOf(vpk_stat_sum_blocked_c32_copies)(reinterpret_cast<const VpComplexF32*>(x.data()), 17, totals);
     EXPECT_EQ(totals[0], 16777216.0);
     EXPECT_EQ(totals[1], 0.5);
-    K(vpk_stat_sum_f64acc_c32)(reinterpret_cast<const VpComplexF32*>(x.data()), 17, totals);
+    copyOf(vpk_stat_sum_f64acc_c32_copies)(reinterpret_cast<const VpComplexF32*>(x.data()), 17, totals);
     EXPECT_EQ(totals[0], 16777218.0);
     EXPECT_EQ(totals[1], 0.5);
 }
@@ -251,18 +249,18 @@ TEST_P(SumTyped, FloatSpecialValuesPropagate)
     const double inf = vptest::runtime(std::numeric_limits<double>::infinity());
     const double d[6] = {1, inf, 2, -inf, 3, 4};
     double total = 0, totals[2] = {0, 0};
-    K(vpk_stat_sum_f64)(d, 6, &total);
+    copyOf(vpk_stat_sum_f64_copies)(d, 6, &total);
     EXPECT_TRUE(std::isnan(total));
     const double c[6] = {nan, 1, 2, 3, 4, 5}; // NaN in the first real part only
-    K(vpk_stat_sum_c64)(c, 3, totals);
+    copyOf(vpk_stat_sum_c64_copies)(c, 3, totals);
     EXPECT_TRUE(std::isnan(totals[0]));
     EXPECT_EQ(totals[1], 9.0);
 }
 
 TEST_P(SumTyped, Int16SumsAreExact)
 {
-    auto* real = K(vpk_stat_sum_s16);
-    auto* cplx = K(vpk_stat_sum_cs16);
+    auto* real = copyOf(vpk_stat_sum_s16_copies);
+    auto* cplx = copyOf(vpk_stat_sum_cs16_copies);
     std::mt19937 gen(7);
     for (size_t n : {1, 2, 3, 7, 8, 9, 15, 16, 17, 31, 33, 64, 65, 100})
     {
@@ -292,8 +290,8 @@ TEST_P(SumTyped, Int16SumsAreExact)
 // 32-bit lane; the block boundary itself moves with the head.
 TEST_P(SumTyped, Int16ExtremesAcrossBlocks)
 {
-    auto* real = K(vpk_stat_sum_s16);
-    auto* cplx = K(vpk_stat_sum_cs16);
+    auto* real = copyOf(vpk_stat_sum_s16_copies);
+    auto* cplx = copyOf(vpk_stat_sum_cs16_copies);
     for (size_t n : {65535, 65536, 65537, 200003})
         for (size_t offset : {0, 2, 6, 1})
         {
@@ -345,14 +343,15 @@ TEST_P(SumTyped, ScaleToInt32)
     {
         vptest::MxcsrGuard mode(r.mxcsr);
         const double sum = vptest::runtime(r.sum);
-        EXPECT_EQ(K(vpk_stat_sum_scale_s32)(&sum, r.scale), r.want) << r.sum << " scale " << r.scale;
+        EXPECT_EQ(copyOf(vpk_stat_sum_scale_s32_copies)(&sum, r.scale), r.want)
+            << r.sum << " scale " << r.scale;
         const double sums[2] = {sum, -sum};
         int32_t results[2] = {0, 0};
-        K(vpk_stat_sum_scale_cs32)(sums, results, r.scale);
+        copyOf(vpk_stat_sum_scale_cs32_copies)(sums, results, r.scale);
         EXPECT_EQ(results[0], r.want) << r.sum << " scale " << r.scale;
     }
     const double nan = vptest::runtime(std::numeric_limits<double>::quiet_NaN());
-    EXPECT_EQ(K(vpk_stat_sum_scale_s32)(&nan, 0), INT32_MIN);
+    EXPECT_EQ(copyOf(vpk_stat_sum_scale_s32_copies)(&nan, 0), INT32_MIN);
 }
 
 // A count of 0 sums to +0: nothing around the source is read, also 8 bytes past a 16-byte boundary, where
@@ -362,16 +361,14 @@ TEST_P(SumTyped, EmptyArraysSumToZero)
     alignas(16) const double around[4] = {3, 5, 7, 9};
     const double* p = around + 1;
     double total = 7, totals[2] = {7, 7};
-    K(vpk_stat_sum_f64)(p, 0, &total);
+    copyOf(vpk_stat_sum_f64_copies)(p, 0, &total);
     EXPECT_TRUE(sameBytes(total, 0.0));
-    K(vpk_stat_sum_c64)(p, 0, totals);
+    copyOf(vpk_stat_sum_c64_copies)(p, 0, totals);
     EXPECT_TRUE(sameBytes(totals[0], 0.0) && sameBytes(totals[1], 0.0));
-    K(vpk_stat_sum_s16)(reinterpret_cast<const int16_t*>(p), &total, 0);
+    copyOf(vpk_stat_sum_s16_copies)(reinterpret_cast<const int16_t*>(p), &total, 0);
     EXPECT_TRUE(sameBytes(total, 0.0));
 }
 
 VP_INSTANTIATE_CLASSES_0_TO_4(SumTyped);
 } // namespace
 } // namespace KQ_UNITY_ID
-
-#undef K

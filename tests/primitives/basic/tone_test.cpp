@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "basic/stats_internal.h"
+#include "basic/stats_internal_copies.h"
 #include "primitives/basic/stats_support.h"
 
 // One namespace per file: the test program compiles its sources in batches.
@@ -218,9 +218,6 @@ TEST_P(StatsTone, ArgumentChecksInOrderAndNothingWritten)
 // The kernel defines its result for any destination address, also one that is not a multiple of 4.
 TEST_P(StatsTone, KernelRecurrenceAtAnyAddress)
 {
-    using Kernel = void (*)(float*, int32_t, const float*);
-    const Kernel kernels[6] = {vpk_gen_tone_f32_sse2,  vpk_gen_tone_f32_sse2,  vpk_gen_tone_f32_ssse3,
-                               vpk_gen_tone_f32_ssse3, vpk_gen_tone_f32_sse41, vpk_gen_tone_f32_avx};
     const float b = 1.8477590f;
     for (size_t offset : {0, 1, 2, 4, 8, 12})
         for (int32_t count : {1, 2, 3, 4, 5, 7, 8, 9, 15, 16, 17, 31, 100})
@@ -233,7 +230,7 @@ TEST_P(StatsTone, KernelRecurrenceAtAnyAddress)
             for (int32_t n = 16; n < 16 + count; ++n)
                 want.push_back(b * want[n - 8] - want[n - 16]);
             want.push_back(99.0f);
-            kernels[cls()](buf.data() + 16, count, &b);
+            vpk_gen_tone_f32_copies[cls()](buf.data() + 16, count, &b);
             ASSERT_EQ(vptest::firstBitDifference(buf.values(), want), -1)
                 << "offset " << offset << " count " << count;
         }

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <limits>
 
-#include "basic/stats_internal.h"
+#include "basic/stats_internal_copies.h"
 #include "primitives/typed_kernel_support.h"
 
 // One namespace per file: the test program compiles its sources in batches.
@@ -19,8 +19,6 @@ using vptest::sameBytes;
 class ToneTyped : public vptest::ClassCopies
 {
 };
-#define K(name) pick(name##_sse2, name##_ssse3, name##_sse41, name##_avx)
-
 // 16 float32 seeds of a cosine of the given amplitude and b = 2 cos(8 w) in float32.
 struct Seeds
 {
@@ -63,7 +61,7 @@ TEST_P(ToneTyped, Int16MatchesModel)
             {
                 const Seeds s = cosineSeeds(amplitude, 0.013);
                 Placed<int16_t> y(n, offset);
-                K(vpk_gen_tone_s16)(s.y, y.data(), static_cast<int32_t>(n), &s.b);
+                copyOf(vpk_gen_tone_s16_copies)(s.y, y.data(), static_cast<int32_t>(n), &s.b);
                 const std::vector<int16_t> want = modelS16(s, n);
                 ASSERT_EQ(y.values(), want)
                     << "amplitude " << amplitude << " n " << n << " offset " << offset;
@@ -86,13 +84,13 @@ TEST_P(ToneTyped, Int16RoundingAndSaturation)
         const int rounding[4] = {FE_TONEAREST, FE_DOWNWARD, FE_UPWARD, FE_TOWARDZERO};
         std::fesetround(rounding[(mxcsr >> 13) & 3]);
         Placed<int16_t> y(32, 0);
-        K(vpk_gen_tone_s16)(s.y, y.data(), 32, &s.b);
+        copyOf(vpk_gen_tone_s16_copies)(s.y, y.data(), 32, &s.b);
         const std::vector<int16_t> want = modelS16(s, 32);
         std::fesetround(FE_TONEAREST);
         EXPECT_EQ(y.values(), want) << "mxcsr " << std::hex << mxcsr;
     }
     Placed<int16_t> y(16, 0);
-    K(vpk_gen_tone_s16)(s.y, y.data(), 16, &s.b);
+    copyOf(vpk_gen_tone_s16_copies)(s.y, y.data(), 16, &s.b);
     EXPECT_EQ(y.get(4), -32768); // -1e10
     EXPECT_EQ(y.get(5), 32767);  // +1e10
     EXPECT_EQ(y.get(6), -32768); // -32767.6 rounds to -32768
@@ -122,7 +120,7 @@ TEST_P(ToneTyped, Float64MatchesModel)
         {
             Placed<double> y(8 + n, offset);
             y.fill(seeds);
-            K(vpk_gen_tone_f64)(y.data() + 8, static_cast<int32_t>(n), &b);
+            copyOf(vpk_gen_tone_f64_copies)(y.data() + 8, static_cast<int32_t>(n), &b);
             const std::vector<double> all = y.values();
             const std::vector<double> got(all.begin() + 8, all.end());
             const std::vector<double> want = modelF64(seeds, b, n);
@@ -138,5 +136,3 @@ TEST_P(ToneTyped, Float64MatchesModel)
 VP_INSTANTIATE_ALL_COPIES(ToneTyped);
 } // namespace
 } // namespace KQ_UNITY_ID
-
-#undef K

@@ -6,7 +6,7 @@
 #include <random>
 #include <vector>
 
-#include "basic/window_entries.h"
+#include "basic/window_entries_copies.h"
 #include "primitives/basic/window_model.h"
 #include "primitives/typed_kernel_support.h"
 
@@ -34,10 +34,6 @@ struct Design
     Floats (*model)(const Floats& src, Floats dst, int32_t n, float param);
     std::vector<float> params;
 };
-
-#define COPY(cls, name)                                                                                      \
-    ((cls) == 0 ? name##_sse2 : (cls) == 2 ? name##_ssse3 : (cls) == 4 ? name##_sse41 : name##_avx)
-#define COPY_0_TO_4(cls, name) ((cls) == 0 ? name##_sse2 : (cls) == 2 ? name##_ssse3 : name##_sse41)
 
 const VpComplexF32* cplx(const float* p)
 {
@@ -180,8 +176,8 @@ const Design kDesigns[] = {
      [](int cls, const float* src, float* dst, int32_t n, float)
      {
          const CosineStart c(n, 0.46);
-         COPY(cls, vpk_win_hamming_c32)
-         (cplx(src), cplx(src) + n - 1, cplx(dst), cplx(dst) + n - 1, n, &c.a, &c.b);
+         vpk_win_hamming_c32_copies[cls](cplx(src), cplx(src) + n - 1, cplx(dst), cplx(dst) + n - 1, n, &c.a,
+                                         &c.b);
      },
      raisedCosineComplexModel<46, 54>,
      {0.0f}},
@@ -193,8 +189,8 @@ const Design kDesigns[] = {
      [](int cls, const float* src, float* dst, int32_t n, float)
      {
          const CosineStart c(n, 0.5);
-         COPY(cls, vpk_win_hann_c32)
-         (cplx(src), cplx(src) + n - 1, cplx(dst), cplx(dst) + n - 1, n, &c.a, &c.b);
+         vpk_win_hann_c32_copies[cls](cplx(src), cplx(src) + n - 1, cplx(dst), cplx(dst) + n - 1, n, &c.a,
+                                      &c.b);
      },
      raisedCosineComplexModel<50, 50>,
      {0.0f}},
@@ -206,8 +202,8 @@ const Design kDesigns[] = {
      [](int cls, const float* src, float* dst, int32_t n, float alpha)
      {
          const CosineStart c(n, 0.5);
-         COPY(cls, vpk_win_blackman_srcdst_f32)
-         (src, src + n - 1, dst, dst + n - 1, &alpha, n / 2, &c.a, &c.b);
+         vpk_win_blackman_srcdst_f32_copies[cls](src, src + n - 1, dst, dst + n - 1, &alpha, n / 2, &c.a,
+                                                 &c.b);
      },
      blackmanModel<1>,
      {0.16f, -0.16f}},
@@ -219,7 +215,7 @@ const Design kDesigns[] = {
      [](int cls, const float*, float* dst, int32_t n, float alpha)
      {
          const CosineStart c(n, 0.5);
-         COPY(cls, vpk_win_blackman_c32)(cplx(dst), cplx(dst) + n - 1, &alpha, n / 2, &c.a, &c.b);
+         vpk_win_blackman_c32_copies[cls](cplx(dst), cplx(dst) + n - 1, &alpha, n / 2, &c.a, &c.b);
      },
      blackmanModel<2>,
      {0.16f, -0.16f}},
@@ -231,8 +227,8 @@ const Design kDesigns[] = {
      [](int cls, const float* src, float* dst, int32_t n, float alpha)
      {
          const CosineStart c(n, 0.5);
-         COPY(cls, vpk_win_blackman_srcdst_c32)
-         (cplx(src), cplx(src) + n - 1, cplx(dst), cplx(dst) + n - 1, &alpha, n / 2, &c.a, &c.b);
+         vpk_win_blackman_srcdst_c32_copies[cls](cplx(src), cplx(src) + n - 1, cplx(dst), cplx(dst) + n - 1,
+                                                 &alpha, n / 2, &c.a, &c.b);
      },
      blackmanModel<2>,
      {0.16f, -0.16f}},
@@ -244,7 +240,7 @@ const Design kDesigns[] = {
      [](int cls, const float* src, float* dst, int32_t n, float)
      {
          const float s = slopeFor(n);
-         COPY_0_TO_4(cls, vpk_win_bartlett_srcdst_f32)(src, src + n - 1, dst, dst + n - 1, n, &s);
+         vpk_win_bartlett_srcdst_f32_copies[cls](src, src + n - 1, dst, dst + n - 1, n, &s);
      },
      bartlettModel<1, true>,
      {0.0f}},
@@ -256,7 +252,7 @@ const Design kDesigns[] = {
      [](int cls, const float*, float* dst, int32_t n, float)
      {
          const float s = slopeFor(n);
-         COPY_0_TO_4(cls, vpk_win_bartlett_c32)(cplx(dst), cplx(dst) + n - 1, n / 2, &s);
+         vpk_win_bartlett_c32_copies[cls](cplx(dst), cplx(dst) + n - 1, n / 2, &s);
      },
      bartlettModel<2, false>,
      {0.0f}},
@@ -268,8 +264,8 @@ const Design kDesigns[] = {
      [](int cls, const float* src, float* dst, int32_t n, float)
      {
          const float s = slopeFor(n);
-         COPY_0_TO_4(cls, vpk_win_bartlett_srcdst_c32)
-         (cplx(src), cplx(src) + n - 1, cplx(dst), cplx(dst) + n - 1, n, &s);
+         vpk_win_bartlett_srcdst_c32_copies[cls](cplx(src), cplx(src) + n - 1, cplx(dst), cplx(dst) + n - 1,
+                                                 n, &s);
      },
      bartlettModel<2, true>,
      {0.0f}},
@@ -281,8 +277,8 @@ const Design kDesigns[] = {
      [](int cls, const float* src, float* dst, int32_t n, float alpha)
      {
          const float g = static_cast<float>(wintest::normaliser(n, alpha));
-         COPY_0_TO_4(cls, vpk_win_kaiser_c32)
-         (cplx(src), cplx(src) + n - 1, cplx(dst), cplx(dst) + n - 1, n, &alpha, &g);
+         vpk_win_kaiser_c32_copies[cls](cplx(src), cplx(src) + n - 1, cplx(dst), cplx(dst) + n - 1, n, &alpha,
+                                        &g);
      },
      kaiserComplexModel,
      // Near-limit and small beta (both branches of I0), a negative alpha, alpha 0 (all weights 1).
@@ -418,8 +414,8 @@ TEST_P(WindowTyped, KaiserComplexNanAlpha)
     const int32_t n = 9;
     Floats v(2 * n, 1.0f);
     const float alpha = vptest::runtime(std::nanf("")), g = 1.0f;
-    COPY_0_TO_4(GetParam(), vpk_win_kaiser_c32)
-    (cplx(v.data()), cplx(v.data()) + n - 1, cplx(v.data()), cplx(v.data()) + n - 1, n, &alpha, &g);
+    copyOf(vpk_win_kaiser_c32_copies)(cplx(v.data()), cplx(v.data()) + n - 1, cplx(v.data()),
+                                      cplx(v.data()) + n - 1, n, &alpha, &g);
     for (int32_t k = 0; k < n; ++k)
         EXPECT_EQ(std::isnan(v[static_cast<size_t>(2 * k)]) && std::isnan(v[static_cast<size_t>(2 * k + 1)]),
                   k != 4)
@@ -429,6 +425,3 @@ TEST_P(WindowTyped, KaiserComplexNanAlpha)
 VP_INSTANTIATE_ALL_COPIES(WindowTyped);
 } // namespace
 } // namespace KQ_UNITY_ID
-
-#undef COPY
-#undef COPY_0_TO_4

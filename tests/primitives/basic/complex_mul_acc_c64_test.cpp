@@ -7,7 +7,7 @@
 #include <limits>
 #include <random>
 
-#include "basic/data_kernels.h"
+#include "basic/data_typed_copies.h"
 #include "primitives/typed_kernel_support.h"
 
 // One namespace per file: the test program compiles its sources in batches.
@@ -98,8 +98,7 @@ TEST_P(MulAccC64, MatchesTheModelBitForBit)
                 std::vector<double> want = dv;
                 for (size_t i = 0; i < count; ++i)
                     model(&av[2 * i], &bv[2 * i], &want[2 * i]);
-                pick(vpk_vec_mul_acc_c64_sse2, vpk_vec_mul_acc_c64_ssse3,
-                     vpk_vec_mul_acc_c64_sse41)(a.data(), b.data(), d, static_cast<int32_t>(count));
+                copyOf(vpk_vec_mul_acc_c64_copies)(a.data(), b.data(), d, static_cast<int32_t>(count));
                 ASSERT_EQ(std::memcmp(d, want.data(), 16 * count), 0)
                     << "count " << count << " offsets " << oa << " " << ob << " " << od << " mxcsr "
                     << std::hex << mode;

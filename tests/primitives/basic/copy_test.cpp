@@ -4,6 +4,7 @@
 
 #include "basic/data_f64.h"
 #include "basic/data_kernels.h"
+#include "basic/move_bytes_copies.h"
 #include "core/dispatch_tables.h"
 #include "primitives/basic/data_support.h"
 
@@ -105,10 +106,6 @@ TEST_P(DataCopy, LargeCopiesStreamingOrNotGiveTheSameBytes)
 }
 
 // ---- Move --------------------------------------------------------------------------------------------
-using MoveKernel = void (*)(const void*, void*, uint64_t);
-const MoveKernel kMoveKernels[6] = {vpk_vec_move_bytes_sse2,  vpk_vec_move_bytes_sse2,
-                                    vpk_vec_move_bytes_ssse3, vpk_vec_move_bytes_ssse3,
-                                    vpk_vec_move_bytes_sse41, vpk_vec_move_bytes_avx};
 
 class DataMove : public PerClass
 {
@@ -126,7 +123,7 @@ TEST_P(DataMove, OverlappingMovesMatchACopyThroughATemporary)
         lengths.push_back(n);
     for (size_t n = 83; n <= 300; n += 7)
         lengths.push_back(n);
-    const MoveKernel move = kMoveKernels[cls()];
+    const auto move = vpk_vec_move_bytes_copies[cls()];
     for (size_t n : lengths)
         for (int shift = -63; shift <= 63; ++shift)
             for (size_t base = 0; base < 16; ++base)

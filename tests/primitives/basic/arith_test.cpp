@@ -5,7 +5,7 @@
 
 #include "core/dispatch_tables.h"
 #include "primitives/basic/data_support.h"
-#include "basic/mul_scalar.h"
+#include "basic/mul_scalar_copies.h"
 
 // One namespace per file: the test program compiles its sources in batches.
 namespace KQ_UNITY_ID
@@ -250,14 +250,9 @@ TEST_P(DataScale, DivisionExamples)
 }
 
 // The multiply-by-value kernels the IIR family and the division by a value call.
-using MulByValue = VpStatus (*)(const float*, float, float*, int32_t);
-const MulByValue kMulByValue[6] = {vpk_vec_mul_scalar_f32_sse2,  vpk_vec_mul_scalar_f32_sse2,
-                                   vpk_vec_mul_scalar_f32_ssse3, vpk_vec_mul_scalar_f32_ssse3,
-                                   vpk_vec_mul_scalar_f32_sse41, vpk_vec_mul_scalar_f32_avx};
-
 TEST_P(DataScale, MultiplyByValueKernelIntoAnotherArray)
 {
-    const MulByValue mul = kMulByValue[cls()];
+    const auto mul = vpk_vec_mul_scalar_f32_copies[cls()];
     GuardedArena srcArena, dstArena;
     const auto values = operands(200, 9);
     for (float value : {1.0f, 0.0f, -0.0f, 1.5f, floatOf(0x7FC00003)})
@@ -302,7 +297,8 @@ TEST_P(DataScale, LongArraysGiveTheSameProducts)
     const size_t n = 0x40000 + 37;
     const auto values = randomFloats(n, 17, -4.0f, 4.0f);
     std::vector<float> src(values), dst(n), inplace(values);
-    ASSERT_EQ(kMulByValue[cls()](src.data(), 1.25f, dst.data(), static_cast<int32_t>(n)), VP_OK);
+    ASSERT_EQ(vpk_vec_mul_scalar_f32_copies[cls()](src.data(), 1.25f, dst.data(), static_cast<int32_t>(n)),
+              VP_OK);
     ASSERT_EQ(vp_mul_scalar_inplace_f32(runtime(1.25f), inplace.data(), static_cast<int32_t>(n)), VP_OK);
     for (size_t i = 0; i < n; ++i)
     {
