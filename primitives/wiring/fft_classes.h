@@ -18,27 +18,6 @@
 #include "fft/ssse3/fft_large_ssse3.h"
 #include "fft/ssse3/fft_ssse3_kernels.h"
 
-// The kernels a class's transform driver calls, named by the class tag.
-#define VPK_FFT_KERNEL_SET(tag)                                                                              \
-    static constexpr auto mixedForward = VPK_PASTE_TAG(vpk_fft_mixed_radix_forward_c32, tag);                \
-    static constexpr auto mixedInverse = VPK_PASTE_TAG(vpk_fft_mixed_radix_inverse_c32, tag);                \
-    static constexpr auto bitrevInplace = VPK_PASTE_TAG(vpk_fft_bitrev_inplace_c32, tag);                    \
-    static constexpr auto bitrev = VPK_PASTE_TAG(vpk_fft_bitrev_c32, tag);                                   \
-    static constexpr auto bitrevTile = VPK_PASTE_TAG(vpk_fft_bitrev_tile_c32, tag);                          \
-    static constexpr auto permutedForward = VPK_PASTE_TAG(vpk_fft_mixed_radix_forward_permuted_c32, tag);    \
-    static constexpr auto permutedInverse = VPK_PASTE_TAG(vpk_fft_mixed_radix_inverse_permuted_c32, tag);    \
-    static constexpr auto largeForward = VPK_PASTE_TAG(vpk_fft_large_forward_c32, tag);                      \
-    static constexpr auto largeInverse = VPK_PASTE_TAG(vpk_fft_large_inverse_c32, tag);                      \
-    static constexpr auto realForwardPost = VPK_PASTE_TAG(vpk_fft_real_forward_post_f32, tag);               \
-    static constexpr auto realInversePre = VPK_PASTE_TAG(vpk_fft_real_inverse_pre_f32, tag);                 \
-    static constexpr auto realCreate = VPK_PASTE_TAG(vp_fft_real_create_f32, tag);
-
-// The class's full mixed-radix kernels that scale as their last stage stores (the four-lane classes): the
-// driver then runs no scaling pass of its own after them.
-#define VPK_FFT_SCALED_MIXED(tag)                                                                            \
-    static constexpr auto mixedForwardScaled = VPK_PASTE_TAG(vpk_fft_mixed_radix_forward_scaled_c32, tag);   \
-    static constexpr auto mixedInverseScaled = VPK_PASTE_TAG(vpk_fft_mixed_radix_inverse_scaled_c32, tag);
-
 // Where the class's scaled 16- and 32-point unrolled complex kernels (fft_small_class.inc) apply the factor.
 #define VPK_FFT_SCALE_POINTS(at16, at32)                                                                     \
     static constexpr ScaleAt kScale16 = ScaleAt::at16;                                                       \
@@ -76,7 +55,19 @@ struct Class01
     using Plan = BaselinePlan;
     static constexpr BinZeroSum kBinZeroSum = BinZeroSum::RealFirst;
     static constexpr int kTableGroup = 0;
-    VPK_FFT_KERNEL_SET(sse2)
+    // The kernels its transform driver calls.
+    static constexpr auto mixedForward = vpk_fft_mixed_radix_forward_c32_sse2;
+    static constexpr auto mixedInverse = vpk_fft_mixed_radix_inverse_c32_sse2;
+    static constexpr auto bitrevInplace = vpk_fft_bitrev_inplace_c32_sse2;
+    static constexpr auto bitrev = vpk_fft_bitrev_c32_sse2;
+    static constexpr auto bitrevTile = vpk_fft_bitrev_tile_c32_sse2;
+    static constexpr auto permutedForward = vpk_fft_mixed_radix_forward_permuted_c32_sse2;
+    static constexpr auto permutedInverse = vpk_fft_mixed_radix_inverse_permuted_c32_sse2;
+    static constexpr auto largeForward = vpk_fft_large_forward_c32_sse2;
+    static constexpr auto largeInverse = vpk_fft_large_inverse_c32_sse2;
+    static constexpr auto realForwardPost = vpk_fft_real_forward_post_f32_sse2;
+    static constexpr auto realInversePre = vpk_fft_real_inverse_pre_f32_sse2;
+    static constexpr auto realCreate = vp_fft_real_create_f32_sse2;
     VPK_FFT_LARGE_HELPERS(vp_mul_scalar_inplace_f32_sse2, vp_copy_bytes_sse2)
     static constexpr auto realFree = vp_fft_real_free_f32_sse2;
     static constexpr RecordLayout kRecords = recordsOf<Plan>(
@@ -89,8 +80,23 @@ struct Class2
     using Plan = Class2Plan;
     static constexpr BinZeroSum kBinZeroSum = BinZeroSum::RealFirst;
     static constexpr int kTableGroup = 1;
-    VPK_FFT_KERNEL_SET(ssse3)
-    VPK_FFT_SCALED_MIXED(ssse3)
+    // The kernels its transform driver calls.
+    static constexpr auto mixedForward = vpk_fft_mixed_radix_forward_c32_ssse3;
+    static constexpr auto mixedInverse = vpk_fft_mixed_radix_inverse_c32_ssse3;
+    static constexpr auto bitrevInplace = vpk_fft_bitrev_inplace_c32_ssse3;
+    static constexpr auto bitrev = vpk_fft_bitrev_c32_ssse3;
+    static constexpr auto bitrevTile = vpk_fft_bitrev_tile_c32_ssse3;
+    static constexpr auto permutedForward = vpk_fft_mixed_radix_forward_permuted_c32_ssse3;
+    static constexpr auto permutedInverse = vpk_fft_mixed_radix_inverse_permuted_c32_ssse3;
+    static constexpr auto largeForward = vpk_fft_large_forward_c32_ssse3;
+    static constexpr auto largeInverse = vpk_fft_large_inverse_c32_ssse3;
+    static constexpr auto realForwardPost = vpk_fft_real_forward_post_f32_ssse3;
+    static constexpr auto realInversePre = vpk_fft_real_inverse_pre_f32_ssse3;
+    static constexpr auto realCreate = vp_fft_real_create_f32_ssse3;
+    // Its full mixed-radix kernels that scale as their last stage stores: the driver then runs no
+    // scaling pass of its own after them.
+    static constexpr auto mixedForwardScaled = vpk_fft_mixed_radix_forward_scaled_c32_ssse3;
+    static constexpr auto mixedInverseScaled = vpk_fft_mixed_radix_inverse_scaled_c32_ssse3;
     // The radix-8 products of its mixed-radix kernels combine the parts, then scale by c.
     static constexpr auto kMixedRadixRot8 = vpk::VP_CLASS_NS::Rot8::CombineFirst;
     VPK_FFT_LARGE_HELPERS(vpk_fft_mul_scalar_inplace_f32_ssse3, vpk_fft_copy_bytes_ssse3)
@@ -108,8 +114,21 @@ struct Class3
     using Plan = Class3Plan;
     static constexpr BinZeroSum kBinZeroSum = BinZeroSum::RealFirst;
     static constexpr int kTableGroup = 2;
-    VPK_FFT_KERNEL_SET(movbe)
-    VPK_FFT_SCALED_MIXED(movbe)
+    // The kernels its transform driver calls.
+    static constexpr auto mixedForward = vpk_fft_mixed_radix_forward_c32_movbe;
+    static constexpr auto mixedInverse = vpk_fft_mixed_radix_inverse_c32_movbe;
+    static constexpr auto bitrevInplace = vpk_fft_bitrev_inplace_c32_movbe;
+    static constexpr auto bitrev = vpk_fft_bitrev_c32_movbe;
+    static constexpr auto bitrevTile = vpk_fft_bitrev_tile_c32_movbe;
+    static constexpr auto permutedForward = vpk_fft_mixed_radix_forward_permuted_c32_movbe;
+    static constexpr auto permutedInverse = vpk_fft_mixed_radix_inverse_permuted_c32_movbe;
+    static constexpr auto largeForward = vpk_fft_large_forward_c32_movbe;
+    static constexpr auto largeInverse = vpk_fft_large_inverse_c32_movbe;
+    static constexpr auto realForwardPost = vpk_fft_real_forward_post_f32_movbe;
+    static constexpr auto realInversePre = vpk_fft_real_inverse_pre_f32_movbe;
+    static constexpr auto realCreate = vp_fft_real_create_f32_movbe;
+    static constexpr auto mixedForwardScaled = vpk_fft_mixed_radix_forward_scaled_c32_movbe;
+    static constexpr auto mixedInverseScaled = vpk_fft_mixed_radix_inverse_scaled_c32_movbe;
     static constexpr auto kMixedRadixRot8 = vpk::VP_CLASS_NS::Rot8::CombineFirst;
     VPK_FFT_LARGE_HELPERS(vp_mul_scalar_inplace_f32_ssse3, vp_copy_bytes_ssse3)
     VPK_FFT_SCALE_POINTS(Middle, Outputs)
@@ -126,8 +145,21 @@ struct Class4
     using Plan = Class4Plan;
     static constexpr BinZeroSum kBinZeroSum = BinZeroSum::ImagFirst;
     static constexpr int kTableGroup = 3;
-    VPK_FFT_KERNEL_SET(sse41)
-    VPK_FFT_SCALED_MIXED(sse41)
+    // The kernels its transform driver calls.
+    static constexpr auto mixedForward = vpk_fft_mixed_radix_forward_c32_sse41;
+    static constexpr auto mixedInverse = vpk_fft_mixed_radix_inverse_c32_sse41;
+    static constexpr auto bitrevInplace = vpk_fft_bitrev_inplace_c32_sse41;
+    static constexpr auto bitrev = vpk_fft_bitrev_c32_sse41;
+    static constexpr auto bitrevTile = vpk_fft_bitrev_tile_c32_sse41;
+    static constexpr auto permutedForward = vpk_fft_mixed_radix_forward_permuted_c32_sse41;
+    static constexpr auto permutedInverse = vpk_fft_mixed_radix_inverse_permuted_c32_sse41;
+    static constexpr auto largeForward = vpk_fft_large_forward_c32_sse41;
+    static constexpr auto largeInverse = vpk_fft_large_inverse_c32_sse41;
+    static constexpr auto realForwardPost = vpk_fft_real_forward_post_f32_sse41;
+    static constexpr auto realInversePre = vpk_fft_real_inverse_pre_f32_sse41;
+    static constexpr auto realCreate = vp_fft_real_create_f32_sse41;
+    static constexpr auto mixedForwardScaled = vpk_fft_mixed_radix_forward_scaled_c32_sse41;
+    static constexpr auto mixedInverseScaled = vpk_fft_mixed_radix_inverse_scaled_c32_sse41;
     // The radix-8 products of its mixed-radix kernels scale by c, then combine the parts.
     static constexpr auto kMixedRadixRot8 = vpk::VP_CLASS_NS::Rot8::ScaleFirst;
     VPK_FFT_LARGE_HELPERS(vp_mul_scalar_inplace_f32_sse41, vp_copy_bytes_sse41)
@@ -144,7 +176,19 @@ struct Class5
     using Plan = Class5Plan;
     static constexpr BinZeroSum kBinZeroSum = BinZeroSum::ImagFirst;
     static constexpr int kTableGroup = 4;
-    VPK_FFT_KERNEL_SET(avx)
+    // The kernels its transform driver calls.
+    static constexpr auto mixedForward = vpk_fft_mixed_radix_forward_c32_avx;
+    static constexpr auto mixedInverse = vpk_fft_mixed_radix_inverse_c32_avx;
+    static constexpr auto bitrevInplace = vpk_fft_bitrev_inplace_c32_avx;
+    static constexpr auto bitrev = vpk_fft_bitrev_c32_avx;
+    static constexpr auto bitrevTile = vpk_fft_bitrev_tile_c32_avx;
+    static constexpr auto permutedForward = vpk_fft_mixed_radix_forward_permuted_c32_avx;
+    static constexpr auto permutedInverse = vpk_fft_mixed_radix_inverse_permuted_c32_avx;
+    static constexpr auto largeForward = vpk_fft_large_forward_c32_avx;
+    static constexpr auto largeInverse = vpk_fft_large_inverse_c32_avx;
+    static constexpr auto realForwardPost = vpk_fft_real_forward_post_f32_avx;
+    static constexpr auto realInversePre = vpk_fft_real_inverse_pre_f32_avx;
+    static constexpr auto realCreate = vp_fft_real_create_f32_avx;
     VPK_FFT_LARGE_HELPERS(vp_mul_scalar_inplace_f32_avx, vp_copy_bytes_avx)
     // Four complex values per 256-bit register: the 16-point kernels scale their outputs, the 32- and
     // 64-point ones their inputs, before the first stage.
@@ -156,7 +200,5 @@ struct Class5
 } // namespace
 } // namespace vpk::fft
 
-#undef VPK_FFT_KERNEL_SET
-#undef VPK_FFT_SCALED_MIXED
 #undef VPK_FFT_LARGE_HELPERS
 #undef VPK_FFT_SCALE_POINTS
