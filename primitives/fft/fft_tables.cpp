@@ -1,6 +1,7 @@
-// The quarter-wave sine table and the builders that lay out a record's twiddle and permutation tables.
-// Every twiddle is copied from a sine table (sign changes by subtraction from +0), so the tables of all
-// orders agree bit for bit wherever they describe the same angle.
+// The quarter-wave sine table and the builders that lay out a record's twiddle and permutation tables, for
+// every class (scalar code, compiled at the baseline; each class's builders over its own layout are in
+// fft_tables_class.inc). Every twiddle is copied from a sine table (sign changes by subtraction from +0), so
+// the tables of all orders agree bit for bit wherever they describe the same angle.
 #include <algorithm>
 #include <cmath>
 
@@ -331,31 +332,6 @@ float* thinnedSineTable(int32_t order, float* dst)
 }
 } // namespace
 
-// Each class's named builders: the one code above over the class's layout.
-#define VP_FFT_TABLE_BUILDERS(tag, layout)                                                                   \
-    float* vpk_fft_real_forward_twiddles_##tag(int32_t m, const float* sine, int32_t sineOrder, float* dst)  \
-    {                                                                                                        \
-        return tables::realTwiddles(layout, m, sine, sineOrder, dst, true);                                  \
-    }                                                                                                        \
-    float* vpk_fft_real_inverse_twiddles_##tag(int32_t m, const float* sine, int32_t sineOrder, float* dst)  \
-    {                                                                                                        \
-        return tables::realTwiddles(layout, m, sine, sineOrder, dst, false);                                 \
-    }                                                                                                        \
-    void vpk_fft_large_sizes_##tag(int32_t n, int32_t* tablesBytes, int32_t* initBytes, int32_t* workBytes)  \
-    {                                                                                                        \
-        tables::largeSizes(layout, n, tablesBytes, initBytes, workBytes);                                    \
-    }                                                                                                        \
-    void* vpk_fft_large_init_##tag(VpFftSpec* spec, int32_t n, const float* sine, int32_t sineOrder,         \
-                                   void* area)                                                               \
-    {                                                                                                        \
-        return tables::largeInit(layout, spec, n, sine, sineOrder, area);                                    \
-    }                                                                                                        \
-    void* vpk_fft_large_twiddles_##tag(VpFftSpec* spec, int32_t n, const float* sine, int32_t sineOrder,     \
-                                       int32_t depth, void* area)                                            \
-    {                                                                                                        \
-        return tables::largeTwiddles(layout, spec, n, sine, sineOrder, depth, area);                         \
-    }
-
 extern "C"
 {
     float* vpk_fft_sine_table_sse2(int32_t order, float* dst)
@@ -402,12 +378,6 @@ extern "C"
     {
         return tables::mixedTwiddles(vpk::fft::StagePlan::EightLane, n, sine, sineOrder, dst);
     }
-
-    VP_FFT_TABLE_BUILDERS(sse2, vpk::fft::kBaselineTables)
-    VP_FFT_TABLE_BUILDERS(ssse3, vpk::fft::kClass2Tables)
-    VP_FFT_TABLE_BUILDERS(movbe, vpk::fft::kClass3Tables)
-    VP_FFT_TABLE_BUILDERS(sse41, vpk::fft::kClass4Tables)
-    VP_FFT_TABLE_BUILDERS(avx, vpk::fft::kClass5Tables)
 
     // The step sizes of one level: classes 2-3 also take the recursion depth, which the sizes do not need.
     void vpk_fft_large_sizes_step_sse2(int32_t m, int32_t* tablesBytes, int32_t* initBytes,
