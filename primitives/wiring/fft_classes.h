@@ -18,16 +18,6 @@
 #include "fft/ssse3/fft_large_ssse3.h"
 #include "fft/ssse3/fft_ssse3_kernels.h"
 
-// Where the class's scaled 16- and 32-point unrolled complex kernels (fft_small_class.inc) apply the factor.
-#define VPK_FFT_SCALE_POINTS(at16, at32)                                                                     \
-    static constexpr ScaleAt kScale16 = ScaleAt::at16;                                                       \
-    static constexpr ScaleAt kScale32 = ScaleAt::at32;
-
-// The scaling and copy the class's large driver runs.
-#define VPK_FFT_LARGE_HELPERS(scale, copy)                                                                   \
-    static constexpr auto mulScalar = scale;                                                                 \
-    static constexpr auto copyBytes = copy;
-
 namespace vpk::fft
 {
 // Internal linkage: the traits are read at compile time and leave no symbol behind.
@@ -68,7 +58,9 @@ struct Class01
     static constexpr auto realForwardPost = vpk_fft_real_forward_post_f32_sse2;
     static constexpr auto realInversePre = vpk_fft_real_inverse_pre_f32_sse2;
     static constexpr auto realCreate = vp_fft_real_create_f32_sse2;
-    VPK_FFT_LARGE_HELPERS(vp_mul_scalar_inplace_f32_sse2, vp_copy_bytes_sse2)
+    // The scaling and copy its large driver runs.
+    static constexpr auto mulScalar = vp_mul_scalar_inplace_f32_sse2;
+    static constexpr auto copyBytes = vp_copy_bytes_sse2;
     static constexpr auto realFree = vp_fft_real_free_f32_sse2;
     static constexpr RecordLayout kRecords = recordsOf<Plan>(
         kBaselineTables, kFftHeaderBytes, 8, vp_zero_bytes_sse2, vp_malloc_sse2, vp_free_sse2);
@@ -99,8 +91,12 @@ struct Class2
     static constexpr auto mixedInverseScaled = vpk_fft_mixed_radix_inverse_scaled_c32_ssse3;
     // The radix-8 products of its mixed-radix kernels combine the parts, then scale by c.
     static constexpr auto kMixedRadixRot8 = vpk::VP_CLASS_NS::Rot8::CombineFirst;
-    VPK_FFT_LARGE_HELPERS(vpk_fft_mul_scalar_inplace_f32_ssse3, vpk_fft_copy_bytes_ssse3)
-    VPK_FFT_SCALE_POINTS(Middle, Outputs) // class 4's: the same arithmetic sequence
+    static constexpr auto mulScalar = vpk_fft_mul_scalar_inplace_f32_ssse3;
+    static constexpr auto copyBytes = vpk_fft_copy_bytes_ssse3;
+    // Where its scaled 16- and 32-point unrolled complex kernels (fft_small_class.inc) apply the factor
+    // (class 4's places: the same arithmetic sequence).
+    static constexpr ScaleAt kScale16 = ScaleAt::Middle;
+    static constexpr ScaleAt kScale32 = ScaleAt::Outputs;
     static constexpr auto realFree = vp_fft_real_free_f32_sse2;
     // Class 2 clears with its own zeroing and allocates through the class 0-1 allocator.
     static constexpr RecordLayout kRecords = recordsOf<Plan>(
@@ -130,8 +126,10 @@ struct Class3
     static constexpr auto mixedForwardScaled = vpk_fft_mixed_radix_forward_scaled_c32_movbe;
     static constexpr auto mixedInverseScaled = vpk_fft_mixed_radix_inverse_scaled_c32_movbe;
     static constexpr auto kMixedRadixRot8 = vpk::VP_CLASS_NS::Rot8::CombineFirst;
-    VPK_FFT_LARGE_HELPERS(vp_mul_scalar_inplace_f32_ssse3, vp_copy_bytes_ssse3)
-    VPK_FFT_SCALE_POINTS(Middle, Outputs)
+    static constexpr auto mulScalar = vp_mul_scalar_inplace_f32_ssse3;
+    static constexpr auto copyBytes = vp_copy_bytes_ssse3;
+    static constexpr ScaleAt kScale16 = ScaleAt::Middle;
+    static constexpr ScaleAt kScale32 = ScaleAt::Outputs;
     static constexpr auto realFree = vp_fft_real_free_f32_movbe;
     static constexpr RecordLayout kRecords = recordsOf<Plan>(
         kClass3Tables, ssse3::kHeaderBytes, 8, vp_zero_bytes_ssse3, vp_malloc_ssse3, vp_free_ssse3);
@@ -162,10 +160,12 @@ struct Class4
     static constexpr auto mixedInverseScaled = vpk_fft_mixed_radix_inverse_scaled_c32_sse41;
     // The radix-8 products of its mixed-radix kernels scale by c, then combine the parts.
     static constexpr auto kMixedRadixRot8 = vpk::VP_CLASS_NS::Rot8::ScaleFirst;
-    VPK_FFT_LARGE_HELPERS(vp_mul_scalar_inplace_f32_sse41, vp_copy_bytes_sse41)
+    static constexpr auto mulScalar = vp_mul_scalar_inplace_f32_sse41;
+    static constexpr auto copyBytes = vp_copy_bytes_sse41;
     // Two complex values per 128-bit register: the 16-point kernels scale between the two butterfly stages
     // of their four-point transforms, where the values are already in the registers the last stage reads.
-    VPK_FFT_SCALE_POINTS(Middle, Outputs)
+    static constexpr ScaleAt kScale16 = ScaleAt::Middle;
+    static constexpr ScaleAt kScale32 = ScaleAt::Outputs;
     static constexpr auto realFree = vp_fft_real_free_f32_sse2;
     static constexpr RecordLayout kRecords =
         recordsOf<Plan>(kClass4Tables, kFftHeaderBytes, 0, vp_zero_bytes_sse2, vp_malloc_sse2, vp_free_sse2);
@@ -189,16 +189,15 @@ struct Class5
     static constexpr auto realForwardPost = vpk_fft_real_forward_post_f32_avx;
     static constexpr auto realInversePre = vpk_fft_real_inverse_pre_f32_avx;
     static constexpr auto realCreate = vp_fft_real_create_f32_avx;
-    VPK_FFT_LARGE_HELPERS(vp_mul_scalar_inplace_f32_avx, vp_copy_bytes_avx)
+    static constexpr auto mulScalar = vp_mul_scalar_inplace_f32_avx;
+    static constexpr auto copyBytes = vp_copy_bytes_avx;
     // Four complex values per 256-bit register: the 16-point kernels scale their outputs, the 32- and
     // 64-point ones their inputs, before the first stage.
-    VPK_FFT_SCALE_POINTS(Outputs, Inputs)
+    static constexpr ScaleAt kScale16 = ScaleAt::Outputs;
+    static constexpr ScaleAt kScale32 = ScaleAt::Inputs;
     static constexpr auto realFree = vp_fft_real_free_f32_sse2;
     static constexpr RecordLayout kRecords =
         recordsOf<Plan>(kClass5Tables, kFftHeaderBytes, 0, vp_zero_bytes_sse2, vp_malloc_sse2, vp_free_sse2);
 };
 } // namespace
 } // namespace vpk::fft
-
-#undef VPK_FFT_LARGE_HELPERS
-#undef VPK_FFT_SCALE_POINTS
