@@ -1,6 +1,6 @@
 // The one builder of every kernel set's spec tables: the sine table and twiddles read from it, the real
 // recombination twiddles, the mixed-radix stage twiddles, the bit-reversal tables and the large-order
-// level tables. Scalar code compiled once at the baseline (fft_tables_sse2.cpp); a kernel set states how
+// level tables. Scalar code compiled once at the baseline (fft_tables.cpp); a kernel set states how
 // its tables are laid out in a TableLayout, plain data, and every class's named builders run the same code
 // over it. Every twiddle is a sine-table value, copied or subtracted from +0, so the tables of all orders and
 // classes agree bit for bit wherever they describe the same angle. Internal: not part of vp.h.

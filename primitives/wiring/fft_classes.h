@@ -18,37 +18,6 @@
 #include "fft/ssse3/fft_large_ssse3.h"
 #include "fft/ssse3/fft_ssse3_kernels.h"
 
-// The kernels a class's transform driver calls, named by the class tag.
-#define VPK_FFT_KERNEL_SET(tag)                                                                              \
-    static constexpr auto mixedForward = VPK_PASTE_TAG(vpk_fft_mixed_radix_forward_c32, tag);                \
-    static constexpr auto mixedInverse = VPK_PASTE_TAG(vpk_fft_mixed_radix_inverse_c32, tag);                \
-    static constexpr auto bitrevInplace = VPK_PASTE_TAG(vpk_fft_bitrev_inplace_c32, tag);                    \
-    static constexpr auto bitrev = VPK_PASTE_TAG(vpk_fft_bitrev_c32, tag);                                   \
-    static constexpr auto bitrevTile = VPK_PASTE_TAG(vpk_fft_bitrev_tile_c32, tag);                          \
-    static constexpr auto permutedForward = VPK_PASTE_TAG(vpk_fft_mixed_radix_forward_permuted_c32, tag);    \
-    static constexpr auto permutedInverse = VPK_PASTE_TAG(vpk_fft_mixed_radix_inverse_permuted_c32, tag);    \
-    static constexpr auto largeForward = VPK_PASTE_TAG(vpk_fft_large_forward_c32, tag);                      \
-    static constexpr auto largeInverse = VPK_PASTE_TAG(vpk_fft_large_inverse_c32, tag);                      \
-    static constexpr auto realForwardPost = VPK_PASTE_TAG(vpk_fft_real_forward_post_f32, tag);               \
-    static constexpr auto realInversePre = VPK_PASTE_TAG(vpk_fft_real_inverse_pre_f32, tag);                 \
-    static constexpr auto realCreate = VPK_PASTE_TAG(vp_fft_real_create_f32, tag);
-
-// The class's full mixed-radix kernels that scale as their last stage stores (the four-lane classes): the
-// driver then runs no scaling pass of its own after them.
-#define VPK_FFT_SCALED_MIXED(tag)                                                                            \
-    static constexpr auto mixedForwardScaled = VPK_PASTE_TAG(vpk_fft_mixed_radix_forward_scaled_c32, tag);   \
-    static constexpr auto mixedInverseScaled = VPK_PASTE_TAG(vpk_fft_mixed_radix_inverse_scaled_c32, tag);
-
-// Where the class's scaled 16- and 32-point unrolled complex kernels (fft_small_class.inc) apply the factor.
-#define VPK_FFT_SCALE_POINTS(at16, at32)                                                                     \
-    static constexpr ScaleAt kScale16 = ScaleAt::at16;                                                       \
-    static constexpr ScaleAt kScale32 = ScaleAt::at32;
-
-// The scaling and copy the class's large driver runs.
-#define VPK_FFT_LARGE_HELPERS(scale, copy)                                                                   \
-    static constexpr auto mulScalar = scale;                                                                 \
-    static constexpr auto copyBytes = copy;
-
 namespace vpk::fft
 {
 // Internal linkage: the traits are read at compile time and leave no symbol behind.
@@ -76,11 +45,25 @@ struct Class01
     using Plan = BaselinePlan;
     static constexpr BinZeroSum kBinZeroSum = BinZeroSum::RealFirst;
     static constexpr int kTableGroup = 0;
-    VPK_FFT_KERNEL_SET(sse2)
+    // The kernels its transform driver calls.
+    static constexpr auto mixedForward = vpk_fft_mixed_radix_forward_c32_sse2;
+    static constexpr auto mixedInverse = vpk_fft_mixed_radix_inverse_c32_sse2;
+    static constexpr auto bitrevInplace = vpk_fft_bitrev_inplace_c32_sse2;
+    static constexpr auto bitrev = vpk_fft_bitrev_c32_sse2;
+    static constexpr auto bitrevTile = vpk_fft_bitrev_tile_c32_sse2;
+    static constexpr auto permutedForward = vpk_fft_mixed_radix_forward_permuted_c32_sse2;
+    static constexpr auto permutedInverse = vpk_fft_mixed_radix_inverse_permuted_c32_sse2;
+    static constexpr auto largeForward = vpk_fft_large_forward_c32_sse2;
+    static constexpr auto largeInverse = vpk_fft_large_inverse_c32_sse2;
+    static constexpr auto realForwardPost = vpk_fft_real_forward_post_f32_sse2;
+    static constexpr auto realInversePre = vpk_fft_real_inverse_pre_f32_sse2;
+    static constexpr auto realCreate = vp_fft_real_create_f32_sse2;
+    // The scaling and copy its large driver runs.
+    static constexpr auto mulScalar = vp_mul_scalar_inplace_f32_sse2;
+    static constexpr auto copyBytes = vp_copy_bytes_sse2;
     // The radix-8 products of its mixed-radix kernels scale by c, then combine the parts.
     static constexpr auto kMixedRadixRot8 = vpk::VP_CLASS_NS::Rot8::ScaleFirst;
     using RecombineOrder = vpk::VP_CLASS_NS::CompilerOrder; // the recombination's inverse-sum operand order
-    VPK_FFT_LARGE_HELPERS(vp_mul_scalar_inplace_f32_sse2, vp_copy_bytes_sse2)
     static constexpr auto realFree = vp_fft_real_free_f32_sse2;
     static constexpr RecordLayout kRecords = recordsOf<Plan>(
         kBaselineTables, kFftHeaderBytes, 8, vp_zero_bytes_sse2, vp_malloc_sse2, vp_free_sse2);
@@ -92,14 +75,33 @@ struct Class2
     using Plan = Class2Plan;
     static constexpr BinZeroSum kBinZeroSum = BinZeroSum::RealFirst;
     static constexpr int kTableGroup = 1;
-    VPK_FFT_KERNEL_SET(ssse3)
-    VPK_FFT_SCALED_MIXED(ssse3)
+    // The kernels its transform driver calls.
+    static constexpr auto mixedForward = vpk_fft_mixed_radix_forward_c32_ssse3;
+    static constexpr auto mixedInverse = vpk_fft_mixed_radix_inverse_c32_ssse3;
+    static constexpr auto bitrevInplace = vpk_fft_bitrev_inplace_c32_ssse3;
+    static constexpr auto bitrev = vpk_fft_bitrev_c32_ssse3;
+    static constexpr auto bitrevTile = vpk_fft_bitrev_tile_c32_ssse3;
+    static constexpr auto permutedForward = vpk_fft_mixed_radix_forward_permuted_c32_ssse3;
+    static constexpr auto permutedInverse = vpk_fft_mixed_radix_inverse_permuted_c32_ssse3;
+    static constexpr auto largeForward = vpk_fft_large_forward_c32_ssse3;
+    static constexpr auto largeInverse = vpk_fft_large_inverse_c32_ssse3;
+    static constexpr auto realForwardPost = vpk_fft_real_forward_post_f32_ssse3;
+    static constexpr auto realInversePre = vpk_fft_real_inverse_pre_f32_ssse3;
+    static constexpr auto realCreate = vp_fft_real_create_f32_ssse3;
+    // Its full mixed-radix kernels that scale as their last stage stores: the driver then runs no
+    // scaling pass of its own after them.
+    static constexpr auto mixedForwardScaled = vpk_fft_mixed_radix_forward_scaled_c32_ssse3;
+    static constexpr auto mixedInverseScaled = vpk_fft_mixed_radix_inverse_scaled_c32_ssse3;
     // The radix-8 products of its mixed-radix kernels combine the parts, then scale by c.
     static constexpr auto kMixedRadixRot8 = vpk::VP_CLASS_NS::Rot8::CombineFirst;
+    static constexpr auto mulScalar = vpk_fft_mul_scalar_inplace_f32_ssse3;
+    static constexpr auto copyBytes = vpk_fft_copy_bytes_ssse3;
+    // Where its scaled 16- and 32-point unrolled complex kernels (fft_small_class.inc) apply the factor
+    // (class 4's places: the same arithmetic sequence).
+    static constexpr ScaleAt kScale16 = ScaleAt::Middle;
+    static constexpr ScaleAt kScale32 = ScaleAt::Outputs;
     // Its real-spectrum recombination's inverse sums take their operands in the order written.
     using RecombineOrder = vpk::VP_CLASS_NS::WrittenOrder;
-    VPK_FFT_LARGE_HELPERS(vpk_fft_mul_scalar_inplace_f32_ssse3, vpk_fft_copy_bytes_ssse3)
-    VPK_FFT_SCALE_POINTS(Middle, Outputs) // class 4's: the same arithmetic sequence
     static constexpr auto realFree = vp_fft_real_free_f32_sse2;
     // Class 2 clears with its own byte zeroing (a class object calls no code of a higher class, so not the
     // class-3 one, whose bytes it would write the same) and allocates through the class 0-1 allocator.
@@ -114,12 +116,27 @@ struct Class3
     using Plan = Class3Plan;
     static constexpr BinZeroSum kBinZeroSum = BinZeroSum::RealFirst;
     static constexpr int kTableGroup = 2;
-    VPK_FFT_KERNEL_SET(movbe)
-    VPK_FFT_SCALED_MIXED(movbe)
+    // The kernels its transform driver calls.
+    static constexpr auto mixedForward = vpk_fft_mixed_radix_forward_c32_movbe;
+    static constexpr auto mixedInverse = vpk_fft_mixed_radix_inverse_c32_movbe;
+    static constexpr auto bitrevInplace = vpk_fft_bitrev_inplace_c32_movbe;
+    static constexpr auto bitrev = vpk_fft_bitrev_c32_movbe;
+    static constexpr auto bitrevTile = vpk_fft_bitrev_tile_c32_movbe;
+    static constexpr auto permutedForward = vpk_fft_mixed_radix_forward_permuted_c32_movbe;
+    static constexpr auto permutedInverse = vpk_fft_mixed_radix_inverse_permuted_c32_movbe;
+    static constexpr auto largeForward = vpk_fft_large_forward_c32_movbe;
+    static constexpr auto largeInverse = vpk_fft_large_inverse_c32_movbe;
+    static constexpr auto realForwardPost = vpk_fft_real_forward_post_f32_movbe;
+    static constexpr auto realInversePre = vpk_fft_real_inverse_pre_f32_movbe;
+    static constexpr auto realCreate = vp_fft_real_create_f32_movbe;
+    static constexpr auto mixedForwardScaled = vpk_fft_mixed_radix_forward_scaled_c32_movbe;
+    static constexpr auto mixedInverseScaled = vpk_fft_mixed_radix_inverse_scaled_c32_movbe;
     static constexpr auto kMixedRadixRot8 = vpk::VP_CLASS_NS::Rot8::CombineFirst;
+    static constexpr auto mulScalar = vp_mul_scalar_inplace_f32_ssse3;
+    static constexpr auto copyBytes = vp_copy_bytes_ssse3;
+    static constexpr ScaleAt kScale16 = ScaleAt::Middle;
+    static constexpr ScaleAt kScale32 = ScaleAt::Outputs;
     using RecombineOrder = vpk::VP_CLASS_NS::WrittenOrder;
-    VPK_FFT_LARGE_HELPERS(vp_mul_scalar_inplace_f32_ssse3, vp_copy_bytes_ssse3)
-    VPK_FFT_SCALE_POINTS(Middle, Outputs)
     static constexpr auto realFree = vp_fft_real_free_f32_movbe;
     static constexpr RecordLayout kRecords = recordsOf<Plan>(
         kClass3Tables, ssse3::kHeaderBytes, 8, vp_zero_bytes_ssse3, vp_malloc_ssse3, vp_free_ssse3);
@@ -133,15 +150,30 @@ struct Class4
     using Plan = Class4Plan;
     static constexpr BinZeroSum kBinZeroSum = BinZeroSum::ImagFirst;
     static constexpr int kTableGroup = 3;
-    VPK_FFT_KERNEL_SET(sse41)
-    VPK_FFT_SCALED_MIXED(sse41)
+    // The kernels its transform driver calls.
+    static constexpr auto mixedForward = vpk_fft_mixed_radix_forward_c32_sse41;
+    static constexpr auto mixedInverse = vpk_fft_mixed_radix_inverse_c32_sse41;
+    static constexpr auto bitrevInplace = vpk_fft_bitrev_inplace_c32_sse41;
+    static constexpr auto bitrev = vpk_fft_bitrev_c32_sse41;
+    static constexpr auto bitrevTile = vpk_fft_bitrev_tile_c32_sse41;
+    static constexpr auto permutedForward = vpk_fft_mixed_radix_forward_permuted_c32_sse41;
+    static constexpr auto permutedInverse = vpk_fft_mixed_radix_inverse_permuted_c32_sse41;
+    static constexpr auto largeForward = vpk_fft_large_forward_c32_sse41;
+    static constexpr auto largeInverse = vpk_fft_large_inverse_c32_sse41;
+    static constexpr auto realForwardPost = vpk_fft_real_forward_post_f32_sse41;
+    static constexpr auto realInversePre = vpk_fft_real_inverse_pre_f32_sse41;
+    static constexpr auto realCreate = vp_fft_real_create_f32_sse41;
+    static constexpr auto mixedForwardScaled = vpk_fft_mixed_radix_forward_scaled_c32_sse41;
+    static constexpr auto mixedInverseScaled = vpk_fft_mixed_radix_inverse_scaled_c32_sse41;
     // The radix-8 products of its mixed-radix kernels scale by c, then combine the parts.
     static constexpr auto kMixedRadixRot8 = vpk::VP_CLASS_NS::Rot8::ScaleFirst;
+    static constexpr auto mulScalar = vp_mul_scalar_inplace_f32_sse41;
+    static constexpr auto copyBytes = vp_copy_bytes_sse41;
     using RecombineOrder = vpk::VP_CLASS_NS::CompilerOrder; // the recombination's inverse-sum operand order
-    VPK_FFT_LARGE_HELPERS(vp_mul_scalar_inplace_f32_sse41, vp_copy_bytes_sse41)
     // Two complex values per 128-bit register: the 16-point kernels scale between the two butterfly stages
     // of their four-point transforms, where the values are already in the registers the last stage reads.
-    VPK_FFT_SCALE_POINTS(Middle, Outputs)
+    static constexpr ScaleAt kScale16 = ScaleAt::Middle;
+    static constexpr ScaleAt kScale32 = ScaleAt::Outputs;
     static constexpr auto realFree = vp_fft_real_free_f32_sse2;
     static constexpr RecordLayout kRecords =
         recordsOf<Plan>(kClass4Tables, kFftHeaderBytes, 0, vp_zero_bytes_sse2, vp_malloc_sse2, vp_free_sse2);
@@ -152,20 +184,29 @@ struct Class5
     using Plan = Class5Plan;
     static constexpr BinZeroSum kBinZeroSum = BinZeroSum::ImagFirst;
     static constexpr int kTableGroup = 4;
-    VPK_FFT_KERNEL_SET(avx)
+    // The kernels its transform driver calls.
+    static constexpr auto mixedForward = vpk_fft_mixed_radix_forward_c32_avx;
+    static constexpr auto mixedInverse = vpk_fft_mixed_radix_inverse_c32_avx;
+    static constexpr auto bitrevInplace = vpk_fft_bitrev_inplace_c32_avx;
+    static constexpr auto bitrev = vpk_fft_bitrev_c32_avx;
+    static constexpr auto bitrevTile = vpk_fft_bitrev_tile_c32_avx;
+    static constexpr auto permutedForward = vpk_fft_mixed_radix_forward_permuted_c32_avx;
+    static constexpr auto permutedInverse = vpk_fft_mixed_radix_inverse_permuted_c32_avx;
+    static constexpr auto largeForward = vpk_fft_large_forward_c32_avx;
+    static constexpr auto largeInverse = vpk_fft_large_inverse_c32_avx;
+    static constexpr auto realForwardPost = vpk_fft_real_forward_post_f32_avx;
+    static constexpr auto realInversePre = vpk_fft_real_inverse_pre_f32_avx;
+    static constexpr auto realCreate = vp_fft_real_create_f32_avx;
+    static constexpr auto mulScalar = vp_mul_scalar_inplace_f32_avx;
+    static constexpr auto copyBytes = vp_copy_bytes_avx;
     using RecombineOrder = vpk::VP_CLASS_NS::CompilerOrder; // the recombination's inverse-sum operand order
-    VPK_FFT_LARGE_HELPERS(vp_mul_scalar_inplace_f32_avx, vp_copy_bytes_avx)
     // Four complex values per 256-bit register: the 16-point kernels scale their outputs, the 32- and
     // 64-point ones their inputs, before the first stage.
-    VPK_FFT_SCALE_POINTS(Outputs, Inputs)
+    static constexpr ScaleAt kScale16 = ScaleAt::Outputs;
+    static constexpr ScaleAt kScale32 = ScaleAt::Inputs;
     static constexpr auto realFree = vp_fft_real_free_f32_sse2;
     static constexpr RecordLayout kRecords =
         recordsOf<Plan>(kClass5Tables, kFftHeaderBytes, 0, vp_zero_bytes_sse2, vp_malloc_sse2, vp_free_sse2);
 };
 } // namespace
 } // namespace vpk::fft
-
-#undef VPK_FFT_KERNEL_SET
-#undef VPK_FFT_SCALED_MIXED
-#undef VPK_FFT_LARGE_HELPERS
-#undef VPK_FFT_SCALE_POINTS

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Regenerates the dispatch files from the operation list (primitives/core/dispatch_operations.txt) and
 # primitives/vp.h, and the families' declaration headers and copy tables from their kernel lists
-# (primitives/<family>/kernels.txt), and compares them with the copies under TREE (the source tree, or a planted copy in the
-# check's own test): a hand edit, or a list changed without regenerating, fails.
+# (primitives/<family>/kernels.txt) with the FFT kernel table, and compares them with the copies under TREE
+# (the source tree, or a planted copy in the check's own test): a hand edit, or a list changed without
+# regenerating, fails.
 # Usage: check_dispatch_regen.sh GENERATOR TREE OUTDIR
 set -eu
 gen=$1 tree=$2 out=$3

@@ -1,0 +1,2 @@
+// Table builders of class 2.
+#include "fft/fft_tables_class.inc"
