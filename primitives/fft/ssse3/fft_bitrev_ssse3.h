@@ -15,19 +15,14 @@
 
 namespace vpk::fft
 {
-// By the index table or the swap table (`table`), in place or from src into dst; the element-width forms
-// take any element type of their width.
-using BitrevInplaceC32 = void(VpComplexF32* data, int32_t n, const int32_t* table);
-using BitrevC32 = void(const VpComplexF32* src, VpComplexF32* dst, int32_t n, const int32_t* table);
+// By the index table or the swap table (`table`), in place or from src into dst, for any element type of
+// their width (the complex float32 forms are in fft_class_kernels.h).
 using BitrevInplace = void(void* data, int32_t n, const int32_t* table);
 using BitrevOutOfPlace = void(const void* src, void* dst, int32_t n, const int32_t* table);
 } // namespace vpk::fft
 
 extern "C"
 {
-    vpk::fft::BitrevInplaceC32 vpk_fft_bitrev_inplace_c32_ssse3, vpk_fft_bitrev_inplace_c32_movbe;
-    vpk::fft::BitrevC32 vpk_fft_bitrev_c32_ssse3, vpk_fft_bitrev_c32_movbe;
-    vpk::fft::BitrevInplaceC32 vpk_fft_bitrev_tile_c32_ssse3, vpk_fft_bitrev_tile_c32_movbe;
     vpk::fft::BitrevInplace vpk_fft_bitrev_inplace_x32_ssse3, vpk_fft_bitrev_inplace_x32_movbe;
     vpk::fft::BitrevInplace vpk_fft_bitrev_inplace_x64_ssse3, vpk_fft_bitrev_inplace_x64_movbe;
     vpk::fft::BitrevInplace vpk_fft_bitrev_inplace_x128_ssse3, vpk_fft_bitrev_inplace_x128_movbe;

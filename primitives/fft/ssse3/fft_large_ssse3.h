@@ -13,14 +13,6 @@
 namespace vpk::fft
 {
 // The signatures the class 2-3 large-order pieces share with their class 0-1 counterparts (fft_kernels.h).
-using LargeDriver = void(const VpFftSpec* spec, const VpComplexF32* src, VpComplexF32* dst, int32_t n,
-                         void* work);
-using LargeStep = void(const VpFftSpec* spec, VpComplexF32* data, int32_t m, int32_t depth, void* work);
-using GatherColumns = void(const VpComplexF32* src, VpComplexF32* dst, int32_t stride, int32_t rows,
-                           int32_t cols);
-using ScatterColumns = void(VpComplexF32* dst, const VpComplexF32* src, int32_t stride, int32_t rows,
-                            int32_t cols, int32_t interleave);
-using ColumnPass = void(float* data, float* out, int32_t span, int32_t groups, const float* twiddles);
 using GatherSplit = void(const float* re, const float* im, float* dst, int32_t stride, int32_t rows,
                          int32_t cols);
 using ScatterSplit = void(float* re, float* im, const float* src, int32_t stride, int32_t rows, int32_t cols);
@@ -30,18 +22,8 @@ using BlockPasses = void(VpComplexF32* data, int32_t length, int32_t block, cons
 
 extern "C"
 {
-    vpk::fft::LargeDriver vpk_fft_large_forward_c32_ssse3, vpk_fft_large_forward_c32_movbe;
-    vpk::fft::LargeDriver vpk_fft_large_inverse_c32_ssse3, vpk_fft_large_inverse_c32_movbe;
-    vpk::fft::LargeStep vpk_fft_large_forward_step_c32_ssse3, vpk_fft_large_forward_step_c32_movbe;
-    vpk::fft::LargeStep vpk_fft_large_inverse_step_c32_ssse3, vpk_fft_large_inverse_step_c32_movbe;
-    vpk::fft::GatherColumns vpk_fft_gather_columns_c32_ssse3, vpk_fft_gather_columns_c32_movbe;
-    vpk::fft::ScatterColumns vpk_fft_scatter_columns_c32_ssse3, vpk_fft_scatter_columns_c32_movbe;
     vpk::fft::GatherSplit vpk_fft_gather_split_c32_ssse3, vpk_fft_gather_split_c32_movbe;
     vpk::fft::ScatterSplit vpk_fft_scatter_split_c32_ssse3, vpk_fft_scatter_split_c32_movbe;
-    vpk::fft::ColumnPass vpk_fft_radix8_pass_forward_c32_ssse3, vpk_fft_radix8_pass_forward_c32_movbe;
-    vpk::fft::ColumnPass vpk_fft_radix4_pass_forward_c32_ssse3, vpk_fft_radix4_pass_forward_c32_movbe;
-    vpk::fft::ColumnPass vpk_fft_radix8_pass_inverse_c32_ssse3, vpk_fft_radix8_pass_inverse_c32_movbe;
-    vpk::fft::ColumnPass vpk_fft_radix4_pass_inverse_c32_ssse3, vpk_fft_radix4_pass_inverse_c32_movbe;
 
     // Class 3's radix-2 block passes for a split of 0 (fft/fft_block_passes.h has the table and stride
     // rules): length/block consecutive transformed blocks of `block` values merged in place into one
