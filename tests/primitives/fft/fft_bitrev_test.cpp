@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "fft/fft_class_copies.h"
 #include "fft/fft_kernels.h"
 #include "fft/ssse3/fft_bitrev_ssse3.h"
 #include "primitives/support.h"
@@ -50,29 +51,76 @@ void typedOutOfPlace(const void* s, void* d, int32_t n, const int32_t* t)
 // The class 0-1 kernels take typed arrays; classes 2-3 take untyped ones beside the complex float32 three.
 #define VPK_IN(T, f) typedInPlace<T, f>, nullptr
 #define VPK_OUT(T, f) nullptr, typedOutOfPlace<T, f>
-#define VPK_CLASS_MEMBERS(tag)                                                                               \
-    {"inplace_c32_" #tag, Scheme::Index, 8, VPK_IN(VpComplexF32, vpk_fft_bitrev_inplace_c32_##tag)},         \
-        {"c32_" #tag, Scheme::Index, 8, VPK_OUT(VpComplexF32, vpk_fft_bitrev_c32_##tag)},                    \
-        {"tile_c32_" #tag, Scheme::Swap, 8, VPK_IN(VpComplexF32, vpk_fft_bitrev_tile_c32_##tag)},
-#define VPK_UNTYPED_MEMBERS(tag)                                                                             \
-    {"inplace_x32_" #tag, Scheme::Index, 4, vpk_fft_bitrev_inplace_x32_##tag, nullptr},                      \
-        {"x32_" #tag, Scheme::Index, 4, nullptr, vpk_fft_bitrev_x32_##tag},                                  \
-        {"inplace_x64_" #tag, Scheme::Index, 8, vpk_fft_bitrev_inplace_x64_##tag, nullptr},                  \
-        {"x64_" #tag, Scheme::Index, 8, nullptr, vpk_fft_bitrev_x64_##tag},                                  \
-        {"inplace_x128_" #tag, Scheme::Index, 16, vpk_fft_bitrev_inplace_x128_##tag, nullptr},               \
-        {"x128_" #tag, Scheme::Index, 16, nullptr, vpk_fft_bitrev_x128_##tag},                               \
-        {"swap_inplace_x32_" #tag, Scheme::Swap, 4, vpk_fft_bitrev_swap_inplace_x32_##tag, nullptr},         \
-        {"swap_inplace_x32_alt_" #tag, Scheme::Swap, 4, vpk_fft_bitrev_swap_inplace_x32_alt_##tag, nullptr}, \
-        {"swap_inplace_x64_" #tag, Scheme::Swap, 8, vpk_fft_bitrev_swap_inplace_x64_##tag, nullptr},         \
-        {"swap_inplace_x64_alt_" #tag, Scheme::Swap, 8, vpk_fft_bitrev_swap_inplace_x64_alt_##tag, nullptr}, \
-        {"swap_inplace_x128_" #tag, Scheme::Swap, 16, vpk_fft_bitrev_swap_inplace_x128_##tag, nullptr},      \
-        {"swap_x32_" #tag, Scheme::Swap, 4, nullptr, vpk_fft_bitrev_swap_x32_##tag},                         \
-        {"swap_x64_" #tag, Scheme::Swap, 8, nullptr, vpk_fft_bitrev_swap_x64_##tag},
 
-const std::vector<Member>& members()
+// The complex float32 three of the copy class `cls` runs, named after the class's tag.
+template <int cls> void addComplexMembers(std::vector<Member>& list, const std::string& tag)
 {
-    static const std::vector<Member> list = {
-        VPK_CLASS_MEMBERS(sse2) //
+    list.push_back({"inplace_c32_" + tag, Scheme::Index, 8,
+                    VPK_IN(VpComplexF32, vpk_fft_bitrev_inplace_c32_copies[cls])});
+    list.push_back({"c32_" + tag, Scheme::Index, 8, VPK_OUT(VpComplexF32, vpk_fft_bitrev_c32_copies[cls])});
+    list.push_back(
+        {"tile_c32_" + tag, Scheme::Swap, 8, VPK_IN(VpComplexF32, vpk_fft_bitrev_tile_c32_copies[cls])});
+}
+
+// The untyped kernels one class 2-3 copy owns.
+struct Untyped
+{
+    InPlace inplaceX32;
+    OutOfPlace x32;
+    InPlace inplaceX64;
+    OutOfPlace x64;
+    InPlace inplaceX128;
+    OutOfPlace x128;
+    InPlace swapInplaceX32, swapInplaceX32Alt, swapInplaceX64, swapInplaceX64Alt, swapInplaceX128;
+    OutOfPlace swapX32, swapX64;
+};
+
+const Untyped kUntypedSsse3 = {
+    vpk_fft_bitrev_inplace_x32_ssse3,       vpk_fft_bitrev_x32_ssse3,
+    vpk_fft_bitrev_inplace_x64_ssse3,       vpk_fft_bitrev_x64_ssse3,
+    vpk_fft_bitrev_inplace_x128_ssse3,      vpk_fft_bitrev_x128_ssse3,
+    vpk_fft_bitrev_swap_inplace_x32_ssse3,  vpk_fft_bitrev_swap_inplace_x32_alt_ssse3,
+    vpk_fft_bitrev_swap_inplace_x64_ssse3,  vpk_fft_bitrev_swap_inplace_x64_alt_ssse3,
+    vpk_fft_bitrev_swap_inplace_x128_ssse3, vpk_fft_bitrev_swap_x32_ssse3,
+    vpk_fft_bitrev_swap_x64_ssse3};
+const Untyped kUntypedMovbe = {
+    vpk_fft_bitrev_inplace_x32_movbe,       vpk_fft_bitrev_x32_movbe,
+    vpk_fft_bitrev_inplace_x64_movbe,       vpk_fft_bitrev_x64_movbe,
+    vpk_fft_bitrev_inplace_x128_movbe,      vpk_fft_bitrev_x128_movbe,
+    vpk_fft_bitrev_swap_inplace_x32_movbe,  vpk_fft_bitrev_swap_inplace_x32_alt_movbe,
+    vpk_fft_bitrev_swap_inplace_x64_movbe,  vpk_fft_bitrev_swap_inplace_x64_alt_movbe,
+    vpk_fft_bitrev_swap_inplace_x128_movbe, vpk_fft_bitrev_swap_x32_movbe,
+    vpk_fft_bitrev_swap_x64_movbe};
+
+void addUntypedMembers(std::vector<Member>& list, const Untyped& u, const std::string& tag)
+{
+    const Member rows[] = {
+        {"inplace_x32_", Scheme::Index, 4, u.inplaceX32, nullptr},
+        {"x32_", Scheme::Index, 4, nullptr, u.x32},
+        {"inplace_x64_", Scheme::Index, 8, u.inplaceX64, nullptr},
+        {"x64_", Scheme::Index, 8, nullptr, u.x64},
+        {"inplace_x128_", Scheme::Index, 16, u.inplaceX128, nullptr},
+        {"x128_", Scheme::Index, 16, nullptr, u.x128},
+        {"swap_inplace_x32_", Scheme::Swap, 4, u.swapInplaceX32, nullptr},
+        {"swap_inplace_x32_alt_", Scheme::Swap, 4, u.swapInplaceX32Alt, nullptr},
+        {"swap_inplace_x64_", Scheme::Swap, 8, u.swapInplaceX64, nullptr},
+        {"swap_inplace_x64_alt_", Scheme::Swap, 8, u.swapInplaceX64Alt, nullptr},
+        {"swap_inplace_x128_", Scheme::Swap, 16, u.swapInplaceX128, nullptr},
+        {"swap_x32_", Scheme::Swap, 4, nullptr, u.swapX32},
+        {"swap_x64_", Scheme::Swap, 8, nullptr, u.swapX64},
+    };
+    for (Member m : rows)
+    {
+        m.name += tag;
+        list.push_back(m);
+    }
+}
+
+std::vector<Member> allMembers()
+{
+    std::vector<Member> list;
+    addComplexMembers<0>(list, "sse2");
+    const Member typed[] = {
         {"inplace_f32_sse2", Scheme::Index, 4, VPK_IN(float, vpk_fft_bitrev_inplace_f32_sse2)},
         {"f32_sse2", Scheme::Index, 4, VPK_OUT(float, vpk_fft_bitrev_f32_sse2)},
         {"inplace_f64_sse2", Scheme::Index, 8, VPK_IN(double, vpk_fft_bitrev_inplace_f64_sse2)},
@@ -87,14 +135,22 @@ const std::vector<Member>& members()
          VPK_IN(VpComplexF32, vpk_fft_bitrev_swap_inplace_c32_sse2)},
         {"swap_f32_sse2", Scheme::Swap, 4, VPK_OUT(float, vpk_fft_bitrev_swap_f32_sse2)},
         {"swap_c32_sse2", Scheme::Swap, 8, VPK_OUT(VpComplexF32, vpk_fft_bitrev_swap_c32_sse2)},
-        VPK_CLASS_MEMBERS(ssse3) VPK_UNTYPED_MEMBERS(ssse3) //
-        VPK_CLASS_MEMBERS(movbe) VPK_UNTYPED_MEMBERS(movbe)};
+    };
+    list.insert(list.end(), std::begin(typed), std::end(typed));
+    addComplexMembers<2>(list, "ssse3");
+    addUntypedMembers(list, kUntypedSsse3, "ssse3");
+    addComplexMembers<3>(list, "movbe");
+    addUntypedMembers(list, kUntypedMovbe, "movbe");
     return list;
 }
 #undef VPK_IN
 #undef VPK_OUT
-#undef VPK_CLASS_MEMBERS
-#undef VPK_UNTYPED_MEMBERS
+
+const std::vector<Member>& members()
+{
+    static const std::vector<Member> list = allMembers();
+    return list;
+}
 
 uint32_t reverse(uint32_t x, int bits)
 {

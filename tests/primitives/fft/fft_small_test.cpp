@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "fft/fft_small_copies.h"
 #include "fft/sse41_avx/fft_wide_kernels.h"
 #include "primitives/fft/fft_reference.h"
 
@@ -30,58 +31,73 @@ struct Kernel
     int cls; // 4 or 5
 };
 
-#define COMPLEX4(o)                                                                                          \
-    {Kind::ComplexForward, o, vpk_fft_complex_forward_order##o##_c32_sse41,                                  \
-     vpk_fft_complex_forward_order##o##_scaled_c32_sse41, 4},                                                \
-    {                                                                                                        \
-        Kind::ComplexInverse, o, vpk_fft_complex_inverse_order##o##_c32_sse41,                               \
-            vpk_fft_complex_inverse_order##o##_scaled_c32_sse41, 4                                           \
-    }
-#define COMPLEX5(o)                                                                                          \
-    {Kind::ComplexForward, o, vpk_fft_complex_forward_order##o##_c32_avx,                                    \
-     vpk_fft_complex_forward_order##o##_scaled_c32_avx, 5},                                                  \
-    {                                                                                                        \
-        Kind::ComplexInverse, o, vpk_fft_complex_inverse_order##o##_c32_avx,                                 \
-            vpk_fft_complex_inverse_order##o##_scaled_c32_avx, 5                                             \
-    }
-#define REAL(o, tag, cls)                                                                                    \
-    {Kind::RealForward, o, vpk_fft_real_forward_order##o##_f32_##tag,                                        \
-     vpk_fft_real_forward_order##o##_scaled_f32_##tag, cls},                                                 \
-    {                                                                                                        \
-        Kind::RealInverse, o, vpk_fft_real_inverse_order##o##_f32_##tag,                                     \
-            vpk_fft_real_inverse_order##o##_scaled_f32_##tag, cls                                            \
-    }
-
-// Every kernel of the two classes' own; the one- and two-point class-5 kernels serve both directions.
-const Kernel kKernels[] = {
-    COMPLEX4(2),
-    COMPLEX4(3),
-    COMPLEX4(4),
-    COMPLEX4(5),
-    REAL(3, sse41, 4),
-    REAL(4, sse41, 4),
-    REAL(5, sse41, 4),
-    {Kind::ComplexForward, 0, vpk_fft_complex_order0_c32_sse2, vpk_fft_complex_order0_scaled_c32_avx, 5},
-    {Kind::ComplexInverse, 0, vpk_fft_complex_order0_c32_sse2, vpk_fft_complex_order0_scaled_c32_avx, 5},
-    {Kind::ComplexForward, 1, vpk_fft_complex_order1_c32_avx, vpk_fft_complex_order1_scaled_c32_avx, 5},
-    {Kind::ComplexInverse, 1, vpk_fft_complex_order1_c32_avx, vpk_fft_complex_order1_scaled_c32_avx, 5},
-    COMPLEX5(2),
-    COMPLEX5(3),
-    COMPLEX5(4),
-    COMPLEX5(5),
-    COMPLEX5(6),
-    {Kind::RealForward, 0, vpk_fft_real_order0_f32_sse2, vpk_fft_real_order0_scaled_f32_avx, 5},
-    {Kind::RealInverse, 0, vpk_fft_real_order0_f32_sse2, vpk_fft_real_order0_scaled_f32_avx, 5},
-    {Kind::RealForward, 1, vpk_fft_real_order1_f32_avx, vpk_fft_real_order1_scaled_f32_avx, 5},
-    {Kind::RealInverse, 1, vpk_fft_real_order1_f32_avx, vpk_fft_real_order1_scaled_f32_avx, 5},
-    REAL(2, avx, 5),
-    REAL(3, avx, 5),
-    REAL(4, avx, 5),
-    REAL(5, avx, 5),
+// The copies classes 0 to 5 run of one transform; the one- and two-point kernels serve both directions.
+struct Copies
+{
+    Kind kind;
+    int order;
+    const VpFftKernel* plain;
+    const VpFftScaledKernel* scaled;
 };
-#undef COMPLEX4
-#undef COMPLEX5
-#undef REAL
+
+const Copies kCopies[] = {
+    {Kind::ComplexForward, 0, vpk_fft_complex_order0_c32_copies, vpk_fft_complex_order0_scaled_c32_copies},
+    {Kind::ComplexInverse, 0, vpk_fft_complex_order0_c32_copies, vpk_fft_complex_order0_scaled_c32_copies},
+    {Kind::ComplexForward, 1, vpk_fft_complex_order1_c32_copies, vpk_fft_complex_order1_scaled_c32_copies},
+    {Kind::ComplexInverse, 1, vpk_fft_complex_order1_c32_copies, vpk_fft_complex_order1_scaled_c32_copies},
+    {Kind::RealForward, 0, vpk_fft_real_order0_f32_copies, vpk_fft_real_order0_scaled_f32_copies},
+    {Kind::RealInverse, 0, vpk_fft_real_order0_f32_copies, vpk_fft_real_order0_scaled_f32_copies},
+    {Kind::RealForward, 1, vpk_fft_real_order1_f32_copies, vpk_fft_real_order1_scaled_f32_copies},
+    {Kind::RealInverse, 1, vpk_fft_real_order1_f32_copies, vpk_fft_real_order1_scaled_f32_copies},
+    {Kind::ComplexForward, 2, vpk_fft_complex_forward_order2_c32_copies,
+     vpk_fft_complex_forward_order2_scaled_c32_copies},
+    {Kind::ComplexInverse, 2, vpk_fft_complex_inverse_order2_c32_copies,
+     vpk_fft_complex_inverse_order2_scaled_c32_copies},
+    {Kind::RealForward, 2, vpk_fft_real_forward_order2_f32_copies,
+     vpk_fft_real_forward_order2_scaled_f32_copies},
+    {Kind::RealInverse, 2, vpk_fft_real_inverse_order2_f32_copies,
+     vpk_fft_real_inverse_order2_scaled_f32_copies},
+    {Kind::ComplexForward, 3, vpk_fft_complex_forward_order3_c32_copies,
+     vpk_fft_complex_forward_order3_scaled_c32_copies},
+    {Kind::ComplexInverse, 3, vpk_fft_complex_inverse_order3_c32_copies,
+     vpk_fft_complex_inverse_order3_scaled_c32_copies},
+    {Kind::RealForward, 3, vpk_fft_real_forward_order3_f32_copies,
+     vpk_fft_real_forward_order3_scaled_f32_copies},
+    {Kind::RealInverse, 3, vpk_fft_real_inverse_order3_f32_copies,
+     vpk_fft_real_inverse_order3_scaled_f32_copies},
+    {Kind::ComplexForward, 4, vpk_fft_complex_forward_order4_c32_copies,
+     vpk_fft_complex_forward_order4_scaled_c32_copies},
+    {Kind::ComplexInverse, 4, vpk_fft_complex_inverse_order4_c32_copies,
+     vpk_fft_complex_inverse_order4_scaled_c32_copies},
+    {Kind::RealForward, 4, vpk_fft_real_forward_order4_f32_copies,
+     vpk_fft_real_forward_order4_scaled_f32_copies},
+    {Kind::RealInverse, 4, vpk_fft_real_inverse_order4_f32_copies,
+     vpk_fft_real_inverse_order4_scaled_f32_copies},
+    {Kind::ComplexForward, 5, vpk_fft_complex_forward_order5_c32_copies,
+     vpk_fft_complex_forward_order5_scaled_c32_copies},
+    {Kind::ComplexInverse, 5, vpk_fft_complex_inverse_order5_c32_copies,
+     vpk_fft_complex_inverse_order5_scaled_c32_copies},
+    {Kind::RealForward, 5, vpk_fft_real_forward_order5_f32_copies,
+     vpk_fft_real_forward_order5_scaled_f32_copies},
+    {Kind::RealInverse, 5, vpk_fft_real_inverse_order5_f32_copies,
+     vpk_fft_real_inverse_order5_scaled_f32_copies},
+    {Kind::ComplexForward, 6, vpk_fft_complex_forward_order6_c32_copies,
+     vpk_fft_complex_forward_order6_scaled_c32_copies},
+    {Kind::ComplexInverse, 6, vpk_fft_complex_inverse_order6_c32_copies,
+     vpk_fft_complex_inverse_order6_scaled_c32_copies},
+};
+
+// Every kernel of the two classes' own: the class runs another copy than the baseline one, plain or scaled.
+std::vector<Kernel> ownKernels()
+{
+    std::vector<Kernel> list;
+    for (int cls : {4, 5})
+        for (const Copies& c : kCopies)
+            if (c.plain[cls] != c.plain[0] || c.scaled[cls] != c.scaled[0])
+                list.push_back({c.kind, c.order, c.plain[cls], c.scaled[cls], cls});
+    return list;
+}
+const std::vector<Kernel> kKernels = ownKernels();
 
 bool isComplex(const Kernel& k)
 {
@@ -387,7 +403,3 @@ TEST(FftWideSmall, BaselineTwinsAgreeBitForBit)
     }
 }
 } // namespace KQ_UNITY_ID
-
-#undef COMPLEX4
-#undef COMPLEX5
-#undef REAL
