@@ -8,6 +8,7 @@
 #endif
 
 #include <cstdint>
+#include <type_traits>
 
 #include "core/round_up.h"
 #include "iir/iir_quad.h"
@@ -57,7 +58,9 @@ inline bool isF64Kind(int32_t kind)
 template <class Row> inline int32_t recursionLenF32(int32_t order, int32_t kind)
 {
     int32_t len = recursionLen(order);
-    if constexpr (Row::iirOrder2TableSize != nullptr)
+    // Decided by the member's type: a function's address is not a constant expression under every build
+    // (the sanitizers' instrumented builds refuse it).
+    if constexpr (!std::is_null_pointer_v<std::remove_cv_t<decltype(Row::iirOrder2TableSize)>>)
         if (kind == VP_CTX_IIR_F32)
             Row::iirOrder2TableSize(order, &len);
     return len;
