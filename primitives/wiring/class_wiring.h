@@ -67,6 +67,7 @@ struct sse2
     static constexpr auto mulScalarBodyF64 = vpk_vec_mul_scalar_body_f64_sse2;
     static constexpr auto iirBiquadHeadF64 = vpk_iir_biquad_head_f64_sse2;
     static constexpr auto iirDf1FilterF32 = vpk_iir_biquad_df1_filter_f32_sse2;
+    static constexpr bool iirDf1B0First = false; // its direct-form-I sum adds b0 x last
     static constexpr bool divF64InQuads = false;
     static constexpr auto divBody = vpk::VP_CLASS_NS::div::bodyClass014;
     using ConvertStreams = ConvertStreams2MiB;
@@ -115,6 +116,7 @@ struct ssse3
     // Its own float64 cascade head, and the float64 quotient by quads.
     static constexpr auto iirBiquadHeadF64 = vpk_iir_biquad_head_f64_ssse3;
     static constexpr auto iirDf1FilterF32 = vpk_iir_biquad_df1_filter_f32_ssse3;
+    static constexpr bool iirDf1B0First = false;
     static constexpr bool divF64InQuads = true;
     static constexpr auto divBody = vpk::VP_CLASS_NS::div::bodyClass23;
     using ConvertStreams = ConvertStreams4MiB;
@@ -209,6 +211,7 @@ struct avx
     static constexpr auto mulScalarBodyF64 = vpk_vec_mul_scalar_body_f64_avx;
     static constexpr auto iirBiquadHeadF64 = vpk_iir_biquad_head_f64_sse2;
     static constexpr auto iirDf1FilterF32 = vpk_iir_biquad_df1_filter_f32_avx;
+    static constexpr bool iirDf1B0First = true; // its direct-form-I sum starts with b0 x
     static constexpr bool divF64InQuads = false;
     static constexpr auto divBody = vpk::VP_CLASS_NS::div::body8;
     using ConvertStreams = ConvertStreams4MiB;
