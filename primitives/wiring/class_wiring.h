@@ -66,6 +66,7 @@ struct sse2
     static constexpr auto mulScalarBodyF32 = vpk_vec_mul_scalar_body_f32_sse2;
     static constexpr auto mulScalarBodyF64 = vpk_vec_mul_scalar_body_f64_sse2;
     static constexpr auto iirBiquadHeadF64 = vpk_iir_biquad_head_f64_sse2;
+    static constexpr bool iirBiquadA2P1First = false; // its float32 section tables group A2 as (A1 + p2) p1
     static constexpr auto iirDf1FilterF32 = vpk_iir_biquad_df1_filter_f32_sse2;
     static constexpr bool iirDf1B0First = false; // its direct-form-I sum adds b0 x last
     static constexpr bool divF64InQuads = false;
@@ -115,6 +116,7 @@ struct ssse3
     static constexpr auto mulScalarBodyF64 = vpk_vec_mul_scalar_body_f64_sse2;
     // Its own float64 cascade head, and the float64 quotient by quads.
     static constexpr auto iirBiquadHeadF64 = vpk_iir_biquad_head_f64_ssse3;
+    static constexpr bool iirBiquadA2P1First = false;
     static constexpr auto iirDf1FilterF32 = vpk_iir_biquad_df1_filter_f32_ssse3;
     static constexpr bool iirDf1B0First = false;
     static constexpr bool divF64InQuads = true;
@@ -165,6 +167,7 @@ struct sse41
     static constexpr auto mulScalarBodyF32 = vpk_vec_mul_scalar_body_f32_sse2;
     static constexpr auto mulScalarBodyF64 = vpk_vec_mul_scalar_body_f64_sse2;
     static constexpr auto iirBiquadHeadF64 = vpk_iir_biquad_head_f64_sse2;
+    static constexpr bool iirBiquadA2P1First = false;
     // The class 0-1 direct-form-I filter.
     static constexpr auto iirDf1FilterF32 = vpk_iir_biquad_df1_filter_f32_sse2;
     static constexpr bool divF64InQuads = false;
@@ -210,6 +213,7 @@ struct avx
     static constexpr auto mulScalarBodyF32 = vpk_vec_mul_scalar_body_f32_avx;
     static constexpr auto mulScalarBodyF64 = vpk_vec_mul_scalar_body_f64_avx;
     static constexpr auto iirBiquadHeadF64 = vpk_iir_biquad_head_f64_sse2;
+    static constexpr bool iirBiquadA2P1First = true; // its float32 section tables group A2 as p1 A1 + p2 p1
     static constexpr auto iirDf1FilterF32 = vpk_iir_biquad_df1_filter_f32_avx;
     static constexpr bool iirDf1B0First = true; // its direct-form-I sum starts with b0 x
     static constexpr bool divF64InQuads = false;
