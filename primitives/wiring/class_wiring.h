@@ -62,6 +62,7 @@ struct sse2
     static constexpr auto iirStateSizeF32 = vpk_iir_state_size_f32_sse2;
     static constexpr auto iirStateSizeF64 = vpk_iir_state_size_f64_sse2;
     static constexpr auto iirOrder2TableSize = nullptr; // no eight-lane order-2 table
+    static constexpr auto iirOrder2TableF32 = nullptr;
     static constexpr auto sqrtF32 = vpk::VP_CLASS_NS::sqrtF32Kernel;
     static constexpr auto mulScalarBodyF32 = vpk_vec_mul_scalar_body_f32_sse2;
     static constexpr auto mulScalarBodyF64 = vpk_vec_mul_scalar_body_f64_sse2;
@@ -111,6 +112,7 @@ struct ssse3
     static constexpr auto iirStateSizeF32 = vpk_iir_state_size_f32_ssse3;
     static constexpr auto iirStateSizeF64 = vpk_iir_state_size_f64_ssse3;
     static constexpr auto iirOrder2TableSize = nullptr;
+    static constexpr auto iirOrder2TableF32 = nullptr;
     static constexpr auto sqrtF32 = vpk::VP_CLASS_NS::sqrtF32Kernel;
     static constexpr auto mulScalarBodyF32 = vpk_vec_mul_scalar_body_f32_sse2;
     static constexpr auto mulScalarBodyF64 = vpk_vec_mul_scalar_body_f64_sse2;
@@ -163,6 +165,7 @@ struct sse41
     static constexpr auto iirStateSizeF32 = vpk_iir_state_size_f32_sse2;
     static constexpr auto iirStateSizeF64 = vpk_iir_state_size_f64_sse2;
     static constexpr auto iirOrder2TableSize = nullptr;
+    static constexpr auto iirOrder2TableF32 = nullptr;
     static constexpr auto sqrtF32 = vpk::VP_CLASS_NS::sqrtF32Kernel;
     static constexpr auto mulScalarBodyF32 = vpk_vec_mul_scalar_body_f32_sse2;
     static constexpr auto mulScalarBodyF64 = vpk_vec_mul_scalar_body_f64_sse2;
@@ -208,6 +211,7 @@ struct avx
     static constexpr auto iirStateSizeF32 = vpk_iir_state_size_f32_avx;
     static constexpr auto iirStateSizeF64 = vpk_iir_state_size_f64_sse2;
     static constexpr auto iirOrder2TableSize = vpk_iir_order2_table_size_avx; // the eight-lane order-2 table
+    static constexpr auto iirOrder2TableF32 = vpk_iir_order2_table_f32_avx;
     // The eight-lane square root and float64 multiply-by-value loop.
     static constexpr auto sqrtF32 = vpk::VP_CLASS_NS::sqrtF32Avx;
     static constexpr auto mulScalarBodyF32 = vpk_vec_mul_scalar_body_f32_avx;
