@@ -1,2 +1,2 @@
 // The window operations compiled for the avx class group.
-#include "basic/window_class.inc"
+#include "basic/window8_class.inc"

@@ -1,2 +1,2 @@
 // The window operations compiled for the ssse3 class group.
-#include "basic/window_class.inc"
+#include "basic/window_four_lane_class.inc"

@@ -1,2 +1,2 @@
 // The IIR family of the avx class group.
-#include "iir/iir_class.inc"
+#include "iir/iir8_class.inc"

@@ -1,2 +1,2 @@
 // The cascade-kind kernels (biquad sections, direct form I) of this processor-class group.
-#include "iir/iir_biquad_class.inc"
+#include "iir/iir_biquad_records_class.inc"

@@ -1,2 +1,2 @@
 // The IIR family of the sse41 class group.
-#include "iir/iir_class.inc"
+#include "iir/iir_steps_class.inc"

@@ -1,2 +1,2 @@
 // The float64 IIR kernels for other sample types, compiled for the sse2 class group.
-#include "iir/iir_typed_class.inc"
+#include "iir/iir_typed_steps_class.inc"

@@ -62,11 +62,14 @@ struct sse2
     static constexpr auto iirStateSizeF32 = vpk_iir_state_size_f32_sse2;
     static constexpr auto iirStateSizeF64 = vpk_iir_state_size_f64_sse2;
     static constexpr auto iirOrder2TableSize = nullptr; // no eight-lane order-2 table
+    static constexpr auto iirOrder2TableF32 = nullptr;
     static constexpr auto sqrtF32 = vpk::VP_CLASS_NS::sqrtF32Kernel;
     static constexpr auto mulScalarBodyF32 = vpk_vec_mul_scalar_body_f32_sse2;
     static constexpr auto mulScalarBodyF64 = vpk_vec_mul_scalar_body_f64_sse2;
     static constexpr auto iirBiquadHeadF64 = vpk_iir_biquad_head_f64_sse2;
+    static constexpr bool iirBiquadA2P1First = false; // its float32 section tables group A2 as (A1 + p2) p1
     static constexpr auto iirDf1FilterF32 = vpk_iir_biquad_df1_filter_f32_sse2;
+    static constexpr bool iirDf1B0First = false; // its direct-form-I sum adds b0 x last
     static constexpr bool divF64InQuads = false;
     static constexpr auto divBody = vpk::VP_CLASS_NS::div::bodyClass014;
     using ConvertStreams = ConvertStreams2MiB;
@@ -109,12 +112,15 @@ struct ssse3
     static constexpr auto iirStateSizeF32 = vpk_iir_state_size_f32_ssse3;
     static constexpr auto iirStateSizeF64 = vpk_iir_state_size_f64_ssse3;
     static constexpr auto iirOrder2TableSize = nullptr;
+    static constexpr auto iirOrder2TableF32 = nullptr;
     static constexpr auto sqrtF32 = vpk::VP_CLASS_NS::sqrtF32Kernel;
     static constexpr auto mulScalarBodyF32 = vpk_vec_mul_scalar_body_f32_sse2;
     static constexpr auto mulScalarBodyF64 = vpk_vec_mul_scalar_body_f64_sse2;
     // Its own float64 cascade head, and the float64 quotient by quads.
     static constexpr auto iirBiquadHeadF64 = vpk_iir_biquad_head_f64_ssse3;
+    static constexpr bool iirBiquadA2P1First = false;
     static constexpr auto iirDf1FilterF32 = vpk_iir_biquad_df1_filter_f32_ssse3;
+    static constexpr bool iirDf1B0First = false;
     static constexpr bool divF64InQuads = true;
     static constexpr auto divBody = vpk::VP_CLASS_NS::div::bodyClass23;
     using ConvertStreams = ConvertStreams4MiB;
@@ -159,10 +165,12 @@ struct sse41
     static constexpr auto iirStateSizeF32 = vpk_iir_state_size_f32_sse2;
     static constexpr auto iirStateSizeF64 = vpk_iir_state_size_f64_sse2;
     static constexpr auto iirOrder2TableSize = nullptr;
+    static constexpr auto iirOrder2TableF32 = nullptr;
     static constexpr auto sqrtF32 = vpk::VP_CLASS_NS::sqrtF32Kernel;
     static constexpr auto mulScalarBodyF32 = vpk_vec_mul_scalar_body_f32_sse2;
     static constexpr auto mulScalarBodyF64 = vpk_vec_mul_scalar_body_f64_sse2;
     static constexpr auto iirBiquadHeadF64 = vpk_iir_biquad_head_f64_sse2;
+    static constexpr bool iirBiquadA2P1First = false;
     // The class 0-1 direct-form-I filter.
     static constexpr auto iirDf1FilterF32 = vpk_iir_biquad_df1_filter_f32_sse2;
     static constexpr bool divF64InQuads = false;
@@ -203,12 +211,15 @@ struct avx
     static constexpr auto iirStateSizeF32 = vpk_iir_state_size_f32_avx;
     static constexpr auto iirStateSizeF64 = vpk_iir_state_size_f64_sse2;
     static constexpr auto iirOrder2TableSize = vpk_iir_order2_table_size_avx; // the eight-lane order-2 table
+    static constexpr auto iirOrder2TableF32 = vpk_iir_order2_table_f32_avx;
     // The eight-lane square root and float64 multiply-by-value loop.
     static constexpr auto sqrtF32 = vpk::VP_CLASS_NS::sqrtF32Avx;
     static constexpr auto mulScalarBodyF32 = vpk_vec_mul_scalar_body_f32_avx;
     static constexpr auto mulScalarBodyF64 = vpk_vec_mul_scalar_body_f64_avx;
     static constexpr auto iirBiquadHeadF64 = vpk_iir_biquad_head_f64_sse2;
+    static constexpr bool iirBiquadA2P1First = true; // its float32 section tables group A2 as p1 A1 + p2 p1
     static constexpr auto iirDf1FilterF32 = vpk_iir_biquad_df1_filter_f32_avx;
+    static constexpr bool iirDf1B0First = true; // its direct-form-I sum starts with b0 x
     static constexpr bool divF64InQuads = false;
     static constexpr auto divBody = vpk::VP_CLASS_NS::div::body8;
     using ConvertStreams = ConvertStreams4MiB;
