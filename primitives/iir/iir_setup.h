@@ -53,14 +53,18 @@ inline bool isF64Kind(int32_t kind)
     return kind == VP_CTX_IIR_F64 || kind == VP_CTX_IIR_BIQUAD_F64;
 }
 
+// Whether a row member names a kernel (nullptr where the class has none), told by the member's type: a
+// function's address compared with nullptr is not a constant expression in every build (the sanitizers'
+// instrumented builds refuse it).
+template <typename Member>
+inline constexpr bool namesKernel = !std::is_null_pointer_v<std::remove_cv_t<Member>>;
+
 // The recursion area of a float32 state; a class whose wiring row names an eight-lane order-2 table
 // (`iirOrder2TableSize`) keeps that table there in order-N order-2 states.
 template <class Row> inline int32_t recursionLenF32(int32_t order, int32_t kind)
 {
     int32_t len = recursionLen(order);
-    // Decided by the member's type: a function's address is not a constant expression under every build
-    // (the sanitizers' instrumented builds refuse it).
-    if constexpr (!std::is_null_pointer_v<std::remove_cv_t<decltype(Row::iirOrder2TableSize)>>)
+    if constexpr (namesKernel<decltype(Row::iirOrder2TableSize)>)
         if (kind == VP_CTX_IIR_F32)
             Row::iirOrder2TableSize(order, &len);
     return len;

@@ -2,8 +2,8 @@
 // or shares with it (allocator, data movement, multiply by a value, its FFT class trait and the one its FIR
 // runs, the shared median and IIR helpers) and the variant it chooses where the class bodies leave a choice
 // (its float32 square root and quotient loop, byte copy, complex subtract loop, multiply-by-value loops,
-// float64 biquad head, direct-form-I filter and
-// float64 quotient method). A class file reads its row as `vpk::wiring::VP_CLASS_NS`; no family spells a
+// FIR tap arrangement, float64 biquad head, direct-form-I filter and its sum order, the biquad's A2 grouping,
+// the eight-lane order-2 IIR table and the float64 quotient method). A class file reads its row as `vpk::wiring::VP_CLASS_NS`; no family spells a
 // class tag itself. A class calls its own variants by `VP_CLASS_NAME` (class_name.h).
 // A class object sees only its own row (VP_CLASS_TAG_<tag>, set by the build with VP_CLASS_NS), so it
 // never refers to a symbol another class defines unless its row names it. The wiring names the families'
