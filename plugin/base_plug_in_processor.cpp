@@ -385,6 +385,8 @@ void BasePlugInProcessor::setNonRealtime(bool isNonRealtime) noexcept
     juce::AudioProcessor::setNonRealtime(isNonRealtime);
     if (wasNonRealtime == isNonRealtime)
         return;
+    // The host says what the stream's pace would have told.
+    freewheeling = false;
     if (isNonRealtime)
     {
         // From now on rebuilds run at once, on the caller's thread; the worker's last one finishes first.
@@ -458,6 +460,8 @@ void BasePlugInProcessor::prepareToPlay(double sampleRate, int estimatedSamplesP
     const bool realtime = !isNonRealtime();
     dsp->setRealtime(realtime);
     dsp->blockSize = estimatedSamplesPerBlock;
+    streamPace.restart(sampleRate, estimatedSamplesPerBlock);
+    freewheeling = false;
 
     const auto inputText = kelm::plugin::speakerArrangementText(getChannelLayoutOfBus(true, 0));
     const auto outputText = kelm::plugin::speakerArrangementText(getChannelLayoutOfBus(false, 0));
@@ -481,6 +485,29 @@ void BasePlugInProcessor::prepareToPlay(double sampleRate, int estimatedSamplesP
         startRebuilds();
 }
 
+void BasePlugInProcessor::followStreamPace(int numSamples)
+{
+    if (isNonRealtime() || suspended.load())
+        return;
+    const bool ahead = streamPace.begin(numSamples, kelm::audio::StreamPace::Clock::now());
+    if (ahead == freewheeling)
+        return;
+    freewheeling = ahead;
+    // No real-time deadline applies to a stream that runs ahead: changes are built on this thread (or by
+    // the DSP object itself at its next block) instead of on the worker, at the block where they are made.
+    // Only flags change here: the worker thread stays, idle, for when the stream is paced again.
+    if (ahead)
+    {
+        rebuildsDeferred.store(false);
+        dsp->setRealtime(false);
+    }
+    else
+    {
+        dsp->setRealtime(true);
+        rebuildsDeferred.store(true);
+    }
+}
+
 void BasePlugInProcessor::primeOutputDelay()
 {
     outputDelayLine.clear();
@@ -502,6 +529,13 @@ void BasePlugInProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::M
     const juce::ScopedNoDenormals noDenormals;
 
     const int numSamples = buffer.getNumSamples();
+    followStreamPace(numSamples);
+    // The time this block takes beyond its duration is the processor's, not the host's pace.
+    struct BlockEnd
+    {
+        kelm::audio::StreamPace& pace;
+        ~BlockEnd() { pace.end(kelm::audio::StreamPace::Clock::now()); }
+    } blockEnd{streamPace};
     const int numInputs = getTotalNumInputChannels();
     const int numOutputs = getTotalNumOutputChannels();
 

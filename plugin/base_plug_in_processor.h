@@ -18,6 +18,7 @@
 #include "dsp/signal/base_audio_processor.h"
 #include "dsp/signal/rebuild_worker.h"
 #include "dsp/signal/signal_fifo.h"
+#include "dsp/signal/stream_pace.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -138,7 +139,7 @@ class BasePlugInProcessor : public juce::AudioProcessor, public juce::VSTCallbac
     // (the caller may be the audio thread), else at once; while suspended not at all (the next prepareToPlay
     // rebuilds from the values set meanwhile).
     void requestUpdate();
-    // True while rebuilds run on the worker. Tests wait for it with waitForRebuilds.
+    // True while rebuilds run on the worker (real time, paced). Tests wait for it with waitForRebuilds.
     bool isRebuildingOnWorker() const { return rebuildsDeferred.load(); }
     void waitForRebuilds() { rebuildWorker.waitUntilIdle(); }
     int findParameterIndex(int dspIndex) const;
@@ -209,6 +210,12 @@ class BasePlugInProcessor : public juce::AudioProcessor, public juce::VSTCallbac
     std::atomic<bool> preparedOnce{false};
     void startRebuilds();
     void stopRebuilds();
+    // A host that renders faster than real time without saying so (audio thread): while the stream runs
+    // ahead of the wall clock the DSP object works as offline, so its exports are those of a host that says
+    // so. The worker stays: it takes over again once the stream is paced.
+    kelm::audio::StreamPace streamPace;
+    bool freewheeling = false;
+    void followStreamPace(int numSamples);
     juce::File factoryPresetFolder;
     juce::File userPresetFolder;
     juce::ValueTree presetTree;

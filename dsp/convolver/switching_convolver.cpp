@@ -58,18 +58,42 @@ void SwitchingConvolver::prepareStaging(int numInputs, int historyLength, int ma
 
 void SwitchingConvolver::dropStaged()
 {
-    std::lock_guard<std::mutex> guard(handOver);
-    ready = -1;
-    fading = -1;
-    live = active;
+    handOver.restart(active);
     activeFading = -1;
     fadePosition = 0;
 }
 
-void SwitchingConvolver::load(const std::vector<Signal<float>>& responses, int blockSize)
+void SwitchingConvolver::load(const std::vector<Signal<float>>& responses, int blockSize, uint32_t tag)
 {
     dropStaged();
     slot(active).setImpulseResponses(responses, blockSize);
+    slotTag[static_cast<std::size_t>(active)] = tag;
+    liveTag.store(tag, std::memory_order_release);
+}
+
+void SwitchingConvolver::queue(const std::vector<Signal<float>>& responses, int blockSize, uint32_t tag)
+{
+    if (responses.empty())
+        return;
+    const int index = claimSlot();
+    slot(index).setImpulseResponses(responses, blockSize);
+    slotTag[static_cast<std::size_t>(index)] = tag;
+    slotHistory[static_cast<std::size_t>(index)] =
+        std::min(responses.front().numSamples, ring.getCapacity() - ring.getMaxAppend());
+    handOver.queue(index);
+}
+
+void SwitchingConvolver::dropWaiting()
+{
+    handOver.drop();
+}
+
+std::optional<uint32_t> SwitchingConvolver::queuedTag()
+{
+    std::lock_guard<std::mutex> guard(handOver.lock);
+    if (handOver.ready >= 0 && handOver.readyPrimeAtTake)
+        return slotTag[static_cast<std::size_t>(handOver.ready)];
+    return std::nullopt;
 }
 
 void SwitchingConvolver::reserve(int maxBlockLength)
@@ -95,15 +119,17 @@ void SwitchingConvolver::reset()
 {
     // A queued set is the newest: it runs from now on (from silence, like everything after a reset).
     {
-        std::lock_guard<std::mutex> guard(handOver);
-        if (ready >= 0)
+        std::lock_guard<std::mutex> guard(handOver.lock);
+        if (handOver.ready >= 0)
         {
-            active = live = std::exchange(ready, -1);
+            active = handOver.live = std::exchange(handOver.ready, -1);
+            handOver.readyPrimeAtTake = false;
+            liveTag.store(slotTag[static_cast<std::size_t>(active)], std::memory_order_release);
             reserveSlot(active);
             if (lastHostBlockLength > 0)
                 slot(active).setBlockSize(lastHostBlockLength);
         }
-        fading = -1;
+        handOver.fading = -1;
         activeFading = -1;
         fadePosition = 0;
     }
@@ -122,8 +148,7 @@ bool SwitchingConvolver::setBlockSize(int hostBlockLength)
 
 bool SwitchingConvolver::isSwitching()
 {
-    std::lock_guard<std::mutex> guard(handOver);
-    return ready >= 0 || fading >= 0 || building >= 0;
+    return handOver.isBusy();
 }
 
 Signal<float> SwitchingConvolver::run(Convolver& convolver, const Signal<float>& input)
@@ -135,17 +160,7 @@ Signal<float> SwitchingConvolver::run(Convolver& convolver, const Signal<float>&
 
 int SwitchingConvolver::claimSlot()
 {
-    int index = -1;
-    {
-        std::lock_guard<std::mutex> guard(handOver);
-        if (ready >= 0)
-            index = std::exchange(ready, -1);
-        else
-            for (int i = 0; i < numSlots && index < 0; ++i)
-                if (i != live && i != fading)
-                    index = i;
-        building = index;
-    }
+    const int index = handOver.claim();
     auto& convolver = slots[static_cast<std::size_t>(index)];
     if (convolver == nullptr)
     {
@@ -182,30 +197,12 @@ bool SwitchingConvolver::primeAndCatchUp(Convolver& convolver, int length, int64
     return catchUp(convolver, position);
 }
 
-// Feeds the convolver the stream from position to the newest sample, in blocks no longer than the ring's
-// appends, until the distance left is less than one such block (at least one block is fed).
 bool SwitchingConvolver::catchUp(Convolver& convolver, int64_t& position)
 {
-    const int block = ring.getMaxAppend();
-    Signal<float>& chunk = catchUpBlock;
-    for (bool first = true;; first = false)
-    {
-        const int64_t end = ring.getWritten();
-        if (!first && end - position < block)
-            return true;
-        while (position < end)
-        {
-            const int n = static_cast<int>(std::min<int64_t>(block, end - position));
-            chunk.resize(ring.getNumChannels(), n);
-            if (!ring.read(position, n, chunk.data->channels.data()))
-                return false;
-            run(convolver, chunk);
-            position += n;
-        }
-    }
+    return catchUpFromRing(ring, position, catchUpBlock, [&](const Signal<float>& chunk) { run(convolver, chunk); });
 }
 
-void SwitchingConvolver::stage(const std::vector<Signal<float>>& responses, int blockSize)
+void SwitchingConvolver::stage(const std::vector<Signal<float>>& responses, int blockSize, uint32_t tag)
 {
     if (responses.empty())
         return;
@@ -213,6 +210,8 @@ void SwitchingConvolver::stage(const std::vector<Signal<float>>& responses, int 
     Convolver& convolver = slot(index);
     convolver.setImpulseResponses(responses, blockSize);
     const int length = std::min(responses.front().numSamples, ring.getCapacity() - ring.getMaxAppend());
+    slotTag[static_cast<std::size_t>(index)] = tag;
+    slotHistory[static_cast<std::size_t>(index)] = length;
     int64_t position = 0;
     primeAndCatchUp(convolver, std::max(length, 0), position);
 
@@ -220,47 +219,19 @@ void SwitchingConvolver::stage(const std::vector<Signal<float>>& responses, int 
     // that process never has more than about one block to feed it.
     const auto chaseStart = Clock::now();
     auto lastMove = chaseStart;
-    int64_t lastWritten = ring.getWritten();
     for (;;)
     {
         const bool final = Clock::now() - chaseStart > chaseLimit;
+        switch (handOver.offer(index, position, final, ring, stopRequested, lastMove))
         {
-            std::lock_guard<std::mutex> guard(handOver);
-            ready = index;
-            building = -1;
-            readyPosition = position;
-            readyAnyDistance = final;
-        }
-        ring.release();
-        if (final)
+        case SlotHandOver::Outcome::taken:
+            // Once the fade is over, the old responses go.
+            releaseRetired(lastMove);
             return;
-        for (;;)
-        {
-            std::this_thread::sleep_for(pollInterval);
-            if (stopRequested.load())
-                return;
-            const int64_t written = ring.getWritten();
-            if (written != lastWritten)
-            {
-                lastWritten = written;
-                lastMove = Clock::now();
-            }
-            else if (Clock::now() - lastMove > idleStream)
-                return;
-            std::unique_lock<std::mutex> guard(handOver);
-            if (ready != index)
-            {
-                // Taken (or dropped by a load or reset): once the fade is over, the old responses go.
-                guard.unlock();
-                releaseRetired(lastMove);
-                return;
-            }
-            if (written - position > ring.getMaxAppend())
-            {
-                ready = -1;
-                building = index;
-                break;
-            }
+        case SlotHandOver::Outcome::stopped:
+            return;
+        case SlotHandOver::Outcome::behind:
+            break;
         }
         if (!catchUp(convolver, position))
             primeAndCatchUp(convolver, std::max(length, 0), position);
@@ -275,8 +246,8 @@ void SwitchingConvolver::releaseRetired(Clock::time_point lastMove)
     for (;;)
     {
         {
-            std::lock_guard<std::mutex> guard(handOver);
-            if (fading < 0)
+            std::lock_guard<std::mutex> guard(handOver.lock);
+            if (handOver.fading < 0)
                 break;
         }
         std::this_thread::sleep_for(pollInterval);
@@ -291,9 +262,9 @@ void SwitchingConvolver::releaseRetired(Clock::time_point lastMove)
     }
     std::array<std::unique_ptr<Convolver>, numSlots> retired;
     {
-        std::lock_guard<std::mutex> guard(handOver);
+        std::lock_guard<std::mutex> guard(handOver.lock);
         for (int i = 0; i < numSlots; ++i)
-            if (i != live && i != fading && i != ready && i != building)
+            if (i != handOver.live && i != handOver.fading && i != handOver.ready && i != handOver.building)
             {
                 retired[static_cast<std::size_t>(i)] = std::move(slots[static_cast<std::size_t>(i)]);
                 slotReserved[static_cast<std::size_t>(i)] = 0;
@@ -305,20 +276,19 @@ void SwitchingConvolver::releaseRetired(Clock::time_point lastMove)
 
 void SwitchingConvolver::takeStaged()
 {
-    std::unique_lock<std::mutex> guard(handOver, std::try_to_lock);
+    std::unique_lock<std::mutex> guard(handOver.lock, std::try_to_lock);
     if (!guard.owns_lock())
         return;
-    if (activeFading < 0 && fading >= 0)
-        fading = -1; // a fade that ended while the lock was busy
-    if (activeFading >= 0 || ready < 0)
-        return;
+    SlotHandOver& h = handOver;
     const int64_t end = ring.getWrittenByWriter();
-    if (end - readyPosition > ring.getMaxAppend() && !readyAnyDistance)
-        return; // the stage brings it closer first
-    Convolver& incoming = slot(ready);
+    if (!h.readyToTake(activeFading >= 0, end, ring.getMaxAppend()))
+        return;
+    Convolver& incoming = slot(h.ready);
+    if (h.readyPrimeAtTake)
+        primeFromRing(incoming, slotHistory[static_cast<std::size_t>(h.ready)]);
     // Normally at most one block; a set the stage gave up chasing may be further behind, and a distance the
     // ring no longer holds is left out (the fade covers the seam).
-    for (int64_t position = readyPosition; position < end;)
+    for (int64_t position = h.readyPrimeAtTake ? end : h.readyPosition; position < end;)
     {
         const int n = static_cast<int>(std::min<int64_t>(end - position, ring.getMaxAppend()));
         gapBlock.resize(ring.getNumChannels(), n);
@@ -326,17 +296,28 @@ void SwitchingConvolver::takeStaged()
             run(incoming, gapBlock);
         position += n;
     }
-    reserveSlot(ready);
+    reserveSlot(h.ready);
     // A block longer than prepared may have re-partitioned the running convolver since the stage began.
     if (lastHostBlockLength > 0 && incoming.getBlockSize() != slot(active).getBlockSize())
         incoming.setBlockSize(lastHostBlockLength);
-    fading = live;
-    live = ready;
-    ready = -1;
+    h.takeReady();
     activeFading = active;
-    active = live;
+    active = h.live;
     fadePosition = 0;
+    liveTag.store(slotTag[static_cast<std::size_t>(active)], std::memory_order_release);
     handOvers.fetch_add(1, std::memory_order_relaxed);
+}
+
+// A queued set's past: the newest `length` samples of the stream, the position it is taken at (offline work,
+// on process's thread: the allocation is of no concern there).
+void SwitchingConvolver::primeFromRing(Convolver& convolver, int length)
+{
+    const int64_t end = ring.getWrittenByWriter();
+    Signal<float> history(ring.getNumChannels(), std::max(length, 0));
+    if (length > 0 && !ring.readByWriter(end - length, length, history.data->channels.data()))
+        for (int ch = 0; ch < history.numChannels; ++ch)
+            vp_fill_f32(0.0f, history[ch], length);
+    convolver.setHistory(history);
 }
 
 void SwitchingConvolver::crossfade(Signal<float>& live_, const Signal<float>& old, int n)
@@ -369,17 +350,19 @@ Signal<float> SwitchingConvolver::process(const Signal<float>& input)
     Signal<float> result = run(slot(active), input);
     if (activeFading < 0)
         return result;
-    const Signal<float> old = run(slot(activeFading), input);
-    if (result.numChannels == old.numChannels && result.numSamples == old.numSamples)
-        crossfade(result, old, input.numSamples);
-    else
-        fadePosition = fadeLength;
+    {
+        // The old convolver's block shares its storage: let go of it before the staging thread may free that
+        // convolver, or the last reference, and the free, would be this thread's.
+        const Signal<float> old = run(slot(activeFading), input);
+        if (result.numChannels == old.numChannels && result.numSamples == old.numSamples)
+            crossfade(result, old, input.numSamples);
+        else
+            fadePosition = fadeLength;
+    }
     if (fadePosition >= fadeLength)
     {
         activeFading = -1;
-        std::unique_lock<std::mutex> guard(handOver, std::try_to_lock);
-        if (guard.owns_lock())
-            fading = -1;
+        handOver.fadeEnded();
     }
     return result;
 }

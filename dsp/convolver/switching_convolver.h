@@ -9,20 +9,30 @@
 // responses keep playing. A newer stage replaces one that process has not taken yet. Once a fade is over
 // the stage frees the old convolver, so between changes only the running responses are kept.
 //
+// queue() is the same hand-over for a thread that must not depend on timing (offline renders): it builds the
+// new convolver at once and leaves its priming to process, which primes it from the kept input at the start
+// of its next block (or once a running fade has ended) and starts the fade there. Where the stream stands
+// when the set is taken decides everything, so every run gives the same bits.
+//
+// Each set carries a tag (the caller's serial of the settings it was built from): runningTag() tells which
+// settings play, queuedTag() which are about to.
+//
 // Threads: process on one thread (the audio thread). stage on one other thread at a time; load, prepare,
-// reserve and reset never run with process or stage (the owner's locks). process and stage meet only in a
+// reserve, reset and queue never run with process or stage (the owner's locks). process and stage meet only in a
 // mutex held for an exchange of slot indices, which process only tries: it never waits. Up to three
 // convolvers exist at once (running, fading out, staged), all made and freed by the staging thread.
 #pragma once
 
 #include "dsp/convolver/convolver.h"
 #include "dsp/convolver/input_ring.h"
+#include "dsp/convolver/slot_hand_over.h"
 
 #include <array>
 #include <atomic>
 #include <chrono>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 namespace kelm::audio
@@ -49,12 +59,27 @@ class SwitchingConvolver
     // Clears the kept input.
     void prepareStaging(int numInputs, int historyLength, int maxBlockLength, int fadeLength);
 
-    void load(const std::vector<Signal<float>>& responses, int blockSize);
-    void load(const Signal<float>& response, int blockSize) { load(std::vector<Signal<float>>{response}, blockSize); }
+    void load(const std::vector<Signal<float>>& responses, int blockSize, uint32_t tag = 0);
+    void load(const Signal<float>& response, int blockSize, uint32_t tag = 0)
+    {
+        load(std::vector<Signal<float>>{response}, blockSize, tag);
+    }
     // Builds, primes and queues the responses (see above). Returns once process has taken them, once process
     // has stopped running for a while, or when stopStaging was called; the queued set stays queued then.
-    void stage(const std::vector<Signal<float>>& responses, int blockSize);
-    void stage(const Signal<float>& response, int blockSize) { stage(std::vector<Signal<float>>{response}, blockSize); }
+    void stage(const std::vector<Signal<float>>& responses, int blockSize, uint32_t tag = 0);
+    void stage(const Signal<float>& response, int blockSize, uint32_t tag = 0)
+    {
+        stage(std::vector<Signal<float>>{response}, blockSize, tag);
+    }
+    // Builds the responses now and queues them for process to prime and take (see above). Replaces a set
+    // that waits. Never while a stage runs.
+    void queue(const std::vector<Signal<float>>& responses, int blockSize, uint32_t tag);
+    void queue(const Signal<float>& response, int blockSize, uint32_t tag)
+    {
+        queue(std::vector<Signal<float>>{response}, blockSize, tag);
+    }
+    // Forgets a set that waits (staged or queued). Never while a stage runs.
+    void dropWaiting();
     // Any thread: makes a running stage, and every later one until resumeStaging, return soon (a set it built
     // stays queued).
     void stopStaging() { stopRequested.store(true); }
@@ -74,12 +99,16 @@ class SwitchingConvolver
     bool isSwitching();
     // How many staged sets process has taken so far (any thread).
     int getHandOvers() const { return handOvers.load(std::memory_order_relaxed); }
+    // The tag of the responses that play (any thread), and of a queued set that waits for process (with no
+    // stage running): the tag given to queue(), or none.
+    uint32_t runningTag() const { return liveTag.load(std::memory_order_acquire); }
+    std::optional<uint32_t> queuedTag();
 
   private:
-    static constexpr int numSlots = 3;
+    static constexpr int numSlots = SlotHandOver::numSlots;
     Convolver& slot(int index) { return *slots[static_cast<std::size_t>(index)]; }
     Signal<float> run(Convolver& convolver, const Signal<float>& input);
-    // The slot a stage builds in: a queued one it replaces, else one that neither runs nor fades out.
+    // The slot a stage builds in (SlotHandOver::claim), made and reserved.
     int claimSlot();
     void reserveSlot(int index);
     bool primeAndCatchUp(Convolver& convolver, int historyLength, int64_t& position);
@@ -87,6 +116,7 @@ class SwitchingConvolver
     // process's side: takes a queued set when one is waiting and no fade runs; feeds it the samples since
     // its position. Ends a finished fade.
     void takeStaged();
+    void primeFromRing(Convolver& convolver, int length);
     void dropStaged();
     void releaseRetired(std::chrono::steady_clock::time_point lastMove);
     void crossfade(Signal<float>& live, const Signal<float>& old, int n);
@@ -99,16 +129,12 @@ class SwitchingConvolver
     int lastHostBlockLength = 0;
     std::array<std::unique_ptr<Convolver>, numSlots> slots;
 
-    // Guarded by handOver: which slot runs, fades out, waits (-1: none) or is being built, and the stream
-    // position a waiting slot has consumed up to.
-    std::mutex handOver;
-    int live = 0;
-    int fading = -1;
-    int ready = -1;
-    int building = -1;
-    int64_t readyPosition = 0;
-    // The stage stopped chasing the stream: process takes the set however far behind it is.
-    bool readyAnyDistance = false;
+    // Which slot runs, fades out, waits or is being built.
+    SlotHandOver handOver;
+    // The tag and the response length of each slot's set (written by whoever builds in the slot).
+    std::array<uint32_t, numSlots> slotTag{};
+    std::array<int, numSlots> slotHistory{};
+    std::atomic<uint32_t> liveTag{0};
 
     // process's own view (its thread only).
     int active = 0;

@@ -97,9 +97,22 @@ void BasicIirFilterBank<T>::setCoefficients(int newNumChannels, const FilterCoef
 {
     if (newCoefficients.getOrder() == order && newNumChannels == numChannels)
     {
-        const std::vector<T> taps = makeTaps(newCoefficients);
-        for (VpIirState* state : states)
-            iirSetTaps(taps.data(), state);
+        // A retune on the audio thread stays off the heap for the usual orders (the copy into coefficients
+        // of equal sizes reuses their storage).
+        constexpr size_t kFixedTaps = 16;
+        const size_t count = newCoefficients.b.size() + newCoefficients.a.size();
+        if (count <= kFixedTaps)
+        {
+            T taps[kFixedTaps];
+            size_t k = 0;
+            for (double value : newCoefficients.b)
+                taps[k++] = static_cast<T>(value);
+            for (double value : newCoefficients.a)
+                taps[k++] = static_cast<T>(value);
+            loadTaps(taps);
+        }
+        else
+            loadTaps(makeTaps(newCoefficients).data());
         coefficients = newCoefficients;
         return;
     }
@@ -121,6 +134,12 @@ void BasicIirFilterBank<T>::design(int newNumChannels, const FilterCoefficients&
         iirCreate(&state, taps.data(), order);
 }
 
+template <typename T> void BasicIirFilterBank<T>::loadTaps(const T* taps)
+{
+    for (VpIirState* state : states)
+        iirSetTaps(taps, state);
+}
+
 template <typename T> void BasicIirFilterBank<T>::process(const Signal<T>& source, Signal<T> destination)
 {
     for (int ch = 0; ch < numChannels; ++ch)
@@ -138,9 +157,9 @@ Signal<T> BasicIirFilterBank<T>::process(const Signal<T>& source) requires std::
 
 template <typename T> void BasicIirFilterBank<T>::reset()
 {
-    const std::vector<T> zeros(static_cast<size_t>(order) + 1, T(0));
+    // The primitives silence the memory when given no values.
     for (VpIirState* state : states)
-        iirSetDelayLine(state, zeros.data());
+        iirSetDelayLine(state, static_cast<const T*>(nullptr));
 }
 
 template <typename T> void BasicIirFilterBank<T>::release()

@@ -36,6 +36,11 @@ template <typename T> class BasicIirFilterBank
     void setCoefficients(int numChannels, const FilterCoefficients& coefficients);
     // Creates one state per channel with silent memory. Does not free earlier states (setCoefficients does).
     void design(int numChannels, const FilterCoefficients& coefficients);
+    // Loads raw taps (b0 .. bN then a0 .. aN, N the bank's order, a0 not 1 as the primitives divide by it)
+    // into every channel's filter, keeping the memory, without a heap call: a ramp from one design to another
+    // runs through these. getCoefficients keeps answering the last design set. A refused load (a0 = 0) keeps
+    // the old taps in force.
+    void loadTaps(const T* taps);
 
     // Filters channel by channel into the caller's destination (taken by value: it shares the caller's
     // storage). Source and destination may be the same signal.
@@ -43,7 +48,7 @@ template <typename T> class BasicIirFilterBank
     // Returns a new numChannels x source.numSamples signal.
     Signal<T> process(const Signal<T>& source) requires std::is_same_v<T, double>;
 
-    // Silences every channel's filter memory.
+    // Silences every channel's filter memory, without a heap call.
     void reset();
     // Frees every state and empties the bank (no channels, order 0); it must be designed again before use.
     void release();

@@ -13,6 +13,12 @@ namespace kelm::audio
 namespace
 {
 
+// Line i's delay in the smallest room, in seconds: from 1/30 s for line 0 to about 1/13 s for line 15.
+float baseDelaySeconds(int line)
+{
+    return 1.0f / (30.0f - static_cast<float>(line) * 16.75f / 16.0f);
+}
+
 // Where channel ch of a line sits between d_i and d_i x d_1 / d_0: 0, 2, 1, 3 for four channels, so the two
 // front and the two rear channels lie furthest apart.
 int spreadIndex(int channel, int numChannels)
@@ -128,13 +134,44 @@ ShelfRatios stableShelfRatios(double crossOver, double fs)
             static_cast<float>(std::clamp(highest, 1.0, kMostBoost))};
 }
 
+// A ramp moves the line filters to a new design in at most this many steps: one per sample up to this length.
+// Each step jolts the loop, and steps of several samples add up to a staircase whose ripple (at the rate of
+// the steps) lands where a click is heard: a low-pass swept in steps of 30 samples rang 49 dB below a steady
+// tone, in steps of one sample 81 dB below. A longer ramp keeps each step at a thousandth of the change. Each
+// step is a pass of the network of its own, so during a ramp the network takes many times its usual time.
+constexpr int kMostRampSteps = 1024;
+
+// The b taps then the a taps of a filter whose order is N / 2 - 1; false (zeros) for another order.
+template <std::size_t N> bool copyTaps(const FilterCoefficients& coefficients, std::array<double, N>& taps)
+{
+    constexpr std::size_t half = N / 2;
+    taps.fill(0.0);
+    if (coefficients.b.size() != half || coefficients.a.size() != half)
+        return false;
+    std::copy(coefficients.b.begin(), coefficients.b.end(), taps.begin());
+    std::copy(coefficients.a.begin(), coefficients.a.end(), taps.begin() + half);
+    return true;
+}
+
+// The flat shelf on the poles of `shelf`: its numerator equal to its denominator. It passes its input
+// unchanged, and a ramp from or to it keeps the denominator a convex combination of stable ones.
+std::array<double, 6> flatShelf(const std::array<double, 6>& shelf)
+{
+    return {shelf[3], shelf[4], shelf[5], shelf[3], shelf[4], shelf[5]};
+}
+
+double interpolate(double from, double to, double t)
+{
+    return from + (to - from) * t;
+}
+
 } // namespace
 
 DelayNetwork::DelayNetwork()
 {
     lineSignals.resize(numLines);
     for (int i = 0; i < numLines; ++i)
-        lineBaseDelays[static_cast<size_t>(i)] = 1.0f / (30.0f - static_cast<float>(i) * 16.75f / 16.0f);
+        lineBaseDelays[static_cast<size_t>(i)] = baseDelaySeconds(i);
 }
 
 void DelayNetwork::updateDelayLines(const Settings& settings)
@@ -223,8 +260,9 @@ DelayNetwork::LineFilterDesign DelayNetwork::designLineFilters(const Settings& s
 
 void DelayNetwork::applyLineFilters(int n, const LineFilterDesign& design)
 {
-    applyShelf = design.applyShelf;
+    ramp = Ramp{};
     lineGains = design.gains;
+    readTaps(design, running);
     for (int i = 0; i < numLines; ++i)
     {
         const size_t li = static_cast<size_t>(i);
@@ -243,6 +281,114 @@ void DelayNetwork::applyLineFilters(int n, const LineFilterDesign& design)
     }
 }
 
+bool DelayNetwork::readTaps(const LineFilterDesign& design, LineTaps& taps)
+{
+    taps.shelf = design.applyShelf;
+    taps.gains = design.gains;
+    bool fit = true;
+    for (std::size_t li = 0; li < numLines; ++li)
+    {
+        fit = copyTaps(design.lowPass[li], taps.lowPass[li]) && fit;
+        fit = copyTaps(design.shelves[li], taps.shelves[li]) && fit;
+    }
+    return fit;
+}
+
+bool DelayNetwork::filtersFit(const LineFilterDesign& design) const
+{
+    for (std::size_t li = 0; li < numLines; ++li)
+    {
+        const IirFilterBank& lowPass = lowPassFilters[li];
+        const IirFilterBank64& shelf = shelfFilters[li];
+        if (lowPass.getNumChannels() != numChannels || lowPass.getOrder() != design.lowPass[li].getOrder() ||
+            shelf.getNumChannels() != numChannels || shelf.getOrder() != design.shelves[li].getOrder())
+            return false;
+    }
+    return true;
+}
+
+void DelayNetwork::retuneLineFilters(const LineFilterDesign& design, int fadeLength)
+{
+    if (fadeLength <= 0 || numChannels <= 0 || !filtersFit(design) || !readTaps(design, rampDesign))
+    {
+        applyLineFilters(numChannels, design);
+        return;
+    }
+    rampFrom = running;
+    rampTo = rampDesign;
+    if (rampTo.shelf && !rampFrom.shelf)
+    {
+        // The shelf comes in flat, from silence: its memory is what it held when it last ran.
+        for (std::size_t li = 0; li < numLines; ++li)
+        {
+            rampFrom.shelves[li] = flatShelf(rampTo.shelves[li]);
+            shelfFilters[li].reset();
+        }
+    }
+    else if (rampFrom.shelf && !rampTo.shelf)
+    {
+        for (std::size_t li = 0; li < numLines; ++li)
+            rampTo.shelves[li] = flatShelf(rampFrom.shelves[li]);
+    }
+    rampTo.shelf = rampFrom.shelf || rampTo.shelf;
+
+    // The design is what the getters report from now on; the filters run the ramp's taps.
+    lineGains = design.gains;
+    for (std::size_t li = 0; li < numLines; ++li)
+    {
+        lowPassFilters[li].setCoefficients(numChannels, design.lowPass[li]);
+        shelfFilters[li].setCoefficients(numChannels, design.shelves[li]);
+    }
+    ramp = Ramp{fadeLength, std::min(fadeLength, kMostRampSteps), 0, 0};
+    // Taps that stay are not reloaded at every step: reloading the shelves costs more than running them.
+    ramp.lowPassMoves = rampFrom.lowPass != rampTo.lowPass;
+    ramp.shelvesMove = rampTo.shelf && rampFrom.shelves != rampTo.shelves;
+    loadRampStep(1);
+}
+
+int DelayNetwork::rampStepEnd(int step) const
+{
+    return static_cast<int>(static_cast<long long>(step) * ramp.length / ramp.steps);
+}
+
+void DelayNetwork::loadRampStep(int step)
+{
+    ramp.step = step;
+    if (step >= ramp.steps)
+    {
+        running = rampDesign;
+        loadRunningTaps();
+        return;
+    }
+    const double t = static_cast<double>(step) / static_cast<double>(ramp.steps);
+    running.shelf = rampTo.shelf;
+    for (std::size_t li = 0; li < numLines; ++li)
+    {
+        running.gains[li] = static_cast<float>(interpolate(rampFrom.gains[li], rampTo.gains[li], t));
+        for (std::size_t k = 0; k < running.lowPass[li].size(); ++k)
+            running.lowPass[li][k] = interpolate(rampFrom.lowPass[li][k], rampTo.lowPass[li][k], t);
+        for (std::size_t k = 0; k < running.shelves[li].size(); ++k)
+            running.shelves[li][k] = interpolate(rampFrom.shelves[li][k], rampTo.shelves[li][k], t);
+    }
+    // The first step also replaces the design's taps that the retune put into the shelves.
+    loadRunningTaps(ramp.lowPassMoves || step == 1, ramp.shelvesMove || step == 1);
+}
+
+void DelayNetwork::loadRunningTaps(bool lowPass, bool shelves)
+{
+    // The float conversions are setCoefficients' own, so the last step leaves the taps applyLineFilters sets.
+    for (int i = 0; i < numLines; ++i)
+    {
+        const std::size_t li = static_cast<std::size_t>(i);
+        const std::array<double, 4>& taps = running.lowPass[li];
+        for (int ch = 0; lowPass && ch < numChannels; ++ch)
+            lowPassLanes.setTaps(i + numLines * ch, static_cast<float>(taps[0]), static_cast<float>(taps[1]),
+                                 static_cast<float>(taps[2]), static_cast<float>(taps[3]));
+        if (shelves)
+            shelfFilters[li].loadTaps(running.shelves[li].data());
+    }
+}
+
 void DelayNetwork::reserve(int length)
 {
     // The network runs chunks no longer than the block, whatever the room size makes of the lines.
@@ -251,8 +397,19 @@ void DelayNetwork::reserve(int length)
     shelfSignal.resize(maxChannels, length);
 }
 
+void DelayNetwork::finishRamp()
+{
+    if (!isRetuning())
+        return;
+    running = rampDesign;
+    loadRunningTaps();
+    ramp = Ramp{};
+}
+
 void DelayNetwork::reset()
 {
+    // Over silence the design's taps come in without a click.
+    finishRamp();
     for (FeedbackLine& line : delayLines.lines)
         std::fill(line.samples.begin(), line.samples.end(), 0.0f);
     for (int i = 0; i < numLines; ++i)
@@ -292,14 +449,24 @@ std::vector<float> DelayNetwork::getLowPassTaps(int line) const
 
 float DelayNetwork::getDecayTime(float frequency, double sampleRate, float roomFactor) const
 {
-    const float l0 = roomFactor * lineBaseDelays[0];
+    LineFilterDesign design;
+    design.gains[0] = lineGains[0];
+    design.shelves[0] = shelfFilters[0].getCoefficients();
+    design.lowPass[0] = lowPassFilters[0].getCoefficients();
+    return getDecayTime(design, frequency, sampleRate, roomFactor);
+}
+
+float DelayNetwork::getDecayTime(const LineFilterDesign& design, float frequency, double sampleRate,
+                                 float roomFactor)
+{
+    const float l0 = roomFactor * baseDelaySeconds(0);
     // Line 0's loop gain per pass at low frequencies, as the network runs it (the line gain without the
     // Hadamard normalisation).
-    const float g = 4.0f * lineGains[0];
+    const float g = 4.0f * design.gains[0];
     const double w = 2.0 * M_PI * frequency / sampleRate;
     const std::complex<double> point = std::polar(1.0, -w);
-    const std::complex<double> h = shelfFilters[0].getCoefficients().getResponse(point) *
-                                   lowPassFilters[0].getCoefficients().getResponse(point);
+    const std::complex<double> h =
+        design.shelves[0].getResponse(point) * design.lowPass[0].getResponse(point);
     return -3.0f * l0 / std::log10(static_cast<float>(std::abs(h)) * g);
 }
 
@@ -318,6 +485,8 @@ void DelayNetwork::runLateReverb(const Signal<float>& send, Signal<float>& resul
     // reverberation is silence: chunks of the shortest line's length would never advance.
     if (shortest <= 0 || numChannels <= 0)
     {
+        // Nothing runs through the filters, so a ramp would never advance.
+        finishRamp();
         result.resize(send.numChannels, total);
         for (int ch = 0; ch < send.numChannels; ++ch)
             vp_fill_f32(0.0f, result[ch], total);
@@ -327,14 +496,41 @@ void DelayNetwork::runLateReverb(const Signal<float>& send, Signal<float>& resul
     // Chunks no longer than the shortest line run straight from the send into the result.
     result.resize(numChannels, total);
     for (int start = 0; start < total; start += shortest)
-        runDelayNetwork(send, start, std::min(total - start, shortest), result);
+    {
+        const int n = std::min(total - start, shortest);
+        if (isRetuning())
+            runRetuning(send, start, n, result);
+        else
+            runDelayNetwork(send, start, n, result);
+    }
 }
 
 Signal<float> DelayNetwork::processDelayNetwork(const Signal<float>& chunk)
 {
     Signal<float> output(numChannels, chunk.numSamples);
-    runDelayNetwork(chunk, 0, chunk.numSamples, output);
+    if (isRetuning())
+        runRetuning(chunk, 0, chunk.numSamples, output);
+    else
+        runDelayNetwork(chunk, 0, chunk.numSamples, output);
     return output;
+}
+
+void DelayNetwork::runRetuning(const Signal<float>& send, int start, int n, Signal<float>& output)
+{
+    int done = 0;
+    while (done < n && isRetuning())
+    {
+        const int length = std::min(n - done, rampStepEnd(ramp.step) - ramp.elapsed);
+        runDelayNetwork(send, start + done, length, output);
+        done += length;
+        ramp.elapsed += length;
+        if (ramp.elapsed == ramp.length)
+            ramp = Ramp{};
+        else if (ramp.elapsed == rampStepEnd(ramp.step))
+            loadRampStep(ramp.step + 1);
+    }
+    if (done < n)
+        runDelayNetwork(send, start + done, n - done, output);
 }
 
 void DelayNetwork::runDelayNetwork(const Signal<float>& send, int start, int n, Signal<float>& output)
@@ -347,13 +543,14 @@ void DelayNetwork::runDelayNetwork(const Signal<float>& send, int start, int n, 
     const float* lowPassSources[numLines * maxChannels];
     float* lowPassOutputs[numLines * maxChannels];
     float lowPassGains[numLines * maxChannels];
+    const bool applyShelf = running.shelf;
     if (applyShelf)
         shelfSignal.resize(numChannels, n);
     for (int i = 0; i < numLines; ++i)
     {
         Signal<float>& line = lineSignals[static_cast<size_t>(i)];
         line.resize(numChannels, n);
-        const float gain = lineGains[static_cast<size_t>(i)];
+        const float gain = running.gains[static_cast<size_t>(i)];
         for (int ch = 0; ch < numChannels; ++ch)
         {
             const int k = i + numLines * ch;

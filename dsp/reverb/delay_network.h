@@ -72,14 +72,24 @@ class DelayNetwork
     };
     LineFilterDesign designLineFilters(const Settings& settings) const;
     void applyLineFilters(int numChannels, const LineFilterDesign& design);
+    // A ramp from the filters running now to `design` over the next fadeLength samples, for changes while
+    // audio runs: a step of the loop gain or of the taps inside the loop clicks. The gains and the raw taps
+    // of the low-passes and shelves move to the design's in small steps while the filters' memories continue;
+    // the last step sets exactly what applyLineFilters sets. A shelf that is off at one end stands in as the
+    // flat shelf (numerator equal to the denominator of the other end). No heap call, so it may run on the
+    // audio thread. A retune during a ramp starts from the taps in force. fadeLength <= 0, a network without
+    // channels, or filters of another shape than the design's: applied at once. The getters answer for
+    // `design` from the call on.
+    void retuneLineFilters(const LineFilterDesign& design, int fadeLength);
+    bool isRetuning() const { return ramp.length > 0; }
 
     // Room for work signals of chunks of up to `length` samples, so that such blocks allocate nothing.
     void reserve(int length);
-    // Silences the lines and the filters' memory.
+    // Silences the lines and the filters' memory; a running ramp ends on its design at once.
     void reset();
 
     // A block of any length (cut into chunks no longer than the shortest line), and one chunk, as new
-    // signals of the network's channels.
+    // signals of the network's channels. Both advance a running ramp.
     Signal<float> processLateReverb(const Signal<float>& send);
     Signal<float> processDelayNetwork(const Signal<float>& chunk);
     // processLateReverb into a caller's storage (resized; storage reused when large enough).
@@ -97,16 +107,59 @@ class DelayNetwork
     // Reverberation time in seconds at a frequency in Hz from line 0's gain and filters as they run, for a
     // positive sample rate.
     float getDecayTime(float frequency, double sampleRate, float roomFactor) const;
+    // The same from a design, before any network runs it (the editor's graph right after a change).
+    static float getDecayTime(const LineFilterDesign& design, float frequency, double sampleRate,
+                              float roomFactor);
 
   private:
+    // What the lines run with: gains and raw taps (a0 not divided out), as the filters are given them.
+    struct LineTaps
+    {
+        // The shelf runs only when LowBoost asks for more than a percent of boost or cut.
+        bool shelf = false;
+        std::array<float, numLines> gains{};
+        std::array<std::array<double, 4>, numLines> lowPass{}; // b0, b1, a0, a1
+        std::array<std::array<double, 6>, numLines> shelves{}; // b0, b1, b2, a0, a1, a2
+    };
+    // A ramp of `length` samples in `steps` steps, `elapsed` samples of it run, step `step` in force.
+    struct Ramp
+    {
+        int length = 0;
+        int steps = 0;
+        int step = 0;
+        int elapsed = 0;
+        // Whether the steps between the first and the last change these taps.
+        bool lowPassMoves = false;
+        bool shelvesMove = false;
+    };
+
     // One chunk of n samples from send, starting at start, into output at the same position.
     void runDelayNetwork(const Signal<float>& send, int start, int n, Signal<float>& output);
+    // The same during a ramp: cut at the ramp's steps, each run with its taps.
+    void runRetuning(const Signal<float>& send, int start, int n, Signal<float>& output);
+    // Whether the running filters have the shapes of a design's taps, so that a ramp can reload them.
+    bool filtersFit(const LineFilterDesign& design) const;
+    // A design's gains and raw taps; false (the taps partly filled) when a filter's order is not the lines'.
+    static bool readTaps(const LineFilterDesign& design, LineTaps& taps);
+    // Loads step `step` of the ramp into the filters.
+    void loadRampStep(int step);
+    // Sample at which step `step` of the ramp ends.
+    int rampStepEnd(int step) const;
+    // Ends a running ramp on its design at once.
+    void finishRamp();
+    // Loads the running taps into the low-pass lanes and (or) the shelves; the memories are kept.
+    void loadRunningTaps(bool lowPass = true, bool shelves = true);
 
     int numChannels = 0;
-    // The shelf runs only when LowBoost asks for more than a percent of boost or cut.
-    bool applyShelf = false;
     std::array<float, numLines> lineBaseDelays{};
+    // The design's gains, which the getters report; `running` holds the ones in force.
     std::array<float, numLines> lineGains{};
+    LineTaps running;
+    // The ramp's ends (a shelf off at one end as the flat one) and the design it ends on exactly.
+    LineTaps rampFrom;
+    LineTaps rampTo;
+    LineTaps rampDesign;
+    Ramp ramp;
     LineSet delayLines;
     std::vector<Signal<float>> lineSignals;
     // The shelves run in double precision. At low cross-overs their poles sit so close to z = 1 that float

@@ -32,8 +32,12 @@ void OnePoleLanes::setCoefficients(int index, const FilterCoefficients& coeffici
 {
     const auto tap = [](const std::vector<double>& values, std::size_t i)
     { return i < values.size() ? static_cast<float>(values[i]) : 0.0f; };
-    const float b0 = tap(coefficients.b, 0), b1 = tap(coefficients.b, 1);
-    const float a0 = tap(coefficients.a, 0), a1 = tap(coefficients.a, 1);
+    setTaps(index, tap(coefficients.b, 0), tap(coefficients.b, 1), tap(coefficients.a, 0),
+            tap(coefficients.a, 1));
+}
+
+void OnePoleLanes::setTaps(int index, float b0, float b1, float a0, float a1)
+{
     // A zero a0 is refused and the old taps stay, as in the filter banks.
     if (a0 == 0.0f)
         return;

@@ -22,6 +22,9 @@ class OnePoleLanes
     // Taps of filter `index` from first-order coefficients b0, b1 / a0, a1 (converted to float as the filter
     // banks do); the filter memory is kept.
     void setCoefficients(int index, const FilterCoefficients& coefficients);
+    // The same from raw float taps b0, b1 / a0, a1, without a heap call (a ramp between designs runs through
+    // it).
+    void setTaps(int index, float b0, float b1, float a0, float a1);
     // Silences the memory of filter `index`.
     void clearMemory(int index) { memory[static_cast<std::size_t>(index)] = 0.0f; }
 

@@ -61,57 +61,44 @@ void Reverberation::setParameter(int index, float value, bool updateNow)
         Lock late(lateLock);
         Lock early(earlyLock);
         parameters.store(index, *accepted);
+        ++changeSerial;
         parameterChanged(index);
     }
     if (updateNow)
         update();
 }
 
-// The rebuilds a stored value sets off at once and the ones it marks for update. Callers hold lateLock and
-// earlyLock.
+// What a stored value changes: the pre-delay at once (its line fades by itself); every other part is marked
+// with the change's serial for update to rebuild. Callers hold lateLock and earlyLock.
 void Reverberation::parameterChanged(int index)
 {
-    const bool prepared = numReverbChannels > 0 || inputConfiguration.numChannels > 0;
+    const auto mark = [this](Part part) { wanted[part] = changeSerial; };
     switch (index)
     {
     case ReverbTime:
-        if (prepared)
-            lineFiltersChanged();
-        earlyDirty = true;
+        mark(filterPart);
+        mark(earlyPart);
         break;
     case LowBoost:
     case CrossOverFreq:
     case CutOffFreq:
-        if (prepared)
-            lineFiltersChanged();
+        mark(filterPart);
         break;
     case PreDelay:
-        if (prepared)
+        if (numReverbChannels > 0 || inputConfiguration.numChannels > 0)
             setPreDelayLine();
         break;
     case RoomSize:
-        earlyDirty = true;
-        // Emptying lines of up to seconds of samples is too slow for the audio thread: in real time update
-        // builds them and process swaps them in.
-        if (prepared && isRealtime())
-        {
-            linesDirty = true;
-            filtersDirty = true;
-        }
-        else if (prepared)
-            updateDelayLines();
+        mark(roomPart);
+        mark(earlyPart);
         break;
     case ModulationRate:
     case ModulationDepth:
-        // A deeper modulation may need a longer history: in real time update sets it.
-        if (prepared && isRealtime())
-            modulationDirty = true;
-        else if (prepared)
-            updateModulation();
+        mark(modulationPart);
         break;
     case ERLevel:
     case ERType:
-        earlyDirty = true;
+        mark(earlyPart);
         break;
     case PostHPCutOff:
     case PostHPSlope:
@@ -123,22 +110,12 @@ void Reverberation::parameterChanged(int index)
     case PostHSSlope:
     case PostLPCutOff:
     case PostLPSlope:
-        earlyDirty = true;
-        postEqDirty = true;
+        mark(earlyPart);
+        mark(postPart);
         break;
     default: // levels, stereo spread and the switches are read block by block
         break;
     }
-}
-
-// Designing sixteen lines' filters allocates: in real time update does it, so that a host's audio thread
-// that sets the parameter makes no heap call.
-void Reverberation::lineFiltersChanged()
-{
-    if (isRealtime())
-        filtersDirty = true;
-    else
-        updateLineFilters();
 }
 
 float Reverberation::roomFactor() const
@@ -165,18 +142,6 @@ DelayNetwork::Settings Reverberation::networkSettings() const
     s.crossOverFreq = parameters[CrossOverFreq];
     s.cutOffFreq = parameters[CutOffFreq];
     return s;
-}
-
-void Reverberation::updateDelayLines()
-{
-    Lock late(lateLock);
-    network.updateDelayLines(networkSettings());
-}
-
-void Reverberation::updateLineFilters()
-{
-    Lock late(lateLock);
-    network.updateLineFilters(networkSettings());
 }
 
 void Reverberation::updateModulation()
@@ -212,12 +177,10 @@ bool Reverberation::prepare(const ChannelConfiguration& input, const ChannelConf
         convolverBlockSize = blockSize;
     }
     // Everything below is built from the current values: nothing is left for update.
-    earlyDirty = false;
-    postEqDirty = false;
-    linesDirty = false;
-    filtersDirty = false;
-    modulationDirty = false;
-    stagedLinesState.store(linesIdle);
+    wanted.fill(changeSerial);
+    built.fill(changeSerial);
+    modulationTag = changeSerial;
+    earlyVoidTag = postVoidTag = changeSerial;
 
     const bool equalLayouts = input.speakers == output.speakers;
     if (equalLayouts && input.numChannels <= 2)
@@ -235,7 +198,6 @@ bool Reverberation::prepare(const ChannelConfiguration& input, const ChannelConf
     decorrelator.prepare(output, 0.1f, 0.6f);
     setPreDelayLine();
     modulationStage.prepare(numReverbChannels, static_cast<float>(sampleRate()));
-    updateDelayLines();
     {
         // The kept input a real-time rebuild primes its convolver with: as long as the longest response.
         Lock early(earlyLock);
@@ -245,9 +207,12 @@ bool Reverberation::prepare(const ChannelConfiguration& input, const ChannelConf
         earlyConvolver.prepareStaging(input.numChannels, longestEarlyReflectionLength(sampleRate()), block,
                                       fade);
         postEqConvolver.prepareStaging(output.numChannels, decorrelator.getLength(), block, fade);
+        // A new room's lines ring with this much of the kept send before they take over.
+        network.prepare(networkSettings(), block, fade, static_cast<int>(networkPrimeSeconds * sampleRate()),
+                        changeSerial);
     }
-    updateEarlyReflections(false);
-    updatePostEqualizer(false);
+    updateEarlyReflections(changeSerial, HandOver::immediate);
+    updatePostEqualizer(changeSerial, HandOver::immediate);
     {
         Lock early(earlyLock);
         reservedStageLength = 0;
@@ -323,6 +288,8 @@ void Reverberation::reset()
         earlyConvolver.reset();
     }
     preDelayLine.reset();
+    // Silence again: a change before the next block has nothing to fade from.
+    streamStarted.store(false);
     previousDryLevel.store(parameters[DryLevel], std::memory_order_relaxed);
     previousReverbLevel.store(parameters[ReverbLevel], std::memory_order_relaxed);
 }
@@ -332,35 +299,37 @@ void Reverberation::update()
     Lock rebuild(rebuildLock);
     if (inputConfiguration.numChannels <= 0 || outputConfiguration.numChannels <= 0)
         return;
-    bool early = false;
-    bool post = false;
-    bool lines = false;
-    bool filters = false;
+    std::array<bool, numParts> need{};
+    uint32_t tag = 0;
     DelayNetwork::Settings settings;
+    bool started = false;
     {
         Lock late(lateLock);
-        early = std::exchange(earlyDirty, false);
-        post = std::exchange(postEqDirty, false);
-        lines = std::exchange(linesDirty, false);
-        filters = std::exchange(filtersDirty, false);
+        // Everything built below is built from the values of this moment: it carries this serial.
+        tag = changeSerial;
+        for (int p = 0; p < numParts; ++p)
+        {
+            need[p] = wanted[p] != built[p];
+            built[p] = wanted[p];
+        }
         settings = networkSettings();
-        if (std::exchange(modulationDirty, false))
+        started = streamStarted.load();
+        if (need[modulationPart])
+        {
             updateModulation();
+            modulationTag = tag;
+        }
     }
-    // The filters are designed outside the lock the audio thread takes; only their taps are copied under it.
-    if (filters)
-    {
-        const DelayNetwork::LineFilterDesign design = network.designLineFilters(settings);
-        Lock late(lateLock);
-        network.applyLineFilters(settings.numChannels, design);
-    }
-    const bool staged = isRealtime();
-    if (lines)
-        updateDelayLinesStaged();
-    if (early)
-        updateEarlyReflections(staged);
-    if (post)
-        updatePostEqualizer(staged);
+    const HandOver how = !started ? HandOver::immediate : isRealtime() ? HandOver::staged : HandOver::queued;
+    // A new room brings its own line filters.
+    if (need[roomPart])
+        updateRoom(settings, tag, how);
+    else if (need[filterPart])
+        updateLineFilters(settings, tag, how);
+    if (need[earlyPart])
+        updateEarlyReflections(tag, how);
+    if (need[postPart])
+        updatePostEqualizer(tag, how);
 }
 
 void Reverberation::setRealtime(bool on)
@@ -368,58 +337,115 @@ void Reverberation::setRealtime(bool on)
     realtime.store(on, std::memory_order_relaxed);
     // A stop asked for while a worker was joined ends here: real time starts (again) with a new worker.
     if (on)
-    {
-        earlyConvolver.resumeStaging();
-        postEqConvolver.resumeStaging();
-    }
+        resumeStaging();
 }
 
 void Reverberation::stopUpdating()
 {
     earlyConvolver.stopStaging();
     postEqConvolver.stopStaging();
+    network.stopStaging();
+}
+
+void Reverberation::resumeStaging()
+{
+    earlyConvolver.resumeStaging();
+    postEqConvolver.resumeStaging();
+    network.resumeStaging();
 }
 
 bool Reverberation::isSwitchingResponses()
 {
-    return earlyConvolver.isSwitching() || postEqConvolver.isSwitching() ||
-           stagedLinesState.load() != linesIdle;
+    return earlyConvolver.isSwitching() || postEqConvolver.isSwitching() || network.isSwitching();
 }
 
-void Reverberation::updateDelayLinesStaged()
+// ---- Offline hand-overs ---------------------------------------------------------------------------------
+
+uint32_t Reverberation::tagInForce(Part part)
 {
-    // Take back lines process has not swapped in yet; while it swaps (a constant-time exchange), wait.
-    for (;;)
+    switch (part)
     {
-        int state = stagedLinesState.load(std::memory_order_acquire);
-        if (state == linesIdle)
-            break;
-        if (state == linesReady &&
-            stagedLinesState.compare_exchange_strong(state, linesIdle, std::memory_order_acq_rel))
-            break;
-        std::this_thread::yield();
+    case earlyPart:
+        return std::max({earlyConvolver.runningTag(), earlyConvolver.queuedTag().value_or(0), earlyVoidTag});
+    case postPart:
+        return std::max({postEqConvolver.runningTag(), postEqConvolver.queuedTag().value_or(0), postVoidTag});
+    case roomPart:
+        return network.roomTag();
+    case filterPart:
+        return network.filterTag();
+    default:
+        return modulationTag;
     }
-    DelayNetwork::Settings settings;
+}
+
+bool Reverberation::hasChangesPending()
+{
+    Lock late(lateLock);
+    for (int p = 0; p < numParts; ++p)
+        if (wanted[p] > tagInForce(static_cast<Part>(p)))
+            return true;
+    return false;
+}
+
+// Offline, and at the first block of a stream, every change is in force from the block after it: whatever
+// the worker has under way is set aside and the parts that nothing in force or queued covers are built here,
+// queued for this block (or loaded, before the first one). Their sound then depends only on where the stream
+// stands, never on the worker's timing: an export gives the same bits every time, at any speed.
+void Reverberation::bringUpToDate()
+{
+    if (isRealtime() && streamStarted.load(std::memory_order_relaxed))
+        return;
+    if (!hasChangesPending())
+        return;
+    // A running stage returns soon; the worker's update ends before rebuildLock is ours.
+    stopUpdating();
+    Lock rebuild(rebuildLock);
+    resumeStaging();
     {
         Lock late(lateLock);
-        settings = networkSettings();
+        for (int p = 0; p < numParts; ++p)
+        {
+            const uint32_t inForce = tagInForce(static_cast<Part>(p));
+            if (wanted[p] > inForce)
+                built[p] = inForce;
+        }
     }
-    network.buildDelayLines(settings, stagedLines);
-    stagedLinesState.store(linesReady, std::memory_order_release);
-}
-
-// Process's side, under lateLock at the start of a block.
-void Reverberation::takeStagedDelayLines()
-{
-    int expected = linesReady;
-    if (!stagedLinesState.compare_exchange_strong(expected, linesTaking, std::memory_order_acquire))
-        return;
-    network.swapDelayLines(stagedLines);
-    stagedLinesState.store(linesIdle, std::memory_order_release);
+    // Sets the worker staged but process has not taken were primed at moments of its choosing.
+    earlyConvolver.dropWaiting();
+    postEqConvolver.dropWaiting();
+    network.dropWaiting();
+    update();
 }
 
 // ---- Rebuilds
 // -----------------------------------------------------------------------------------------------
+
+void Reverberation::updateRoom(const DelayNetwork::Settings& settings, uint32_t tag, HandOver how)
+{
+    if (how == HandOver::staged)
+    {
+        network.stage(settings, tag);
+        return;
+    }
+    Lock late(lateLock);
+    if (how == HandOver::queued)
+        network.queue(settings, tag);
+    else
+        network.load(settings, tag);
+}
+
+// The design allocates: it is made outside the lock the audio thread takes.
+void Reverberation::updateLineFilters(const DelayNetwork::Settings& settings, uint32_t tag, HandOver how)
+{
+    const DelayNetwork::LineFilterDesign design = network.design(settings);
+    if (how != HandOver::immediate)
+    {
+        network.handOverFilters(design, tag);
+        return;
+    }
+    Lock late(lateLock);
+    network.loadFilters(design, tag);
+}
 
 PostEqualizerSettings Reverberation::postEqualizerSettings() const
 {
@@ -440,7 +466,7 @@ PostEqualizerSettings Reverberation::postEqualizerSettings() const
 // The responses are computed outside the locks from one copy of the settings and configurations taken under
 // lateLock; only the hand-over to the convolver is locked. rebuildLock keeps a prepare from replacing the
 // configurations between the copy and the hand-over.
-void Reverberation::updateEarlyReflections(bool staged)
+void Reverberation::updateEarlyReflections(uint32_t tag, HandOver how)
 {
     Lock rebuild(rebuildLock);
     EarlyReflectionSettings settings;
@@ -460,25 +486,37 @@ void Reverberation::updateEarlyReflections(bool staged)
         return;
     const std::optional<std::vector<Signal<float>>> set = earlyBuilder.build(settings, input, output);
     if (set.has_value())
-        loadEarlyReflections(set.value(), staged);
+        loadEarlyReflections(set.value(), tag, how);
+    else
+    {
+        // Nothing to hand over: the change counts as done, or offline blocks would try again and again.
+        Lock late(lateLock);
+        earlyVoidTag = tag;
+    }
 }
 
-void Reverberation::loadEarlyReflections(const std::vector<Signal<float>>& set, bool staged)
+void Reverberation::loadEarlyReflections(const std::vector<Signal<float>>& set, uint32_t tag, HandOver how)
 {
     // The block length is read here, under the lock it changes under, not with the settings: a block of
     // another length may have re-partitioned the convolver meanwhile.
-    if (staged)
+    if (how == HandOver::staged)
     {
-        earlyConvolver.stage(set, getConvolverBlockSize());
+        earlyConvolver.stage(set, getConvolverBlockSize(), tag);
         return;
     }
+    Lock late(lateLock);
     Lock early(earlyLock);
+    if (how == HandOver::queued)
+    {
+        earlyConvolver.queue(set, convolverBlockSize, tag);
+        return;
+    }
     earlyLoading.store(true);
-    earlyConvolver.load(set, convolverBlockSize);
+    earlyConvolver.load(set, convolverBlockSize, tag);
     earlyLoading.store(false);
 }
 
-void Reverberation::updatePostEqualizer(bool staged)
+void Reverberation::updatePostEqualizer(uint32_t tag, HandOver how)
 {
     Lock rebuild(rebuildLock);
     PostEqualizerSettings settings;
@@ -492,14 +530,23 @@ void Reverberation::updatePostEqualizer(bool staged)
         return;
     const Signal<float> filters =
         decorrelator.makeFilters(lateMagnitude.get(settings, fs, decorrelator.getNumBins()));
-
-    if (staged)
+    if (filters.numChannels <= 0)
     {
-        postEqConvolver.stage(filters, getConvolverBlockSize());
+        Lock late(lateLock);
+        postVoidTag = tag;
+        return;
+    }
+
+    if (how == HandOver::staged)
+    {
+        postEqConvolver.stage(filters, getConvolverBlockSize(), tag);
         return;
     }
     Lock late(lateLock);
-    postEqConvolver.load(filters, convolverBlockSize);
+    if (how == HandOver::queued)
+        postEqConvolver.queue(filters, convolverBlockSize, tag);
+    else
+        postEqConvolver.load(filters, convolverBlockSize, tag);
 }
 
 Signal<float> Reverberation::getPostEqualizerMagnitude(int numBins)
@@ -519,27 +566,26 @@ Signal<float> Reverberation::getPostEqualizerMagnitude(int numBins)
 float Reverberation::getDecayTime(float frequency)
 {
     Lock late(lateLock);
-    // Line filters a real-time change left to the worker are designed here, so a graph drawn right after
-    // the change shows what is about to run (the asker is the editor, never the audio thread).
-    if (std::exchange(filtersDirty, false))
-        updateLineFilters();
     const float reverbTime = parameters[ReverbTime];
     const double fs = sampleRate();
     if (!(fs > 0.0))
         return reverbTime;
-    return network.getDecayTime(frequency, fs, roomFactor());
+    // From the values of this moment, so that a graph drawn right after a change shows what is about to run
+    // (the asker is the editor, never the audio thread: the design allocates).
+    const DelayNetwork::Settings settings = networkSettings();
+    return SwitchingNetwork::decayTime(network.design(settings), settings, frequency);
 }
 
 bool Reverberation::isEarlyDirty()
 {
     Lock late(lateLock);
-    return earlyDirty;
+    return wanted[earlyPart] != built[earlyPart];
 }
 
 bool Reverberation::isPostEqDirty()
 {
     Lock late(lateLock);
-    return postEqDirty;
+    return wanted[postPart] != built[postPart];
 }
 
 int Reverberation::getNumReverbChannels()
@@ -563,25 +609,25 @@ int Reverberation::getConvolverBlockSize()
 int Reverberation::getLineLength(int line, int channel)
 {
     Lock late(lateLock);
-    return network.getLineLength(line, channel);
+    return network.running().getLineLength(line, channel);
 }
 
 float Reverberation::getLineGain(int line)
 {
     Lock late(lateLock);
-    return network.getLineGain(line);
+    return network.running().getLineGain(line);
 }
 
 FilterCoefficients Reverberation::getShelfCoefficients(int line)
 {
     Lock late(lateLock);
-    return network.getShelfCoefficients(line);
+    return network.running().getShelfCoefficients(line);
 }
 
 FilterCoefficients Reverberation::getLowPassCoefficients(int line)
 {
     Lock late(lateLock);
-    return network.getLowPassCoefficients(line);
+    return network.running().getLowPassCoefficients(line);
 }
 
 ChannelRouting Reverberation::getRouting()
@@ -593,7 +639,7 @@ ChannelRouting Reverberation::getRouting()
 Signal<float> Reverberation::processLateReverb(const Signal<float>& send)
 {
     Lock late(lateLock);
-    return network.processLateReverb(send);
+    return network.running().processLateReverb(send);
 }
 
 int Reverberation::getPreDelayTarget()
@@ -635,6 +681,10 @@ Signal<float> Reverberation::process(const Signal<float>& block)
 
     // Block length and a snapshot of the routing, both under lateLock: a prepare on another thread may
     // replace them at any time.
+    // Offline, and at a stream's first block, changes are in force from here on, whatever the worker did.
+    if (n > 0)
+        bringUpToDate();
+
     ChannelRouting route;
     double fs = 0.0;
     uint32_t serial = 0;
@@ -665,7 +715,7 @@ Signal<float> Reverberation::process(const Signal<float>& block)
             convolverBlockSize = n;
             reserveStages(n);
         }
-        takeStagedDelayLines();
+        streamStarted.store(true, r);
         route = routing;
         fs = sampleRate();
         serial = configurationSerial.load(r);
@@ -756,7 +806,7 @@ Signal<float> Reverberation::process(const Signal<float>& block)
         }
         else
         {
-            network.runLateReverb(send, lateBuffer);
+            network.process(send, lateBuffer);
             Signal<float> late = lateBuffer;
             if (parameters[ModulationDepth] > 0.0f)
             {

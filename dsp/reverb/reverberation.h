@@ -5,19 +5,25 @@
 // Threads and locks (the contract every caller relies on; the ThreadSanitizer test exercises exactly this):
 //   - process: the host's audio thread. Takes lateLock briefly at the start of a block (routing snapshot,
 //     a block longer than prepared), earlyLock around the early-reflection convolution, lateLock around the
-//     late path and the pre-delay. Never takes rebuildLock, never holds earlyLock and lateLock at once
-//     except for a block longer than prepared (late first).
+//     late path and the pre-delay. In real time it never takes rebuildLock, never holds earlyLock and
+//     lateLock at once except for a block longer than prepared (late first), and only tries the hand-over
+//     locks of the switching parts.
 //   - setParameter: any thread, the audio thread included. Holds lateLock then earlyLock while it stores a
-//     value and runs what costs microseconds; the rest is only marked and run by update. Offline that rest is
-//     the responses; in real time (setRealtime(true)) also the line filters, a new room's delay lines and
-//     the modulation settings, so that setParameter allocates nothing.
-//   - update, prepare, reset: any non-audio thread (prepare also on the audio thread under some hosts).
-//     rebuildLock serialises them, so two rebuilds never share the decorrelator's plan and buffers and a
-//     rebuild never loads responses computed for configurations a prepare has replaced. prepare and reset
-//     hold lateLock throughout; update holds it to take the dirty flags and the inputs of the rebuild and to
-//     copy designed filter taps, and computes outside the locks. Offline it loads new responses into the
-//     running convolvers under their lock; in real time it stages them (SwitchingConvolver) and process
-//     takes them at a block boundary without waiting, fading over responseFadeSeconds.
+//     value and marks the parts it changes with a serial; only the pre-delay follows at once (its line
+//     fades by itself). Everything else is left to update, so setParameter allocates nothing.
+//   - update: builds the marked parts from one snapshot of the values and hands them over. Before a
+//     stream's first block (and in prepare) they are loaded at once. In real time (setRealtime(true), update
+//     on the worker) they are staged: primed, brought up to the stream and taken by process at a block
+//     boundary without waiting, fading over responseFadeSeconds. Offline they are queued: process takes them
+//     at its next block and primes them there, so the result depends only on the stream, never on timing.
+//   - Offline, and at a stream's first block, process first puts every pending change in force itself
+//     (bringUpToDate): it stops the worker's stages, takes rebuildLock (after the worker's update), sets
+//     aside what the worker staged and runs update. A host that renders faster than real time without
+//     saying so is switched to offline by the plug-in, so its exports are those of a host that says so.
+//   - update, prepare, reset: rebuildLock serialises them, so two rebuilds never share the decorrelator's
+//     plan and buffers and a rebuild never loads responses computed for configurations a prepare has
+//     replaced. prepare and reset hold lateLock throughout; update holds it to take the marks and the inputs
+//     of the rebuild, and computes outside the locks.
 //   - Lock order everywhere: rebuildLock, then lateLock, then earlyLock.
 //   - getParameter and getParameterRange take no lock: every parameter value is a relaxed atomic.
 // This header is the interface the plug-in and the editor build against; the engine's sources join the
@@ -29,6 +35,7 @@
 #include "dsp/filters/modulation_stage.h"
 #include "dsp/reverb/channel_routing.h"
 #include "dsp/reverb/delay_network.h"
+#include "dsp/reverb/switching_network.h"
 #include "dsp/reverb/early_reflections.h"
 #include "dsp/reverb/post_equalizer.h"
 #include "dsp/reverb/reverberation_parameters.h"
@@ -123,22 +130,42 @@ class Reverberation : public BaseAudioProcessor, public ReverbParameters
     static Signal<float> applyLevel(float newDb, float oldDb, const Signal<float>& x);
 
   private:
-    // Set-up of the network from the parameters (callers hold lateLock, or run in prepare): empty lines
-    // of the room's lengths (then the filters), the line gains and filters; the modulation settings.
-    void updateDelayLines();
-    void updateLineFilters();
+    // The modulation settings from the parameters (callers hold lateLock, or run in prepare).
     void updateModulation();
     DelayNetwork::Settings networkSettings() const;
     // x scaled by a level as applyLevel does, in x's own storage; work holds a ramp.
     static void scaleInPlace(float newDb, float oldDb, Signal<float>& x, Signal<float>& work);
 
-    // The expensive rebuilds that update performs: early-reflection responses and post-equaliser filters.
-    // Staged: handed to process through the switching convolvers (real time), else loaded at once.
-    void updateEarlyReflections(bool staged);
-    void updatePostEqualizer(bool staged);
-    // Real time: the room's new delay lines, built by update and swapped in by process.
-    void updateDelayLinesStaged();
-    void takeStagedDelayLines();
+    // The parts update rebuilds, each marked with the serial of its newest change.
+    enum Part : int
+    {
+        earlyPart,      // early-reflection responses
+        postPart,       // post-equaliser filters
+        roomPart,       // the network's lines (and their filters)
+        filterPart,     // the network's line filters
+        modulationPart, // the modulation settings
+        numParts
+    };
+    // How a rebuilt part reaches process: loaded at once (before a stream's first block, and in prepare),
+    // queued for process's next block (offline), or staged by the worker and taken when it is ready (real
+    // time).
+    enum class HandOver
+    {
+        immediate,
+        queued,
+        staged
+    };
+    void updateRoom(const DelayNetwork::Settings& settings, uint32_t tag, HandOver how);
+    void updateLineFilters(const DelayNetwork::Settings& settings, uint32_t tag, HandOver how);
+    void updateEarlyReflections(uint32_t tag, HandOver how);
+    void updatePostEqualizer(uint32_t tag, HandOver how);
+    // The newest serial a part has in force or queued for process (callers hold lateLock).
+    uint32_t tagInForce(Part part);
+    bool hasChangesPending();
+    // Offline and at a stream's first block: puts every pending change in force at this block (process's
+    // thread, before it takes lateLock).
+    void bringUpToDate();
+    void resumeStaging();
 
     // Storage for blocks of up to `length` samples in the stages that keep their own (convolvers, pre-delay,
     // network work signals, modulation), so that such blocks allocate nothing. Callers hold lateLock and
@@ -151,9 +178,8 @@ class Reverberation : public BaseAudioProcessor, public ReverbParameters
 
     // What a stored change sets off at once (callers hold lateLock and earlyLock).
     void parameterChanged(int index);
-    void lineFiltersChanged();
     PostEqualizerSettings postEqualizerSettings() const;
-    void loadEarlyReflections(const std::vector<Signal<float>>& set, bool staged);
+    void loadEarlyReflections(const std::vector<Signal<float>>& set, uint32_t tag, HandOver how);
     void setPreDelayLine();
     float roomFactor() const;
     double sampleRate() const { return inputConfiguration.sampleRate; }
@@ -166,14 +192,17 @@ class Reverberation : public BaseAudioProcessor, public ReverbParameters
     mutable std::recursive_mutex earlyLock;
     std::atomic<bool> earlyLoading{false};
     std::atomic<bool> realtime{false};
-    // The crossfade from old responses to new ones in real time.
+    // The crossfade from old responses, line filters, lines and pre-delays to new ones.
     static constexpr double responseFadeSeconds = 0.02;
+    // The kept send a new room's lines ring with before they take over: the tail they then carry lacks only
+    // what older input would have left in it.
+    static constexpr double networkPrimeSeconds = 2.0;
     SwitchingConvolver postEqConvolver{SwitchingConvolver::Combine::parallel};
     // Written under both lateLock and earlyLock, so either lock suffices to read it.
     int convolverBlockSize = -1;
     SwitchingConvolver earlyConvolver{SwitchingConvolver::Combine::matrix};
     // The late tail's lines and filters, run under lateLock.
-    DelayNetwork network;
+    SwitchingNetwork network;
     ModulationStage modulationStage;
     Delay<float> preDelayLine;
     Decorrelator decorrelator;
@@ -182,23 +211,17 @@ class Reverberation : public BaseAudioProcessor, public ReverbParameters
     // every few bins of the late filters' grid, so both rebuilds share one kept magnitude.
     PostEqualizerMagnitude lateMagnitude;
     EarlyReflectionBuilder earlyBuilder{lateMagnitude};
-    bool earlyDirty = false;
-    bool postEqDirty = false;
-    // Real time: what setParameter leaves to update because it allocates: the room's delay lines, the line
-    // filters, the modulation settings (under lateLock).
-    bool linesDirty = false;
-    bool filtersDirty = false;
-    bool modulationDirty = false;
-    // The delay lines update builds for process to swap in: idle (update may build), ready (process may
-    // take), taking (process swaps them).
-    enum LineHandOver : int
-    {
-        linesIdle,
-        linesReady,
-        linesTaking
-    };
-    DelayNetwork::LineSet stagedLines;
-    std::atomic<int> stagedLinesState{linesIdle};
+    // Serials (under lateLock): one per accepted change; per part the newest change that touches it and the
+    // newest update has built (or is building); the modulation settings in force; responses a rebuild found
+    // nothing to hand over for.
+    uint32_t changeSerial = 0;
+    std::array<uint32_t, numParts> wanted{};
+    std::array<uint32_t, numParts> built{};
+    uint32_t modulationTag = 0;
+    uint32_t earlyVoidTag = 0;
+    uint32_t postVoidTag = 0;
+    // A block has run since the last reset: a change now has something to fade from.
+    std::atomic<bool> streamStarted{false};
     int numReverbChannels = 0;
     bool mapChannels = false;
     // One relaxed atomic per parameter, so getParameter and process read them without a lock. Written only

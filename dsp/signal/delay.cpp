@@ -1,6 +1,7 @@
 #include "dsp/signal/delay.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace kelm::audio
 {
@@ -12,12 +13,20 @@ void Delay<float>::setMaxDelay(int samples)
     maxDelay = samples;
     numChannels = 0;
     currentDelay = targetDelay;
+    endFade();
 }
 
 void Delay<float>::reset()
 {
     numChannels = 0;
     currentDelay = targetDelay;
+    endFade();
+}
+
+void Delay<float>::endFade()
+{
+    fadeTotal = 0;
+    fadeDone = 0;
 }
 
 void Delay<float>::reserve(int channels, int maxBlockLength)
@@ -40,7 +49,7 @@ void Delay<float>::growRing(int length)
     for (int ch = 0; ch < numChannels; ++ch)
         vp_fill_f32(0.0f, grown[ch], length);
     if (maxDelay > 0)
-        readRing(maxDelay, grown, maxDelay);
+        readRing(maxDelay, grown, 0, maxDelay);
     ring = grown;
     ringSize = length;
     writePos = maxDelay % ringSize;
@@ -53,14 +62,14 @@ Signal<float> Delay<float>::process(const Signal<float>& block)
     return out;
 }
 
-void Delay<float>::readRing(int back, const Signal<float>& destination, int count) const
+void Delay<float>::readRing(int back, const Signal<float>& destination, int offset, int count) const
 {
     const int start = ((writePos - back) % ringSize + ringSize) % ringSize;
     const int first = std::min(count, ringSize - start);
     for (int ch = 0; ch < destination.numChannels; ++ch)
     {
-        vp_copy_f32(ring[ch] + start, destination[ch], first);
-        vp_copy_f32(ring[ch], destination[ch] + first, count - first);
+        vp_copy_f32(ring[ch] + start, destination[ch] + offset, first);
+        vp_copy_f32(ring[ch], destination[ch] + offset + first, count - first);
     }
 }
 
@@ -95,20 +104,77 @@ void Delay<float>::process(const Signal<float>& block, Signal<float>& out)
     writePos = (writePos + a) % ringSize;
 
     out.resize(c, a);
-    if (currentDelay == targetDelay)
+    if (fadeLength > 0 || fadeTotal > 0)
     {
-        readRing(targetDelay + a, out, a);
+        readFading(out, a);
+    }
+    else if (currentDelay == targetDelay)
+    {
+        readRing(targetDelay + a, out, 0, a);
     }
     else
     {
         fadeOld.resize(c, a);
-        readRing(currentDelay + a, fadeOld, a);
-        readRing(targetDelay + a, out, a);
+        readRing(currentDelay + a, fadeOld, 0, a);
+        readRing(targetDelay + a, out, 0, a);
         // q + p with q = ramp up x new delay and p = ramp down x old delay.
         multiplyByRamp(fadeOld, 1.0f, 0.0f, rampWork);
         multiplyByRamp(out, 0.0f, 1.0f, rampWork);
         out += fadeOld;
         currentDelay = targetDelay;
+    }
+}
+
+void Delay<float>::readFading(Signal<float>& out, int length)
+{
+    // Output sample j of the block lies `delay + length - j` samples before the write position.
+    fadeOld.resize(out.numChannels, length);
+    int at = 0;
+    while (at < length)
+    {
+        // A change waits for the running fade to end, then fades from where that one arrived, so the read
+        // position never jumps.
+        if (fadeTotal == 0 && currentDelay != targetDelay && fadeLength > 0)
+        {
+            fadeFrom = currentDelay;
+            currentDelay = targetDelay;
+            fadeTotal = fadeLength;
+            fadeDone = 0;
+        }
+        if (fadeTotal == 0)
+        {
+            readRing(currentDelay + length - at, out, at, length - at);
+            return;
+        }
+        const int count = std::min(length - at, fadeTotal - fadeDone);
+        readRing(currentDelay + length - at, out, at, count);
+        readRing(fadeFrom + length - at, fadeOld, at, count);
+        crossfade(out, at, count);
+        fadeDone += count;
+        at += count;
+        if (fadeDone == fadeTotal)
+            endFade();
+    }
+}
+
+void Delay<float>::crossfade(Signal<float>& out, int offset, int count)
+{
+    // Each gain comes from its place in the fade alone, so any cut of the stream into blocks gives the same
+    // samples; the old gain is 1 minus the new one, exactly complementary in float.
+    rampWork.resize(2, count);
+    float* rise = rampWork[0];
+    float* fall = rampWork[1];
+    const double step = M_PI / static_cast<double>(fadeTotal);
+    for (int j = 0; j < count; ++j)
+    {
+        rise[j] = static_cast<float>(0.5 - 0.5 * std::cos(step * static_cast<double>(fadeDone + j)));
+        fall[j] = 1.0f - rise[j];
+    }
+    for (int ch = 0; ch < out.numChannels; ++ch)
+    {
+        vp_mul_inplace_f32(rise, out[ch] + offset, count);
+        vp_mul_inplace_f32(fall, fadeOld[ch] + offset, count);
+        vp_add_inplace_f32(fadeOld[ch] + offset, out[ch] + offset, count);
     }
 }
 

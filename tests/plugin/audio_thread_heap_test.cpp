@@ -1,5 +1,6 @@
-// The built module's audio path allocates nothing: processReplacing, called as a host's audio thread calls
-// it, makes no heap call (allocation or free) from the first block on, while any one parameter is automated
+// The built module's audio path allocates nothing: processReplacing, called as a playing host's audio thread
+// calls it (at the sample rate's pace: a host that renders faster gets the offline behaviour, which builds on
+// the calling thread), makes no heap call (allocation or free) from the first block on, while any one parameter is automated
 // every block (level ramps, pre-delay crossfades, rebuilt lines and responses), in the silent state, after a
 // restart, across block-length changes within the prepared maximum and in calls longer than the host
 // announced. The host's setParameter calls make none either: in real time they leave the rebuilds to the
@@ -66,9 +67,13 @@ class AudioThreadHeap : public LoadedModuleTest, public ::testing::WithParamInte
             plugin->releaseResources();
     }
 
-    // One processReplacing call of n samples: the next stretch of noise, or silence. Returns its heap calls.
+    // One processReplacing call of n samples, when the stream is due: the next stretch of noise, or silence.
+    // Returns its heap calls.
     HeapCalls processBlock(int n, bool silent = false)
     {
+        if (position == 0)
+            streamStart = std::chrono::steady_clock::now();
+        std::this_thread::sleep_until(streamStart + std::chrono::duration<double>(position / kSampleRate));
         for (int c = 0; c < GetParam().inputs; ++c)
             for (int i = 0; i < n; ++i)
                 inputs[static_cast<size_t>(c)][static_cast<size_t>(i)] =
@@ -82,6 +87,7 @@ class AudioThreadHeap : public LoadedModuleTest, public ::testing::WithParamInte
     static constexpr int kSourceBlocks = 16;
     juce::AudioBuffer<float> source;
     int position = 0;
+    std::chrono::steady_clock::time_point streamStart;
     std::vector<std::vector<float>> inputs, outputs;
     std::vector<float*> inputPointers, outputPointers;
 };
@@ -157,9 +163,6 @@ TEST_P(AudioThreadHeap, EveryParameterAutomatedEveryBlock)
             const int n = block < 12 ? std::array<int, 3>{512, 384, 128}[static_cast<size_t>(block) % 3]
                                      : 1 + static_cast<int>((state >> 8) % kMaxBlock);
             audio.add(processBlock(n));
-            // Some time for the worker, as a real host's block period gives it.
-            if (block % 4 == 3)
-                std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
         effect->setParameter(effect, p, initial);
         std::cout << "parameter " << p << ": processReplacing " << audio.text() << "; setParameter "

@@ -22,8 +22,8 @@ namespace
 
 using testsupport::HeapCallCounter;
 
-// Cheap changes only (their setParameter does no rebuild that matters here); each is set before a block and
-// undone before the next.
+// Cheap changes only (their rebuilds, where they have one, run in update, as the worker or an offline host's
+// setParameter runs them; process takes them over); each is set before a block and undone before the next.
 struct Change
 {
     int index;
@@ -90,9 +90,9 @@ TEST(ReverberationAudioPathHeap, NoHeapCallInAnyBlock)
         for (const Change& change : kChanges)
         {
             const float before = reverb.getParameter(change.index);
-            reverb.setParameter(change.index, change.value, false);
+            reverb.setParameter(change.index, change.value, true);
             EXPECT_EQ(processCalls(reverb, noise), 0) << "parameter " << change.index;
-            reverb.setParameter(change.index, before, false);
+            reverb.setParameter(change.index, before, true);
             EXPECT_EQ(processCalls(reverb, noise), 0) << "parameter " << change.index << " back";
         }
         // Past twice the decay time of silence the blocks take the dry-only path.

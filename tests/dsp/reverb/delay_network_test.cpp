@@ -37,7 +37,7 @@ TEST(DelayNetworkTest, LineLengthsOfTheRoom)
         EXPECT_EQ(reverb.getLineLength(15, ch), line15[ch]) << ch;
     }
     // RoomSize 0: c = 1, line 0 is 1/30 s.
-    reverb.setParameter(Reverberation::RoomSize, 0.0f, false);
+    reverb.setParameter(Reverberation::RoomSize, 0.0f, true);
     EXPECT_EQ(reverb.getLineLength(0, 0), 1600);
 }
 
@@ -59,9 +59,9 @@ TEST(DelayNetworkTest, LineGainsAndFilterDesign)
 
     // Corners at or above what the rate allows: the low-pass at half the rate has pole 0, the shelf sits at
     // 0.45 of the rate.
-    reverb.setParameter(Reverberation::CutOffFreq, 20000.0f, false);
-    reverb.setParameter(Reverberation::CrossOverFreq, 20000.0f, false);
-    reverb.setParameter(Reverberation::LowBoost, 150.0f, false);
+    reverb.setParameter(Reverberation::CutOffFreq, 20000.0f, true);
+    reverb.setParameter(Reverberation::CrossOverFreq, 20000.0f, true);
+    reverb.setParameter(Reverberation::LowBoost, 150.0f, true);
     for (int line : {0, 15})
     {
         const FilterCoefficients lowPass = reverb.getLowPassCoefficients(line);
@@ -84,8 +84,8 @@ TEST(DelayNetworkTest, DecayTimeQuery)
 {
     Reverberation reverb;
     EXPECT_NEAR(reverb.getDecayTime(0.0f), 2.0f, 1e-5f);
-    reverb.setParameter(Reverberation::LowBoost, 150.0f, false);
-    reverb.setParameter(Reverberation::ReverbTime, 4.0f, false);
+    reverb.setParameter(Reverberation::LowBoost, 150.0f, true);
+    reverb.setParameter(Reverberation::ReverbTime, 4.0f, true);
     EXPECT_NEAR(reverb.getDecayTime(0.0f), 6.0f, 1e-4f);
     // Well above the cross-over the time approaches ReverbTime, and the low-pass shortens it further up.
     EXPECT_NEAR(reverb.getDecayTime(1000.0f), 4.0f, 0.2f);
@@ -118,7 +118,7 @@ TEST(DelayNetworkTest, LineFiltersHoldAtEveryEndOfTheDecayParameters)
             {
                 float minimum = 0.0f, maximum = 0.0f;
                 reverb.getParameterRange(decayParameters[k], minimum, maximum);
-                reverb.setParameter(decayParameters[k], (ends >> k) & 1 ? maximum : minimum, false);
+                reverb.setParameter(decayParameters[k], (ends >> k) & 1 ? maximum : minimum, true);
             }
             SCOPED_TRACE(testing::Message() << fs << " Hz, ends " << ends);
             const float reverbTime = reverb.getParameter(Reverberation::ReverbTime);
@@ -349,9 +349,9 @@ TEST(DelayNetworkTest, MatchesTheSampleBySampleModel)
         ASSERT_TRUE(reverb.prepare(ChannelConfiguration(c.layoutChannels, 48000),
                                    ChannelConfiguration(c.layoutChannels, 48000)));
         ASSERT_EQ(reverb.getNumReverbChannels(), c.reverbChannels);
-        reverb.setParameter(Reverberation::RoomSize, 0.0f, false);
-        reverb.setParameter(Reverberation::LowBoost, c.lowBoost, false);
-        reverb.setParameter(Reverberation::CutOffFreq, 5000.0f, false);
+        reverb.setParameter(Reverberation::RoomSize, 0.0f, true);
+        reverb.setParameter(Reverberation::LowBoost, c.lowBoost, true);
+        reverb.setParameter(Reverberation::CutOffFreq, 5000.0f, true);
         reverb.reset();
         NetworkModel model(reverb, c.reverbChannels, std::fabs(c.lowBoost - 100.0f) > 1.0f);
 
@@ -408,7 +408,7 @@ TEST(DelayNetworkTest, EmptyShortestLineGivesSilenceInsteadOfHanging)
     // At 20 Hz line 0 holds int(2.2 / 30 x 20) = 1 sample; at 10 Hz with RoomSize 0 none.
     Reverberation reverb;
     ASSERT_TRUE(reverb.prepare(ChannelConfiguration(1, 10.0), ChannelConfiguration(1, 10.0)));
-    reverb.setParameter(Reverberation::RoomSize, 0.0f, false);
+    reverb.setParameter(Reverberation::RoomSize, 0.0f, true);
     ASSERT_EQ(reverb.getLineLength(0, 0), 0);
     const Signal<float> late = reverb.processLateReverb(impulse(1, 64));
     EXPECT_EQ(late.numChannels, 1);
@@ -528,13 +528,13 @@ LowTail renderLowTail(double seconds, bool wholeProcessor)
     Reverberation reverb;
     reverb.blockSize = block;
     EXPECT_TRUE(reverb.prepare(ChannelConfiguration(1, fs), ChannelConfiguration(1, fs)));
-    reverb.setParameter(Reverberation::ReverbTime, 32.0f, false);
-    reverb.setParameter(Reverberation::LowBoost, 200.0f, false);
-    reverb.setParameter(Reverberation::CrossOverFreq, 50.0f, false);
-    reverb.setParameter(Reverberation::CutOffFreq, 1000.0f, false);
-    reverb.setParameter(Reverberation::RoomSize, 0.0f, false);
-    reverb.setParameter(Reverberation::BypassER, 1.0f, false);
-    reverb.setParameter(Reverberation::BypassDrySignal, 1.0f, false);
+    reverb.setParameter(Reverberation::ReverbTime, 32.0f, true);
+    reverb.setParameter(Reverberation::LowBoost, 200.0f, true);
+    reverb.setParameter(Reverberation::CrossOverFreq, 50.0f, true);
+    reverb.setParameter(Reverberation::CutOffFreq, 1000.0f, true);
+    reverb.setParameter(Reverberation::RoomSize, 0.0f, true);
+    reverb.setParameter(Reverberation::BypassER, 1.0f, true);
+    reverb.setParameter(Reverberation::BypassDrySignal, 1.0f, true);
     reverb.setParameter(Reverberation::ReverbLevel, 0.0f, true);
     reverb.reset();
 

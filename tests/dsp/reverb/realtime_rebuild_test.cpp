@@ -4,6 +4,7 @@
 // every parameter is automated.
 #include "reverberation_test_support.h"
 #include "dsp/signal/rebuild_worker.h"
+#include "support/click_meter.h"
 #include "support/heap_counter.h"
 
 #include <gtest/gtest.h>
@@ -73,37 +74,6 @@ struct Sine
     }
 };
 
-// Fourth-order Butterworth high-pass (two cascaded sections), in double.
-struct HighPass
-{
-    struct Section
-    {
-        double b0, b1, b2, a1, a2, z1 = 0.0, z2 = 0.0;
-        double run(double x)
-        {
-            const double y = b0 * x + z1;
-            z1 = b1 * x - a1 * y + z2;
-            z2 = b2 * x - a2 * y;
-            return y;
-        }
-    };
-    Section sections[2];
-    explicit HighPass(double cutOff)
-    {
-        const double qs[2] = {0.5411961, 1.3065630};
-        const double w = 2.0 * M_PI * cutOff / rate;
-        for (int k = 0; k < 2; ++k)
-        {
-            const double alpha = std::sin(w) / (2.0 * qs[k]);
-            const double a0 = 1.0 + alpha;
-            const double c = std::cos(w);
-            sections[k] = {(1.0 + c) / 2.0 / a0, -(1.0 + c) / a0, (1.0 + c) / 2.0 / a0, -2.0 * c / a0,
-                           (1.0 - alpha) / a0};
-        }
-    }
-    double run(double x) { return sections[1].run(sections[0].run(x)); }
-};
-
 struct EarlyChange
 {
     const char* name;
@@ -131,7 +101,7 @@ TEST(RealtimeRebuild, EarlyReflectionChangesCrossfadeWithoutClicks)
         engine.set(Reverberation::BypassDrySignal, 1.0f);
         engine.set(change.index, change.from);
         Sine sine;
-        HighPass highPass(3000.0);
+        testsupport::HighPass highPass(3000.0, rate);
         // Longer than the longest response, so the sine's reflections are steady before the change.
         const int warmUp = static_cast<int>(1.6 * rate) / blockLength;
         const int measured = static_cast<int>(0.8 * rate) / blockLength;
@@ -216,6 +186,9 @@ TEST(RealtimeRebuild, AutomatingEveryParameterMakesNoHeapCallOnTheAudioThread)
         SCOPED_TRACE(channels);
         RealtimeEngine engine(channels);
         Signal<float> noise(channels, blockLength);
+        // Changes made before a stream's first block are built by that block (they are in force from its
+        // first sample, as an export needs): the automation starts on a running stream.
+        engine.reverb.process(noise);
         int seed = 5;
         uint32_t random = 7;
         long worst = 0;

@@ -1,0 +1,133 @@
+#include "dsp/convolver/slot_hand_over.h"
+
+#include <thread>
+#include <utility>
+
+namespace kelm::audio
+{
+
+namespace
+{
+
+// A stage that waits for process polls this often; it gives up waiting once the stream has not moved for
+// idleStream (the host stopped processing: the slot stays queued and process takes it whenever it runs
+// again, with nothing to catch up).
+constexpr auto pollInterval = std::chrono::milliseconds(1);
+constexpr auto idleStream = std::chrono::milliseconds(50);
+
+} // namespace
+
+void SlotHandOver::restart(int running)
+{
+    std::lock_guard<std::mutex> guard(lock);
+    live = running;
+    fading = -1;
+    ready = -1;
+    building = -1;
+    readyAnyDistance = false;
+    readyPrimeAtTake = false;
+}
+
+int SlotHandOver::claim()
+{
+    std::lock_guard<std::mutex> guard(lock);
+    int index = -1;
+    if (ready >= 0)
+        index = std::exchange(ready, -1);
+    else
+        for (int i = 0; i < numSlots && index < 0; ++i)
+            if (i != live && i != fading)
+                index = i;
+    building = index;
+    readyPrimeAtTake = false;
+    return index;
+}
+
+void SlotHandOver::queue(int index)
+{
+    std::lock_guard<std::mutex> guard(lock);
+    ready = index;
+    building = -1;
+    readyAnyDistance = false;
+    readyPrimeAtTake = true;
+}
+
+void SlotHandOver::drop()
+{
+    std::lock_guard<std::mutex> guard(lock);
+    ready = -1;
+    readyPrimeAtTake = false;
+}
+
+bool SlotHandOver::isBusy()
+{
+    std::lock_guard<std::mutex> guard(lock);
+    return ready >= 0 || fading >= 0 || building >= 0;
+}
+
+SlotHandOver::Outcome SlotHandOver::offer(int index, int64_t position, bool final, InputRing& ring,
+                                          const std::atomic<bool>& stop, Clock::time_point& lastMove)
+{
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        ready = index;
+        building = -1;
+        readyPosition = position;
+        readyAnyDistance = final;
+        readyPrimeAtTake = false;
+    }
+    ring.release();
+    if (final)
+        return Outcome::stopped;
+    int64_t lastWritten = ring.getWritten();
+    for (;;)
+    {
+        std::this_thread::sleep_for(pollInterval);
+        if (stop.load())
+            return Outcome::stopped;
+        const int64_t written = ring.getWritten();
+        if (written != lastWritten)
+        {
+            lastWritten = written;
+            lastMove = Clock::now();
+        }
+        else if (Clock::now() - lastMove > idleStream)
+            return Outcome::stopped;
+        std::lock_guard<std::mutex> guard(lock);
+        if (ready != index)
+            return Outcome::taken;
+        // Taken back while process has more than a block to feed it, so that its share stays within a block.
+        if (written - position > ring.getMaxAppend())
+        {
+            ready = -1;
+            building = index;
+            return Outcome::behind;
+        }
+    }
+}
+
+bool SlotHandOver::readyToTake(bool fadeRunning, int64_t end, int maxGap)
+{
+    if (!fadeRunning && fading >= 0)
+        fading = -1;
+    if (fadeRunning || ready < 0)
+        return false;
+    return readyPrimeAtTake || readyAnyDistance || end - readyPosition <= maxGap;
+}
+
+void SlotHandOver::takeReady()
+{
+    fading = live;
+    live = ready;
+    ready = -1;
+    readyPrimeAtTake = false;
+}
+
+void SlotHandOver::fadeEnded()
+{
+    std::unique_lock<std::mutex> guard(lock, std::try_to_lock);
+    if (guard.owns_lock())
+        fading = -1;
+}
+
+} // namespace kelm::audio

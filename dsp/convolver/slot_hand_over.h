@@ -1,0 +1,96 @@
+// The slots of a part that is replaced while it runs (a switching convolver, a switching delay network): which
+// slot runs, which fades out, which waits for process to take it and which a stage is building; and the
+// staging thread's side of the hand-over, its offer and its wait for process to take it.
+//
+// Every field is guarded by `lock`. process only tries the lock (it never waits); the staging thread and the
+// owner take it for an exchange of indices and nothing more.
+#pragma once
+
+#include "dsp/convolver/input_ring.h"
+#include "dsp/signal/signal.h"
+
+#include <algorithm>
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <mutex>
+
+namespace kelm::audio
+{
+
+class SlotHandOver
+{
+  public:
+    using Clock = std::chrono::steady_clock;
+    static constexpr int numSlots = 3;
+
+    std::mutex lock;
+    int live = 0;
+    int fading = -1;
+    int ready = -1;
+    int building = -1;
+    // Where a waiting slot stands in the stream; whether process takes it however far behind (the stage gave
+    // up chasing) or primes it itself from the kept input (a queued slot).
+    int64_t readyPosition = 0;
+    bool readyAnyDistance = false;
+    bool readyPrimeAtTake = false;
+
+    // Only `running` is in use: nothing waits, fades or is built (prepare, a load).
+    void restart(int running);
+    // A slot to build in: the waiting one (replaced), else one that neither runs nor fades out; marked as
+    // being built.
+    int claim();
+    // The owner, with no stage running: `index` waits for process to prime and take it.
+    void queue(int index);
+    // Forgets a waiting slot.
+    void drop();
+    // A slot waits, fades or is being built.
+    bool isBusy();
+
+    enum class Outcome
+    {
+        taken,   // process took the slot (or a load or reset dropped it)
+        behind,  // the stream ran more than a block past it: the slot is back with the stage to catch up
+        stopped, // stop was asked for, the stream stood still for a while, or the offer was final
+    };
+    // The staging thread: offers `index`, brought up to `position` of the ring's stream, then waits while
+    // process has not taken it. A final offer is taken however far behind, and returns at once.
+    Outcome offer(int index, int64_t position, bool final, InputRing& ring, const std::atomic<bool>& stop,
+                  Clock::time_point& lastMove);
+
+    // process, holding the lock: whether the waiting slot can be taken at stream position `end`, with its
+    // own fade running or not (a fade that ended while the lock was busy ends here). A staged slot more than
+    // maxGap behind waits for its stage to bring it closer, unless the stage gave up chasing.
+    bool readyToTake(bool fadeRunning, int64_t end, int maxGap);
+    // process, holding the lock: the waiting slot runs from now on, the running one fades out.
+    void takeReady();
+    // process: a fade has ended (when the lock is busy, the next take sees it).
+    void fadeEnded();
+};
+
+// The staging thread: feeds `consume` the stream from `position` to the newest sample, in chunks no longer than
+// the ring's appends, until less than one such chunk is left (at least one is fed). False when the ring lost
+// samples on the way (the stream overtook the reader).
+template <typename Consume>
+bool catchUpFromRing(InputRing& ring, int64_t& position, Signal<float>& chunk, Consume&& consume)
+{
+    const int block = ring.getMaxAppend();
+    for (bool first = true;; first = false)
+    {
+        const int64_t end = ring.getWritten();
+        if (!first && end - position < block)
+            return true;
+        while (position < end)
+        {
+            const int n = static_cast<int>(std::min<int64_t>(block, end - position));
+            chunk.resize(ring.getNumChannels(), n);
+            if (!ring.read(position, n, chunk.data->channels.data()))
+                return false;
+            consume(chunk);
+            position += n;
+        }
+    }
+}
+
+} // namespace kelm::audio

@@ -1,0 +1,301 @@
+#include "dsp/reverb/switching_network.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <thread>
+#include <utility>
+
+namespace kelm::audio
+{
+
+namespace
+{
+
+// How often a stage starts its priming again after the stream overtook it, and how long it waits between.
+constexpr int primeAttempts = 20;
+constexpr auto primeRetryInterval = std::chrono::milliseconds(1);
+
+} // namespace
+
+void SwitchingNetwork::prepare(const Settings& settings, int maxBlockLength, int fadeLength_, int primeLength_,
+                               uint32_t tag)
+{
+    numChannels = settings.numChannels;
+    maxBlock = std::max(maxBlockLength, 1);
+    fadeLength = std::max(fadeLength_, 1);
+    primeLength = std::max(primeLength_, 0);
+    reservedLength.store(maxBlock);
+    // Room for the send a stage primes from and for the stream that runs on meanwhile.
+    const int headroom = std::max({primeLength, 16 * maxBlock, 8192});
+    ring.setShape(std::max(numChannels, 1), primeLength + headroom, maxBlock);
+    const int channels = std::max(numChannels, 1);
+    fadeOut = Signal<float>(channels, maxBlock);
+    keptBlock = Signal<float>(channels, maxBlock);
+    keptOutput = Signal<float>(channels, maxBlock);
+    stageBlock = Signal<float>(channels, maxBlock);
+    stageOutput = Signal<float>(channels, maxBlock);
+    stopRequested.store(false);
+    active = 0;
+    handOver.restart(active);
+    activeFading = -1;
+    fadePosition = 0;
+    build(active, settings, tag);
+    newestRoom.store(tag, std::memory_order_release);
+    // Designs of this shape from now on are copied and exchanged without a heap call on process's thread.
+    designInForce = running().designLineFilters(settings);
+    designInForceTag = tag;
+    designInForceSet = false;
+    std::lock_guard<std::mutex> guard(filterHandOver);
+    waitingDesign = designInForce;
+    designWaiting = false;
+    newestFilters.store(tag, std::memory_order_release);
+}
+
+void SwitchingNetwork::build(int index, const Settings& settings, uint32_t tag)
+{
+    DelayNetwork& network = slot(index);
+    network.updateDelayLines(settings);
+    network.reserve(reservedLength.load());
+    network.reset();
+    slotTag[static_cast<std::size_t>(index)] = tag;
+}
+
+void SwitchingNetwork::load(const Settings& settings, uint32_t tag)
+{
+    handOver.restart(active);
+    activeFading = -1;
+    build(active, settings, tag);
+    newestRoom.store(tag, std::memory_order_release);
+    designInForceSet = false;
+    std::lock_guard<std::mutex> guard(filterHandOver);
+    designWaiting = false;
+    newestFilters.store(tag, std::memory_order_release);
+}
+
+void SwitchingNetwork::loadFilters(const LineFilterDesign& design, uint32_t tag)
+{
+    running().applyLineFilters(numChannels, design);
+    designInForce = design;
+    designInForceTag = tag;
+    designInForceSet = true;
+    std::lock_guard<std::mutex> guard(filterHandOver);
+    designWaiting = false;
+    newestFilters.store(tag, std::memory_order_release);
+}
+
+void SwitchingNetwork::handOverFilters(const LineFilterDesign& design, uint32_t tag)
+{
+    std::lock_guard<std::mutex> guard(filterHandOver);
+    waitingDesign = design;
+    waitingDesignTag = tag;
+    designWaiting = true;
+    newestFilters.store(std::max(newestFilters.load(), tag), std::memory_order_release);
+}
+
+void SwitchingNetwork::dropWaiting()
+{
+    handOver.drop();
+}
+
+void SwitchingNetwork::queue(const Settings& settings, uint32_t tag)
+{
+    const int index = handOver.claim();
+    build(index, settings, tag);
+    handOver.queue(index);
+    newestRoom.store(tag, std::memory_order_release);
+    newestFilters.store(std::max(newestFilters.load(), tag), std::memory_order_release);
+}
+
+bool SwitchingNetwork::isSwitching()
+{
+    if (handOver.isBusy())
+        return true;
+    std::lock_guard<std::mutex> guard(filterHandOver);
+    return designWaiting;
+}
+
+// ---- The staging thread ---------------------------------------------------------------------------------
+
+bool SwitchingNetwork::catchUp(DelayNetwork& network, int64_t& position)
+{
+    return catchUpFromRing(ring, position, stageBlock,
+                           [&](const Signal<float>& chunk) { network.runLateReverb(chunk, stageOutput); });
+}
+
+void SwitchingNetwork::stage(const Settings& settings, uint32_t tag)
+{
+    const int index = handOver.claim();
+    build(index, settings, tag);
+    DelayNetwork& network = slot(index);
+
+    // The new lines ring with the kept send before they take over, so the tail does not start from silence.
+    int64_t position = 0;
+    const auto prime = [&]
+    {
+        for (int attempt = 0; attempt < primeAttempts; ++attempt)
+        {
+            network.reset();
+            position = std::max<int64_t>(ring.getWritten() - primeLength, 0);
+            if (catchUp(network, position))
+                return;
+            ring.release();
+            std::this_thread::sleep_for(primeRetryInterval);
+        }
+        // Pathological starvation: from the newest samples only.
+        network.reset();
+        position = ring.getWritten();
+    };
+    prime();
+
+    // Queue it; while process has not taken it and the stream moves on, take it back and catch up again.
+    auto lastMove = SlotHandOver::Clock::now();
+    while (handOver.offer(index, position, false, ring, stopRequested, lastMove) == SlotHandOver::Outcome::behind)
+        if (!catchUp(network, position))
+            prime();
+}
+
+// ---- The audio thread ------------------------------------------------------------------------------------
+
+void SwitchingNetwork::runKept(DelayNetwork& network, int64_t from, int64_t to)
+{
+    for (int64_t position = from; position < to;)
+    {
+        const int n = static_cast<int>(std::min<int64_t>(to - position, ring.getMaxAppend()));
+        keptBlock.resize(ring.getNumChannels(), n);
+        if (ring.readByWriter(position, n, keptBlock.data->channels.data()))
+            network.runLateReverb(keptBlock, keptOutput);
+        position += n;
+    }
+}
+
+void SwitchingNetwork::takeStaged()
+{
+    std::unique_lock<std::mutex> guard(handOver.lock, std::try_to_lock);
+    if (!guard.owns_lock())
+        return;
+    SlotHandOver& h = handOver;
+    const int64_t end = ring.getWrittenByWriter();
+    if (!h.readyToTake(activeFading >= 0, end, ring.getMaxAppend()))
+        return;
+    DelayNetwork& incoming = slot(h.ready);
+    // A block longer than prepared may have come since the network was built.
+    incoming.reserve(reservedLength.load());
+    if (h.readyPrimeAtTake)
+        runKept(incoming, std::max<int64_t>(end - primeLength, 0), end);
+    else
+        runKept(incoming, h.readyPosition, end);
+    const uint32_t tag = slotTag[static_cast<std::size_t>(h.ready)];
+    // Filters that took over after the network was built stay in force.
+    if (designInForceSet && designInForceTag > tag)
+        incoming.retuneLineFilters(designInForce, 0);
+    h.takeReady();
+    activeFading = active;
+    active = h.live;
+    fadePosition = 0;
+    newestRoom.store(tag, std::memory_order_release);
+    if (newestFilters.load() < tag)
+        newestFilters.store(tag, std::memory_order_release);
+    handOvers.fetch_add(1, std::memory_order_relaxed);
+}
+
+void SwitchingNetwork::takeFilters()
+{
+    std::unique_lock<std::mutex> guard(filterHandOver, std::try_to_lock);
+    if (!guard.owns_lock() || !designWaiting)
+        return;
+    designWaiting = false;
+    // The running network's own filters are as new: nothing to ramp to.
+    if (waitingDesignTag <= slotTag[static_cast<std::size_t>(active)] ||
+        (designInForceSet && waitingDesignTag <= designInForceTag))
+        return;
+    // An exchange of the designs' storage: no heap call on this thread.
+    std::swap(designInForce, waitingDesign);
+    designInForceTag = waitingDesignTag;
+    designInForceSet = true;
+    running().retuneLineFilters(designInForce, fadeLength);
+}
+
+void SwitchingNetwork::crossfade(Signal<float>& live_, const Signal<float>& old, int n)
+{
+    // The two networks' tails are uncorrelated (other line lengths): equal power keeps the level through the
+    // fade.
+    const int count = std::min(n, fadeLength - fadePosition);
+    const double step = 0.5 * M_PI / static_cast<double>(fadeLength);
+    for (int i = 0; i < count; ++i)
+    {
+        const double angle = static_cast<double>(fadePosition + i + 1) * step;
+        const float in = static_cast<float>(std::sin(angle));
+        const float out = static_cast<float>(std::cos(angle));
+        for (int ch = 0; ch < live_.numChannels && ch < old.numChannels; ++ch)
+            live_[ch][i] = in * live_[ch][i] + out * old[ch][i];
+    }
+    fadePosition += count;
+}
+
+void SwitchingNetwork::process(const Signal<float>& send, Signal<float>& result)
+{
+    const int n = send.numSamples;
+    const bool streamed = send.numChannels == ring.getNumChannels() && n > 0;
+    if (streamed || activeFading >= 0)
+        takeStaged();
+    takeFilters();
+    if (streamed)
+    {
+        // Blocks longer than announced go into the kept send in pieces it takes.
+        const float* channels[DelayNetwork::maxChannels];
+        for (int start = 0; start < n; start += ring.getMaxAppend())
+        {
+            for (int ch = 0; ch < send.numChannels && ch < DelayNetwork::maxChannels; ++ch)
+                channels[ch] = send[ch] + start;
+            ring.append(channels, std::min(ring.getMaxAppend(), n - start));
+        }
+    }
+
+    running().runLateReverb(send, result);
+    if (activeFading < 0)
+        return;
+    slot(activeFading).runLateReverb(send, fadeOut);
+    if (fadeOut.numChannels == result.numChannels && fadeOut.numSamples == result.numSamples)
+        crossfade(result, fadeOut, n);
+    else
+        fadePosition = fadeLength;
+    if (fadePosition >= fadeLength)
+    {
+        activeFading = -1;
+        handOver.fadeEnded();
+    }
+}
+
+void SwitchingNetwork::reserve(int maxBlockLength)
+{
+    // Only the networks process runs: a stage may be building another one meanwhile, which reserves for
+    // itself (or is reserved when taken).
+    reservedLength.store(std::max(maxBlockLength, 1));
+    running().reserve(maxBlockLength);
+    if (activeFading >= 0)
+        slot(activeFading).reserve(maxBlockLength);
+    const int channels = std::max(numChannels, 1);
+    fadeOut.resize(channels, std::max(maxBlockLength, 1));
+    keptOutput.resize(channels, std::max(maxBlockLength, 1));
+}
+
+void SwitchingNetwork::reset()
+{
+    {
+        std::lock_guard<std::mutex> guard(handOver.lock);
+        if (handOver.ready >= 0)
+        {
+            active = handOver.live = std::exchange(handOver.ready, -1);
+            newestRoom.store(slotTag[static_cast<std::size_t>(active)], std::memory_order_release);
+        }
+        handOver.readyPrimeAtTake = false;
+        handOver.fading = -1;
+        activeFading = -1;
+        fadePosition = 0;
+    }
+    running().reset();
+    ring.clear();
+}
+
+} // namespace kelm::audio

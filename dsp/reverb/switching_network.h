@@ -1,0 +1,140 @@
+// The late tail's feedback delay network, changed without a click and without stalling the thread that runs
+// it.
+//
+// A new room (other line lengths) needs new lines. Lines that start empty would cut the tail, so a new network
+// is primed from the kept send (the last seconds of what went into the network) until it rings as the old one
+// does, then process crosses from the old network's output to the new one's over the fade. stage() does the
+// building and priming on the calling thread (a worker) and brings the new network up to the running stream,
+// as SwitchingConvolver::stage does for responses; queue() builds at once and leaves the priming to process,
+// which primes from the kept send at the start of its next block (offline: the same bits on every run).
+//
+// New line filters of the same room (ReverbTime, LowBoost, the cross-over and cut-off) keep the lines: the
+// design is handed over (handOverFilters, from any thread) and process ramps the running filters to it over
+// the fade (DelayNetwork::retuneLineFilters), at the start of its next block.
+//
+// Every hand-over carries a tag, the owner's serial of the settings it was built from; roomTag() and
+// filterTag() tell what is in force or about to be.
+//
+// Threads: process on one thread. stage on one other thread at a time; prepare, load, queue, reset and
+// reserve never run with process or stage (the owner's locks). process meets the others only in mutexes that
+// it only tries: it never waits.
+#pragma once
+
+#include "dsp/convolver/input_ring.h"
+#include "dsp/convolver/slot_hand_over.h"
+#include "dsp/reverb/delay_network.h"
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+
+namespace kelm::audio
+{
+
+class SwitchingNetwork
+{
+  public:
+    using Settings = DelayNetwork::Settings;
+    using LineFilterDesign = DelayNetwork::LineFilterDesign;
+
+    // Lines and filters for `settings`, a send kept for primeLength samples (and blocks of up to
+    // maxBlockLength), fadeLength samples of crossfade. Clears everything.
+    void prepare(const Settings& settings, int maxBlockLength, int fadeLength, int primeLength, uint32_t tag);
+    // New lines and filters at once (a stream that has not started: nothing to fade from).
+    void load(const Settings& settings, uint32_t tag);
+    // Builds now; process primes and takes it (see above). Replaces a network that waits.
+    void queue(const Settings& settings, uint32_t tag);
+    // Builds, primes and brings up to the stream; returns once process took it, the stream stopped for a
+    // while, or stopStaging was called (the network stays queued then).
+    void stage(const Settings& settings, uint32_t tag);
+    void stopStaging() { stopRequested.store(true); }
+    void resumeStaging() { stopRequested.store(false); }
+    // Forgets a network and a design that wait. Never while a stage runs.
+    void dropWaiting();
+
+    // New filters for the running room at once (a stream that has not started).
+    void loadFilters(const LineFilterDesign& design, uint32_t tag);
+    // Any thread: filters for process to ramp to from its next block on. A newer design replaces one that
+    // waits.
+    void handOverFilters(const LineFilterDesign& design, uint32_t tag);
+
+    // The late reverberation of one send block (the network's channels) into result.
+    void process(const Signal<float>& send, Signal<float>& result);
+    void reserve(int maxBlockLength);
+    // Silences the lines and filters of the running network and the kept send; a network that waits runs
+    // from now on.
+    void reset();
+
+    // The line filters `settings` give, and the decay time at a frequency they give (any thread: the lines'
+    // base delays never change).
+    LineFilterDesign design(const Settings& settings) const { return networks[0].designLineFilters(settings); }
+    static float decayTime(const LineFilterDesign& design, const Settings& settings, float frequency)
+    {
+        return DelayNetwork::getDecayTime(design, frequency, settings.sampleRate, settings.roomFactor);
+    }
+
+    // The running network (process's thread, or with process stopped).
+    DelayNetwork& running() { return networks[static_cast<std::size_t>(active)]; }
+    const DelayNetwork& running() const { return networks[static_cast<std::size_t>(active)]; }
+    // The newest room in force or queued, and the newest filters in force or waiting (any thread); a staged
+    // network counts once process has taken it.
+    uint32_t roomTag() const { return newestRoom.load(std::memory_order_acquire); }
+    uint32_t filterTag() const { return newestFilters.load(std::memory_order_acquire); }
+    // A network or a design waits, a stage runs or a fade runs.
+    bool isSwitching();
+    int getHandOvers() const { return handOvers.load(std::memory_order_relaxed); }
+
+  private:
+    static constexpr int numSlots = SlotHandOver::numSlots;
+    DelayNetwork& slot(int index) { return networks[static_cast<std::size_t>(index)]; }
+    void build(int index, const Settings& settings, uint32_t tag);
+    // The staging thread: runs the network over the kept send from `position` until less than a block is
+    // left; false when the ring lost samples on the way.
+    bool catchUp(DelayNetwork& network, int64_t& position);
+    // process's side.
+    void takeStaged();
+    void takeFilters();
+    void runKept(DelayNetwork& network, int64_t from, int64_t to);
+    void crossfade(Signal<float>& live, const Signal<float>& old, int n);
+
+    std::array<DelayNetwork, numSlots> networks;
+    int numChannels = 0;
+    int maxBlock = 1;
+    int fadeLength = 1;
+    int primeLength = 0;
+    // The longest block the networks have room for (a longer host block raises it).
+    std::atomic<int> reservedLength{1};
+    std::array<uint32_t, numSlots> slotTag{};
+
+    // Which slot runs, fades out, waits or is being built.
+    SlotHandOver handOver;
+
+    // A design that waits for process (guarded by filterHandOver).
+    std::mutex filterHandOver;
+    LineFilterDesign waitingDesign;
+    uint32_t waitingDesignTag = 0;
+    bool designWaiting = false;
+    // The design in force and its tag (process's thread): a network built before it took over gets it too.
+    LineFilterDesign designInForce;
+    uint32_t designInForceTag = 0;
+    bool designInForceSet = false;
+
+    // process's own view.
+    int active = 0;
+    int activeFading = -1;
+    int fadePosition = 0;
+
+    InputRing ring;
+    Signal<float> fadeOut;     // process's thread: the old network's block
+    Signal<float> keptBlock;   // process's thread: kept send fed to a network it takes
+    Signal<float> stageBlock;  // the staging thread's blocks of kept send
+    Signal<float> stageOutput; // and what they give (discarded)
+    Signal<float> keptOutput;  // process's thread, the same
+    std::atomic<uint32_t> newestRoom{0};
+    std::atomic<uint32_t> newestFilters{0};
+    std::atomic<bool> stopRequested{false};
+    std::atomic<int> handOvers{0};
+};
+
+} // namespace kelm::audio

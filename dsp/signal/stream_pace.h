@@ -1,0 +1,51 @@
+// Tells a host that renders faster than real time without saying so (an export in freewheel, which some hosts
+// run at their real-time process level) from one that plays: the audio a stream hands over, against the wall
+// clock.
+//
+// The lead is how far the audio handed over runs ahead of the time that passed, in seconds. Each block adds
+// its duration and takes away the time from its start to the next block's start; it never falls below 0 (a
+// host that pauses owes nothing) and leaks away over leakSeconds, so that a host that paces its blocks always
+// returns to 0 whatever ran before. Time the processor itself spent beyond a block's duration (a rebuild on
+// the calling thread) is not the host's pace and is not counted. A playing host leads by at most what it
+// computes ahead of its device: a period, cut into blocks it may run back to back, plus its scheduling
+// jitter. The stream counts as ahead once the lead passes marginSeconds plus two blocks, and as paced again
+// once it falls below half that. A host rendering at speed s settles at a lead of about leakSeconds x (s - 1):
+// from about 1.5x real time on it is caught, after about the threshold's worth of audio.
+#pragma once
+
+#include <chrono>
+
+namespace kelm::audio
+{
+
+class StreamPace
+{
+  public:
+    using Clock = std::chrono::steady_clock;
+
+    static constexpr double marginSeconds = 0.1;
+    static constexpr double leakSeconds = 0.5;
+
+    // A new stream (a resume): no history, paced. announcedBlock is the longest block the host announced.
+    void restart(double sampleRate, int announcedBlock);
+    // A block of n samples starts at `now`; whether the stream now runs ahead of real time.
+    bool begin(int n, Clock::time_point now);
+    // The block that began last ends at `now`.
+    void end(Clock::time_point now);
+    bool isAhead() const { return ahead; }
+    double getLead() const { return lead; }
+
+  private:
+    double rate = 0.0;
+    double blockSeconds = 0.0;
+    double lead = 0.0;
+    // The last block: its start, its duration and the time the processor spent in it beyond that duration.
+    Clock::time_point lastStart{};
+    double lastDuration = 0.0;
+    double lastOverrun = 0.0;
+    bool started = false;
+    bool open = false; // a block began and has not ended
+    bool ahead = false;
+};
+
+} // namespace kelm::audio

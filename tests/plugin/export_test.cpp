@@ -1,0 +1,198 @@
+// Exports through the built module, made as hosts make them: a host that says it renders offline (process
+// level 4), and one that answers 0 to the process-level query and calls processReplacing back to back (an
+// export in freewheel), get the same bits, run after run, with every automated change in place, settings
+// made just before the first block included. No change clicks, whether the host plays in real time or
+// renders.
+#include "host_support.h"
+
+#include "layout.h"
+#include "support/click_meter.h"
+#include "vst2_access.h"
+
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace kelm::hosttest
+{
+namespace
+{
+
+enum Parameter
+{
+    kReverbTime = 2,
+    kPreDelay = 6,
+    kRoomSize = 7,
+    kERLevel = 11,
+    kERType = 12,
+    kPostHPCutOff = 13,
+    kPostLSGain = 16,
+    kPostHSGain = 19,
+    kPostLPCutOff = 21,
+    kBypassDrySignal = 23,
+};
+
+// A host value (normalised) for a parameter before a block.
+struct Change
+{
+    int block;
+    int parameter;
+    float value;
+};
+
+enum class Pace
+{
+    offline, // process level 4, blocks back to back
+    unpaced, // process level 0, blocks back to back
+    paced    // process level 0, blocks at the sample rate's pace
+};
+
+const char* paceName(Pace pace)
+{
+    return pace == Pace::offline ? "offline" : pace == Pace::unpaced ? "unpaced" : "paced";
+}
+
+// One render through a freshly loaded module (a fresh instance, as an export after a session loads): the
+// changes due before each block, then the block. Returns every output channel.
+juce::AudioBuffer<float> render(Pace pace, int channels, int blockLength, const juce::AudioBuffer<float>& input,
+                                const std::vector<Change>& changes)
+{
+    auto plugin = load(QUELLARIN_MODULE_PATH, blockLength);
+    if (plugin == nullptr)
+        return {};
+    Vst2::AEffect* effect = host::effectOf(*plugin);
+    // The host answers the process-level query from this flag: 4 offline, 0 otherwise.
+    plugin->setNonRealtime(pace == Pace::offline);
+    if (!host::negotiateLayout(*plugin, channels, channels).applied)
+        return {};
+    plugin->prepareToPlay(kSampleRate, blockLength);
+
+    const int total = input.getNumSamples();
+    juce::AudioBuffer<float> output(channels, total);
+    std::vector<std::vector<float>> in(static_cast<size_t>(effect->numInputs), std::vector<float>(blockLength));
+    std::vector<std::vector<float>> out(static_cast<size_t>(effect->numOutputs), std::vector<float>(blockLength));
+    std::vector<float*> inPointers, outPointers;
+    for (auto& channel : in)
+        inPointers.push_back(channel.data());
+    for (auto& channel : out)
+        outPointers.push_back(channel.data());
+
+    const auto start = std::chrono::steady_clock::now();
+    size_t next = 0;
+    for (int block = 0, position = 0; position < total; ++block, position += blockLength)
+    {
+        const int n = std::min(blockLength, total - position);
+        for (; next < changes.size() && changes[next].block <= block; ++next)
+            effect->setParameter(effect, changes[next].parameter, changes[next].value);
+        if (pace == Pace::paced)
+            std::this_thread::sleep_until(start + std::chrono::duration<double>(position / kSampleRate));
+        for (int c = 0; c < channels; ++c)
+            std::copy_n(input.getReadPointer(c, position), n, in[static_cast<size_t>(c)].data());
+        effect->processReplacing(effect, inPointers.data(), outPointers.data(), n);
+        for (int c = 0; c < channels; ++c)
+            std::copy_n(out[static_cast<size_t>(c)].data(), n, output.getWritePointer(c, position));
+    }
+    plugin->releaseResources();
+    return output;
+}
+
+// Noise for the first second, then its tail: what an export of a short passage holds.
+juce::AudioBuffer<float> passage(int channels, int samples)
+{
+    juce::AudioBuffer<float> signal = noise(channels, samples, 5);
+    signal.applyGain(0.25f);
+    const int sounding = static_cast<int>(kSampleRate);
+    if (samples > sounding)
+        signal.clear(sounding, samples - sounding);
+    return signal;
+}
+
+// Every rebuilding parameter automated, three of them set just before the first block.
+const std::vector<Change> kAutomation{
+    {0, kRoomSize, 0.6f},    {0, kReverbTime, 0.1f},   {0, kERType, 0.5f},      {30, kERLevel, 0.4f},
+    {45, kERType, 0.9f},     {60, kRoomSize, 0.2f},    {75, kReverbTime, 0.3f}, {90, kPostLSGain, 0.8f},
+    {105, kPreDelay, 0.1f},  {120, kPostHSGain, 0.2f}, {121, kERType, 0.1f},    {140, kPostLPCutOff, 0.3f},
+};
+
+TEST(Exports, AHostThatNeverSaysOfflineGetsTheOfflineRenderEveryTime)
+{
+    constexpr int blockLength = 512;
+    const juce::AudioBuffer<float> input = passage(2, 170 * blockLength);
+    const juce::AudioBuffer<float> offline = render(Pace::offline, 2, blockLength, input, kAutomation);
+    const juce::AudioBuffer<float> first = render(Pace::unpaced, 2, blockLength, input, kAutomation);
+    const juce::AudioBuffer<float> second = render(Pace::unpaced, 2, blockLength, input, kAutomation);
+    ASSERT_EQ(offline.getNumSamples(), input.getNumSamples());
+    EXPECT_TRUE(allFinite(offline));
+    EXPECT_TRUE(sameBits(first, second)) << "two unpaced renders differ";
+    EXPECT_TRUE(sameBits(offline, first)) << "the unpaced render differs from the offline one";
+}
+
+// A change against a steady tone, the dry signal off: the energy above 3 kHz around it against the wet level.
+struct ClickCase
+{
+    const char* name;
+    int parameter;
+    float from;
+    float to;
+};
+
+const std::array<ClickCase, 10> kClickCases{{
+    {"ERLevel", kERLevel, 0.9f, 0.5f},
+    {"ERType", kERType, 0.2f, 0.7f},
+    {"ReverbTime", kReverbTime, 0.05f, 0.2f},
+    {"PreDelay", kPreDelay, 0.0f, 0.3f},
+    {"RoomSize", kRoomSize, 0.2f, 0.7f},
+    {"PostLSGain", kPostLSGain, 0.5f, 0.9f},
+    {"PostHSGain", kPostHSGain, 0.5f, 0.1f},
+    {"PostHPCutOff", kPostHPCutOff, 0.0f, 0.02f},
+    {"PostLPCutOff", kPostLPCutOff, 0.3f, 0.6f},
+    {"ERType back", kERType, 0.7f, 0.2f},
+}};
+
+double clickDb(Pace pace, int blockLength, const ClickCase& c)
+{
+    // Steady before the change (longer than the longest response and most of the tail's build-up), then
+    // long enough after it for a real-time hand-over and its fade.
+    const int before = static_cast<int>(2.0 * kSampleRate);
+    const int after = static_cast<int>(0.6 * kSampleRate);
+    juce::AudioBuffer<float> tone(2, before + after);
+    for (int i = 0; i < tone.getNumSamples(); ++i)
+        for (int ch = 0; ch < 2; ++ch)
+            tone.setSample(ch, i, 0.25f * static_cast<float>(std::sin(2.0 * M_PI * 220.0 * i / kSampleRate)));
+    const int changeBlock = before / blockLength;
+    const std::vector<Change> changes{{0, kBypassDrySignal, 1.0f}, {0, c.parameter, c.from},
+                                      {changeBlock, c.parameter, c.to}};
+    const juce::AudioBuffer<float> out = render(pace, 2, blockLength, tone, changes);
+    if (out.getNumSamples() != tone.getNumSamples())
+        return 0.0;
+    const std::vector<float> left(out.getReadPointer(0), out.getReadPointer(0) + out.getNumSamples());
+    return testsupport::clickLevel(left, kSampleRate, changeBlock * blockLength - static_cast<int>(0.1 * kSampleRate),
+                                   out.getNumSamples());
+}
+
+class ChangeClicks : public ::testing::TestWithParam<Pace>
+{
+};
+
+TEST_P(ChangeClicks, EveryRebuildingParameterAtEveryBlockLength)
+{
+#ifdef KQ_SANITIZED_BUILD
+    GTEST_SKIP() << "renders of seconds per case take minutes in the sanitizer build";
+#endif
+    for (const int blockLength : {64, 512, 1024})
+        for (const ClickCase& c : kClickCases)
+        {
+            const double db = clickDb(GetParam(), blockLength, c);
+            std::printf("%s block %d %s: %.1f dB\n", paceName(GetParam()), blockLength, c.name, db);
+            EXPECT_LT(db, -60.0) << c.name << " at block " << blockLength;
+        }
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, ChangeClicks, ::testing::Values(Pace::offline, Pace::paced),
+                         [](const auto& info) { return std::string(paceName(info.param)); });
+
+} // namespace
+} // namespace kelm::hosttest
