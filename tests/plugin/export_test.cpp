@@ -33,6 +33,7 @@ enum Parameter
     kPostHSGain = 19,
     kPostLPCutOff = 21,
     kBypassDrySignal = 23,
+    kBypassER = 25,
 };
 
 // A host value (normalised) for a parameter before a block.
@@ -189,6 +190,54 @@ TEST_P(ChangeClicks, EveryRebuildingParameterAtEveryBlockLength)
             std::printf("%s block %d %s: %.1f dB\n", paceName(GetParam()), blockLength, c.name, db);
             EXPECT_LT(db, -60.0) << c.name << " at block " << blockLength;
         }
+}
+
+// A new room's lines take over ringing: from the first 100 ms after a RoomSize change on, the late tail of a
+// steady tone is as loud as a rendering that had the new room from the start (it neither dips nor starts from
+// silence).
+TEST_P(ChangeClicks, ANewRoomTakesOverTheTail)
+{
+#ifdef KQ_SANITIZED_BUILD
+    GTEST_SKIP() << "renders of seconds per case take minutes in the sanitizer build";
+#endif
+    constexpr int blockLength = 512;
+    constexpr int window = 4800;
+    const int before = static_cast<int>(3.0 * kSampleRate);
+    const juce::AudioBuffer<float> tone = [&]
+    {
+        juce::AudioBuffer<float> t(2, before + static_cast<int>(kSampleRate));
+        for (int i = 0; i < t.getNumSamples(); ++i)
+            for (int ch = 0; ch < 2; ++ch)
+                t.setSample(ch, i, 0.25f * static_cast<float>(std::sin(2.0 * M_PI * 220.0 * i / kSampleRate)));
+        return t;
+    }();
+    const int changeBlock = before / blockLength;
+    const auto levels = [&](const juce::AudioBuffer<float>& out)
+    {
+        std::vector<double> db;
+        for (int start = changeBlock * blockLength + window; start + window <= out.getNumSamples(); start += window)
+        {
+            double e = 0.0;
+            for (int i = start; i < start + window; ++i)
+                e += static_cast<double>(out.getSample(0, i)) * out.getSample(0, i);
+            db.push_back(10.0 * std::log10(e / window + 1e-30));
+        }
+        return db;
+    };
+    for (const auto& [from, to] : {std::pair{0.2f, 0.7f}, {0.7f, 0.2f}})
+    {
+        const std::vector<Change> late{{0, kBypassDrySignal, 1.0f}, {0, kBypassER, 1.0f}};
+        std::vector<Change> changed = late;
+        changed.push_back({0, kRoomSize, from});
+        changed.push_back({changeBlock, kRoomSize, to});
+        std::vector<Change> reference = late;
+        reference.push_back({0, kRoomSize, to});
+        const std::vector<double> a = levels(render(GetParam(), 2, blockLength, tone, changed));
+        const std::vector<double> b = levels(render(Pace::offline, 2, blockLength, tone, reference));
+        ASSERT_EQ(a.size(), b.size());
+        for (std::size_t w = 0; w < a.size(); ++w)
+            EXPECT_NEAR(a[w], b[w], 1.0) << "RoomSize " << from << " to " << to << ", window " << w;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, ChangeClicks, ::testing::Values(Pace::offline, Pace::paced),
