@@ -59,6 +59,13 @@ void SlotHandOver::drop()
     readyPrimeAtTake = false;
 }
 
+void SlotHandOver::dropStaged()
+{
+    std::lock_guard<std::mutex> guard(lock);
+    if (!readyPrimeAtTake)
+        ready = -1;
+}
+
 bool SlotHandOver::isBusy()
 {
     std::lock_guard<std::mutex> guard(lock);

@@ -43,8 +43,9 @@ class SlotHandOver
     int claim();
     // The owner, with no stage running: `index` waits for process to prime and take it.
     void queue(int index);
-    // Forgets a waiting slot.
+    // Forgets a waiting slot; or only one a stage brought (a queued one stays).
     void drop();
+    void dropStaged();
     // A slot waits, fades or is being built.
     bool isBusy();
 

@@ -53,10 +53,10 @@ void SwitchingConvolver::prepareStaging(int numInputs, int historyLength, int ma
     catchUpBlock = Signal<float>(std::max(numInputs, 1), maxBlock);
     fadeLength = std::max(fadeLength_, 1);
     stopRequested.store(false);
-    dropStaged();
+    restartHandOver();
 }
 
-void SwitchingConvolver::dropStaged()
+void SwitchingConvolver::restartHandOver()
 {
     handOver.restart(active);
     activeFading = -1;
@@ -65,7 +65,7 @@ void SwitchingConvolver::dropStaged()
 
 void SwitchingConvolver::load(const std::vector<Signal<float>>& responses, int blockSize, uint32_t tag)
 {
-    dropStaged();
+    restartHandOver();
     slot(active).setImpulseResponses(responses, blockSize);
     slotTag[static_cast<std::size_t>(active)] = tag;
     liveTag.store(tag, std::memory_order_release);

@@ -80,6 +80,10 @@ class SwitchingConvolver
     }
     // Forgets a set that waits (staged or queued). Never while a stage runs.
     void dropWaiting();
+    // Forgets a set a stage brought that waits (a queued one stays). Never while a stage runs.
+    void dropStaged() { handOver.dropStaged(); }
+    // A fade runs (process's thread).
+    bool isFading() const { return activeFading >= 0; }
     // Any thread: makes a running stage, and every later one until resumeStaging, return soon (a set it built
     // stays queued).
     void stopStaging() { stopRequested.store(true); }
@@ -117,7 +121,8 @@ class SwitchingConvolver
     // its position. Ends a finished fade.
     void takeStaged();
     void primeFromRing(Convolver& convolver, int length);
-    void dropStaged();
+    // Only the running convolver: nothing waits or fades.
+    void restartHandOver();
     void releaseRetired(std::chrono::steady_clock::time_point lastMove);
     void crossfade(Signal<float>& live, const Signal<float>& old, int n);
 

@@ -167,7 +167,7 @@ bool Reverberation::prepare(const ChannelConfiguration& input, const ChannelConf
     if (input.numChannels > maxChannels || output.numChannels > maxChannels)
         return false;
 
-    Lock rebuild(rebuildLock);
+    Lock serialised(rebuildLock);
     Lock late(lateLock);
     configurationSerial.fetch_add(1, std::memory_order_relaxed);
 
@@ -273,7 +273,7 @@ void Reverberation::reserveWorkBuffers(int length)
 
 void Reverberation::reset()
 {
-    Lock rebuild(rebuildLock);
+    Lock serialised(rebuildLock);
     Lock late(lateLock);
     // The lines too: a reset is how a host recovers a processor whose tail went wrong, and the lines are the
     // only state that would otherwise carry it on.
@@ -296,7 +296,18 @@ void Reverberation::reset()
 
 void Reverberation::update()
 {
-    Lock rebuild(rebuildLock);
+    // Offline, on a running stream, process builds each part at the block that can take it: a change every
+    // block then costs one rebuild per fade, not one per change.
+    if (!isRealtime() && streamStarted.load())
+        return;
+    std::array<bool, numParts> every;
+    every.fill(true);
+    rebuild(every);
+}
+
+void Reverberation::rebuild(const std::array<bool, numParts>& allowed)
+{
+    Lock serialised(rebuildLock);
     if (inputConfiguration.numChannels <= 0 || outputConfiguration.numChannels <= 0)
         return;
     std::array<bool, numParts> need{};
@@ -309,8 +320,9 @@ void Reverberation::update()
         tag = changeSerial;
         for (int p = 0; p < numParts; ++p)
         {
-            need[p] = wanted[p] != built[p];
-            built[p] = wanted[p];
+            need[p] = allowed[p] && wanted[p] != built[p];
+            if (need[p])
+                built[p] = wanted[p];
         }
         settings = networkSettings();
         started = streamStarted.load();
@@ -399,22 +411,29 @@ void Reverberation::bringUpToDate()
         return;
     // A running stage returns soon; the worker's update ends before rebuildLock is ours.
     stopUpdating();
-    Lock rebuild(rebuildLock);
+    Lock serialised(rebuildLock);
     resumeStaging();
+    // Sets the worker staged but process has not taken were primed at moments of its choosing.
+    earlyConvolver.dropStaged();
+    postEqConvolver.dropStaged();
+    network.dropStaged();
+    // A part whose fade runs could not take a new set before the fade ends: it is built then, from the values
+    // of that moment.
+    std::array<bool, numParts> allowed;
+    allowed.fill(true);
+    allowed[earlyPart] = !earlyConvolver.isFading();
+    allowed[postPart] = !postEqConvolver.isFading();
+    allowed[roomPart] = !network.isFading();
     {
         Lock late(lateLock);
         for (int p = 0; p < numParts; ++p)
         {
             const uint32_t inForce = tagInForce(static_cast<Part>(p));
-            if (wanted[p] > inForce)
+            if (allowed[p] && wanted[p] > inForce)
                 built[p] = inForce;
         }
     }
-    // Sets the worker staged but process has not taken were primed at moments of its choosing.
-    earlyConvolver.dropWaiting();
-    postEqConvolver.dropWaiting();
-    network.dropWaiting();
-    update();
+    rebuild(allowed);
 }
 
 // ---- Rebuilds
@@ -468,7 +487,7 @@ PostEqualizerSettings Reverberation::postEqualizerSettings() const
 // configurations between the copy and the hand-over.
 void Reverberation::updateEarlyReflections(uint32_t tag, HandOver how)
 {
-    Lock rebuild(rebuildLock);
+    Lock serialised(rebuildLock);
     EarlyReflectionSettings settings;
     ChannelConfiguration input;
     ChannelConfiguration output;
@@ -518,7 +537,7 @@ void Reverberation::loadEarlyReflections(const std::vector<Signal<float>>& set, 
 
 void Reverberation::updatePostEqualizer(uint32_t tag, HandOver how)
 {
-    Lock rebuild(rebuildLock);
+    Lock serialised(rebuildLock);
     PostEqualizerSettings settings;
     double fs = 0.0;
     {

@@ -155,6 +155,8 @@ class Reverberation : public BaseAudioProcessor, public ReverbParameters
         queued,
         staged
     };
+    // Builds the allowed parts that changes have marked since they were last built, from one snapshot.
+    void rebuild(const std::array<bool, numParts>& allowed);
     void updateRoom(const DelayNetwork::Settings& settings, uint32_t tag, HandOver how);
     void updateLineFilters(const DelayNetwork::Settings& settings, uint32_t tag, HandOver how);
     void updateEarlyReflections(uint32_t tag, HandOver how);

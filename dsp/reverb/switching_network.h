@@ -52,6 +52,10 @@ class SwitchingNetwork
     void resumeStaging() { stopRequested.store(false); }
     // Forgets a network and a design that wait. Never while a stage runs.
     void dropWaiting();
+    // Forgets a set a stage brought that waits (a queued one stays). Never while a stage runs.
+    void dropStaged() { handOver.dropStaged(); }
+    // A fade runs (process's thread).
+    bool isFading() const { return activeFading >= 0; }
 
     // New filters for the running room at once (a stream that has not started).
     void loadFilters(const LineFilterDesign& design, uint32_t tag);

@@ -22,8 +22,8 @@ namespace
 
 using testsupport::HeapCallCounter;
 
-// Cheap changes only (their rebuilds, where they have one, run in update, as the worker or an offline host's
-// setParameter runs them; process takes them over); each is set before a block and undone before the next.
+// Cheap changes only (their rebuilds, where they have one, run in update on the setting thread, as a real-time
+// host's worker runs them; process takes them over); each is set before a block and undone before the next.
 struct Change
 {
     int index;
@@ -58,6 +58,8 @@ long processCalls(Reverberation& reverb, const Signal<float>& input)
 std::pair<std::unique_ptr<Reverberation>, Signal<float>> preparedWithNoise(int inputs, int outputs, int n)
 {
     auto reverb = std::make_unique<Reverberation>();
+    // As a real-time host runs it: offline, process builds what changes on its own thread.
+    reverb->setRealtime(true);
     reverb->blockSize = n;
     EXPECT_TRUE(
         reverb->prepare(ChannelConfiguration(inputs, 48000.0), ChannelConfiguration(outputs, 48000.0)));
