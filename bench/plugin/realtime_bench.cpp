@@ -155,6 +155,9 @@ void BM_RealtimeAutomatedBlocks(benchmark::State& state)
     std::vector<double> shares;
     double worstSeconds = 0.0;
     long heapCalls = 0;
+    // A change made before a stream's first block is built by that block (in force from its first sample);
+    // the automation measured here runs on a stream that has started.
+    loaded.processNoise(prepared);
     for (auto _ : state)
     {
         auto deadline = Clock::now();
