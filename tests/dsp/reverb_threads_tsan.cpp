@@ -32,9 +32,11 @@ struct HostStep
 // early-reflection rebuild costs the square of the channel count). The audio thread sends blocks of the input
 // count the host thread announced last; the host announces a new count a little before its prepare, so
 // blocks reach the processor in a layout it is not prepared for. In real time a rebuild worker runs the
-// updates the changes wake, and hands its sets to the audio thread.
+// updates the changes wake, and hands its sets to the audio thread. With `freewheel` the audio thread switches
+// the processor between real time and offline every few blocks, as the plug-in does for a host that renders
+// faster than real time without saying so, while the worker runs.
 void runConcurrently(const HostStep& first, const std::vector<HostStep>& steps, int numChanges,
-                     bool realtime = false)
+                     bool realtime = false, bool freewheel = false)
 {
     Reverberation reverb;
     RebuildWorker worker([&reverb] { reverb.update(); });
@@ -64,6 +66,8 @@ void runConcurrently(const HostStep& first, const std::vector<HostStep>& steps, 
             int k = 0;
             while (!stop.load())
             {
+                if (freewheel && k % 6 == 5)
+                    reverb.setRealtime(!reverb.isRealtime());
                 const int n = lengths[(k++ / 8) % 4];
                 const int channels = inputs.load();
                 Signal<float> in(channels, n);
@@ -147,6 +151,11 @@ TEST(ReverberationThreadsTest, RealtimeRebuildsWhileParametersChangeAndPrepareRu
     runConcurrently({2, 2, 48000.0, 512},
                     {{2, 2, 44100.0, 256}, {8, 8, 48000.0, 512}, {2, 2, 48000.0, 1000}, {2, 2, 48000.0, 512}},
                     150, true);
+}
+
+TEST(ReverberationThreadsTest, FreewheelAndRealTimeAlternateWhileTheWorkerRebuilds)
+{
+    runConcurrently({2, 2, 48000.0, 512}, {{2, 2, 44100.0, 256}, {2, 2, 48000.0, 512}}, 150, true, true);
 }
 
 TEST(ReverberationThreadsTest, LayoutChangesDuringProcessing)
