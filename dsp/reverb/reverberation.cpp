@@ -302,10 +302,10 @@ void Reverberation::update()
         return;
     std::array<bool, numParts> every;
     every.fill(true);
-    rebuild(every);
+    rebuild(every, std::nullopt);
 }
 
-void Reverberation::rebuild(const std::array<bool, numParts>& allowed)
+void Reverberation::rebuild(const std::array<bool, numParts>& allowed, std::optional<HandOver> handOver)
 {
     Lock serialised(rebuildLock);
     if (inputConfiguration.numChannels <= 0 || outputConfiguration.numChannels <= 0)
@@ -332,7 +332,9 @@ void Reverberation::rebuild(const std::array<bool, numParts>& allowed)
             modulationTag = tag;
         }
     }
-    const HandOver how = !started ? HandOver::immediate : isRealtime() ? HandOver::staged : HandOver::queued;
+    const HandOver how = handOver.value_or(!started     ? HandOver::immediate
+                                           : isRealtime() ? HandOver::staged
+                                                          : HandOver::queued);
     // A new room brings its own line filters.
     if (need[roomPart])
         updateRoom(settings, tag, how);
@@ -403,9 +405,9 @@ bool Reverberation::hasChangesPending()
 // the worker has under way is set aside and the parts that nothing in force or queued covers are built here,
 // queued for this block (or loaded, before the first one). Their sound then depends only on where the stream
 // stands, never on the worker's timing: an export gives the same bits every time, at any speed.
-void Reverberation::bringUpToDate()
+void Reverberation::bringUpToDate(bool starting)
 {
-    if (isRealtime() && streamStarted.load(std::memory_order_relaxed))
+    if (isRealtime() && !starting)
         return;
     if (!hasChangesPending())
         return;
@@ -433,7 +435,8 @@ void Reverberation::bringUpToDate()
                 built[p] = inForce;
         }
     }
-    rebuild(allowed);
+    // Before the first block there is nothing to fade from.
+    rebuild(allowed, starting ? HandOver::immediate : HandOver::queued);
 }
 
 // ---- Rebuilds
@@ -700,9 +703,10 @@ Signal<float> Reverberation::process(const Signal<float>& block)
 
     // Block length and a snapshot of the routing, both under lateLock: a prepare on another thread may
     // replace them at any time.
-    // Offline, and at a stream's first block, changes are in force from here on, whatever the worker did.
+    // Offline, and at a stream's first block, changes are in force from here on, whatever the worker did. From
+    // here on the worker stages what it builds (nothing it builds now is loaded mid-stream without a fade).
     if (n > 0)
-        bringUpToDate();
+        bringUpToDate(!streamStarted.exchange(true));
 
     ChannelRouting route;
     double fs = 0.0;
@@ -734,7 +738,6 @@ Signal<float> Reverberation::process(const Signal<float>& block)
             convolverBlockSize = n;
             reserveStages(n);
         }
-        streamStarted.store(true, r);
         route = routing;
         fs = sampleRate();
         serial = configurationSerial.load(r);

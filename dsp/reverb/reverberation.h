@@ -48,6 +48,7 @@
 #include <atomic>
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 namespace kelm::audio
@@ -156,7 +157,8 @@ class Reverberation : public BaseAudioProcessor, public ReverbParameters
         staged
     };
     // Builds the allowed parts that changes have marked since they were last built, from one snapshot.
-    void rebuild(const std::array<bool, numParts>& allowed);
+    // Handed over as `handOver` says, else as the stream's state and the mode say.
+    void rebuild(const std::array<bool, numParts>& allowed, std::optional<HandOver> handOver);
     void updateRoom(const DelayNetwork::Settings& settings, uint32_t tag, HandOver how);
     void updateLineFilters(const DelayNetwork::Settings& settings, uint32_t tag, HandOver how);
     void updateEarlyReflections(uint32_t tag, HandOver how);
@@ -166,7 +168,7 @@ class Reverberation : public BaseAudioProcessor, public ReverbParameters
     bool hasChangesPending();
     // Offline and at a stream's first block: puts every pending change in force at this block (process's
     // thread, before it takes lateLock).
-    void bringUpToDate();
+    void bringUpToDate(bool starting);
     void resumeStaging();
 
     // Storage for blocks of up to `length` samples in the stages that keep their own (convolvers, pre-delay,
