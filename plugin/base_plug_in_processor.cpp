@@ -386,7 +386,7 @@ void BasePlugInProcessor::setNonRealtime(bool isNonRealtime) noexcept
     if (wasNonRealtime == isNonRealtime)
         return;
     // The host says what the stream's pace would have told.
-    freewheeling = false;
+    freewheeling.store(false);
     if (isNonRealtime)
     {
         // From now on rebuilds run at once, on the caller's thread; the worker's last one finishes first.
@@ -461,7 +461,7 @@ void BasePlugInProcessor::prepareToPlay(double sampleRate, int estimatedSamplesP
     dsp->setRealtime(realtime);
     dsp->blockSize = estimatedSamplesPerBlock;
     streamPace.restart(sampleRate, estimatedSamplesPerBlock);
-    freewheeling = false;
+    freewheeling.store(false);
 
     const auto inputText = kelm::plugin::speakerArrangementText(getChannelLayoutOfBus(true, 0));
     const auto outputText = kelm::plugin::speakerArrangementText(getChannelLayoutOfBus(false, 0));
@@ -490,9 +490,9 @@ void BasePlugInProcessor::followStreamPace(int numSamples)
     if (isNonRealtime() || suspended.load())
         return;
     const bool ahead = streamPace.begin(numSamples, kelm::audio::StreamPace::Clock::now());
-    if (ahead == freewheeling)
+    if (ahead == freewheeling.load())
         return;
-    freewheeling = ahead;
+    freewheeling.store(ahead);
     // No real-time deadline applies to a stream that runs ahead: changes are built on this thread (or by
     // the DSP object itself at its next block) instead of on the worker, at the block where they are made.
     // Only flags change here: the worker thread stays, idle, for when the stream is paced again.
@@ -505,6 +505,8 @@ void BasePlugInProcessor::followStreamPace(int numSamples)
     {
         dsp->setRealtime(true);
         rebuildsDeferred.store(true);
+        // A change whose part was still fading when the stream slowed down is the worker's now.
+        rebuildWorker.wake();
     }
 }
 

@@ -214,7 +214,7 @@ class BasePlugInProcessor : public juce::AudioProcessor, public juce::VSTCallbac
     // ahead of the wall clock the DSP object works as offline, so its exports are those of a host that says
     // so. The worker stays: it takes over again once the stream is paced.
     kelm::audio::StreamPace streamPace;
-    bool freewheeling = false;
+    std::atomic<bool> freewheeling{false};
     void followStreamPace(int numSamples);
     juce::File factoryPresetFolder;
     juce::File userPresetFolder;
