@@ -14,9 +14,13 @@
 #include <benchmark/benchmark.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <sys/resource.h>
+#include <time.h>
+
 #include <algorithm>
 #include <chrono>
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace
@@ -160,6 +164,92 @@ BENCHMARK(BM_PluginFirstBlockAfterResume)
     ->ArgsProduct({{2, 8}, {512, 64}})
     ->ArgNames({"ch", "block"})
     ->Iterations(20)
+    ->Unit(benchmark::kMillisecond);
+
+// The first blocks of a freshly loaded instance (largest room), through processReplacing at `rate`, blocks of
+// `block` samples, one second of them: thread CPU and the calling thread's page faults of the first block, of
+// the dearest block after it, and the median block (microseconds; faults as counts). A first block that costs
+// more than a steady one, or faults, touches memory prepare left untouched.
+void BM_PluginFirstBlockOfAFreshInstance(benchmark::State& state)
+{
+    const int channels = static_cast<int>(state.range(0));
+    const double rate = static_cast<double>(state.range(1));
+    const int n = static_cast<int>(state.range(2));
+    const auto threadCpu = []
+    {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+    };
+    const auto threadFaults = []
+    {
+        rusage usage{};
+        getrusage(RUSAGE_THREAD, &usage);
+        return static_cast<double>(usage.ru_minflt + usage.ru_majflt);
+    };
+    std::vector<double> first, firstFaults, worstLater, worstLaterFaults, steady;
+    for (auto _ : state)
+    {
+        juce::String error;
+        auto plugin = kelm::host::loadVst2Plugin(QUELLARIN_MODULE_PATH, rate, n, error);
+        if (plugin == nullptr || !kelm::host::negotiateLayout(*plugin, channels, channels).applied)
+        {
+            state.SkipWithError(plugin == nullptr ? error.toRawUTF8() : "layout refused");
+            return;
+        }
+        Vst2::AEffect* effect = kelm::host::effectOf(*plugin);
+        effect->setParameter(effect, 7, 1.0f);
+        plugin->prepareToPlay(rate, n);
+        const auto input = noiseBlock(channels, n);
+        std::vector<std::vector<float>> inputs(static_cast<size_t>(effect->numInputs), std::vector<float>(n));
+        std::vector<std::vector<float>> outputs(static_cast<size_t>(effect->numOutputs), std::vector<float>(n));
+        std::vector<float*> inputPointers, outputPointers;
+        for (int c = 0; c < effect->numInputs; ++c)
+        {
+            if (c < channels)
+                std::copy_n(input.getReadPointer(c), n, inputs[static_cast<size_t>(c)].data());
+            inputPointers.push_back(inputs[static_cast<size_t>(c)].data());
+        }
+        for (auto& channel : outputs)
+            outputPointers.push_back(channel.data());
+        std::vector<double> cpu, faults;
+        const int blocks = static_cast<int>(rate) / n;
+        for (int b = 0; b < blocks; ++b)
+        {
+            const double c0 = threadCpu();
+            const double f0 = threadFaults();
+            effect->processReplacing(effect, inputPointers.data(), outputPointers.data(), n);
+            cpu.push_back(threadCpu() - c0);
+            faults.push_back(threadFaults() - f0);
+            // At about real time's pace, as a playing host calls it.
+            std::this_thread::sleep_for(std::chrono::duration<double>(0.5 * n / rate));
+        }
+        plugin->releaseResources();
+        first.push_back(cpu[0]);
+        firstFaults.push_back(faults[0]);
+        worstLater.push_back(*std::max_element(cpu.begin() + 1, cpu.end()));
+        worstLaterFaults.push_back(*std::max_element(faults.begin() + 1, faults.end()));
+        std::sort(cpu.begin(), cpu.end());
+        steady.push_back(cpu[cpu.size() / 2]);
+    }
+    const auto median = [](std::vector<double> v)
+    {
+        std::sort(v.begin(), v.end());
+        return v.empty() ? 0.0 : v[v.size() / 2];
+    };
+    state.counters["first_us"] = 1e6 * median(first);
+    state.counters["first_faults"] = median(firstFaults);
+    state.counters["worst_later_us"] = 1e6 * median(worstLater);
+    state.counters["worst_later_faults"] = median(worstLaterFaults);
+    state.counters["steady_us"] = 1e6 * median(steady);
+}
+BENCHMARK(BM_PluginFirstBlockOfAFreshInstance)
+    ->Args({8, 48000, 64})
+    ->Args({2, 48000, 128})
+    ->Args({8, 192000, 512})
+    ->ArgNames({"ch", "rate", "block"})
+    ->Iterations(5)
+    ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 
 void layouts(benchmark::internal::Benchmark* b)

@@ -32,7 +32,8 @@ template <typename T> class AlignedBuffer
         return *this;
     }
 
-    // Replaces the contents with count uninitialised elements (none for 0).
+    // Replaces the contents with count zero elements (none for 0). Writing them touches every page now, on
+    // the thread that allocates (a prepare, a rebuild), not later on the thread that first uses them.
     void allocate(std::size_t newCount)
     {
         vp_free(ptr);
@@ -46,6 +47,7 @@ template <typename T> class AlignedBuffer
         if (ptr == nullptr)
             throw std::bad_alloc();
         count = newCount;
+        vp_zero_bytes(ptr, static_cast<int32_t>(newCount * sizeof(T)));
     }
 
     // Makes room for at least newCount elements; the contents are lost when it has to grow.

@@ -392,9 +392,16 @@ void DelayNetwork::loadRunningTaps(bool lowPass, bool shelves)
 void DelayNetwork::reserve(int length)
 {
     // The network runs chunks no longer than the block, whatever the room size makes of the lines.
+    // Written now, so that the first blocks touch no fresh page.
     for (auto& line : lineSignals)
+    {
         line.resize(maxChannels, length);
+        for (int ch = 0; ch < maxChannels; ++ch)
+            vp_zero_f32(line[ch], length);
+    }
     shelfSignal.resize(maxChannels, length);
+    for (int ch = 0; ch < maxChannels; ++ch)
+        vp_zero_bytes(shelfSignal[ch], static_cast<int32_t>(length * sizeof(double)));
 }
 
 void DelayNetwork::finishRamp()

@@ -228,8 +228,9 @@ bool Reverberation::prepare(const ChannelConfiguration& input, const ChannelConf
     }
     if (blockSize > 0)
     {
+        // Written now, so that the blocks that take them over touch no fresh page.
         for (auto& buffer : preparedWork)
-            buffer = Signal<float>(maxChannels, blockSize);
+            buffer = Signal<float>(maxChannels, blockSize, 0.0f);
         preparedWorkLength = blockSize;
     }
     reset();

@@ -30,11 +30,11 @@ void SwitchingNetwork::prepare(const Settings& settings, int maxBlockLength, int
     const int headroom = std::max({primeLength, 16 * maxBlock, 8192});
     ring.setShape(std::max(numChannels, 1), primeLength + headroom, maxBlock);
     const int channels = std::max(numChannels, 1);
-    fadeOut = Signal<float>(channels, maxBlock);
-    keptBlock = Signal<float>(channels, maxBlock);
-    keptOutput = Signal<float>(channels, maxBlock);
-    stageBlock = Signal<float>(channels, maxBlock);
-    stageOutput = Signal<float>(channels, maxBlock);
+    fadeOut = Signal<float>(channels, maxBlock, 0.0f);
+    keptBlock = Signal<float>(channels, maxBlock, 0.0f);
+    keptOutput = Signal<float>(channels, maxBlock, 0.0f);
+    stageBlock = Signal<float>(channels, maxBlock, 0.0f);
+    stageOutput = Signal<float>(channels, maxBlock, 0.0f);
     stopRequested.store(false);
     active = 0;
     handOver.restart(active);

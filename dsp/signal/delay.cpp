@@ -21,6 +21,21 @@ void Delay<float>::reset()
     numChannels = 0;
     currentDelay = targetDelay;
     endFade();
+    // With storage reserved the silence is written now, not by the next block: a reset runs off the audio
+    // thread, which then touches no fresh page.
+    if (reservedChannels > 0 && reservedBlockLength > 0)
+        refill(reservedChannels, reservedBlockLength);
+}
+
+void Delay<float>::refill(int channels, int blockLength)
+{
+    // The ring's length beyond maxDelay + the block length changes nothing that is read.
+    ring.resize(channels, std::max(maxDelay + std::max(blockLength, reservedBlockLength), 1));
+    for (int ch = 0; ch < channels; ++ch)
+        vp_fill_f32(0.0f, ring[ch], ring.numSamples);
+    numChannels = channels;
+    ringSize = ring.numSamples;
+    writePos = maxDelay % ringSize;
 }
 
 void Delay<float>::endFade()
@@ -34,6 +49,7 @@ void Delay<float>::reserve(int channels, int maxBlockLength)
     if (channels <= 0 || maxBlockLength <= 0)
         return;
     reservedBlockLength = maxBlockLength;
+    reservedChannels = channels;
     const int length = maxDelay + maxBlockLength;
     if (numChannels == 0)
         ring.resize(channels, length); // refill pending: only the storage matters
@@ -41,6 +57,9 @@ void Delay<float>::reserve(int channels, int maxBlockLength)
         growRing(length);
     fadeOld.resize(channels, maxBlockLength);
     rampWork.resize(2, maxBlockLength);
+    for (Signal<float>* work : {&fadeOld, &rampWork})
+        for (int ch = 0; ch < work->numChannels; ++ch)
+            vp_zero_f32((*work)[ch], work->numSamples);
 }
 
 void Delay<float>::growRing(int length)
@@ -82,13 +101,8 @@ void Delay<float>::process(const Signal<float>& block, Signal<float>& out)
     if (c != numChannels || ringSize == 0)
     {
         // A new layout, or a refill, starts from silence, in the storage the ring already has when it is
-        // large enough. The ring's length beyond maxDelay + a changes nothing that is read.
-        ring.resize(c, std::max(maxDelay + std::max(a, reservedBlockLength), 1));
-        for (int ch = 0; ch < c; ++ch)
-            vp_fill_f32(0.0f, ring[ch], ring.numSamples);
-        numChannels = c;
-        ringSize = ring.numSamples;
-        writePos = maxDelay % ringSize;
+        // large enough.
+        refill(c, a);
     }
     else if (ringSize < maxDelay + a)
         growRing(maxDelay + a); // a longer block than the ring was made for keeps the newest maxDelay samples

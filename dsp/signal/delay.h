@@ -61,6 +61,8 @@ template <> class Delay<float>
     // old one, from sample fadeDone of the fade on.
     void crossfade(Signal<float>& out, int offset, int count);
     void endFade();
+    // Silence as the history of `channels` channels, for blocks of up to blockLength samples.
+    void refill(int channels, int blockLength);
     // Makes the ring `length` samples long, keeping the newest maxDelay samples of the history.
     void growRing(int length);
     // The ring: the newest samples end at writePos (exclusive); it holds at least maxDelay + the block
@@ -72,6 +74,7 @@ template <> class Delay<float>
     Signal<float> fadeOld;
     Signal<float> rampWork;
     int reservedBlockLength = 0;
+    int reservedChannels = 0;
     int numChannels = 0;  // channel count of the history; 0 = refill pending
     int targetDelay = 0;  // wanted delay
     int currentDelay = 0; // delay at which the last block was read (during a fade: the one faded to)
