@@ -532,12 +532,14 @@ void BasePlugInProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::M
 
     const int numSamples = buffer.getNumSamples();
     followStreamPace(numSamples);
-    // The time this block takes beyond its duration is the processor's, not the host's pace.
+    // The time this block takes beyond its duration (all of it, when the DSP object built changes in it) is
+    // the processor's, not the host's pace.
     struct BlockEnd
     {
         kelm::audio::StreamPace& pace;
-        ~BlockEnd() { pace.end(kelm::audio::StreamPace::Clock::now()); }
-    } blockEnd{streamPace};
+        const kelm::audio::BaseAudioProcessor& dsp;
+        ~BlockEnd() { pace.end(kelm::audio::StreamPace::Clock::now(), dsp.builtInLastBlock()); }
+    } blockEnd{streamPace, *dsp};
     const int numInputs = getTotalNumInputChannels();
     const int numOutputs = getTotalNumOutputChannels();
 

@@ -37,6 +37,14 @@ void ModulationGenerator::setParameters(float newOffset, float newRate, float ne
                             FilterCoefficients::makeLowPass(static_cast<double>(rate), sampleRate));
 }
 
+void ModulationGenerator::reset()
+{
+    const auto scaledPhase = static_cast<int64_t>(phase * 4294967296.0f);
+    noise.setSeed(static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(scaledPhase))));
+    chunkUsed = noiseChunk;
+    lowPass.reset();
+}
+
 void ModulationGenerator::reserve(int maxBlockLength)
 {
     const int channels = std::max(numChannels, 0);
@@ -241,6 +249,8 @@ void ModulationStage::reset()
     if (numChannels <= 0 || sampleRate <= 0.0f)
         return;
     interpolator.reset();
+    // The drift starts again from its seed: a stream after a reset is modulated as a fresh one is.
+    generator.reset();
     if (windowLength < filterLength)
         return;
     held = 0;

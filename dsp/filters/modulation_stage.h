@@ -31,6 +31,8 @@ class ModulationGenerator
     Signal<float> generate(int n);
     // As generate, into offsets (resized to the channel count x n; its storage is reused when large enough).
     void generate(int n, Signal<float>& offsets);
+    // The noise from its seed again and the low-pass silent, as after setParameters on a fresh generator.
+    void reset();
     // Work storage for blocks of up to maxBlockLength samples (the channel count of the last setFormat).
     void reserve(int maxBlockLength);
 

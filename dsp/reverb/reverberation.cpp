@@ -289,8 +289,10 @@ void Reverberation::reset()
         earlyConvolver.reset();
     }
     preDelayLine.reset();
-    // Silence again: a change before the next block has nothing to fade from.
+    // Silence again: a change before the next block has nothing to fade from, and the silence count starts
+    // over (a stream after a reset runs as a fresh one does, whatever came before).
     streamStarted.store(false);
+    silenceSeconds.store(0.0f, std::memory_order_relaxed);
     previousDryLevel.store(parameters[DryLevel], std::memory_order_relaxed);
     previousReverbLevel.store(parameters[ReverbLevel], std::memory_order_relaxed);
 }
@@ -406,12 +408,12 @@ bool Reverberation::hasChangesPending()
 // the worker has under way is set aside and the parts that nothing in force or queued covers are built here,
 // queued for this block (or loaded, before the first one). Their sound then depends only on where the stream
 // stands, never on the worker's timing: an export gives the same bits every time, at any speed.
-void Reverberation::bringUpToDate(bool starting)
+bool Reverberation::bringUpToDate(bool starting)
 {
     if (isRealtime() && !starting)
-        return;
+        return false;
     if (!hasChangesPending())
-        return;
+        return false;
     // A running stage returns soon; the worker's update ends before rebuildLock is ours.
     stopUpdating();
     Lock serialised(rebuildLock);
@@ -438,6 +440,7 @@ void Reverberation::bringUpToDate(bool starting)
     }
     // Before the first block there is nothing to fade from.
     rebuild(allowed, starting ? HandOver::immediate : HandOver::queued);
+    return true;
 }
 
 // ---- Rebuilds
@@ -707,7 +710,7 @@ Signal<float> Reverberation::process(const Signal<float>& block)
     // Offline, and at a stream's first block, changes are in force from here on, whatever the worker did. From
     // here on the worker stages what it builds (nothing it builds now is loaded mid-stream without a fade).
     if (n > 0)
-        bringUpToDate(!streamStarted.exchange(true));
+        lastBlockBuilt.store(bringUpToDate(!streamStarted.exchange(true)), std::memory_order_relaxed);
 
     ChannelRouting route;
     double fs = 0.0;
@@ -771,13 +774,16 @@ Signal<float> Reverberation::process(const Signal<float>& block)
 
     // Silence: after twice the longest decay plus the pre-delay of input at or below the threshold, only the
     // dry mapping runs, and the tail's state waits for the next sound.
+    // A reset on another thread may restart the count at any time: one relaxed value, read and written here.
+    float silent = silenceSeconds.load(r);
     if (peak > silenceThreshold)
-        silenceSeconds = 0.0f;
+        silent = 0.0f;
     else
-        silenceSeconds += static_cast<float>(static_cast<double>(n) / fs);
+        silent += static_cast<float>(static_cast<double>(n) / fs);
+    silenceSeconds.store(silent, r);
     const float limit = 2.0f * (parameters[ReverbTime] * std::max(parameters[LowBoost] / 100.0f, 1.0f) +
                                 parameters[PreDelay] / 1000.0f);
-    if (silenceSeconds > limit)
+    if (silent > limit)
     {
         if (!route.isMappingChannels())
             return input;

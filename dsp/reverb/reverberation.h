@@ -86,6 +86,7 @@ class Reverberation : public BaseAudioProcessor, public ReverbParameters
     void update() override;
     void setRealtime(bool realtime) override;
     void stopUpdating() override;
+    bool builtInLastBlock() const override { return lastBlockBuilt.load(std::memory_order_relaxed); }
     bool isRealtime() const { return realtime.load(std::memory_order_relaxed); }
     // A rebuilt set waits for process or fades in (real-time hand-over).
     bool isSwitchingResponses();
@@ -111,7 +112,7 @@ class Reverberation : public BaseAudioProcessor, public ReverbParameters
     int getNumReverbChannels();
     bool isMappingChannels();
     int getConvolverBlockSize();
-    float getSilenceSeconds() const { return silenceSeconds; }
+    float getSilenceSeconds() const { return silenceSeconds.load(std::memory_order_relaxed); }
     // Samples held by the delay line of line `line` in reverb channel `channel` (0 when the line is empty).
     int getLineLength(int line, int channel);
     float getLineGain(int line);
@@ -168,7 +169,8 @@ class Reverberation : public BaseAudioProcessor, public ReverbParameters
     bool hasChangesPending();
     // Offline and at a stream's first block: puts every pending change in force at this block (process's
     // thread, before it takes lateLock).
-    void bringUpToDate(bool starting);
+    // Whether it built anything.
+    bool bringUpToDate(bool starting);
     void resumeStaging();
 
     // Storage for blocks of up to `length` samples in the stages that keep their own (convolvers, pre-delay,
@@ -188,7 +190,7 @@ class Reverberation : public BaseAudioProcessor, public ReverbParameters
     float roomFactor() const;
     double sampleRate() const { return inputConfiguration.sampleRate; }
 
-    float silenceSeconds = 0.0f;
+    std::atomic<float> silenceSeconds{0.0f};
     std::atomic<float> previousDryLevel{0.0f};
     std::atomic<float> previousReverbLevel{0.0f};
     mutable std::recursive_mutex rebuildLock;
@@ -226,6 +228,8 @@ class Reverberation : public BaseAudioProcessor, public ReverbParameters
     uint32_t postVoidTag = 0;
     // A block has run since the last reset: a change now has something to fade from.
     std::atomic<bool> streamStarted{false};
+    // The last block began by building changes (bringUpToDate did work).
+    std::atomic<bool> lastBlockBuilt{false};
     int numReverbChannels = 0;
     bool mapChannels = false;
     // One relaxed atomic per parameter, so getParameter and process read them without a lock. Written only

@@ -40,11 +40,15 @@ class BaseAudioProcessor
     // True while a host processes in real time and may change parameters on its audio thread: update() then
     // hands what it rebuilt to process, which takes it at a block boundary without waiting, and expensive
     // set-up that setParameter would do at once is left to update() too. False (the default, and for
-    // offline renders): update() replaces the responses at once, so renders are deterministic.
+    // offline renders): every change is in force from the next block, whoever built it, so renders are
+    // deterministic.
     virtual void setRealtime(bool) {}
     // Makes a running update() return soon, and later ones until setRealtime(true) (before a worker that runs
     // them is joined).
     virtual void stopUpdating() {}
+    // Whether the last process call built changes on the calling thread (offline work, no real-time
+    // deadline): a caller that tells hosts apart by their pace leaves that time out.
+    virtual bool builtInLastBlock() const { return false; }
     virtual void reset() {}
     virtual Signal<float> process(const Signal<float>& input) = 0;
 

@@ -53,10 +53,10 @@ bool StreamPace::begin(int n, Clock::time_point now)
     return ahead;
 }
 
-void StreamPace::end(Clock::time_point now)
+void StreamPace::end(Clock::time_point now, bool ownWork)
 {
     if (open)
-        lastOverrun = std::max(seconds(now - lastStart) - lastDuration, 0.0);
+        lastOverrun = std::max(seconds(now - lastStart) - (ownWork ? 0.0 : lastDuration), 0.0);
     open = false;
 }
 

@@ -5,8 +5,8 @@
 // The lead is how far the audio handed over runs ahead of the time that passed, in seconds. Each block adds
 // its duration and takes away the time from its start to the next block's start; it never falls below 0 (a
 // host that pauses owes nothing) and leaks away over leakSeconds, so that a host that paces its blocks always
-// returns to 0 whatever ran before. Time the processor itself spent beyond a block's duration (a rebuild on
-// the calling thread) is not the host's pace and is not counted. A playing host leads by at most what it
+// returns to 0 whatever ran before. Time the processor itself spent beyond a block's duration, and the whole
+// of a block in which it built changes on the calling thread, is not the host's pace and is not counted. A playing host leads by at most what it
 // computes ahead of its device: a period, cut into blocks it may run back to back, plus its scheduling
 // jitter. The stream counts as ahead once the lead passes marginSeconds plus two blocks, and as paced again
 // once it falls below half that. A host rendering at speed s settles at a lead of about leakSeconds x (s - 1):
@@ -30,8 +30,9 @@ class StreamPace
     void restart(double sampleRate, int announcedBlock);
     // A block of n samples starts at `now`; whether the stream now runs ahead of real time.
     bool begin(int n, Clock::time_point now);
-    // The block that began last ends at `now`.
-    void end(Clock::time_point now);
+    // The block that began last ends at `now`; with ownWork the processor spent it building on the calling
+    // thread, and none of it is the host's pace.
+    void end(Clock::time_point now, bool ownWork = false);
     bool isAhead() const { return ahead; }
     double getLead() const { return lead; }
 

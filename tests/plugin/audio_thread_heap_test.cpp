@@ -11,6 +11,8 @@
 #include "support/heap_counter.h"
 #include "vst2_access.h"
 
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <array>
 #include <chrono>
@@ -18,6 +20,7 @@
 #include <iostream>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 namespace kelm::hosttest
@@ -213,6 +216,59 @@ TEST_P(AudioThreadHeap, CallsLongerThanAnnounced)
             tally.add(processBlock(n));
     std::cout << "calls of 2 to 4 blocks: " << tally.text() << "\n";
     EXPECT_EQ(tally.worst, 0);
+}
+
+// A freshly loaded instance (largest room) touches no page it has not written before: prepare writes every
+// buffer the stream will use, so neither the first block nor the first use of a long partition later on
+// faults on the audio thread. A fresh instance in a fresh heap: an instance before it would hand its touched
+// pages on. What may fault is code the process runs for the first time (a few pages), against hundreds of
+// pages of buffers.
+TEST(FreshInstance, FirstSecondOfBlocksTouchesNoFreshPage)
+{
+#ifdef KQ_SANITIZED_BUILD
+    GTEST_SKIP() << "the sanitizers' shadow memory faults on its own";
+#endif
+    const auto threadFaults = []
+    {
+        rusage usage{};
+        getrusage(RUSAGE_THREAD, &usage);
+        return usage.ru_minflt + usage.ru_majflt;
+    };
+    for (const auto& [channels, rate, block] : {std::tuple{8, 48000.0, 64}, {8, 192000.0, 512}})
+    {
+        long faults = 0;
+        {
+            auto plugin = load(QUELLARIN_MODULE_PATH, block);
+            ASSERT_NE(plugin, nullptr);
+            Vst2::AEffect* effect = host::effectOf(*plugin);
+            ASSERT_TRUE(host::negotiateLayout(*plugin, channels, channels).applied);
+            effect->setParameter(effect, 7, 1.0f);
+            plugin->prepareToPlay(rate, block);
+            std::vector<std::vector<float>> in(static_cast<size_t>(effect->numInputs), std::vector<float>(block));
+            std::vector<std::vector<float>> out(static_cast<size_t>(effect->numOutputs), std::vector<float>(block));
+            std::vector<float*> inPointers, outPointers;
+            const juce::AudioBuffer<float> signal = noise(channels, block, 3);
+            for (int c = 0; c < effect->numInputs; ++c)
+            {
+                if (c < channels)
+                    std::copy_n(signal.getReadPointer(c), block, in[static_cast<size_t>(c)].data());
+                inPointers.push_back(in[static_cast<size_t>(c)].data());
+            }
+            for (auto& channel : out)
+                outPointers.push_back(channel.data());
+            // A second of blocks at real time's pace: long partitions are first used well into it.
+            const auto start = std::chrono::steady_clock::now();
+            for (int b = 0; b < static_cast<int>(rate) / block; ++b)
+            {
+                std::this_thread::sleep_until(start + std::chrono::duration<double>(b * block / rate));
+                const long before = threadFaults();
+                effect->processReplacing(effect, inPointers.data(), outPointers.data(), block);
+                faults += threadFaults() - before;
+            }
+            plugin->releaseResources();
+        }
+        EXPECT_LE(faults, 16) << channels << " channels at " << rate << " Hz, blocks of " << block;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, AudioThreadHeap, ::testing::Values(Layout{2, 2}, Layout{8, 8}), layoutName);

@@ -56,21 +56,11 @@ const char* paceName(Pace pace)
     return pace == Pace::offline ? "offline" : pace == Pace::unpaced ? "unpaced" : "paced";
 }
 
-// One render through a freshly loaded module (a fresh instance, as an export after a session loads): the
-// changes due before each block, then the block. Returns every output channel.
-juce::AudioBuffer<float> render(Pace pace, int channels, int blockLength, const juce::AudioBuffer<float>& input,
-                                const std::vector<Change>& changes)
+// A render through a prepared instance: the changes due before each block, then the block. Returns every
+// output channel.
+juce::AudioBuffer<float> renderWith(Vst2::AEffect* effect, Pace pace, int channels, int blockLength,
+                                    const juce::AudioBuffer<float>& input, const std::vector<Change>& changes)
 {
-    auto plugin = load(QUELLARIN_MODULE_PATH, blockLength);
-    if (plugin == nullptr)
-        return {};
-    Vst2::AEffect* effect = host::effectOf(*plugin);
-    // The host answers the process-level query from this flag: 4 offline, 0 otherwise.
-    plugin->setNonRealtime(pace == Pace::offline);
-    if (!host::negotiateLayout(*plugin, channels, channels).applied)
-        return {};
-    plugin->prepareToPlay(kSampleRate, blockLength);
-
     const int total = input.getNumSamples();
     juce::AudioBuffer<float> output(channels, total);
     std::vector<std::vector<float>> in(static_cast<size_t>(effect->numInputs), std::vector<float>(blockLength));
@@ -96,6 +86,32 @@ juce::AudioBuffer<float> render(Pace pace, int channels, int blockLength, const 
         for (int c = 0; c < channels; ++c)
             std::copy_n(out[static_cast<size_t>(c)].data(), n, output.getWritePointer(c, position));
     }
+    return output;
+}
+
+// A freshly loaded instance at `pace`'s process level (the host answers the query from this flag: 4 offline,
+// 0 otherwise), prepared for the layout and block length; null when the module refuses.
+std::unique_ptr<juce::AudioPluginInstance> prepared(Pace pace, int channels, int blockLength)
+{
+    auto plugin = load(QUELLARIN_MODULE_PATH, blockLength);
+    if (plugin == nullptr)
+        return nullptr;
+    plugin->setNonRealtime(pace == Pace::offline);
+    if (!host::negotiateLayout(*plugin, channels, channels).applied)
+        return nullptr;
+    plugin->prepareToPlay(kSampleRate, blockLength);
+    return plugin;
+}
+
+// One render through a fresh instance, as an export after a session loads.
+juce::AudioBuffer<float> render(Pace pace, int channels, int blockLength, const juce::AudioBuffer<float>& input,
+                                const std::vector<Change>& changes)
+{
+    auto plugin = prepared(pace, channels, blockLength);
+    if (plugin == nullptr)
+        return {};
+    juce::AudioBuffer<float> output =
+        renderWith(host::effectOf(*plugin), pace, channels, blockLength, input, changes);
     plugin->releaseResources();
     return output;
 }
@@ -111,17 +127,24 @@ juce::AudioBuffer<float> passage(int channels, int samples)
     return signal;
 }
 
-// Every rebuilding parameter automated, three of them set just before the first block.
-const std::vector<Change> kAutomation{
-    {0, kRoomSize, 0.6f},    {0, kReverbTime, 0.1f},   {0, kERType, 0.5f},      {30, kERLevel, 0.4f},
-    {45, kERType, 0.9f},     {60, kRoomSize, 0.2f},    {75, kReverbTime, 0.3f}, {90, kPostLSGain, 0.8f},
-    {105, kPreDelay, 0.1f},  {120, kPostHSGain, 0.2f}, {121, kERType, 0.1f},    {140, kPostLPCutOff, 0.3f},
-};
+// Every rebuilding parameter automated, three of them set just before the first block, and a ramp of the
+// room (a new value every block, as a host plays a drawn line back).
+const std::vector<Change> kAutomation = []
+{
+    std::vector<Change> changes{
+        {0, kRoomSize, 0.6f},    {0, kReverbTime, 0.1f},   {0, kERType, 0.5f},      {30, kERLevel, 0.4f},
+        {45, kERType, 0.9f},     {60, kRoomSize, 0.2f},    {75, kReverbTime, 0.3f}, {90, kPostLSGain, 0.8f},
+        {105, kPreDelay, 0.1f},  {120, kPostHSGain, 0.2f}, {121, kERType, 0.1f},    {140, kPostLPCutOff, 0.3f},
+    };
+    for (int block = 150; block < 190; ++block)
+        changes.push_back({block, kRoomSize, 0.3f + 0.015f * static_cast<float>(block - 150)});
+    return changes;
+}();
 
 TEST(Exports, AHostThatNeverSaysOfflineGetsTheOfflineRenderEveryTime)
 {
     constexpr int blockLength = 512;
-    const juce::AudioBuffer<float> input = passage(2, 170 * blockLength);
+    const juce::AudioBuffer<float> input = passage(2, 200 * blockLength);
     const juce::AudioBuffer<float> offline = render(Pace::offline, 2, blockLength, input, kAutomation);
     const juce::AudioBuffer<float> first = render(Pace::unpaced, 2, blockLength, input, kAutomation);
     const juce::AudioBuffer<float> second = render(Pace::unpaced, 2, blockLength, input, kAutomation);
@@ -129,6 +152,43 @@ TEST(Exports, AHostThatNeverSaysOfflineGetsTheOfflineRenderEveryTime)
     EXPECT_TRUE(allFinite(offline));
     EXPECT_TRUE(sameBits(first, second)) << "two unpaced renders differ";
     EXPECT_TRUE(sameBits(offline, first)) << "the unpaced render differs from the offline one";
+}
+
+// Exports made one after the other by one instance, as a host that suspends and resumes the plug-in before
+// each (to clear the tails of what played before) makes them: every one is the first one's, whatever the
+// instance kept from the last (the modulation's drift, the silence it counted, the fades it ran).
+TEST(Exports, EveryExportOfOneInstanceIsTheFirstOne)
+{
+    constexpr int blockLength = 512;
+    // Silence first: a count of silence carried over would skip the wet path where a fresh one runs it.
+    juce::AudioBuffer<float> input(2, 220 * blockLength);
+    input.clear();
+    const juce::AudioBuffer<float> sound = passage(2, 200 * blockLength);
+    for (int ch = 0; ch < 2; ++ch)
+        input.copyFrom(ch, 20 * blockLength, sound, ch, 0, sound.getNumSamples());
+    for (const Pace pace : {Pace::offline, Pace::unpaced})
+    {
+        SCOPED_TRACE(paceName(pace));
+        auto plugin = prepared(pace, 2, blockLength);
+        ASSERT_NE(plugin, nullptr);
+        Vst2::AEffect* effect = host::effectOf(*plugin);
+        // As a host plays automation back: every automated parameter gets its value at the start, before
+        // the first block, then the changes.
+        std::vector<Change> automation;
+        for (const Change& change : kAutomation)
+            automation.push_back({0, change.parameter, effect->getParameter(effect, change.parameter)});
+        automation.insert(automation.end(), kAutomation.begin(), kAutomation.end());
+        std::vector<juce::AudioBuffer<float>> exports;
+        for (int round = 0; round < 3; ++round)
+        {
+            host::dispatch(*effect, Vst2::effMainsChanged, 0, 0);
+            host::dispatch(*effect, Vst2::effMainsChanged, 0, 1);
+            exports.push_back(renderWith(effect, pace, 2, blockLength, input, automation));
+        }
+        plugin->releaseResources();
+        EXPECT_TRUE(sameBits(exports[0], exports[1])) << "the second export differs from the first";
+        EXPECT_TRUE(sameBits(exports[0], exports[2])) << "the third export differs from the first";
+    }
 }
 
 // A change against a steady tone, the dry signal off: the energy above 3 kHz around it against the wet level.

@@ -125,6 +125,20 @@ TEST(StreamPace, TheProcessorsOwnSlowBlocksAreNotTheHostsPace)
         pace.end(now);
     }
     EXPECT_EQ(paced, 0);
+
+    // Every block of an unpaced host takes the processor a little less than its duration, building changes
+    // (a ramp drawn on a parameter, offline): told as its own work, that time is not the host's either.
+    pace.restart(rate, 512);
+    paced = 0;
+    for (int b = 0; b < 400; ++b)
+    {
+        const bool ahead = pace.begin(512, now);
+        if (b > 40 && !ahead)
+            ++paced;
+        now += std::chrono::microseconds(b < 40 ? 200 : 10000);
+        pace.end(now, b >= 40);
+    }
+    EXPECT_EQ(paced, 0);
 }
 
 TEST(StreamPace, BackToPacedAfterARenderAndAfterARestart)
