@@ -129,6 +129,9 @@ void Reverberation::setPreDelayLine()
     const double fs = sampleRate();
     preDelayLine.setDelay(static_cast<int>(parameters[PreDelay] * fs / 1000.0));
     preDelayLine.setMaxDelay(static_cast<int>(fs * 500.0 / 1000.0));
+    // Before a stream's first block there is nothing to fade from: the new delay holds from the first sample.
+    if (!streamStarted.load())
+        preDelayLine.reset();
 }
 
 DelayNetwork::Settings Reverberation::networkSettings() const
@@ -293,6 +296,7 @@ void Reverberation::reset()
     // over (a stream after a reset runs as a fresh one does, whatever came before).
     streamStarted.store(false);
     silenceSeconds.store(0.0f, std::memory_order_relaxed);
+    soundSinceReset.store(false, std::memory_order_relaxed);
     previousDryLevel.store(parameters[DryLevel], std::memory_order_relaxed);
     previousReverbLevel.store(parameters[ReverbLevel], std::memory_order_relaxed);
 }
@@ -783,7 +787,12 @@ Signal<float> Reverberation::process(const Signal<float>& block)
     silenceSeconds.store(silent, r);
     const float limit = 2.0f * (parameters[ReverbTime] * std::max(parameters[LowBoost] / 100.0f, 1.0f) +
                                 parameters[PreDelay] / 1000.0f);
-    if (silent > limit)
+    // Nothing but digital silence since the last reset: every stage would turn zeros into zeros, but the
+    // modulation's drift would run on. Held here, the tail starts from the same state however much silence a
+    // host runs before its first sound (an export's pre-roll, whose length varies from run to run).
+    if (peak > 0.0f)
+        soundSinceReset.store(true, r);
+    if (silent > limit || !soundSinceReset.load(r))
     {
         if (!route.isMappingChannels())
             return input;

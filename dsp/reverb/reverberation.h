@@ -191,6 +191,8 @@ class Reverberation : public BaseAudioProcessor, public ReverbParameters
     double sampleRate() const { return inputConfiguration.sampleRate; }
 
     std::atomic<float> silenceSeconds{0.0f};
+    // A sample other than zero came since the last reset.
+    std::atomic<bool> soundSinceReset{false};
     std::atomic<float> previousDryLevel{0.0f};
     std::atomic<float> previousReverbLevel{0.0f};
     mutable std::recursive_mutex rebuildLock;
