@@ -1,5 +1,12 @@
 #include "dsp/signal/rebuild_worker.h"
 
+#include <pthread.h>
+#include <sched.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+
 namespace kelm::audio
 {
 
@@ -12,6 +19,22 @@ using Clock = std::chrono::steady_clock;
 constexpr auto pollInterval = std::chrono::milliseconds(2);
 // Without a change for this long it sleeps until woken.
 constexpr auto pollingSpan = std::chrono::seconds(1);
+// How far below its creator's niceness the worker runs.
+constexpr int nicenessBelowCreator = 10;
+
+// The calling thread below the audio thread, whoever created it: an ordinary time-shared thread (a creator
+// with a real-time policy, a host's audio thread that prepares, would pass its policy on), niced below the
+// creator, so that on a host without real-time scheduling the rebuilds take only the time the audio thread
+// leaves. Where the system refuses, the thread runs as created.
+void runBelowCreator()
+{
+    sched_param ordinary{};
+    ordinary.sched_priority = 0;
+    pthread_setschedparam(pthread_self(), SCHED_OTHER, &ordinary);
+    const id_t thread = static_cast<id_t>(gettid());
+    const int creator = getpriority(PRIO_PROCESS, thread);
+    setpriority(PRIO_PROCESS, thread, std::min(creator + nicenessBelowCreator, 19));
+}
 
 } // namespace
 
@@ -79,6 +102,7 @@ void RebuildWorker::waitUntilIdle()
 
 void RebuildWorker::run()
 {
+    runBelowCreator();
     std::unique_lock<std::mutex> guard(lock);
     auto lastRun = Clock::now();
     for (;;)

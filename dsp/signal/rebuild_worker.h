@@ -1,6 +1,7 @@
 // One thread that runs a job whenever it is woken: the expensive rebuilds of a processor, taken off the thread
 // that changes a parameter (a host may do that on its audio thread). Wakes that arrive while the job runs
-// coalesce into one more run, which then sees the latest values: never one run per change.
+// coalesce into one more run, which then sees the latest values: never one run per change. The thread runs
+// below its creator (time-shared, niced): rebuilds take the time the audio thread leaves.
 #pragma once
 
 #include <atomic>

@@ -252,9 +252,10 @@ TEST_P(ChangeClicks, EveryRebuildingParameterAtEveryBlockLength)
         }
 }
 
-// A new room's lines take over ringing: from the first 100 ms after a RoomSize change on, the late tail of a
-// steady tone is as loud as a rendering that had the new room from the start (it neither dips nor starts from
-// silence).
+// A new room's lines take over ringing: from the first 100 ms after a RoomSize change on (offline; in real
+// time from 0.6 s on, when the worker, which runs below the audio thread, has surely handed it over), the late
+// tail of a steady tone is as loud as a rendering that had the new room from the start (it neither dips nor
+// starts from silence).
 TEST_P(ChangeClicks, ANewRoomTakesOverTheTail)
 {
 #ifdef KQ_SANITIZED_BUILD
@@ -265,7 +266,7 @@ TEST_P(ChangeClicks, ANewRoomTakesOverTheTail)
     const int before = static_cast<int>(3.0 * kSampleRate);
     const juce::AudioBuffer<float> tone = [&]
     {
-        juce::AudioBuffer<float> t(2, before + static_cast<int>(kSampleRate));
+        juce::AudioBuffer<float> t(2, before + static_cast<int>(1.5 * kSampleRate));
         for (int i = 0; i < t.getNumSamples(); ++i)
             for (int ch = 0; ch < 2; ++ch)
                 t.setSample(ch, i, 0.25f * static_cast<float>(std::sin(2.0 * M_PI * 220.0 * i / kSampleRate)));
@@ -275,7 +276,8 @@ TEST_P(ChangeClicks, ANewRoomTakesOverTheTail)
     const auto levels = [&](const juce::AudioBuffer<float>& out)
     {
         std::vector<double> db;
-        for (int start = changeBlock * blockLength + window; start + window <= out.getNumSamples(); start += window)
+        const int settled = GetParam() == Pace::offline ? window : 6 * window;
+        for (int start = changeBlock * blockLength + settled; start + window <= out.getNumSamples(); start += window)
         {
             double e = 0.0;
             for (int i = start; i < start + window; ++i)

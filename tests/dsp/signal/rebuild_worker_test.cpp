@@ -5,6 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+#include <sched.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -187,6 +193,47 @@ TEST(RebuildWorker, AWorkerThatFellAsleepAnswersAWake)
     EXPECT_TRUE(reachesRuns(runs, 2));
     worker.stop();
     EXPECT_EQ(runs.load(), 2);
+}
+
+} // namespace
+} // namespace kelm::audio::test
+
+namespace kelm::audio::test
+{
+namespace
+{
+
+// The job runs below the thread that started the worker: time-shared, whatever the starter's policy (a host
+// may prepare on its real-time audio thread), and niced below the starter.
+TEST(RebuildWorker, RunsBelowTheThreadThatStartedIt)
+{
+    std::atomic<int> policy{-1};
+    std::atomic<int> niceness{-100};
+    RebuildWorker worker(
+        [&]
+        {
+            sched_param parameters{};
+            int jobPolicy = -1;
+            pthread_getschedparam(pthread_self(), &jobPolicy, &parameters);
+            policy.store(jobPolicy);
+            niceness.store(getpriority(PRIO_PROCESS, static_cast<id_t>(gettid())));
+        });
+    int starterPolicy = SCHED_OTHER;
+    sched_param starterParameters{};
+    pthread_getschedparam(pthread_self(), &starterPolicy, &starterParameters);
+    // A real-time starter where the system grants it (root, or a real-time limit); else an ordinary one.
+    sched_param realtime{};
+    realtime.sched_priority = 10;
+    const bool raised = pthread_setschedparam(pthread_self(), SCHED_FIFO, &realtime) == 0;
+    const int starterNiceness = getpriority(PRIO_PROCESS, static_cast<id_t>(gettid()));
+    worker.start();
+    if (raised)
+        pthread_setschedparam(pthread_self(), starterPolicy, &starterParameters);
+    worker.wake();
+    worker.waitUntilIdle();
+    worker.stop();
+    EXPECT_EQ(policy.load(), SCHED_OTHER);
+    EXPECT_EQ(niceness.load(), std::min(starterNiceness + 10, 19));
 }
 
 } // namespace
