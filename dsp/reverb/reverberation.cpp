@@ -595,14 +595,17 @@ Signal<float> Reverberation::getPostEqualizerMagnitude(int numBins)
 
 float Reverberation::getDecayTime(float frequency)
 {
-    Lock late(lateLock);
-    const float reverbTime = parameters[ReverbTime];
-    const double fs = sampleRate();
-    if (!(fs > 0.0))
+    // The values of this moment, so that a graph drawn right after a change shows what is about to run. The
+    // design allocates: it is made outside the lock the audio thread takes (the asker is the editor).
+    float reverbTime = 0.0f;
+    DelayNetwork::Settings settings;
+    {
+        Lock late(lateLock);
+        reverbTime = parameters[ReverbTime];
+        settings = networkSettings();
+    }
+    if (!(settings.sampleRate > 0.0))
         return reverbTime;
-    // From the values of this moment, so that a graph drawn right after a change shows what is about to run
-    // (the asker is the editor, never the audio thread: the design allocates).
-    const DelayNetwork::Settings settings = networkSettings();
     return SwitchingNetwork::decayTime(network.design(settings), settings, frequency);
 }
 
