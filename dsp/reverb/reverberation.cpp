@@ -20,6 +20,7 @@ namespace
 {
 
 using Lock = std::lock_guard<std::recursive_mutex>;
+using RebuildLock = std::unique_lock<std::recursive_mutex>;
 
 // The level below which a block counts as silence (the float nearest 2.5e-6).
 constexpr float silenceThreshold = 2.5e-6f;
@@ -170,7 +171,7 @@ bool Reverberation::prepare(const ChannelConfiguration& input, const ChannelConf
     if (input.numChannels > maxChannels || output.numChannels > maxChannels)
         return false;
 
-    Lock serialised(rebuildLock);
+    const RebuildLock serialised(rebuildLock);
     Lock late(lateLock);
     configurationSerial.fetch_add(1, std::memory_order_relaxed);
 
@@ -277,7 +278,7 @@ void Reverberation::reserveWorkBuffers(int length)
 
 void Reverberation::reset()
 {
-    Lock serialised(rebuildLock);
+    const RebuildLock serialised(rebuildLock);
     Lock late(lateLock);
     // The lines too: a reset is how a host recovers a processor whose tail went wrong, and the lines are the
     // only state that would otherwise carry it on.
@@ -314,7 +315,7 @@ void Reverberation::update()
 
 void Reverberation::rebuild(const std::array<bool, numParts>& allowed, std::optional<HandOver> handOver)
 {
-    Lock serialised(rebuildLock);
+    const RebuildLock serialised(rebuildLock);
     if (inputConfiguration.numChannels <= 0 || outputConfiguration.numChannels <= 0)
         return;
     std::array<bool, numParts> need{};
@@ -418,9 +419,28 @@ bool Reverberation::bringUpToDate(bool starting)
         return false;
     if (!hasChangesPending())
         return false;
-    // A running stage returns soon; the worker's update ends before rebuildLock is ours.
+    // A running stage returns soon; the worker's update ends before rebuildLock is ours. Offline that wait is
+    // what makes the result the same on every run; in real time it is bounded, and a stream whose first block
+    // cannot have the lock in time leaves its changes to the worker.
     stopUpdating();
-    Lock serialised(rebuildLock);
+    RebuildLock serialised(rebuildLock, std::defer_lock);
+    if (isRealtime())
+    {
+        // Tries in short steps: a lock that another thread releases and takes again at once would otherwise
+        // stay with it.
+        const auto giveUp = std::chrono::steady_clock::now() + firstBlockWait;
+        while (!serialised.try_lock())
+        {
+            if (std::chrono::steady_clock::now() > giveUp)
+            {
+                resumeStaging();
+                return false;
+            }
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+    }
+    else
+        serialised.lock();
     resumeStaging();
     // Sets the worker staged but process has not taken were primed at moments of its choosing.
     earlyConvolver.dropStaged();
@@ -498,7 +518,7 @@ PostEqualizerSettings Reverberation::postEqualizerSettings() const
 // configurations between the copy and the hand-over.
 void Reverberation::updateEarlyReflections(uint32_t tag, HandOver how)
 {
-    Lock serialised(rebuildLock);
+    const RebuildLock serialised(rebuildLock);
     EarlyReflectionSettings settings;
     ChannelConfiguration input;
     ChannelConfiguration output;
@@ -548,7 +568,7 @@ void Reverberation::loadEarlyReflections(const std::vector<Signal<float>>& set, 
 
 void Reverberation::updatePostEqualizer(uint32_t tag, HandOver how)
 {
-    Lock serialised(rebuildLock);
+    const RebuildLock serialised(rebuildLock);
     PostEqualizerSettings settings;
     double fs = 0.0;
     {

@@ -17,7 +17,8 @@
 //     boundary without waiting, fading over responseFadeSeconds. Offline they are queued: process takes them
 //     at its next block and primes them there, so the result depends only on the stream, never on timing.
 //   - Offline, and at a stream's first block, process first puts every pending change in force itself
-//     (bringUpToDate): it stops the worker's stages, takes rebuildLock (after the worker's update), sets
+//     (bringUpToDate): it stops the worker's stages, takes rebuildLock (after the worker's update; in real
+//     time it waits for it at most firstBlockWait, then leaves the changes to the worker), sets
 //     aside what the worker staged and runs update. A host that renders faster than real time without
 //     saying so is switched to offline by the plug-in, so its exports are those of a host that says so.
 //   - update, prepare, reset: rebuildLock serialises them, so two rebuilds never share the decorrelator's
@@ -46,6 +47,7 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <mutex>
 #include <optional>
@@ -205,6 +207,9 @@ class Reverberation : public BaseAudioProcessor, public ReverbParameters
     // The kept send a new room's lines ring with before they take over: the tail they then carry lacks only
     // what older input would have left in it.
     static constexpr double networkPrimeSeconds = 2.0;
+    // How long a real-time stream's first block waits for a rebuild under way on another thread before it
+    // leaves its changes to the worker (a thread that rebuilds without pause could otherwise hold it off).
+    static constexpr std::chrono::milliseconds firstBlockWait{200};
     SwitchingConvolver postEqConvolver{SwitchingConvolver::Combine::parallel};
     // Written under both lateLock and earlyLock, so either lock suffices to read it.
     int convolverBlockSize = -1;

@@ -5,6 +5,7 @@
 #include "base_plug_in_processor.h"
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <functional>
 #include <thread>
@@ -35,8 +36,12 @@ inline bool processWhileAutomatingAnd(BasePlugInProcessor& p, int blocks, int au
     juce::AudioBuffer<float> buffer(2, 256);
     juce::MidiBuffer midi;
     bool finite = true;
+    // At a playing host's pace (blocks of 256 at 48 kHz): a host that runs faster gets offline processing,
+    // which rebuilds on this thread, and under the sanitizers that alone would take minutes.
+    const auto start = std::chrono::steady_clock::now();
     for (int block = 0; block < blocks && finite; ++block)
     {
+        std::this_thread::sleep_until(start + std::chrono::duration<double>(block * 256 / 48000.0));
         buffer.clear();
         buffer.setSample(0, 0, 1.0f);
         p.processBlock(buffer, midi);

@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -102,8 +103,11 @@ class HostAndAudioThreads
     {
         juce::AudioBuffer<float> buffer(2, 256);
         juce::MidiBuffer midi;
-        while (!stop)
+        // At a playing host's pace, as plugin_test::processWhileAutomatingAnd runs.
+        const auto start = std::chrono::steady_clock::now();
+        for (long block = 0; !stop; ++block)
         {
+            std::this_thread::sleep_until(start + std::chrono::duration<double>(block * 256 / 48000.0));
             buffer.clear();
             buffer.setSample(0, 0, 1.0f);
             p.processBlock(buffer, midi);
