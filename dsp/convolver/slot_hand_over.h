@@ -94,4 +94,19 @@ bool catchUpFromRing(InputRing& ring, int64_t& position, Signal<float>& chunk, C
     }
 }
 
+// process's thread (the ring's writer): feeds `consume` the kept stream from `from` to `to`, in chunks no
+// longer than the ring's appends; a stretch the ring no longer holds is left out.
+template <typename Consume>
+void feedFromRing(const InputRing& ring, int64_t from, int64_t to, Signal<float>& chunk, Consume&& consume)
+{
+    for (int64_t position = from; position < to;)
+    {
+        const int n = static_cast<int>(std::min<int64_t>(to - position, ring.getMaxAppend()));
+        chunk.resize(ring.getNumChannels(), n);
+        if (ring.readByWriter(position, n, chunk.data->channels.data()))
+            consume(chunk);
+        position += n;
+    }
+}
+
 } // namespace kelm::audio

@@ -288,14 +288,8 @@ void SwitchingConvolver::takeStaged()
         primeFromRing(incoming, slotHistory[static_cast<std::size_t>(h.ready)]);
     // Normally at most one block; a set the stage gave up chasing may be further behind, and a distance the
     // ring no longer holds is left out (the fade covers the seam).
-    for (int64_t position = h.readyPrimeAtTake ? end : h.readyPosition; position < end;)
-    {
-        const int n = static_cast<int>(std::min<int64_t>(end - position, ring.getMaxAppend()));
-        gapBlock.resize(ring.getNumChannels(), n);
-        if (ring.readByWriter(position, n, gapBlock.data->channels.data()))
-            run(incoming, gapBlock);
-        position += n;
-    }
+    feedFromRing(ring, h.readyPrimeAtTake ? end : h.readyPosition, end, gapBlock,
+                 [&](const Signal<float>& chunk) { run(incoming, chunk); });
     reserveSlot(h.ready);
     // A block longer than prepared may have re-partitioned the running convolver since the stage began.
     if (lastHostBlockLength > 0 && incoming.getBlockSize() != slot(active).getBlockSize())

@@ -159,14 +159,8 @@ void SwitchingNetwork::stage(const Settings& settings, uint32_t tag)
 
 void SwitchingNetwork::runKept(DelayNetwork& network, int64_t from, int64_t to)
 {
-    for (int64_t position = from; position < to;)
-    {
-        const int n = static_cast<int>(std::min<int64_t>(to - position, ring.getMaxAppend()));
-        keptBlock.resize(ring.getNumChannels(), n);
-        if (ring.readByWriter(position, n, keptBlock.data->channels.data()))
-            network.runLateReverb(keptBlock, keptOutput);
-        position += n;
-    }
+    feedFromRing(ring, from, to, keptBlock,
+                 [&](const Signal<float>& chunk) { network.runLateReverb(chunk, keptOutput); });
 }
 
 void SwitchingNetwork::takeStaged()
