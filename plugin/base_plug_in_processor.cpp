@@ -370,6 +370,9 @@ void BasePlugInProcessor::startRebuilds()
     dsp->setRealtime(true);
     rebuildWorker.start();
     rebuildsDeferred.store(true);
+    // A build a stop abandoned, or a change made while rebuilds were off, is the worker's now (nothing to do
+    // when everything is in force).
+    rebuildWorker.wake();
 }
 
 void BasePlugInProcessor::stopRebuilds()

@@ -203,7 +203,7 @@ class BasePlugInProcessor : public juce::AudioProcessor, public juce::VSTCallbac
     std::unique_ptr<kelm::audio::BaseAudioProcessor> dsp;
     // Runs dsp->update() off the thread that changes a parameter; started by prepareToPlay in real time,
     // joined by releaseResources and the destructor (declared after dsp, so it is joined before dsp goes).
-    kelm::audio::RebuildWorker rebuildWorker{[this] { dsp->update(); }};
+    kelm::audio::RebuildWorker rebuildWorker{[this] { dsp->update(); }, [this] { dsp->releaseSpareStorage(); }};
     std::atomic<bool> rebuildsDeferred{false};
     // Between releaseResources and the next prepareToPlay.
     std::atomic<bool> suspended{false};

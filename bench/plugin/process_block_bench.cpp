@@ -14,6 +14,7 @@
 #include <benchmark/benchmark.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <malloc.h>
 #include <sys/resource.h>
 #include <time.h>
 
@@ -43,6 +44,23 @@ void setRealTimeCounter(benchmark::State& state, int blockSize)
     state.counters["rt_fraction"] =
         benchmark::Counter(static_cast<double>(blockSize) / kSampleRate,
                            benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+// The module for `channels` in and out at `rate`, blocks of n, with RoomSize at its largest, prepared; null
+// (the benchmark skipped) when it cannot be loaded or refuses the layout.
+std::unique_ptr<juce::AudioPluginInstance> loadLargestRoom(benchmark::State& state, int channels, double rate, int n)
+{
+    juce::String error;
+    auto plugin = kelm::host::loadVst2Plugin(QUELLARIN_MODULE_PATH, rate, n, error);
+    if (plugin == nullptr || !kelm::host::negotiateLayout(*plugin, channels, channels).applied)
+    {
+        state.SkipWithError(plugin == nullptr ? error.toRawUTF8() : "layout refused");
+        return nullptr;
+    }
+    Vst2::AEffect* effect = kelm::host::effectOf(*plugin);
+    effect->setParameter(effect, 7, 1.0f);
+    plugin->prepareToPlay(rate, n);
+    return plugin;
 }
 
 void BM_PluginProcessBlock(benchmark::State& state)
@@ -190,16 +208,10 @@ void BM_PluginFirstBlockOfAFreshInstance(benchmark::State& state)
     std::vector<double> first, firstFaults, worstLater, worstLaterFaults, steady;
     for (auto _ : state)
     {
-        juce::String error;
-        auto plugin = kelm::host::loadVst2Plugin(QUELLARIN_MODULE_PATH, rate, n, error);
-        if (plugin == nullptr || !kelm::host::negotiateLayout(*plugin, channels, channels).applied)
-        {
-            state.SkipWithError(plugin == nullptr ? error.toRawUTF8() : "layout refused");
+        auto plugin = loadLargestRoom(state, channels, rate, n);
+        if (plugin == nullptr)
             return;
-        }
         Vst2::AEffect* effect = kelm::host::effectOf(*plugin);
-        effect->setParameter(effect, 7, 1.0f);
-        plugin->prepareToPlay(rate, n);
         const auto input = noiseBlock(channels, n);
         std::vector<std::vector<float>> inputs(static_cast<size_t>(effect->numInputs), std::vector<float>(n));
         std::vector<std::vector<float>> outputs(static_cast<size_t>(effect->numOutputs), std::vector<float>(n));
@@ -243,6 +255,119 @@ void BM_PluginFirstBlockOfAFreshInstance(benchmark::State& state)
     state.counters["worst_later_faults"] = median(worstLaterFaults);
     state.counters["steady_us"] = 1e6 * median(steady);
 }
+// A suspend (effMainsChanged(0), as a host stops its stream or ends an export) a few milliseconds after a
+// change that rebuilds the early reflections, while the worker builds it, and the resume (prepare) after it:
+// {8,8}, largest room, blocks of 64 at 48 kHz. Counters in milliseconds of wall time: the worst and median
+// suspend, the median prepare.
+void BM_PluginSuspendAfterChange(benchmark::State& state)
+{
+    constexpr int n = 64;
+    constexpr int channels = 8;
+    auto plugin = loadLargestRoom(state, channels, kSampleRate, n);
+    if (plugin == nullptr)
+        return;
+    Vst2::AEffect* effect = kelm::host::effectOf(*plugin);
+    auto audio = noiseBlock(channels, n);
+    juce::MidiBuffer midi;
+    const auto play = [&](int blocks)
+    {
+        for (int b = 0; b < blocks; ++b)
+        {
+            plugin->processBlock(audio, midi);
+            std::this_thread::sleep_for(std::chrono::microseconds(1333));
+        }
+    };
+    using Clock = std::chrono::steady_clock;
+    const auto millis = [](Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
+    play(20);
+    std::vector<double> suspends, prepares;
+    int type = 0;
+    for (auto _ : state)
+    {
+        type = (type + 1) % 10;
+        effect->setParameter(effect, 12, static_cast<float>(type) / 10.0f);
+        play(4);
+        const auto t0 = Clock::now();
+        plugin->releaseResources();
+        const auto t1 = Clock::now();
+        plugin->prepareToPlay(kSampleRate, n);
+        const auto t2 = Clock::now();
+        suspends.push_back(millis(t1 - t0));
+        prepares.push_back(millis(t2 - t1));
+        play(20);
+    }
+    plugin->releaseResources();
+    std::sort(suspends.begin(), suspends.end());
+    std::sort(prepares.begin(), prepares.end());
+    state.counters["suspend_worst_ms"] = suspends.empty() ? 0.0 : suspends.back();
+    state.counters["suspend_median_ms"] = suspends.empty() ? 0.0 : suspends[suspends.size() / 2];
+    state.counters["prepare_median_ms"] = prepares.empty() ? 0.0 : prepares[prepares.size() / 2];
+}
+BENCHMARK(BM_PluginSuspendAfterChange)->Iterations(12)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// The heap in use (malloc's arenas and its mapped blocks) by an instance {8,8} at the largest room: after a
+// second of playing (steady), at its peak while ERType and RoomSize are automated every block for three
+// seconds at real time's pace, and two seconds after the automation stopped. Megabytes, the host's own
+// share included (small beside the engine's).
+void BM_PluginMemoryWhileAutomating(benchmark::State& state)
+{
+    constexpr int channels = 8;
+    const double rate = static_cast<double>(state.range(0));
+    const int n = static_cast<int>(state.range(1));
+    const auto heapMegabytes = []
+    {
+        const struct mallinfo2 info = mallinfo2();
+        return static_cast<double>(info.uordblks + info.hblkhd) / (1024.0 * 1024.0);
+    };
+    double steady = 0.0, peak = 0.0, after = 0.0;
+    for (auto _ : state)
+    {
+        const double before = heapMegabytes();
+        auto plugin = loadLargestRoom(state, channels, rate, n);
+        if (plugin == nullptr)
+            return;
+        Vst2::AEffect* effect = kelm::host::effectOf(*plugin);
+        auto audio = noiseBlock(channels, n);
+        juce::MidiBuffer midi;
+        auto deadline = std::chrono::steady_clock::now();
+        int block = 0;
+        const auto play = [&](double seconds, bool automate)
+        {
+            const int blocks = static_cast<int>(seconds * rate / n);
+            for (int b = 0; b < blocks; ++b, ++block)
+            {
+                if (automate)
+                {
+                    effect->setParameter(effect, 12, static_cast<float>(block % 11) / 10.0f);
+                    effect->setParameter(effect, 7, 0.6f + 0.4f * static_cast<float>(block % 5) / 4.0f);
+                }
+                plugin->processBlock(audio, midi);
+                peak = std::max(peak, heapMegabytes() - before);
+                deadline += std::chrono::nanoseconds(static_cast<long>(1e9 * n / rate));
+                std::this_thread::sleep_until(deadline);
+            }
+        };
+        play(1.0, false);
+        steady = heapMegabytes() - before;
+        peak = steady;
+        play(3.0, true);
+        effect->setParameter(effect, 7, 1.0f);
+        play(2.0, false);
+        after = heapMegabytes() - before;
+        plugin->releaseResources();
+    }
+    state.counters["steady_mb"] = steady;
+    state.counters["automating_peak_mb"] = peak;
+    state.counters["after_mb"] = after;
+}
+BENCHMARK(BM_PluginMemoryWhileAutomating)
+    ->Args({48000, 64})
+    ->Args({192000, 512})
+    ->ArgNames({"rate", "block"})
+    ->Iterations(1)
+    ->UseRealTime()
+    ->Unit(benchmark::kSecond);
+
 BENCHMARK(BM_PluginFirstBlockOfAFreshInstance)
     ->Args({8, 48000, 64})
     ->Args({2, 48000, 128})

@@ -28,15 +28,16 @@ void SlotHandOver::restart(int running)
     readyPrimeAtTake = false;
 }
 
-int SlotHandOver::claim()
+int SlotHandOver::claim(const std::array<bool, numSlots>& hasStorage)
 {
     std::lock_guard<std::mutex> guard(lock);
     int index = -1;
     if (ready >= 0)
         index = std::exchange(ready, -1);
     else
-        for (int i = 0; i < numSlots && index < 0; ++i)
-            if (i != live && i != fading)
+        for (int i = 0; i < numSlots; ++i)
+            if (i != live && i != fading && (index < 0 || (hasStorage[static_cast<std::size_t>(i)] &&
+                                                            !hasStorage[static_cast<std::size_t>(index)])))
                 index = i;
     building = index;
     readyPrimeAtTake = false;
@@ -64,6 +65,13 @@ void SlotHandOver::dropStaged()
     std::lock_guard<std::mutex> guard(lock);
     if (!readyPrimeAtTake)
         ready = -1;
+}
+
+void SlotHandOver::abandon(int index)
+{
+    std::lock_guard<std::mutex> guard(lock);
+    if (building == index)
+        building = -1;
 }
 
 bool SlotHandOver::isBusy()

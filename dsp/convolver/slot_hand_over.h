@@ -10,6 +10,7 @@
 #include "dsp/signal/signal.h"
 
 #include <algorithm>
+#include <array>
 
 #include <atomic>
 #include <chrono>
@@ -38,9 +39,9 @@ class SlotHandOver
 
     // Only `running` is in use: nothing waits, fades or is built (prepare, a load).
     void restart(int running);
-    // A slot to build in: the waiting one (replaced), else one that neither runs nor fades out; marked as
-    // being built.
-    int claim();
+    // A slot to build in: the waiting one (replaced), else one that neither runs nor fades out, one that
+    // `hasStorage` marks first; marked as being built.
+    int claim(const std::array<bool, numSlots>& hasStorage = {true, true, true});
     // The owner, with no stage running: `index` waits for process to prime and take it.
     void queue(int index);
     // Forgets a waiting slot; or only one a stage brought (a queued one stays).
@@ -48,6 +49,8 @@ class SlotHandOver
     void dropStaged();
     // A slot waits, fades or is being built.
     bool isBusy();
+    // The stage building in `index` gives up (a stop came before its slot was ready): nothing is built.
+    void abandon(int index);
 
     enum class Outcome
     {
@@ -72,9 +75,10 @@ class SlotHandOver
 
 // The staging thread: feeds `consume` the stream from `position` to the newest sample, in chunks no longer than
 // the ring's appends, until less than one such chunk is left (at least one is fed). False when the ring lost
-// samples on the way (the stream overtook the reader).
+// samples on the way (the stream overtook the reader), or when `stop` was set (the caller tells which).
 template <typename Consume>
-bool catchUpFromRing(InputRing& ring, int64_t& position, Signal<float>& chunk, Consume&& consume)
+bool catchUpFromRing(InputRing& ring, int64_t& position, Signal<float>& chunk, const std::atomic<bool>& stop,
+                     Consume&& consume)
 {
     const int block = ring.getMaxAppend();
     for (bool first = true;; first = false)
@@ -84,6 +88,8 @@ bool catchUpFromRing(InputRing& ring, int64_t& position, Signal<float>& chunk, C
             return true;
         while (position < end)
         {
+            if (stop.load(std::memory_order_relaxed))
+                return false;
             const int n = static_cast<int>(std::min<int64_t>(block, end - position));
             chunk.resize(ring.getNumChannels(), n);
             if (!ring.read(position, n, chunk.data->channels.data()))

@@ -12,14 +12,13 @@ namespace
 
 using Clock = std::chrono::steady_clock;
 
-// A stage that waits for process to take its set keeps it near the running stream until then; it gives up
-// waiting once the stream has not moved for this long (the host stopped processing: the set stays queued
-// and process takes it whenever it runs again, with nothing to catch up).
-constexpr auto idleStream = std::chrono::milliseconds(50);
-// A stream that runs faster than real time (a host rendering without saying so) may keep ahead of the stage
-// for good; after this long process takes the set with whatever distance is left.
-constexpr auto chaseLimit = std::chrono::milliseconds(100);
+// A stage whose thread gets less time than the stream needs (a machine short of cores) may never come within
+// a block of it; after this long process takes the set as it stands, fed only the newest block of the
+// distance (the fade covers the seam): the audio thread's share stays one block.
+constexpr auto chaseLimit = std::chrono::milliseconds(250);
 constexpr auto pollInterval = std::chrono::milliseconds(1);
+// How long a stage waits for a running fade to end before it builds in fresh storage.
+constexpr auto fadeWait = std::chrono::milliseconds(100);
 // How often a stage starts its priming again after the stream overtook it before it primes with what the
 // ring still holds.
 constexpr int primeAttempts = 20;
@@ -160,7 +159,29 @@ Signal<float> SwitchingConvolver::run(Convolver& convolver, const Signal<float>&
 
 int SwitchingConvolver::claimSlot()
 {
-    const int index = handOver.claim();
+    // Storage for a third set would serve only while a fade runs: a stage waits for the fade to end (a few
+    // blocks) and builds in the retired set's storage instead, so at most two sets are kept. A stream that
+    // stopped mid-fade ends the wait.
+    std::array<bool, numSlots> hasStorage{};
+    const auto giveUp = Clock::now() + fadeWait;
+    for (;;)
+    {
+        bool spare = false;
+        {
+            std::lock_guard<std::mutex> guard(handOver.lock);
+            for (int i = 0; i < numSlots; ++i)
+            {
+                hasStorage[static_cast<std::size_t>(i)] = slots[static_cast<std::size_t>(i)] != nullptr;
+                spare = spare || (i != handOver.live && i != handOver.fading && hasStorage[static_cast<std::size_t>(i)]);
+            }
+            if (spare || handOver.ready >= 0 || handOver.fading < 0)
+                break;
+        }
+        if (stopRequested.load() || Clock::now() > giveUp)
+            break;
+        std::this_thread::sleep_for(pollInterval);
+    }
+    const int index = handOver.claim(hasStorage);
     auto& convolver = slots[static_cast<std::size_t>(index)];
     if (convolver == nullptr)
     {
@@ -176,8 +197,10 @@ int SwitchingConvolver::claimSlot()
 // position. False when the stream kept overtaking it (it is then primed with what the ring still held).
 bool SwitchingConvolver::primeAndCatchUp(Convolver& convolver, int length, int64_t& position)
 {
-    Signal<float> history(ring.getNumChannels(), length);
-    for (int attempt = 0; attempt < primeAttempts; ++attempt)
+    // Kept between stages: a job touches no fresh page for it after the first.
+    Signal<float>& history = primeHistory;
+    history.resize(ring.getNumChannels(), length);
+    for (int attempt = 0; attempt < primeAttempts && !stopRequested.load(); ++attempt)
     {
         // A primed convolver works off the frames its history completes in its first call. Priming one block
         // short of the stream's end makes that call here, in the catch-up, and not on the audio thread.
@@ -199,13 +222,17 @@ bool SwitchingConvolver::primeAndCatchUp(Convolver& convolver, int length, int64
 
 bool SwitchingConvolver::catchUp(Convolver& convolver, int64_t& position)
 {
-    return catchUpFromRing(ring, position, catchUpBlock, [&](const Signal<float>& chunk) { run(convolver, chunk); });
+    return catchUpFromRing(ring, position, catchUpBlock, stopRequested,
+                           [&](const Signal<float>& chunk) { run(convolver, chunk); });
 }
 
-void SwitchingConvolver::stage(const std::vector<Signal<float>>& responses, int blockSize, uint32_t tag)
+bool SwitchingConvolver::stage(const std::vector<Signal<float>>& responses, int blockSize, uint32_t tag)
 {
     if (responses.empty())
-        return;
+        return true;
+    // While stopped a stage builds nothing, and a set left waiting stays.
+    if (stopRequested.load())
+        return false;
     const int index = claimSlot();
     Convolver& convolver = slot(index);
     convolver.setImpulseResponses(responses, blockSize);
@@ -213,53 +240,48 @@ void SwitchingConvolver::stage(const std::vector<Signal<float>>& responses, int 
     slotTag[static_cast<std::size_t>(index)] = tag;
     slotHistory[static_cast<std::size_t>(index)] = length;
     int64_t position = 0;
-    primeAndCatchUp(convolver, std::max(length, 0), position);
+    if (!stopRequested.load())
+        primeAndCatchUp(convolver, std::max(length, 0), position);
+    // A stop before the set was ready leaves nothing behind: the owner builds it again later.
+    if (stopRequested.load())
+    {
+        handOver.abandon(index);
+        return false;
+    }
 
     // Queue it; while process has not taken it and the stream moves on, take it back and catch up again, so
-    // that process never has more than about one block to feed it.
+    // that process never has more than about one block to feed it. A catch-up the stream overtook ends the
+    // chase at once (priming again would only fall further behind).
     const auto chaseStart = Clock::now();
     auto lastMove = chaseStart;
+    bool overtaken = false;
     for (;;)
     {
-        const bool final = Clock::now() - chaseStart > chaseLimit;
+        const bool final = overtaken || Clock::now() - chaseStart > chaseLimit;
         switch (handOver.offer(index, position, final, ring, stopRequested, lastMove))
         {
         case SlotHandOver::Outcome::taken:
-            // Once the fade is over, the old responses go.
-            releaseRetired(lastMove);
-            return;
+            // The old responses stay (fading out, then spare for the next stage to build in).
+            return true;
         case SlotHandOver::Outcome::stopped:
-            return;
+            return true;
         case SlotHandOver::Outcome::behind:
             break;
         }
         if (!catchUp(convolver, position))
-            primeAndCatchUp(convolver, std::max(length, 0), position);
+        {
+            if (stopRequested.load())
+            {
+                handOver.abandon(index);
+                return false;
+            }
+            overtaken = true;
+        }
     }
 }
 
-// Waits (while the stream moves) for the fade to end, then frees every convolver that neither runs, fades
-// out nor waits: only the running responses stay in memory between changes.
-void SwitchingConvolver::releaseRetired(Clock::time_point lastMove)
+void SwitchingConvolver::releaseSpare()
 {
-    int64_t lastWritten = ring.getWritten();
-    for (;;)
-    {
-        {
-            std::lock_guard<std::mutex> guard(handOver.lock);
-            if (handOver.fading < 0)
-                break;
-        }
-        std::this_thread::sleep_for(pollInterval);
-        const int64_t written = ring.getWritten();
-        if (written != lastWritten)
-        {
-            lastWritten = written;
-            lastMove = Clock::now();
-        }
-        else if (stopRequested.load() || Clock::now() - lastMove > idleStream)
-            return;
-    }
     std::array<std::unique_ptr<Convolver>, numSlots> retired;
     {
         std::lock_guard<std::mutex> guard(handOver.lock);
@@ -286,10 +308,10 @@ void SwitchingConvolver::takeStaged()
     Convolver& incoming = slot(h.ready);
     if (h.readyPrimeAtTake)
         primeFromRing(incoming, slotHistory[static_cast<std::size_t>(h.ready)]);
-    // Normally at most one block; a set the stage gave up chasing may be further behind, and a distance the
-    // ring no longer holds is left out (the fade covers the seam).
-    feedFromRing(ring, h.readyPrimeAtTake ? end : h.readyPosition, end, gapBlock,
-                 [&](const Signal<float>& chunk) { run(incoming, chunk); });
+    // At most one block: of a set the stage gave up chasing only the newest block is fed, the rest of the
+    // distance is left out (the fade covers the seam).
+    const int64_t from = h.readyPrimeAtTake ? end : std::max(h.readyPosition, end - ring.getMaxAppend());
+    feedFromRing(ring, from, end, gapBlock, [&](const Signal<float>& chunk) { run(incoming, chunk); });
     reserveSlot(h.ready);
     // A block longer than prepared may have re-partitioned the running convolver since the stage began.
     if (lastHostBlockLength > 0 && incoming.getBlockSize() != slot(active).getBlockSize())

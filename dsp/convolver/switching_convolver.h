@@ -6,8 +6,8 @@
 // in an InputRing that process appends to) and brings it up to the running stream; process takes it at the
 // start of its next block and crosses from the old responses to the new ones with an equal-gain fade of a
 // fixed length, whatever the block lengths; the old convolver runs until the fade ends. Until then the old
-// responses keep playing. A newer stage replaces one that process has not taken yet. Once a fade is over
-// the stage frees the old convolver, so between changes only the running responses are kept.
+// responses keep playing. A newer stage replaces one that process has not taken yet. The old convolver stays
+// for the next stage to build in, until the owner calls releaseSpare (once changes stop).
 //
 // queue() is the same hand-over for a thread that must not depend on timing (offline renders): it builds the
 // new convolver at once and leaves its priming to process, which primes it from the kept input at the start
@@ -66,10 +66,11 @@ class SwitchingConvolver
     }
     // Builds, primes and queues the responses (see above). Returns once process has taken them, once process
     // has stopped running for a while, or when stopStaging was called; the queued set stays queued then.
-    void stage(const std::vector<Signal<float>>& responses, int blockSize, uint32_t tag = 0);
-    void stage(const Signal<float>& response, int blockSize, uint32_t tag = 0)
+    // False when the stop came before the set was ready: nothing was queued.
+    bool stage(const std::vector<Signal<float>>& responses, int blockSize, uint32_t tag = 0);
+    bool stage(const Signal<float>& response, int blockSize, uint32_t tag = 0)
     {
-        stage(std::vector<Signal<float>>{response}, blockSize, tag);
+        return stage(std::vector<Signal<float>>{response}, blockSize, tag);
     }
     // Builds the responses now and queues them for process to prime and take (see above). Replaces a set
     // that waits. Never while a stage runs.
@@ -84,6 +85,10 @@ class SwitchingConvolver
     void dropStaged() { handOver.dropStaged(); }
     // A fade runs (process's thread).
     bool isFading() const { return activeFading >= 0; }
+    // The staging thread, between stages: frees the convolvers that neither run, fade out nor wait. A stage
+    // keeps them, so that the next one builds in storage it has (no fresh allocation, no page fault): the
+    // owner lets go of them once changes stop.
+    void releaseSpare();
     // Any thread: makes a running stage, and every later one until resumeStaging, return soon (a set it built
     // stays queued).
     void stopStaging() { stopRequested.store(true); }
@@ -123,7 +128,6 @@ class SwitchingConvolver
     void primeFromRing(Convolver& convolver, int length);
     // Only the running convolver: nothing waits or fades.
     void restartHandOver();
-    void releaseRetired(std::chrono::steady_clock::time_point lastMove);
     void crossfade(Signal<float>& live, const Signal<float>& old, int n);
 
     const Combine combine;
@@ -150,6 +154,7 @@ class SwitchingConvolver
     InputRing ring;
     Signal<float> gapBlock;     // process's thread: the samples a taken set has not seen yet
     Signal<float> catchUpBlock; // the staging thread's blocks of the stream
+    Signal<float> primeHistory; // the staging thread's copy of the past it primes with
     std::atomic<bool> stopRequested{false};
     std::atomic<int> handOvers{0};
 };

@@ -17,10 +17,18 @@ double angularFrequency(double frequency, double sampleRate)
 
 FilterCoefficients FilterCoefficients::makeLowPass(double frequency, double sampleRate)
 {
+    FilterCoefficients design;
+    design.designLowPass(frequency, sampleRate);
+    return design;
+}
+
+void FilterCoefficients::designLowPass(double frequency, double sampleRate)
+{
     const double w = angularFrequency(frequency, sampleRate);
     const double alpha = std::sin(w) * std::sqrt(2.0) * 0.5;
     const double c = std::cos(w);
-    return {{(1.0 - c) * 0.5, 1.0 - c, (1.0 - c) * 0.5}, {1.0 + alpha, c * -2.0, 1.0 - alpha}};
+    b.assign({(1.0 - c) * 0.5, 1.0 - c, (1.0 - c) * 0.5});
+    a.assign({1.0 + alpha, c * -2.0, 1.0 - alpha});
 }
 
 FilterCoefficients FilterCoefficients::makeBandPass(double frequency, double q, double sampleRate)

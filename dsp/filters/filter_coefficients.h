@@ -18,6 +18,8 @@ struct FilterCoefficients
 
     // Second-order Butterworth low-pass (bilinear design, Q = 1/sqrt(2)).
     static FilterCoefficients makeLowPass(double frequency, double sampleRate);
+    // The same design into these coefficients: no heap call once they hold a second-order filter.
+    void designLowPass(double frequency, double sampleRate);
     // Second-order band-pass with unit gain at its centre frequency.
     static FilterCoefficients makeBandPass(double frequency, double q, double sampleRate);
     // y[n] = (1 - p) x[n] + p y[n - 1]: unit gain at 0 Hz. The zero b1 keeps the order at 1.

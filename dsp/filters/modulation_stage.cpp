@@ -33,8 +33,9 @@ void ModulationGenerator::setParameters(float newOffset, float newRate, float ne
     chunk.resize(std::max(noise.getNumChannels(), 0), noiseChunk);
     chunkUsed = noiseChunk;
 
-    lowPass.setCoefficients(numChannels,
-                            FilterCoefficients::makeLowPass(static_cast<double>(rate), sampleRate));
+    // Designed into kept coefficients: a change of rate on the audio thread makes no heap call.
+    lowPassDesign.designLowPass(static_cast<double>(rate), sampleRate);
+    lowPass.setCoefficients(numChannels, lowPassDesign);
 }
 
 void ModulationGenerator::reset()

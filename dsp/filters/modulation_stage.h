@@ -45,6 +45,7 @@ class ModulationGenerator
     void drawNoise(Signal<float>& x, int n);
 
     IirFilterBank64 lowPass;
+    FilterCoefficients lowPassDesign;
     NoiseGenerator noise{1, 1.0f, 0.0f};
     int numChannels = 0;
     double sampleRate = 0.0;

@@ -64,20 +64,38 @@ bool sameConfiguration(const ChannelConfiguration& a, const ChannelConfiguration
     return a.numChannels == b.numChannels && a.sampleRate == b.sampleRate && a.speakers == b.speakers;
 }
 
-} // namespace
+bool abandoned(const std::atomic<bool>* abandon)
+{
+    return abandon != nullptr && abandon->load(std::memory_order_relaxed);
+}
 
-Signal<float> makeEarlyReflectionBurst(const ChannelConfiguration& input, const ChannelConfiguration& output,
+// makeEarlyReflectionBurst, reading `abandon` before each channel's noise (the draws take most of the time:
+// at 192 kHz and the largest room one burst of eight channels takes several milliseconds). Empty, with the
+// seed where it was, when the flag reads true.
+std::optional<Signal<float>> makeBurst(const ChannelConfiguration& input, const ChannelConfiguration& output,
                                        int inputIndex, float fadeInSeconds, float fadeOutSeconds, float focus,
-                                       int& seed)
+                                       int& seed, const std::atomic<bool>* abandon)
 {
     const double fs = input.sampleRate;
     const int fadeIn = static_cast<int>(static_cast<double>(fadeInSeconds) * fs);
     const int fadeOut = static_cast<int>(static_cast<double>(fadeOutSeconds) * fs);
     const int numOutputs = output.numChannels;
 
+    // The draws of NoiseGenerator::generate at correlation 0, a channel at a time: the common component into
+    // the first channel, where the first channel's own draw overwrites it, then every channel's own.
     NoiseGenerator noise(numOutputs, 1.0f, 0.0f);
     noise.setSeed(seed);
-    Signal<float> burst = noise.generate(fadeIn + fadeOut);
+    Signal<float> burst;
+    if (numOutputs > 0)
+    {
+        burst = Signal<float>(numOutputs, fadeIn + fadeOut);
+        for (int ch = -1; ch < numOutputs; ++ch)
+        {
+            if (abandoned(abandon))
+                return std::nullopt;
+            noise.fill(burst[std::max(ch, 0)], burst.numSamples);
+        }
+    }
     seed = noise.getSeed();
 
     // +1 focus favours the speakers near the input's, -1 the far ones. Coordinates lie in -1..1, so the
@@ -98,6 +116,15 @@ Signal<float> makeEarlyReflectionBurst(const ChannelConfiguration& input, const 
     if (fadeOut >= 1)
         applyEnvelope(burst, fadeIn, fadeOut, 1.0, std::pow(a, 1.0 / fadeOut), gains);
     return burst;
+}
+
+} // namespace
+
+Signal<float> makeEarlyReflectionBurst(const ChannelConfiguration& input, const ChannelConfiguration& output,
+                                       int inputIndex, float fadeInSeconds, float fadeOutSeconds, float focus,
+                                       int& seed)
+{
+    return *makeBurst(input, output, inputIndex, fadeInSeconds, fadeOutSeconds, focus, seed, nullptr);
 }
 
 namespace
@@ -130,38 +157,64 @@ int longestEarlyReflectionLength(double sampleRate)
     return length;
 }
 
-const std::vector<Signal<float>>& EarlyReflectionBuilder::bursts(const EarlyReflectionSettings& settings,
+const std::vector<Signal<float>>* EarlyReflectionBuilder::bursts(const EarlyReflectionSettings& settings,
                                                                  const ChannelConfiguration& input,
-                                                                 const ChannelConfiguration& output)
+                                                                 const ChannelConfiguration& output,
+                                                                 const std::atomic<bool>* abandon)
 {
-    const bool same = haveBursts && burstType == settings.erType && burstRoomSize == settings.roomSize &&
-                      sameConfiguration(burstInput, input) && sameConfiguration(burstOutput, output);
-    if (same)
-        return burstSet;
+    for (auto entry = burstCache.begin(); entry != burstCache.end(); ++entry)
+        if (entry->erType == settings.erType && entry->roomSize == settings.roomSize &&
+            sameConfiguration(entry->input, input) && sameConfiguration(entry->output, output))
+        {
+            burstCache.splice(burstCache.begin(), burstCache, entry);
+            return &burstCache.front().bursts;
+        }
 
     const std::span<const EarlyReflectionTap> taps = earlyReflectionModelTaps(settings.erType);
     const float c = ReverbParameters::roomFactor(settings.roomSize);
     const float tOut = 0.003f * c;
     const float tIn = tOut / 10.0f;
-    burstSet.clear();
+    BurstSet set{settings.erType, settings.roomSize, input, output, {}, 0};
+    set.bursts.reserve(static_cast<size_t>(input.numChannels) * taps.size());
     int seed = 0;
     for (int i = 0; i < input.numChannels; ++i)
         for (const EarlyReflectionTap& tap : taps)
+        {
             // Drawn whatever the speaker kinds, so the seed chain does not depend on them.
-            burstSet.push_back(makeEarlyReflectionBurst(input, output, i, tap.burstScale * tIn,
-                                                        tap.burstScale * tOut, tap.focus, seed));
-    haveBursts = true;
-    burstType = settings.erType;
-    burstRoomSize = settings.roomSize;
-    burstInput = input;
-    burstOutput = output;
-    return burstSet;
+            std::optional<Signal<float>> drawn = makeBurst(input, output, i, tap.burstScale * tIn,
+                                                           tap.burstScale * tOut, tap.focus, seed, abandon);
+            if (!drawn)
+                return nullptr;
+            const Signal<float>& burst = set.bursts.emplace_back(std::move(*drawn));
+            set.bytes += sizeof(float) * static_cast<std::size_t>(burst.numChannels) *
+                         static_cast<std::size_t>(burst.numSamples);
+        }
+    burstCacheUsed += set.bytes;
+    burstCache.push_front(std::move(set));
+    trimBurstCache();
+    return &burstCache.front().bursts;
+}
+
+void EarlyReflectionBuilder::trimBurstCache()
+{
+    while (burstCacheUsed > burstCacheBytes && burstCache.size() > 1)
+    {
+        burstCacheUsed -= burstCache.back().bytes;
+        burstCache.pop_back();
+    }
+}
+
+void EarlyReflectionBuilder::setBurstCacheBytes(std::size_t bytes)
+{
+    burstCacheBytes = bytes;
+    trimBurstCache();
 }
 
 template <typename WriteChannel>
 std::optional<std::vector<Signal<float>>>
 EarlyReflectionBuilder::buildChannels(const EarlyReflectionSettings& settings, const ChannelConfiguration& input,
-                                      const ChannelConfiguration& output, WriteChannel&& writeChannel)
+                                      const ChannelConfiguration& output, const std::atomic<bool>* abandon,
+                                      WriteChannel&& writeChannel)
 {
     const std::span<const EarlyReflectionTap> taps = earlyReflectionModelTaps(settings.erType);
     if (taps.size() < 2)
@@ -187,20 +240,25 @@ EarlyReflectionBuilder::buildChannels(const EarlyReflectionSettings& settings, c
     const float r = std::pow(10.0f, -floorLevel / 20.0f);
     const float decay = std::pow(r, 1.0f / (c * longestDelay)) * q;
 
+    const std::vector<Signal<float>>* burstsOfTaps = bursts(settings, input, output, abandon);
+    if (burstsOfTaps == nullptr)
+        return std::nullopt;
+
     // One response channel at a time, cleared and then given its bursts in tap order: the channel stays in the
     // cache while its bursts are added and while writeChannel uses it, where building every channel first
-    // would run through megabytes at 8 x 8, once for every tap.
+    // would run through megabytes at 8 x 8, once for every tap. The abandon flag is read before each channel.
     std::vector<Signal<float>> responses;
     responses.reserve(static_cast<size_t>(numOutputs));
     channelScratch.reserve(static_cast<std::size_t>(length));
     float* response = channelScratch.data();
-    const std::vector<Signal<float>>& burstsOfTaps = bursts(settings, input, output);
     for (int j = 0; j < numOutputs; ++j)
     {
         responses.emplace_back(numInputs, length);
         const SpeakerPosition& to = output.speakers[static_cast<size_t>(j)];
         for (int i = 0; i < numInputs; ++i)
         {
+            if (abandoned(abandon))
+                return std::nullopt;
             const SpeakerPosition& from = input.speakers[static_cast<size_t>(i)];
             vp_zero_f32(response, length);
             const bool reflects = takesReflections(from) && takesReflections(to);
@@ -208,7 +266,7 @@ EarlyReflectionBuilder::buildChannels(const EarlyReflectionSettings& settings, c
             for (std::size_t t = 0; reflects && t < taps.size(); ++t)
             {
                 const EarlyReflectionTap& tap = taps[t];
-                const Signal<float>& burst = burstsOfTaps[static_cast<size_t>(i) * taps.size() + t];
+                const Signal<float>& burst = (*burstsOfTaps)[static_cast<size_t>(i) * taps.size() + t];
                 const int position =
                     static_cast<int>(static_cast<double>(((e * spread) * c + c * tap.delayMs) * 0.001f) * fs);
                 const float gain =
@@ -228,9 +286,10 @@ EarlyReflectionBuilder::buildChannels(const EarlyReflectionSettings& settings, c
 
 std::optional<std::vector<Signal<float>>>
 EarlyReflectionBuilder::buildUnfiltered(const EarlyReflectionSettings& settings,
-                                        const ChannelConfiguration& input, const ChannelConfiguration& output)
+                                        const ChannelConfiguration& input, const ChannelConfiguration& output,
+                                        const std::atomic<bool>* abandon)
 {
-    return buildChannels(settings, input, output,
+    return buildChannels(settings, input, output, abandon,
                          [](int, int, const float* response, int length, float* destination)
                          { vp_copy_f32(response, destination, length); });
 }
@@ -276,7 +335,7 @@ bool EarlyReflectionBuilder::framesFit() const
 
 std::optional<std::vector<Signal<float>>>
 EarlyReflectionBuilder::build(const EarlyReflectionSettings& settings, const ChannelConfiguration& input,
-                              const ChannelConfiguration& output)
+                              const ChannelConfiguration& output, const std::atomic<bool>* abandon)
 {
     if (earlyReflectionModelTaps(settings.erType).size() < 2)
         return std::nullopt;
@@ -300,18 +359,25 @@ EarlyReflectionBuilder::build(const EarlyReflectionSettings& settings, const Cha
         {
             Signal<float> filtered(numInputs, frameLength);
             for (int ch = 0; ch < numInputs; ++ch)
+            {
+                if (abandoned(abandon))
+                    return std::nullopt;
                 fir.filter(frames[static_cast<std::size_t>(j * numInputs + ch)], filtered[ch], level);
+            }
             responses.push_back(filtered);
         }
         return responses;
     }
 
+    // Frames or responses only count once the whole set is through: an abandoned build leaves some frames
+    // transformed and others not, and none of its responses.
+    haveFrames = false;
     if (again)
         frames.resize(std::max(frames.size(), frameCount));
     else
-        haveResponses = haveFrames = false;
+        haveResponses = false;
     std::optional<std::vector<Signal<float>>> responses = buildChannels(
-        settings, input, output,
+        settings, input, output, abandon,
         [&](int j, int i, const float* response, int length, float* filtered)
         {
             if (again)

@@ -17,6 +17,9 @@
 #include "dsp/signal/channel_configuration.h"
 #include "dsp/signal/signal.h"
 
+#include <atomic>
+#include <cstddef>
+#include <list>
 #include <optional>
 #include <vector>
 
@@ -33,43 +36,76 @@ struct EarlyReflectionSettings
     PostEqualizerSettings postEq;
 };
 
-// Builds response sets and keeps, for the next build, the noise bursts of the last model, room size, layouts
-// and sample rate (so a change of the level, the reverberation time or the post equaliser draws no noise),
-// the post equaliser's FIR with its spectrum for the last post-equaliser settings, and the transformed frames
-// of the last unfiltered responses (so a change of the post equaliser alone builds and transforms no
-// response again). The unfiltered responses themselves are never kept whole: each channel is built in a
-// scratch buffer and used while it is in the cache. One thread at a time.
+// Builds response sets and keeps, for the next builds, the noise bursts of the models, room sizes, layouts
+// and sample rates built last (so a change of the level, the reverberation time or the post equaliser draws
+// no noise, and neither does automation that moves the model or the room size among a few values), the post
+// equaliser's FIR with its spectrum for the last post-equaliser settings, and the transformed frames of the
+// last unfiltered responses (so a change of the post equaliser alone builds and transforms no response
+// again). The unfiltered responses themselves are never kept whole: each channel is built in a scratch
+// buffer and used while it is in the cache. One thread at a time.
+//
+// The kept bursts take at most burstCacheBytes, the least recently used going first; the bursts of the build
+// under way are kept whatever their size (at 8 x 8 channels and 192 kHz one plate model at the largest room
+// alone takes about 65 MiB).
 class EarlyReflectionBuilder
 {
   public:
+    // The bursts of about three models at 8 x 8 channels, 48 kHz and the largest room; of one at 192 kHz.
+    static constexpr std::size_t defaultBurstCacheBytes = std::size_t{32} << 20;
+
     EarlyReflectionBuilder() = default;
     // Takes the post-equaliser magnitude from `magnitude`, which the owner also uses on a finer grid.
     explicit EarlyReflectionBuilder(PostEqualizerMagnitude& magnitude) : firMagnitude(&magnitude) {}
     EarlyReflectionBuilder(const EarlyReflectionBuilder&) = delete;
     EarlyReflectionBuilder& operator=(const EarlyReflectionBuilder&) = delete;
 
-    // As buildEarlyReflections and buildUnfilteredEarlyReflections.
+    // As buildEarlyReflections and buildUnfilteredEarlyReflections, and also an empty optional as soon as
+    // *abandon reads true: the build then stops before the next channel of noise or of a response, within
+    // milliseconds even at 8 x 8 channels, 192 kHz and the largest room. A caller that passes a flag tells
+    // an abandoned build from a model index outside the table by reading the flag. What an abandoned build
+    // leaves is never taken for finished work: the next build of the same settings gives the full set.
     std::optional<std::vector<Signal<float>>> build(const EarlyReflectionSettings& settings,
                                                     const ChannelConfiguration& input,
-                                                    const ChannelConfiguration& output);
+                                                    const ChannelConfiguration& output,
+                                                    const std::atomic<bool>* abandon = nullptr);
     std::optional<std::vector<Signal<float>>> buildUnfiltered(const EarlyReflectionSettings& settings,
                                                               const ChannelConfiguration& input,
-                                                              const ChannelConfiguration& output);
+                                                              const ChannelConfiguration& output,
+                                                              const std::atomic<bool>* abandon = nullptr);
+
+    // Bounds the kept bursts (defaultBurstCacheBytes until then) and lets go of the oldest beyond it.
+    void setBurstCacheBytes(std::size_t bytes);
 
   private:
+    // The noise bursts of one model, room size and pair of configurations, with the bytes of their samples.
+    struct BurstSet
+    {
+        int erType = 0;
+        float roomSize = 0.0f;
+        ChannelConfiguration input;
+        ChannelConfiguration output;
+        std::vector<Signal<float>> bursts;
+        std::size_t bytes = 0;
+    };
+
     // A response set of the unfiltered responses' shape whose channels writeChannel(output, input, samples,
     // length, destination) writes: each unfiltered channel is built in turn, output by output, in one scratch
-    // buffer and handed over with its place in the set. Empty optional when erType names no model.
+    // buffer and handed over with its place in the set. Empty optional when erType names no model or the
+    // build was abandoned.
     template <typename WriteChannel>
     std::optional<std::vector<Signal<float>>> buildChannels(const EarlyReflectionSettings& settings,
                                                             const ChannelConfiguration& input,
                                                             const ChannelConfiguration& output,
+                                                            const std::atomic<bool>* abandon,
                                                             WriteChannel&& writeChannel);
-    // The bursts of every input speaker and tap of the model, input-major, drawn again only when the model,
-    // the room size or a configuration changed.
-    const std::vector<Signal<float>>& bursts(const EarlyReflectionSettings& settings,
+    // The bursts of every input speaker and tap of the model, input-major, from the cache or drawn and made
+    // the most recent entry; null when the build was abandoned while drawing them (nothing is kept then).
+    const std::vector<Signal<float>>* bursts(const EarlyReflectionSettings& settings,
                                              const ChannelConfiguration& input,
-                                             const ChannelConfiguration& output);
+                                             const ChannelConfiguration& output,
+                                             const std::atomic<bool>* abandon);
+    // Lets go of the least recently used burst sets until the rest fit burstCacheBytes or one is left.
+    void trimBurstCache();
     void setPostEqualizer(const PostEqualizerSettings& settings, double sampleRate);
     // Whether the last responses built (and the frames made of them) are those of these settings and layouts.
     bool responsesCurrent(const EarlyReflectionSettings& settings, const ChannelConfiguration& input,
@@ -77,12 +113,10 @@ class EarlyReflectionBuilder
     // Whether `frames` hold those responses' frames for the current FIR.
     bool framesFit() const;
 
-    bool haveBursts = false;
-    int burstType = 0;
-    float burstRoomSize = 0.0f;
-    ChannelConfiguration burstInput;
-    ChannelConfiguration burstOutput;
-    std::vector<Signal<float>> burstSet;
+    // Most recently used first; a list, so that the set a build reads stays where it is while others go.
+    std::list<BurstSet> burstCache;
+    std::size_t burstCacheBytes = defaultBurstCacheBytes;
+    std::size_t burstCacheUsed = 0;
 
     bool haveFir = false;
     PostEqualizerSettings firSettings;

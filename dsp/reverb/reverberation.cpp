@@ -59,21 +59,27 @@ void Reverberation::setParameter(int index, float value, bool updateNow)
     // A bad index throws before anything is locked.
     if (const std::optional<float> accepted = parameters.accept(index, value))
     {
-        Lock late(lateLock);
-        Lock early(earlyLock);
+        // The value first, then its serial (a release): whoever reads the serial or a mark made with it
+        // (acquire) reads this value or a newer one.
         parameters.store(index, *accepted);
-        ++changeSerial;
-        parameterChanged(index);
+        parameterChanged(index, changeSerial.fetch_add(1, std::memory_order_acq_rel) + 1);
     }
     if (updateNow)
         update();
 }
 
-// What a stored value changes: the pre-delay at once (its line fades by itself); every other part is marked
-// with the change's serial for update to rebuild. Callers hold lateLock and earlyLock.
-void Reverberation::parameterChanged(int index)
+// What a stored value changes: the parts update rebuilds are marked with the change's serial. Two threads may
+// mark at once: a mark only ever rises. The pre-delay and the modulation follow the values in process.
+void Reverberation::parameterChanged(int index, uint32_t serial)
 {
-    const auto mark = [this](Part part) { wanted[part] = changeSerial; };
+    const auto mark = [this, serial](Part part)
+    {
+        std::atomic<uint32_t>& newest = wanted[part];
+        uint32_t seen = newest.load(std::memory_order_relaxed);
+        while (seen < serial && !newest.compare_exchange_weak(seen, serial, std::memory_order_release))
+        {
+        }
+    };
     switch (index)
     {
     case ReverbTime:
@@ -85,17 +91,9 @@ void Reverberation::parameterChanged(int index)
     case CutOffFreq:
         mark(filterPart);
         break;
-    case PreDelay:
-        if (numReverbChannels > 0 || inputConfiguration.numChannels > 0)
-            setPreDelayLine();
-        break;
     case RoomSize:
         mark(roomPart);
         mark(earlyPart);
-        break;
-    case ModulationRate:
-    case ModulationDepth:
-        mark(modulationPart);
         break;
     case ERLevel:
     case ERType:
@@ -125,20 +123,33 @@ float Reverberation::roomFactor() const
 }
 
 // The pre-delay follows PreDelay at the input sample rate; its history holds up to 500 ms.
-void Reverberation::setPreDelayLine()
+int Reverberation::preDelaySamples() const
 {
-    const double fs = sampleRate();
-    preDelayLine.setDelay(static_cast<int>(parameters[PreDelay] * fs / 1000.0));
-    preDelayLine.setMaxDelay(static_cast<int>(fs * 500.0 / 1000.0));
-    // Before a stream's first block there is nothing to fade from: the new delay holds from the first sample.
-    if (!streamStarted.load())
-        preDelayLine.reset();
+    return static_cast<int>(parameters[PreDelay] * sampleRate() / 1000.0);
+}
+
+void Reverberation::setPreDelayLine(int samples)
+{
+    preDelayLine.setDelay(samples);
+    preDelayLine.setMaxDelay(static_cast<int>(sampleRate() * 500.0 / 1000.0));
+}
+
+void Reverberation::followPreDelay(bool starting)
+{
+    const int samples = preDelaySamples();
+    if (samples == preDelayLine.getDelay())
+        return;
+    preDelayLine.setDelay(samples);
+    // Before a stream's first block there is nothing to fade from: the new delay holds from the first sample
+    // (the history is silence).
+    if (starting)
+        preDelayLine.settle();
 }
 
 DelayNetwork::Settings Reverberation::networkSettings() const
 {
     DelayNetwork::Settings s;
-    s.numChannels = numReverbChannels;
+    s.numChannels = numReverbChannels.load(std::memory_order_relaxed);
     s.sampleRate = sampleRate();
     s.roomFactor = roomFactor();
     s.reverbTime = parameters[ReverbTime];
@@ -148,11 +159,16 @@ DelayNetwork::Settings Reverberation::networkSettings() const
     return s;
 }
 
-void Reverberation::updateModulation()
+void Reverberation::followModulation()
 {
-    Lock late(lateLock);
     const float rate = parameters[ModulationRate];
-    const float depth = parameters[ModulationDepth] / 100.0f * (3.0f / rate) / 1000.0f;
+    const float depthPercent = parameters[ModulationDepth];
+    if (rate == appliedModulationRate && depthPercent == appliedModulationDepth)
+        return;
+    appliedModulationRate = rate;
+    appliedModulationDepth = depthPercent;
+    // prepare has made room for the deepest, slowest setting: this allocates nothing.
+    const float depth = depthPercent / 100.0f * (3.0f / rate) / 1000.0f;
     modulationStage.setParameters(0.0f, depth, rate, 0.0f, 0.0f);
 }
 
@@ -176,32 +192,32 @@ bool Reverberation::prepare(const ChannelConfiguration& input, const ChannelConf
     configurationSerial.fetch_add(1, std::memory_order_relaxed);
 
     BaseAudioProcessor::prepare(input, output);
+    preparedRate.store(input.sampleRate, std::memory_order_relaxed);
     {
         Lock early(earlyLock);
-        convolverBlockSize = blockSize;
+        convolverBlockSize.store(blockSize);
     }
-    // Everything below is built from the current values: nothing is left for update.
-    wanted.fill(changeSerial);
-    built.fill(changeSerial);
-    modulationTag = changeSerial;
-    earlyVoidTag = postVoidTag = changeSerial;
+    // Everything below is built from the current values: nothing is left for update. (A change made on
+    // another thread from here on marks its parts above this serial.)
+    const uint32_t serial = changeSerial.load(std::memory_order_acquire);
+    for (int p = 0; p < numParts; ++p)
+    {
+        wanted[p].store(serial);
+        built[p].store(serial);
+    }
+    earlyVoidTag.store(serial);
+    postVoidTag.store(serial);
 
     const bool equalLayouts = input.speakers == output.speakers;
-    if (equalLayouts && input.numChannels <= 2)
-    {
-        mapChannels = false;
-        numReverbChannels = input.numChannels;
-    }
-    else
-    {
-        mapChannels = true;
-        numReverbChannels = output.numChannels <= 2 ? output.numChannels : 4;
-    }
-    routing = ChannelRouting(input, output, mapChannels, numReverbChannels);
+    const bool map = !(equalLayouts && input.numChannels <= 2);
+    const int reverbChannels = map ? (output.numChannels <= 2 ? output.numChannels : 4) : input.numChannels;
+    mapChannels.store(map);
+    numReverbChannels.store(reverbChannels);
+    routing = ChannelRouting(input, output, map, reverbChannels);
 
     decorrelator.prepare(output, 0.1f, 0.6f);
-    setPreDelayLine();
-    modulationStage.prepare(numReverbChannels, static_cast<float>(sampleRate()));
+    setPreDelayLine(preDelaySamples());
+    modulationStage.prepare(reverbChannels, static_cast<float>(sampleRate()));
     {
         // The kept input a real-time rebuild primes its convolver with: as long as the longest response.
         Lock early(earlyLock);
@@ -213,10 +229,10 @@ bool Reverberation::prepare(const ChannelConfiguration& input, const ChannelConf
         postEqConvolver.prepareStaging(output.numChannels, decorrelator.getLength(), block, fade);
         // A new room's lines ring with this much of the kept send before they take over.
         network.prepare(networkSettings(), block, fade, static_cast<int>(networkPrimeSeconds * sampleRate()),
-                        changeSerial);
+                        serial);
     }
-    updateEarlyReflections(changeSerial, HandOver::immediate);
-    updatePostEqualizer(changeSerial, HandOver::immediate);
+    updateEarlyReflections(serial, HandOver::immediate);
+    updatePostEqualizer(serial, HandOver::immediate);
     {
         Lock early(earlyLock);
         reservedStageLength = 0;
@@ -228,7 +244,8 @@ bool Reverberation::prepare(const ChannelConfiguration& input, const ChannelConf
         const float slowest = rows[ModulationRate].minimum;
         modulationStage.setParameters(0.0f, rows[ModulationDepth].maximum / 100.0f * (3.0f / slowest) / 1000.0f,
                                       slowest, 0.0f, 0.0f);
-        updateModulation();
+        appliedModulationRate = appliedModulationDepth = -1.0f;
+        followModulation();
     }
     if (blockSize > 0)
     {
@@ -318,40 +335,41 @@ void Reverberation::rebuild(const std::array<bool, numParts>& allowed, std::opti
     const RebuildLock serialised(rebuildLock);
     if (inputConfiguration.numChannels <= 0 || outputConfiguration.numChannels <= 0)
         return;
+    // The marks first, then the serial (never below them) and the values: everything built below is built
+    // from values at least as new as this serial's, and carries it. A change that comes meanwhile marks its
+    // parts above it, so they are built again.
     std::array<bool, numParts> need{};
-    uint32_t tag = 0;
-    DelayNetwork::Settings settings;
-    bool started = false;
+    for (int p = 0; p < numParts; ++p)
     {
-        Lock late(lateLock);
-        // Everything built below is built from the values of this moment: it carries this serial.
-        tag = changeSerial;
-        for (int p = 0; p < numParts; ++p)
-        {
-            need[p] = allowed[p] && wanted[p] != built[p];
-            if (need[p])
-                built[p] = wanted[p];
-        }
-        settings = networkSettings();
-        started = streamStarted.load();
-        if (need[modulationPart])
-        {
-            updateModulation();
-            modulationTag = tag;
-        }
+        const uint32_t newest = wanted[p].load(std::memory_order_acquire);
+        need[p] = allowed[p] && newest != built[p].load(std::memory_order_relaxed);
+        if (need[p])
+            built[p].store(newest, std::memory_order_relaxed);
     }
+    const uint32_t tag = changeSerial.load(std::memory_order_acquire);
+    const DelayNetwork::Settings settings = networkSettings();
+    const bool started = streamStarted.load();
     const HandOver how = handOver.value_or(!started     ? HandOver::immediate
                                            : isRealtime() ? HandOver::staged
                                                           : HandOver::queued);
+    // A part a stop left unbuilt is marked as not built: the next update (or the next prepare) builds it.
+    const auto leaveUnbuilt = [this, &need](Part part)
+    {
+        if (need[part])
+            built[part].store(0, std::memory_order_relaxed);
+    };
     // A new room brings its own line filters.
     if (need[roomPart])
-        updateRoom(settings, tag, how);
+    {
+        if (!updateRoom(settings, tag, how))
+            leaveUnbuilt(roomPart);
+    }
     else if (need[filterPart])
         updateLineFilters(settings, tag, how);
-    if (need[earlyPart])
-        updateEarlyReflections(tag, how);
-    if (need[postPart])
-        updatePostEqualizer(tag, how);
+    if (need[earlyPart] && !updateEarlyReflections(tag, how))
+        leaveUnbuilt(earlyPart);
+    if (need[postPart] && !updatePostEqualizer(tag, how))
+        leaveUnbuilt(postPart);
 }
 
 void Reverberation::setRealtime(bool on)
@@ -364,13 +382,23 @@ void Reverberation::setRealtime(bool on)
 
 void Reverberation::stopUpdating()
 {
+    abandonRequested.store(true);
     earlyConvolver.stopStaging();
     postEqConvolver.stopStaging();
     network.stopStaging();
 }
 
+void Reverberation::releaseSpareStorage()
+{
+    // Between rebuilds: no stage runs meanwhile.
+    const RebuildLock serialised(rebuildLock);
+    earlyConvolver.releaseSpare();
+    postEqConvolver.releaseSpare();
+}
+
 void Reverberation::resumeStaging()
 {
+    abandonRequested.store(false);
     earlyConvolver.resumeStaging();
     postEqConvolver.resumeStaging();
     network.resumeStaging();
@@ -388,23 +416,20 @@ uint32_t Reverberation::tagInForce(Part part)
     switch (part)
     {
     case earlyPart:
-        return std::max({earlyConvolver.runningTag(), earlyConvolver.queuedTag().value_or(0), earlyVoidTag});
+        return std::max({earlyConvolver.runningTag(), earlyConvolver.queuedTag().value_or(0), earlyVoidTag.load()});
     case postPart:
-        return std::max({postEqConvolver.runningTag(), postEqConvolver.queuedTag().value_or(0), postVoidTag});
+        return std::max({postEqConvolver.runningTag(), postEqConvolver.queuedTag().value_or(0), postVoidTag.load()});
     case roomPart:
         return network.roomTag();
-    case filterPart:
-        return network.filterTag();
     default:
-        return modulationTag;
+        return network.filterTag();
     }
 }
 
 bool Reverberation::hasChangesPending()
 {
-    Lock late(lateLock);
     for (int p = 0; p < numParts; ++p)
-        if (wanted[p] > tagInForce(static_cast<Part>(p)))
+        if (wanted[p].load(std::memory_order_acquire) > tagInForce(static_cast<Part>(p)))
             return true;
     return false;
 }
@@ -453,14 +478,11 @@ bool Reverberation::bringUpToDate(bool starting)
     allowed[earlyPart] = !earlyConvolver.isFading();
     allowed[postPart] = !postEqConvolver.isFading();
     allowed[roomPart] = !network.isFading();
+    for (int p = 0; p < numParts; ++p)
     {
-        Lock late(lateLock);
-        for (int p = 0; p < numParts; ++p)
-        {
-            const uint32_t inForce = tagInForce(static_cast<Part>(p));
-            if (allowed[p] && wanted[p] > inForce)
-                built[p] = inForce;
-        }
+        const uint32_t inForce = tagInForce(static_cast<Part>(p));
+        if (allowed[p] && wanted[p].load(std::memory_order_acquire) > inForce)
+            built[p].store(inForce, std::memory_order_relaxed);
     }
     // Before the first block there is nothing to fade from.
     rebuild(allowed, starting ? HandOver::immediate : HandOver::queued);
@@ -470,18 +492,16 @@ bool Reverberation::bringUpToDate(bool starting)
 // ---- Rebuilds
 // -----------------------------------------------------------------------------------------------
 
-void Reverberation::updateRoom(const DelayNetwork::Settings& settings, uint32_t tag, HandOver how)
+bool Reverberation::updateRoom(const DelayNetwork::Settings& settings, uint32_t tag, HandOver how)
 {
     if (how == HandOver::staged)
-    {
-        network.stage(settings, tag);
-        return;
-    }
+        return network.stage(settings, tag);
     Lock late(lateLock);
     if (how == HandOver::queued)
         network.queue(settings, tag);
     else
         network.load(settings, tag);
+    return true;
 }
 
 // The design allocates: it is made outside the lock the audio thread takes.
@@ -516,99 +536,78 @@ PostEqualizerSettings Reverberation::postEqualizerSettings() const
 // The responses are computed outside the locks from one copy of the settings and configurations taken under
 // lateLock; only the hand-over to the convolver is locked. rebuildLock keeps a prepare from replacing the
 // configurations between the copy and the hand-over.
-void Reverberation::updateEarlyReflections(uint32_t tag, HandOver how)
+// The responses are computed without a lock process takes, from the values of this moment (atomics) and the
+// configurations (rebuildLock keeps a prepare from replacing them until the hand-over); only a load or a
+// queue takes the audio path's locks.
+bool Reverberation::updateEarlyReflections(uint32_t tag, HandOver how)
 {
     const RebuildLock serialised(rebuildLock);
+    if (inputConfiguration.numChannels <= 0 || outputConfiguration.numChannels <= 0)
+        return true;
     EarlyReflectionSettings settings;
-    ChannelConfiguration input;
-    ChannelConfiguration output;
-    {
-        Lock late(lateLock);
-        settings.reverbTime = parameters[ReverbTime];
-        settings.roomSize = parameters[RoomSize];
-        settings.erLevel = parameters[ERLevel];
-        settings.erType = parameters.getInt(ERType);
-        settings.postEq = postEqualizerSettings();
-        input = inputConfiguration;
-        output = outputConfiguration;
-    }
-    if (input.numChannels <= 0 || output.numChannels <= 0)
-        return;
-    const std::optional<std::vector<Signal<float>>> set = earlyBuilder.build(settings, input, output);
+    settings.reverbTime = parameters[ReverbTime];
+    settings.roomSize = parameters[RoomSize];
+    settings.erLevel = parameters[ERLevel];
+    settings.erType = parameters.getInt(ERType);
+    settings.postEq = postEqualizerSettings();
+    // Only the worker's build may be abandoned: offline and before the first block nothing stops it.
+    const std::optional<std::vector<Signal<float>>> set = earlyBuilder.build(
+        settings, inputConfiguration, outputConfiguration, how == HandOver::staged ? &abandonRequested : nullptr);
+    if (how == HandOver::staged && abandoned())
+        return false;
     if (set.has_value())
-        loadEarlyReflections(set.value(), tag, how);
-    else
-    {
-        // Nothing to hand over: the change counts as done, or offline blocks would try again and again.
-        Lock late(lateLock);
-        earlyVoidTag = tag;
-    }
+        return loadEarlyReflections(set.value(), tag, how);
+    // Nothing to hand over: the change counts as done, or offline blocks would try again and again.
+    earlyVoidTag.store(tag);
+    return true;
 }
 
-void Reverberation::loadEarlyReflections(const std::vector<Signal<float>>& set, uint32_t tag, HandOver how)
+bool Reverberation::loadEarlyReflections(const std::vector<Signal<float>>& set, uint32_t tag, HandOver how)
 {
-    // The block length is read here, under the lock it changes under, not with the settings: a block of
-    // another length may have re-partitioned the convolver meanwhile.
+    // The block length is read here, not with the settings: a block of another length may have
+    // re-partitioned the convolver meanwhile.
     if (how == HandOver::staged)
-    {
-        earlyConvolver.stage(set, getConvolverBlockSize(), tag);
-        return;
-    }
+        return earlyConvolver.stage(set, convolverBlockSize.load(), tag);
     Lock late(lateLock);
     Lock early(earlyLock);
     if (how == HandOver::queued)
     {
-        earlyConvolver.queue(set, convolverBlockSize, tag);
-        return;
+        earlyConvolver.queue(set, convolverBlockSize.load(), tag);
+        return true;
     }
     earlyLoading.store(true);
-    earlyConvolver.load(set, convolverBlockSize, tag);
+    earlyConvolver.load(set, convolverBlockSize.load(), tag);
     earlyLoading.store(false);
+    return true;
 }
 
-void Reverberation::updatePostEqualizer(uint32_t tag, HandOver how)
+bool Reverberation::updatePostEqualizer(uint32_t tag, HandOver how)
 {
     const RebuildLock serialised(rebuildLock);
-    PostEqualizerSettings settings;
-    double fs = 0.0;
-    {
-        Lock late(lateLock);
-        settings = postEqualizerSettings();
-        fs = sampleRate();
-    }
     if (outputConfiguration.numChannels <= 0)
-        return;
+        return true;
     const Signal<float> filters =
-        decorrelator.makeFilters(lateMagnitude.get(settings, fs, decorrelator.getNumBins()));
+        decorrelator.makeFilters(lateMagnitude.get(postEqualizerSettings(), sampleRate(), decorrelator.getNumBins()));
+    if (how == HandOver::staged && abandoned())
+        return false;
     if (filters.numChannels <= 0)
     {
-        Lock late(lateLock);
-        postVoidTag = tag;
-        return;
+        postVoidTag.store(tag);
+        return true;
     }
-
     if (how == HandOver::staged)
-    {
-        postEqConvolver.stage(filters, getConvolverBlockSize(), tag);
-        return;
-    }
+        return postEqConvolver.stage(filters, convolverBlockSize.load(), tag);
     Lock late(lateLock);
     if (how == HandOver::queued)
-        postEqConvolver.queue(filters, convolverBlockSize, tag);
+        postEqConvolver.queue(filters, convolverBlockSize.load(), tag);
     else
-        postEqConvolver.load(filters, convolverBlockSize, tag);
+        postEqConvolver.load(filters, convolverBlockSize.load(), tag);
+    return true;
 }
 
 Signal<float> Reverberation::getPostEqualizerMagnitude(int numBins)
 {
-    PostEqualizerSettings settings;
-    double fs = 0.0;
-    {
-        Lock late(lateLock);
-        settings = postEqualizerSettings();
-        fs = sampleRate();
-    }
-    return postEqualizerMagnitude(settings, fs, numBins);
+    return postEqualizerMagnitude(postEqualizerSettings(), sampleRate(), numBins);
 }
 
 // ---- Queries ----------------------------------------------------------------------------------------------
@@ -617,13 +616,8 @@ float Reverberation::getDecayTime(float frequency)
 {
     // The values of this moment, so that a graph drawn right after a change shows what is about to run. The
     // design allocates: it is made outside the lock the audio thread takes (the asker is the editor).
-    float reverbTime = 0.0f;
-    DelayNetwork::Settings settings;
-    {
-        Lock late(lateLock);
-        reverbTime = parameters[ReverbTime];
-        settings = networkSettings();
-    }
+    const float reverbTime = parameters[ReverbTime];
+    const DelayNetwork::Settings settings = networkSettings();
     if (!(settings.sampleRate > 0.0))
         return reverbTime;
     return SwitchingNetwork::decayTime(network.design(settings), settings, frequency);
@@ -631,32 +625,27 @@ float Reverberation::getDecayTime(float frequency)
 
 bool Reverberation::isEarlyDirty()
 {
-    Lock late(lateLock);
-    return wanted[earlyPart] != built[earlyPart];
+    return wanted[earlyPart].load() != built[earlyPart].load();
 }
 
 bool Reverberation::isPostEqDirty()
 {
-    Lock late(lateLock);
-    return wanted[postPart] != built[postPart];
+    return wanted[postPart].load() != built[postPart].load();
 }
 
 int Reverberation::getNumReverbChannels()
 {
-    Lock late(lateLock);
-    return numReverbChannels;
+    return numReverbChannels.load();
 }
 
 bool Reverberation::isMappingChannels()
 {
-    Lock late(lateLock);
-    return mapChannels;
+    return mapChannels.load();
 }
 
 int Reverberation::getConvolverBlockSize()
 {
-    Lock late(lateLock);
-    return convolverBlockSize;
+    return convolverBlockSize.load();
 }
 
 int Reverberation::getLineLength(int line, int channel)
@@ -697,8 +686,8 @@ Signal<float> Reverberation::processLateReverb(const Signal<float>& send)
 
 int Reverberation::getPreDelayTarget()
 {
-    Lock late(lateLock);
-    return preDelayLine.getDelay();
+    // process follows the parameter from its next block on.
+    return preDelaySamples();
 }
 
 int Reverberation::getPreDelayMaximum()
@@ -736,8 +725,12 @@ Signal<float> Reverberation::process(const Signal<float>& block)
     // replace them at any time.
     // Offline, and at a stream's first block, changes are in force from here on, whatever the worker did. From
     // here on the worker stages what it builds (nothing it builds now is loaded mid-stream without a fade).
+    bool starting = false;
     if (n > 0)
-        lastBlockBuilt.store(bringUpToDate(!streamStarted.exchange(true)), std::memory_order_relaxed);
+    {
+        starting = !streamStarted.exchange(true);
+        lastBlockBuilt.store(bringUpToDate(starting), std::memory_order_relaxed);
+    }
 
     ChannelRouting route;
     double fs = 0.0;
@@ -766,9 +759,12 @@ Signal<float> Reverberation::process(const Signal<float>& block)
             Lock early(earlyLock);
             earlyConvolver.setBlockSize(n);
             postEqConvolver.setBlockSize(n);
-            convolverBlockSize = n;
+            convolverBlockSize.store(n);
             reserveStages(n);
         }
+        // The parts that follow the values at once, from this block on.
+        followPreDelay(starting);
+        followModulation();
         route = routing;
         fs = sampleRate();
         serial = configurationSerial.load(r);

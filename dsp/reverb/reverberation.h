@@ -3,30 +3,35 @@
 // pre-delay for both wet parts, stereo spread and the ramped mix of dry and wet signal.
 //
 // Threads and locks (the contract every caller relies on; the ThreadSanitizer test exercises exactly this):
-//   - process: the host's audio thread. Takes lateLock briefly at the start of a block (routing snapshot,
-//     a block longer than prepared), earlyLock around the early-reflection convolution, lateLock around the
-//     late path and the pre-delay. In real time it never takes rebuildLock, never holds earlyLock and
-//     lateLock at once except for a block longer than prepared (late first), and only tries the hand-over
-//     locks of the switching parts.
-//   - setParameter: any thread, the audio thread included. Holds lateLock then earlyLock while it stores a
-//     value and marks the parts it changes with a serial; only the pre-delay follows at once (its line
-//     fades by itself). Everything else is left to update, so setParameter allocates nothing.
-//   - update: builds the marked parts from one snapshot of the values and hands them over. Before a
-//     stream's first block (and in prepare) they are loaded at once. In real time (setRealtime(true), update
-//     on the worker) they are staged: primed, brought up to the stream and taken by process at a block
-//     boundary without waiting, fading over responseFadeSeconds. Offline they are queued: process takes them
-//     at its next block and primes them there, so the result depends only on the stream, never on timing.
+//   - setParameter: any thread, the audio thread included. Takes no lock: it stores the value (every
+//     parameter is a relaxed atomic), draws a serial and marks the parts the change touches with it (atomic
+//     serials). process follows the pre-delay and the modulation from the values at the start of each block;
+//     everything else is left to update, so setParameter allocates nothing and never waits.
+//   - update: builds the marked parts from one snapshot of the values and hands them over, without a lock
+//     process takes (the serials and values are atomics; rebuildLock keeps a prepare from replacing the
+//     configurations meanwhile). Before a stream's first block (and in prepare) the parts are loaded at once,
+//     under the audio path's locks. In real time (setRealtime(true), update on the worker) they are staged:
+//     primed, brought up to the stream and taken by process at a block boundary without waiting, fading over
+//     responseFadeSeconds. Offline they are queued: process takes them at its next block and primes them
+//     there, so the result depends only on the stream, never on timing.
+//   - process: the host's audio thread. Takes lateLock at the start of a block (routing snapshot, a block
+//     longer than prepared), earlyLock around the early-reflection convolution, lateLock around the late path
+//     and the pre-delay. While a stream runs only process itself, prepare and reset (which hosts never run
+//     with process) and the test seams below take them; the switching parts' hand-over locks process only
+//     tries. So in real time the audio thread never waits on the worker.
 //   - Offline, and at a stream's first block, process first puts every pending change in force itself
-//     (bringUpToDate): it stops the worker's stages, takes rebuildLock (after the worker's update; in real
-//     time it waits for it at most firstBlockWait, then leaves the changes to the worker), sets
-//     aside what the worker staged and runs update. A host that renders faster than real time without
-//     saying so is switched to offline by the plug-in, so its exports are those of a host that says so.
+//     (bringUpToDate): it stops the worker's stages and abandons its build, takes rebuildLock (in real time
+//     it waits for it at most firstBlockWait, then leaves the changes to the worker), sets aside what the
+//     worker staged and runs update. A host that renders faster than real time without saying so is switched
+//     to offline by the plug-in, so its exports are those of a host that says so.
+//   - stopUpdating (a suspend, a prepare, a switch to offline): a build under way returns within a few
+//     milliseconds, leaving its parts to the next update.
 //   - update, prepare, reset: rebuildLock serialises them, so two rebuilds never share the decorrelator's
 //     plan and buffers and a rebuild never loads responses computed for configurations a prepare has
-//     replaced. prepare and reset hold lateLock throughout; update holds it to take the marks and the inputs
-//     of the rebuild, and computes outside the locks.
+//     replaced. prepare and reset hold lateLock throughout.
 //   - Lock order everywhere: rebuildLock, then lateLock, then earlyLock.
-//   - getParameter and getParameterRange take no lock: every parameter value is a relaxed atomic.
+//   - getParameter, getParameterRange, the dirty flags and the decay and post-equaliser queries take no lock
+//     process takes.
 // This header is the interface the plug-in and the editor build against; the engine's sources join the
 // library once the signal, filter and convolver headers it includes are in the tree.
 #pragma once
@@ -88,6 +93,9 @@ class Reverberation : public BaseAudioProcessor, public ReverbParameters
     void update() override;
     void setRealtime(bool realtime) override;
     void stopUpdating() override;
+    // The switching convolvers keep their retired responses' storage for the next change to build in; this
+    // frees it (the worker, once changes stop).
+    void releaseSpareStorage() override;
     bool builtInLastBlock() const override { return lastBlockBuilt.load(std::memory_order_relaxed); }
     bool isRealtime() const { return realtime.load(std::memory_order_relaxed); }
     // A rebuilt set waits for process or fades in (real-time hand-over).
@@ -134,8 +142,12 @@ class Reverberation : public BaseAudioProcessor, public ReverbParameters
     static Signal<float> applyLevel(float newDb, float oldDb, const Signal<float>& x);
 
   private:
-    // The modulation settings from the parameters (callers hold lateLock, or run in prepare).
-    void updateModulation();
+    // The modulation settings from the parameters (process's thread at the start of a block, or prepare).
+    void followModulation();
+    // The pre-delay from the parameter (process's thread, or prepare); before a stream's first block the new
+    // delay holds from the first sample (nothing to fade from).
+    void followPreDelay(bool starting);
+    int preDelaySamples() const;
     DelayNetwork::Settings networkSettings() const;
     // x scaled by a level as applyLevel does, in x's own storage; work holds a ramp.
     static void scaleInPlace(float newDb, float oldDb, Signal<float>& x, Signal<float>& work);
@@ -147,7 +159,6 @@ class Reverberation : public BaseAudioProcessor, public ReverbParameters
         postPart,       // post-equaliser filters
         roomPart,       // the network's lines (and their filters)
         filterPart,     // the network's line filters
-        modulationPart, // the modulation settings
         numParts
     };
     // How a rebuilt part reaches process: loaded at once (before a stream's first block, and in prepare),
@@ -162,11 +173,12 @@ class Reverberation : public BaseAudioProcessor, public ReverbParameters
     // Builds the allowed parts that changes have marked since they were last built, from one snapshot.
     // Handed over as `handOver` says, else as the stream's state and the mode say.
     void rebuild(const std::array<bool, numParts>& allowed, std::optional<HandOver> handOver);
-    void updateRoom(const DelayNetwork::Settings& settings, uint32_t tag, HandOver how);
+    // The parts' builds: false when a stop left the part unbuilt (nothing handed over).
+    bool updateRoom(const DelayNetwork::Settings& settings, uint32_t tag, HandOver how);
     void updateLineFilters(const DelayNetwork::Settings& settings, uint32_t tag, HandOver how);
-    void updateEarlyReflections(uint32_t tag, HandOver how);
-    void updatePostEqualizer(uint32_t tag, HandOver how);
-    // The newest serial a part has in force or queued for process (callers hold lateLock).
+    bool updateEarlyReflections(uint32_t tag, HandOver how);
+    bool updatePostEqualizer(uint32_t tag, HandOver how);
+    // The newest serial a part has in force or queued for process.
     uint32_t tagInForce(Part part);
     bool hasChangesPending();
     // Offline and at a stream's first block: puts every pending change in force at this block (process's
@@ -184,13 +196,15 @@ class Reverberation : public BaseAudioProcessor, public ReverbParameters
     static constexpr int numWorkBuffers = 11;
     std::array<Signal<float>*, numWorkBuffers> workBuffers();
 
-    // What a stored change sets off at once (callers hold lateLock and earlyLock).
-    void parameterChanged(int index);
+    // Marks the parts a stored change touches with its serial (any thread, no lock).
+    void parameterChanged(int index, uint32_t serial);
+    // A build under way was asked to stop (stopUpdating): what it has not handed over is left unbuilt.
+    bool abandoned() const { return abandonRequested.load(std::memory_order_relaxed); }
     PostEqualizerSettings postEqualizerSettings() const;
-    void loadEarlyReflections(const std::vector<Signal<float>>& set, uint32_t tag, HandOver how);
-    void setPreDelayLine();
+    bool loadEarlyReflections(const std::vector<Signal<float>>& set, uint32_t tag, HandOver how);
+    void setPreDelayLine(int samples);
     float roomFactor() const;
-    double sampleRate() const { return inputConfiguration.sampleRate; }
+    double sampleRate() const { return preparedRate.load(std::memory_order_relaxed); }
 
     std::atomic<float> silenceSeconds{0.0f};
     // A sample other than zero came since the last reset.
@@ -211,8 +225,8 @@ class Reverberation : public BaseAudioProcessor, public ReverbParameters
     // leaves its changes to the worker (a thread that rebuilds without pause could otherwise hold it off).
     static constexpr std::chrono::milliseconds firstBlockWait{200};
     SwitchingConvolver postEqConvolver{SwitchingConvolver::Combine::parallel};
-    // Written under both lateLock and earlyLock, so either lock suffices to read it.
-    int convolverBlockSize = -1;
+    // Written under both lateLock and earlyLock; the worker reads it without a lock.
+    std::atomic<int> convolverBlockSize{-1};
     SwitchingConvolver earlyConvolver{SwitchingConvolver::Combine::matrix};
     // The late tail's lines and filters, run under lateLock.
     SwitchingNetwork network;
@@ -224,23 +238,29 @@ class Reverberation : public BaseAudioProcessor, public ReverbParameters
     // every few bins of the late filters' grid, so both rebuilds share one kept magnitude.
     PostEqualizerMagnitude lateMagnitude;
     EarlyReflectionBuilder earlyBuilder{lateMagnitude};
-    // Serials (under lateLock): one per accepted change; per part the newest change that touches it and the
-    // newest update has built (or is building); the modulation settings in force; responses a rebuild found
-    // nothing to hand over for.
-    uint32_t changeSerial = 0;
-    std::array<uint32_t, numParts> wanted{};
-    std::array<uint32_t, numParts> built{};
-    uint32_t modulationTag = 0;
-    uint32_t earlyVoidTag = 0;
-    uint32_t postVoidTag = 0;
+    // Serials (atomics: setParameter draws and marks them without a lock): one per accepted change; per part
+    // the newest change that touches it and the newest update has built (or is building; written under
+    // rebuildLock); responses a rebuild found nothing to hand over for.
+    std::atomic<uint32_t> changeSerial{0};
+    std::array<std::atomic<uint32_t>, numParts> wanted{};
+    std::array<std::atomic<uint32_t>, numParts> built{};
+    std::atomic<uint32_t> earlyVoidTag{0};
+    std::atomic<uint32_t> postVoidTag{0};
+    // Set by stopUpdating, cleared by resumeStaging: a build under way returns early.
+    std::atomic<bool> abandonRequested{false};
+    // The modulation settings process last applied (its thread, and prepare).
+    float appliedModulationRate = 0.0f;
+    float appliedModulationDepth = 0.0f;
     // A block has run since the last reset: a change now has something to fade from.
     std::atomic<bool> streamStarted{false};
     // The last block began by building changes (bringUpToDate did work).
     std::atomic<bool> lastBlockBuilt{false};
-    int numReverbChannels = 0;
-    bool mapChannels = false;
-    // One relaxed atomic per parameter, so getParameter and process read them without a lock. Written only
-    // under lateLock and earlyLock.
+    // Set by prepare; read without a lock by the worker and the queries.
+    std::atomic<double> preparedRate{48000.0};
+    std::atomic<int> numReverbChannels{0};
+    std::atomic<bool> mapChannels{false};
+    // One relaxed atomic per parameter, so getParameter, setParameter, the worker and process use them
+    // without a lock.
     ParameterTable parameters{rows, policy};
     // Work buffers of process (audio thread only).
     Signal<float> rampScratch;

@@ -119,12 +119,15 @@ bool SwitchingNetwork::isSwitching()
 
 bool SwitchingNetwork::catchUp(DelayNetwork& network, int64_t& position)
 {
-    return catchUpFromRing(ring, position, stageBlock,
+    return catchUpFromRing(ring, position, stageBlock, stopRequested,
                            [&](const Signal<float>& chunk) { network.runLateReverb(chunk, stageOutput); });
 }
 
-void SwitchingNetwork::stage(const Settings& settings, uint32_t tag)
+bool SwitchingNetwork::stage(const Settings& settings, uint32_t tag)
 {
+    // While stopped a stage builds nothing, and a network left waiting stays.
+    if (stopRequested.load())
+        return false;
     const int index = handOver.claim();
     build(index, settings, tag);
     DelayNetwork& network = slot(index);
@@ -133,7 +136,7 @@ void SwitchingNetwork::stage(const Settings& settings, uint32_t tag)
     int64_t position = 0;
     const auto prime = [&]
     {
-        for (int attempt = 0; attempt < primeAttempts; ++attempt)
+        for (int attempt = 0; attempt < primeAttempts && !stopRequested.load(); ++attempt)
         {
             network.reset();
             position = std::max<int64_t>(ring.getWritten() - primeLength, 0);
@@ -148,11 +151,21 @@ void SwitchingNetwork::stage(const Settings& settings, uint32_t tag)
     };
     prime();
 
-    // Queue it; while process has not taken it and the stream moves on, take it back and catch up again.
+    // Queue it; while process has not taken it and the stream moves on, take it back and catch up again. A
+    // stop before it was ready leaves nothing behind: the owner builds it again later.
     auto lastMove = SlotHandOver::Clock::now();
-    while (handOver.offer(index, position, false, ring, stopRequested, lastMove) == SlotHandOver::Outcome::behind)
-        if (!catchUp(network, position))
+    for (;;)
+    {
+        if (stopRequested.load())
+        {
+            handOver.abandon(index);
+            return false;
+        }
+        if (handOver.offer(index, position, false, ring, stopRequested, lastMove) != SlotHandOver::Outcome::behind)
+            return true;
+        if (!catchUp(network, position) && !stopRequested.load())
             prime();
+    }
 }
 
 // ---- The audio thread ------------------------------------------------------------------------------------

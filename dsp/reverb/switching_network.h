@@ -46,8 +46,9 @@ class SwitchingNetwork
     // Builds now; process primes and takes it (see above). Replaces a network that waits.
     void queue(const Settings& settings, uint32_t tag);
     // Builds, primes and brings up to the stream; returns once process took it, the stream stopped for a
-    // while, or stopStaging was called (the network stays queued then).
-    void stage(const Settings& settings, uint32_t tag);
+    // while, or stopStaging was called (the network stays queued then). False when the stop came before the
+    // network was ready: nothing was queued.
+    bool stage(const Settings& settings, uint32_t tag);
     void stopStaging() { stopRequested.store(true); }
     void resumeStaging() { stopRequested.store(false); }
     // Forgets a network and a design that wait. Never while a stage runs.

@@ -46,6 +46,8 @@ class BaseAudioProcessor
     // Makes a running update() return soon, and later ones until setRealtime(true) (before a worker that runs
     // them is joined).
     virtual void stopUpdating() {}
+    // Lets go of storage kept only to make a run of changes cheap (the rebuild worker, once changes stop).
+    virtual void releaseSpareStorage() {}
     // Whether the last process call built changes on the calling thread (offline work, no real-time
     // deadline): a caller that tells hosts apart by their pace leaves that time out.
     virtual bool builtInLastBlock() const { return false; }

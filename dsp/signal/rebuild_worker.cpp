@@ -17,8 +17,10 @@ using Clock = std::chrono::steady_clock;
 // While changes keep coming the worker looks for new ones this often instead of being woken: waking a
 // sleeping thread is a system call, which a host's audio thread should not make for every automated value.
 constexpr auto pollInterval = std::chrono::milliseconds(2);
-// Without a change for this long it sleeps until woken.
+// Without a change for this long it sleeps until woken; a wake that could not have the worker's lock at once
+// (the worker was just falling asleep) is seen within sleepingPoll.
 constexpr auto pollingSpan = std::chrono::seconds(1);
+constexpr auto sleepingPoll = std::chrono::milliseconds(100);
 // How far below its creator's niceness the worker runs.
 constexpr int nicenessBelowCreator = 10;
 
@@ -38,7 +40,10 @@ void runBelowCreator()
 
 } // namespace
 
-RebuildWorker::RebuildWorker(std::function<void()> job_) : job(std::move(job_)) {}
+RebuildWorker::RebuildWorker(std::function<void()> job_, std::function<void()> idle_)
+    : job(std::move(job_)), idle(std::move(idle_))
+{
+}
 
 RebuildWorker::~RebuildWorker()
 {
@@ -81,11 +86,14 @@ void RebuildWorker::wake()
     if (!running.load())
         return;
     pending.store(true);
-    // Only a worker asleep for good needs the system call.
+    // Only a worker asleep for good needs the system call. The lock is only tried: the worker, niced and
+    // preempted while it holds it, must never hold up the audio thread. A worker that holds it is awake, or
+    // about to sleep and sees the flag at its next look.
     if (sleeping.load())
     {
-        std::lock_guard<std::mutex> guard(lock);
-        changed.notify_all();
+        std::unique_lock<std::mutex> guard(lock, std::try_to_lock);
+        if (guard.owns_lock())
+            changed.notify_all();
     }
 }
 
@@ -117,9 +125,19 @@ void RebuildWorker::run()
                 changed.wait_for(guard, pollInterval, woken);
                 continue;
             }
+            if (idle && ranSinceIdle)
+            {
+                ranSinceIdle = false;
+                busy = true;
+                guard.unlock();
+                idle();
+                guard.lock();
+                busy = false;
+                continue;
+            }
             // A wake that set pending before it saw `sleeping` is caught by the predicate's first test.
             sleeping.store(true);
-            changed.wait(guard, woken);
+            changed.wait_for(guard, sleepingPoll, woken);
             sleeping.store(false);
             continue;
         }
@@ -128,6 +146,7 @@ void RebuildWorker::run()
         job();
         guard.lock();
         busy = false;
+        ranSinceIdle = true;
         lastRun = Clock::now();
         changed.notify_all();
     }

@@ -17,7 +17,9 @@ namespace kelm::audio
 class RebuildWorker
 {
   public:
-    explicit RebuildWorker(std::function<void()> job);
+    // `idle`, when given, runs on the worker once it has had no change for a while, before it sleeps (to let
+    // go of what only a run of changes needs).
+    explicit RebuildWorker(std::function<void()> job, std::function<void()> idle = {});
     // Stops and joins.
     ~RebuildWorker();
     RebuildWorker(const RebuildWorker&) = delete;
@@ -29,8 +31,8 @@ class RebuildWorker
     // Lets a running job finish, then joins the thread (nothing when stopped). Not from the job itself.
     void stop();
     // Any thread, the audio thread included: sets a flag. While changes keep coming the worker looks for it
-    // every few milliseconds; only a worker that has slept for a while is notified (the worker's lock held
-    // for just that).
+    // every few milliseconds; only a worker that has slept for a while is notified (the worker's lock only
+    // tried, never waited for).
     void wake();
     bool isRunning() const;
     // Blocks until no run is pending or running (for callers that must see the result, e.g. tests).
@@ -40,6 +42,7 @@ class RebuildWorker
     void run();
 
     const std::function<void()> job;
+    const std::function<void()> idle;
     mutable std::mutex lock;
     std::condition_variable changed;
     std::thread thread;
@@ -48,6 +51,7 @@ class RebuildWorker
     std::atomic<bool> sleeping{false};
     bool stopping = false;
     bool busy = false;
+    bool ranSinceIdle = false;
 };
 
 } // namespace kelm::audio

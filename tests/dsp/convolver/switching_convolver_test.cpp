@@ -456,10 +456,11 @@ TEST(SwitchingConvolver, StopStagingMakesAWaitingStageReturnAndAResetRunsTheSetL
     run.step(1);
     ASSERT_EQ(run.starts.size(), 1u);
 
-    for (const int k : {2, 3})
+    // A stop ends a stage wherever it stands: a set it had made ready stays queued, one it was still building
+    // is dropped (its owner builds it again later).
+    bool set2Queued = false;
     {
-        Background staging([&]
-                           { run.switching.stage(run.sets[static_cast<std::size_t>(k)], setup.blockSize); });
+        Background staging([&] { set2Queued = run.switching.stage(run.sets[2], setup.blockSize); });
         const auto deadline = Clock::now() + 30s;
         for (int block = 0; !staging.finished() && Clock::now() < deadline; ++block)
         {
@@ -469,8 +470,10 @@ TEST(SwitchingConvolver, StopStagingMakesAWaitingStageReturnAndAResetRunsTheSetL
             std::this_thread::sleep_for(2ms);
         }
         // Past the deadline the stream stops too, which ends the wait in any case.
-        EXPECT_TRUE(staging.finished()) << "set " << k;
+        EXPECT_TRUE(staging.finished());
     }
+    // While stopped a stage builds nothing and leaves the queued set alone.
+    EXPECT_FALSE(run.switching.stage(run.sets[3], setup.blockSize));
     EXPECT_EQ(run.starts.size(), 1u);
     EXPECT_TRUE(run.switching.isSwitching());
     // Up to here set 0 fades (very slowly) into set 1, untouched by the stages building meanwhile.
@@ -480,7 +483,7 @@ TEST(SwitchingConvolver, StopStagingMakesAWaitingStageReturnAndAResetRunsTheSetL
     run.switching.reset();
     EXPECT_FALSE(run.switching.isSwitching());
     Convolver fresh;
-    fresh.setImpulseResponses(run.sets[3], setup.blockSize);
+    fresh.setImpulseResponses(run.sets[set2Queued ? 2 : 1], setup.blockSize);
     fresh.reserve(setup.maxBlock, true);
     double energy = 0.0;
     int64_t count = 0;

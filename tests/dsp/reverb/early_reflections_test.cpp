@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstring>
 
@@ -33,6 +34,22 @@ bool identical(const Signal<float>& a, const Signal<float>& b)
         if (std::memcmp(a[ch], b[ch], sizeof(float) * static_cast<size_t>(a.numSamples)) != 0)
             return false;
     return true;
+}
+
+// Every output of `actual` equal, bit for bit, to that of buildEarlyReflections with the same arguments.
+testing::AssertionResult equalsFreshBuild(const std::optional<std::vector<Signal<float>>>& actual,
+                                          const EarlyReflectionSettings& settings,
+                                          const ChannelConfiguration& input, const ChannelConfiguration& output)
+{
+    const auto fresh = buildEarlyReflections(settings, input, output);
+    if (!actual || !fresh)
+        return testing::AssertionFailure() << "no set";
+    if (actual->size() != fresh->size())
+        return testing::AssertionFailure() << actual->size() << " outputs, not " << fresh->size();
+    for (size_t j = 0; j < fresh->size(); ++j)
+        if (!identical((*actual)[j], (*fresh)[j]))
+            return testing::AssertionFailure() << "output " << j << " differs";
+    return testing::AssertionSuccess();
 }
 
 bool allZero(const float* x, int n)
@@ -262,6 +279,89 @@ TEST(EarlyReflections, BuilderGivesTheResponsesOfAFreshBuildAfterEveryChange)
         ASSERT_EQ(reused->size(), fresh->size()) << step.change;
         for (size_t j = 0; j < fresh->size(); ++j)
             EXPECT_TRUE(identical((*reused)[j], (*fresh)[j])) << step.change << ", output " << j;
+    }
+}
+
+// The builder keeps the bursts of several models, room sizes and layouts: a sequence that comes back to
+// earlier settings gives a fresh build's responses every time, with every set kept (the default bound),
+// with about two stereo sets kept (the least recently used going first) and with only the current one kept
+// (it alone is beyond the bound).
+TEST(EarlyReflections, BurstCacheGivesTheResponsesOfAFreshBuildWithinAnyBound)
+{
+    const ChannelConfiguration stereo(2, 48000.0);
+    const ChannelConfiguration surround(6, 48000.0);
+    ChannelConfiguration noLfe = surround;
+    noLfe.speakers[3] = speaker(0.0f, -1.0f);
+    const ChannelConfiguration stereo44(2, 44100.0);
+    struct Step
+    {
+        int erType;
+        float roomSize;
+        const ChannelConfiguration* layout;
+    };
+    // At 700 KiB the stereo sets (133, 272 and 346 KiB) are kept two at a time, and a surround set (1200 KiB)
+    // alone.
+    const Step steps[] = {
+        {2, 30.0f, &stereo},   {9, 30.0f, &stereo},   {9, 45.0f, &stereo},   {9, 30.0f, &stereo},
+        {2, 30.0f, &stereo},   {9, 45.0f, &stereo},   {2, 30.0f, &surround}, {2, 30.0f, &noLfe},
+        {2, 30.0f, &stereo44}, {2, 30.0f, &surround}, {9, 30.0f, &stereo},   {2, 30.0f, &stereo},
+    };
+    const std::size_t bounds[] = {EarlyReflectionBuilder::defaultBurstCacheBytes, 700 << 10, 1};
+    for (const std::size_t bound : bounds)
+    {
+        EarlyReflectionBuilder builder;
+        builder.setBurstCacheBytes(bound);
+        EarlyReflectionSettings settings;
+        for (size_t k = 0; k < std::size(steps); ++k)
+        {
+            settings.erType = steps[k].erType;
+            settings.roomSize = steps[k].roomSize;
+            // Another level each time, so that every build draws on the bursts and none on kept responses.
+            settings.erLevel = -static_cast<float>(k);
+            const ChannelConfiguration& layout = *steps[k].layout;
+            EXPECT_TRUE(equalsFreshBuild(builder.build(settings, layout, layout), settings, layout, layout))
+                << "bound " << bound << ", step " << k;
+        }
+    }
+}
+
+// An abandoned build gives no set and leaves nothing half made for the next: abandoned while drawing the
+// bursts, while building the responses from kept bursts, while transforming the responses again for a
+// second post equaliser, and while filtering kept frames, the next build of the same settings is that of a
+// fresh builder.
+TEST(EarlyReflections, AbandonedBuildGivesNothingAndLeavesTheCachesSound)
+{
+    const ChannelConfiguration surround(6, 48000.0);
+    EarlyReflectionSettings first;
+    first.roomSize = 60.0f;
+    EarlyReflectionSettings quieter = first;
+    quieter.erLevel = -6.0f;
+    EarlyReflectionSettings darker = first;
+    darker.postEq.hsGain = -8.0f;
+    EarlyReflectionSettings brighter = first;
+    brighter.postEq.hsGain = 4.0f;
+    struct Case
+    {
+        const char* phase;
+        std::vector<EarlyReflectionSettings> before;
+        EarlyReflectionSettings abandoned;
+    };
+    const Case cases[] = {
+        {"bursts", {}, first},
+        {"responses", {first}, quieter},
+        {"frames", {first}, darker},
+        {"kept frames", {first, darker}, brighter},
+    };
+    const std::atomic<bool> abandon{true};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.phase);
+        EarlyReflectionBuilder builder;
+        for (const EarlyReflectionSettings& settings : c.before)
+            ASSERT_TRUE(builder.build(settings, surround, surround));
+        EXPECT_FALSE(builder.build(c.abandoned, surround, surround, &abandon));
+        EXPECT_TRUE(equalsFreshBuild(builder.build(c.abandoned, surround, surround), c.abandoned, surround,
+                                     surround));
     }
 }
 
