@@ -195,6 +195,15 @@ const std::vector<Signal<float>>* EarlyReflectionBuilder::bursts(const EarlyRefl
     return &burstCache.front().bursts;
 }
 
+void EarlyReflectionBuilder::releaseOlderBursts()
+{
+    while (burstCache.size() > 1)
+    {
+        burstCacheUsed -= burstCache.back().bytes;
+        burstCache.pop_back();
+    }
+}
+
 void EarlyReflectionBuilder::trimBurstCache()
 {
     while (burstCacheUsed > burstCacheBytes && burstCache.size() > 1)

@@ -75,6 +75,8 @@ class EarlyReflectionBuilder
 
     // Bounds the kept bursts (defaultBurstCacheBytes until then) and lets go of the oldest beyond it.
     void setBurstCacheBytes(std::size_t bytes);
+    // Keeps only the bursts of the last build (what a run of changes cached is of no use once it stops).
+    void releaseOlderBursts();
 
   private:
     // The noise bursts of one model, room size and pair of configurations, with the bytes of their samples.

@@ -197,12 +197,13 @@ bool Reverberation::prepare(const ChannelConfiguration& input, const ChannelConf
         Lock early(earlyLock);
         convolverBlockSize.store(blockSize);
     }
-    // Everything below is built from the current values: nothing is left for update. (A change made on
-    // another thread from here on marks its parts above this serial.)
+    // Everything below is built from the current values: nothing is left for update. A change made on
+    // another thread meanwhile marks its parts above this serial; one whose mark this replaces stored its
+    // value before (the exchange reads the mark), so the build below has it.
     const uint32_t serial = changeSerial.load(std::memory_order_acquire);
     for (int p = 0; p < numParts; ++p)
     {
-        wanted[p].store(serial);
+        wanted[p].exchange(serial, std::memory_order_acq_rel);
         built[p].store(serial);
     }
     earlyVoidTag.store(serial);
@@ -394,6 +395,7 @@ void Reverberation::releaseSpareStorage()
     const RebuildLock serialised(rebuildLock);
     earlyConvolver.releaseSpare();
     postEqConvolver.releaseSpare();
+    earlyBuilder.releaseOlderBursts();
 }
 
 void Reverberation::resumeStaging()

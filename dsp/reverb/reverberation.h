@@ -93,8 +93,9 @@ class Reverberation : public BaseAudioProcessor, public ReverbParameters
     void update() override;
     void setRealtime(bool realtime) override;
     void stopUpdating() override;
-    // The switching convolvers keep their retired responses' storage for the next change to build in; this
-    // frees it (the worker, once changes stop).
+    // The switching convolvers keep their retired responses' storage for the next change to build in, and
+    // the early reflections' builder the noise bursts of recent models and rooms; this frees both (the
+    // worker, once changes stop).
     void releaseSpareStorage() override;
     bool builtInLastBlock() const override { return lastBlockBuilt.load(std::memory_order_relaxed); }
     bool isRealtime() const { return realtime.load(std::memory_order_relaxed); }

@@ -175,6 +175,37 @@ TEST(RealtimeRebuild, SettledOutputEqualsSynchronousRebuild)
     EXPECT_LT(10.0 * std::log10(errorEnergy / energy + 1e-30), -100.0);
 }
 
+// A stop (a suspend) abandons what a build has not handed over and leaves those parts marked: an update while
+// stopped builds and stages nothing, and the next build puts the changes in force.
+TEST(RealtimeRebuild, AStoppedUpdateLeavesItsPartsToTheNextBuild)
+{
+    Reverberation reverb;
+    reverb.blockSize = blockLength;
+    reverb.setRealtime(true);
+    ASSERT_TRUE(reverb.prepare(ChannelConfiguration(2, rate), ChannelConfiguration(2, rate)));
+    Signal<float> noise(2, blockLength);
+    int seed = 4;
+    for (int ch = 0; ch < 2; ++ch)
+        vp_random_gauss_f32(noise[ch], blockLength, 0.0f, 0.1f, &seed);
+    reverb.process(noise);
+    reverb.setParameter(Reverberation::ERType, 7.0f, false);
+    reverb.setParameter(Reverberation::RoomSize, 80.0f, false);
+
+    reverb.stopUpdating();
+    reverb.update();
+    EXPECT_TRUE(reverb.isEarlyDirty());
+    EXPECT_FALSE(reverb.isSwitchingResponses());
+
+    // Offline the next block builds what is pending, whatever the worker left.
+    reverb.setRealtime(false);
+    reverb.process(noise);
+    EXPECT_FALSE(reverb.isEarlyDirty());
+    Reverberation direct;
+    direct.setParameter(Reverberation::RoomSize, 80.0f, false);
+    ASSERT_TRUE(direct.prepare(ChannelConfiguration(2, rate), ChannelConfiguration(2, rate)));
+    EXPECT_EQ(reverb.getLineLength(0, 0), direct.getLineLength(0, 0));
+}
+
 // The audio thread sets every parameter before every block (a host automating all of them), the worker
 // rebuilds meanwhile: no heap call on the audio thread.
 TEST(RealtimeRebuild, AutomatingEveryParameterMakesNoHeapCallOnTheAudioThread)

@@ -195,6 +195,27 @@ TEST(RebuildWorker, AWorkerThatFellAsleepAnswersAWake)
     EXPECT_EQ(runs.load(), 2);
 }
 
+// Once changes stop, the idle job runs once on the worker (to let go of what a run of changes kept), and again
+// only after further runs.
+TEST(RebuildWorker, TheIdleJobRunsOnceAfterEachRunOfChanges)
+{
+    std::atomic<int> runs{0};
+    std::atomic<int> idles{0};
+    RebuildWorker worker([&] { runs.fetch_add(1); }, [&] { idles.fetch_add(1); });
+    worker.start();
+    worker.wake();
+    worker.wake();
+    EXPECT_TRUE(reachesRuns(runs, 1));
+    EXPECT_TRUE(reachesRuns(idles, 1));
+    // Asleep now: no further idle job without a run.
+    std::this_thread::sleep_for(1200ms);
+    EXPECT_EQ(idles.load(), 1);
+    worker.wake();
+    EXPECT_TRUE(reachesRuns(idles, 2));
+    worker.stop();
+    EXPECT_EQ(idles.load(), 2);
+}
+
 } // namespace
 } // namespace kelm::audio::test
 
