@@ -22,6 +22,7 @@ void SlotHandOver::restart(int running)
     std::lock_guard<std::mutex> guard(lock);
     live = running;
     fading = -1;
+    fadeEndPending.store(false, std::memory_order_relaxed);
     ready = -1;
     building = -1;
     readyAnyDistance = false;
@@ -31,6 +32,7 @@ void SlotHandOver::restart(int running)
 int SlotHandOver::claim(const std::array<bool, numSlots>& hasStorage)
 {
     std::lock_guard<std::mutex> guard(lock);
+    settleFade();
     int index = -1;
     if (ready >= 0)
         index = std::exchange(ready, -1);
@@ -77,6 +79,7 @@ void SlotHandOver::abandon(int index)
 bool SlotHandOver::isBusy()
 {
     std::lock_guard<std::mutex> guard(lock);
+    settleFade();
     return ready >= 0 || fading >= 0 || building >= 0;
 }
 
@@ -132,6 +135,8 @@ bool SlotHandOver::readyToTake(bool fadeRunning, int64_t end, int maxGap)
 
 void SlotHandOver::takeReady()
 {
+    // A new fade starts: an end left pending belongs to the last one (readyToTake has applied it).
+    fadeEndPending.store(false, std::memory_order_relaxed);
     fading = live;
     live = ready;
     ready = -1;
@@ -140,8 +145,15 @@ void SlotHandOver::takeReady()
 
 void SlotHandOver::fadeEnded()
 {
+    fadeEndPending.store(true, std::memory_order_release);
     std::unique_lock<std::mutex> guard(lock, std::try_to_lock);
     if (guard.owns_lock())
+        settleFade();
+}
+
+void SlotHandOver::settleFade()
+{
+    if (fadeEndPending.exchange(false, std::memory_order_acq_rel))
         fading = -1;
 }
 

@@ -36,6 +36,8 @@ class SlotHandOver
     int64_t readyPosition = 0;
     bool readyAnyDistance = false;
     bool readyPrimeAtTake = false;
+    // A fade end that process could not record (the lock was busy).
+    std::atomic<bool> fadeEndPending{false};
 
     // Only `running` is in use: nothing waits, fades or is built (prepare, a load).
     void restart(int running);
@@ -69,8 +71,11 @@ class SlotHandOver
     bool readyToTake(bool fadeRunning, int64_t end, int maxGap);
     // process, holding the lock: the waiting slot runs from now on, the running one fades out.
     void takeReady();
-    // process: a fade has ended (when the lock is busy, the next take sees it).
+    // process: a fade has ended. When the lock is busy the end is left pending, and whoever holds the lock
+    // next applies it (settleFade; a take also clears it).
     void fadeEnded();
+    // Holding the lock, on any thread: a fade end process could not record is recorded.
+    void settleFade();
 };
 
 // The staging thread: feeds `consume` the stream from `position` to the newest sample, in chunks no longer than

@@ -169,6 +169,7 @@ int SwitchingConvolver::claimSlot()
         bool spare = false;
         {
             std::lock_guard<std::mutex> guard(handOver.lock);
+            handOver.settleFade();
             for (int i = 0; i < numSlots; ++i)
             {
                 hasStorage[static_cast<std::size_t>(i)] = slots[static_cast<std::size_t>(i)] != nullptr;
@@ -285,6 +286,7 @@ void SwitchingConvolver::releaseSpare()
     std::array<std::unique_ptr<Convolver>, numSlots> retired;
     {
         std::lock_guard<std::mutex> guard(handOver.lock);
+        handOver.settleFade();
         for (int i = 0; i < numSlots; ++i)
             if (i != handOver.live && i != handOver.fading && i != handOver.ready && i != handOver.building)
             {
