@@ -44,8 +44,13 @@ void ConvolutionPartition::setSegments(const std::vector<int>& offsets)
 
     if (slots != numSlots || spectra.size() == 0)
     {
-        // The frames kept so far move to the new ring at the same age; older ages start silent.
-        AlignedBuffer<VpComplexF32> kept(static_cast<std::size_t>(slots) * numInputs * numBins);
+        // The frames kept so far move to the new ring at the same age; older ages start silent (a silent
+        // frame's spectrum is never read). The ring alternates between two buffers that only grow, so that
+        // reloads of other lengths (a rebuild of another room or model) find storage they have.
+        const std::size_t needed = static_cast<std::size_t>(slots) * numInputs * numBins;
+        if (spareSpectra.size() < needed)
+            spareSpectra.allocate(needed);
+        AlignedBuffer<VpComplexF32>& kept = spareSpectra;
         std::vector<unsigned char> keptState(static_cast<std::size_t>(slots) * numInputs, silentFrame);
         if (spectra.size() != 0)
             for (int age = 1; age < std::min(slots, numSlots); ++age)
@@ -59,7 +64,7 @@ void ConvolutionPartition::setSegments(const std::vector<int>& offsets)
                 std::copy_n(frameState.begin() + static_cast<std::ptrdiff_t>(from) * numInputs, numInputs,
                             keptState.begin() + static_cast<std::ptrdiff_t>(to) * numInputs);
             }
-        spectra = std::move(kept);
+        std::swap(spectra, spareSpectra);
         frameState = std::move(keptState);
         numSlots = slots;
         nextSlot = 0;
@@ -71,7 +76,7 @@ void ConvolutionPartition::setSegments(const std::vector<int>& offsets)
     const std::size_t pairs = static_cast<std::size_t>(numOutputs) * delays.size() * numInputs;
     // Every pair starts silent, and the spectrum of a silent pair is never read: a reload of the same shape
     // keeps the storage and writes only the spectra of pairs that have taps.
-    if (irSpectra.size() != pairs * numBins)
+    if (irSpectra.size() < pairs * numBins)
         irSpectra.allocate(pairs * numBins);
     silentPair.assign(pairs, 1);
     std::fill(inputFeeds.begin(), inputFeeds.end(), 0);

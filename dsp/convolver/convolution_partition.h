@@ -155,6 +155,8 @@ class ConvolutionPartition
         heldFrame
     };
     AlignedBuffer<VpComplexF32> spectra;
+    // The other buffer of that ring: setSegments moves the frames between the two.
+    AlignedBuffer<VpComplexF32> spareSpectra;
     std::vector<unsigned char> frameState; // numSlots x numInputs
     int numSlots = 1;
     int nextSlot = 0;
