@@ -107,15 +107,30 @@ void runConcurrently(const HostStep& first, const std::vector<HostStep>& steps, 
     std::thread host(
         [&]
         {
-            for (const HostStep& step : steps)
+            for (std::size_t k = 0; k < steps.size(); ++k)
             {
+                const HostStep& step = steps[k];
                 inputs.store(step.inputs);
                 // Blocks of the new count meet the old layout for a while.
                 std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                // Every other prepare comes as the plug-in makes it, after a suspend that abandons the
+                // worker's build under way (and before a resume that starts it again); the others while it
+                // runs.
+                const bool suspend = realtime && k % 2 == 0;
+                if (suspend)
+                {
+                    reverb.stopUpdating();
+                    worker.stop();
+                }
                 reverb.blockSize = step.blockSize;
                 reverb.prepare(ChannelConfiguration(step.inputs, step.rate),
                                ChannelConfiguration(step.outputs, step.rate));
                 reverb.reset();
+                if (suspend)
+                {
+                    reverb.setRealtime(true);
+                    worker.start();
+                }
             }
         });
 
