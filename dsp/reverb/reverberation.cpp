@@ -309,6 +309,10 @@ void Reverberation::reset()
         // process convolves under earlyLock alone, so clearing the history needs it too.
         Lock early(earlyLock);
         earlyConvolver.reset();
+        // A block of silence runs the partitions' first frames here, off the audio thread, as for the post
+        // equaliser above: a stream's first block then costs what a steady one does.
+        if (convolverBlockSize > 0)
+            earlyConvolver.process(Signal<float>(inputConfiguration.numChannels, convolverBlockSize, 0.0f));
     }
     preDelayLine.reset();
     // Silence again: a change before the next block has nothing to fade from, and the silence count starts
