@@ -81,20 +81,15 @@ std::optional<Signal<float>> makeBurst(const ChannelConfiguration& input, const 
     const int fadeOut = static_cast<int>(static_cast<double>(fadeOutSeconds) * fs);
     const int numOutputs = output.numChannels;
 
-    // The draws of NoiseGenerator::generate at correlation 0, a channel at a time: the common component into
-    // the first channel, where the first channel's own draw overwrites it, then every channel's own.
     NoiseGenerator noise(numOutputs, 1.0f, 0.0f);
     noise.setSeed(seed);
     Signal<float> burst;
     if (numOutputs > 0)
     {
         burst = Signal<float>(numOutputs, fadeIn + fadeOut);
-        for (int ch = -1; ch < numOutputs; ++ch)
-        {
-            if (abandoned(abandon))
-                return std::nullopt;
-            noise.fill(burst[std::max(ch, 0)], burst.numSamples);
-        }
+        static const std::atomic<bool> never{false};
+        if (!noise.generate(burst, abandon != nullptr ? *abandon : never))
+            return std::nullopt;
     }
     seed = noise.getSeed();
 
@@ -191,22 +186,18 @@ const std::vector<Signal<float>>* EarlyReflectionBuilder::bursts(const EarlyRefl
         }
     burstCacheUsed += set.bytes;
     burstCache.push_front(std::move(set));
-    trimBurstCache();
+    trimBurstCache(burstCacheBytes);
     return &burstCache.front().bursts;
 }
 
 void EarlyReflectionBuilder::releaseOlderBursts()
 {
-    while (burstCache.size() > 1)
-    {
-        burstCacheUsed -= burstCache.back().bytes;
-        burstCache.pop_back();
-    }
+    trimBurstCache(0);
 }
 
-void EarlyReflectionBuilder::trimBurstCache()
+void EarlyReflectionBuilder::trimBurstCache(std::size_t bound)
 {
-    while (burstCacheUsed > burstCacheBytes && burstCache.size() > 1)
+    while (burstCacheUsed > bound && burstCache.size() > 1)
     {
         burstCacheUsed -= burstCache.back().bytes;
         burstCache.pop_back();
@@ -216,7 +207,7 @@ void EarlyReflectionBuilder::trimBurstCache()
 void EarlyReflectionBuilder::setBurstCacheBytes(std::size_t bytes)
 {
     burstCacheBytes = bytes;
-    trimBurstCache();
+    trimBurstCache(burstCacheBytes);
 }
 
 template <typename WriteChannel>

@@ -106,8 +106,8 @@ class EarlyReflectionBuilder
                                              const ChannelConfiguration& input,
                                              const ChannelConfiguration& output,
                                              const std::atomic<bool>* abandon);
-    // Lets go of the least recently used burst sets until the rest fit burstCacheBytes or one is left.
-    void trimBurstCache();
+    // Lets go of the least recently used burst sets until the rest fit `bound` bytes or one is left.
+    void trimBurstCache(std::size_t bound);
     void setPostEqualizer(const PostEqualizerSettings& settings, double sampleRate);
     // Whether the last responses built (and the frames made of them) are those of these settings and layouts.
     bool responsesCurrent(const EarlyReflectionSettings& settings, const ChannelConfiguration& input,

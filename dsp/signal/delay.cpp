@@ -16,6 +16,12 @@ void Delay<float>::setMaxDelay(int samples)
     endFade();
 }
 
+void Delay<float>::settle()
+{
+    currentDelay = targetDelay;
+    endFade();
+}
+
 void Delay<float>::reset()
 {
     numChannels = 0;

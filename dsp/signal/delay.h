@@ -42,12 +42,7 @@ template <> class Delay<float>
 
     // The target delay applies from the next block without a crossfade (a running fade is dropped); the
     // history stays. For a line whose history is silence, where a fade would only cost time.
-    void settle()
-    {
-        currentDelay = targetDelay;
-        fadeTotal = 0;
-        fadeDone = 0;
-    }
+    void settle();
 
     // Storage for blocks of up to numChannels x maxBlockLength at the current maximum delay, so that
     // processing them (refills and crossfades included) allocates nothing. Keeps the history.

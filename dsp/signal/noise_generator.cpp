@@ -37,15 +37,27 @@ Signal<float> NoiseGenerator::generate(int n)
 
 void NoiseGenerator::generate(Signal<float>& result)
 {
+    draw(result, [] { return true; });
+}
+
+bool NoiseGenerator::generate(Signal<float>& result, const std::atomic<bool>& stop)
+{
+    return draw(result, [&stop] { return !stop.load(std::memory_order_relaxed); });
+}
+
+template <typename KeepGoing> bool NoiseGenerator::draw(Signal<float>& result, KeepGoing&& keepGoing)
+{
     if (numChannels <= 0)
-        return;
+        return true;
     const int n = result.numSamples;
+    if (!keepGoing())
+        return false;
     fill(result[0], n);
     if (correlation == 1.0f)
     {
         for (int ch = 1; ch < numChannels; ++ch)
             vp_copy_f32(result[0], result[ch], n);
-        return;
+        return true;
     }
 
     // The common component, already scaled: every channel adds the same sqrt(c) x common.
@@ -58,6 +70,8 @@ void NoiseGenerator::generate(Signal<float>& result)
     const float own = std::sqrt(1.0f - correlation);
     for (int ch = 0; ch < numChannels; ++ch)
     {
+        if (!keepGoing())
+            return false;
         fill(result[ch], n);
         if (correlation != 0.0f)
         {
@@ -65,6 +79,7 @@ void NoiseGenerator::generate(Signal<float>& result)
             vp_add_inplace_f32(common[0], result[ch], n);
         }
     }
+    return true;
 }
 
 } // namespace kelm::audio

@@ -6,6 +6,7 @@
 
 #include "dsp/signal/signal.h"
 
+#include <atomic>
 #include <cstdint>
 
 namespace kelm::audio
@@ -35,9 +36,14 @@ class NoiseGenerator
     // As generate, into destination (numChannels channels, its length); allocates nothing once the work
     // buffer has grown.
     void generate(Signal<float>& destination);
+    // As generate, reading `stop` before each draw (a long draw that another thread may call off): false,
+    // with the destination partly drawn, once it read true.
+    bool generate(Signal<float>& destination, const std::atomic<bool>& stop);
     int getNumChannels() const { return numChannels; }
 
   private:
+    template <typename KeepGoing> bool draw(Signal<float>& result, KeepGoing&& keepGoing);
+
     int numChannels = 1;
     int32_t seed = 0;
     float level = 1.0f;
