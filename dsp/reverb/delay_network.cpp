@@ -134,42 +134,12 @@ ShelfRatios stableShelfRatios(double crossOver, double fs)
             static_cast<float>(std::clamp(highest, 1.0, kMostBoost))};
 }
 
-// A ramp moves the line filters to a new design in at most this many steps: one per sample up to this length.
-// Each step jolts the loop, and steps of several samples add up to a staircase whose ripple (at the rate of
-// the steps) lands where a click is heard: a low-pass swept in steps of 30 samples rang 49 dB below a steady
-// tone, in steps of one sample 81 dB below. A longer ramp keeps each step at a thousandth of the change. Each
-// step is a pass of the network of its own, so during a ramp the network takes many times its usual time.
-constexpr int kMostRampSteps = 1024;
-
-// The b taps then the a taps of a filter whose order is N / 2 - 1; false (zeros) for another order.
-template <std::size_t N> bool copyTaps(const FilterCoefficients& coefficients, std::array<double, N>& taps)
-{
-    constexpr std::size_t half = N / 2;
-    taps.fill(0.0);
-    if (coefficients.b.size() != half || coefficients.a.size() != half)
-        return false;
-    std::copy(coefficients.b.begin(), coefficients.b.end(), taps.begin());
-    std::copy(coefficients.a.begin(), coefficients.a.end(), taps.begin() + half);
-    return true;
-}
-
-// The flat shelf on the poles of `shelf`: its numerator equal to its denominator. It passes its input
-// unchanged, and a ramp from or to it keeps the denominator a convex combination of stable ones.
-std::array<double, 6> flatShelf(const std::array<double, 6>& shelf)
-{
-    return {shelf[3], shelf[4], shelf[5], shelf[3], shelf[4], shelf[5]};
-}
-
-double interpolate(double from, double to, double t)
-{
-    return from + (to - from) * t;
-}
-
 } // namespace
 
 DelayNetwork::DelayNetwork()
 {
     lineSignals.resize(numLines);
+    incomingSignals.resize(numLines);
     for (int i = 0; i < numLines; ++i)
         lineBaseDelays[static_cast<size_t>(i)] = baseDelaySeconds(i);
 }
@@ -260,48 +230,44 @@ DelayNetwork::LineFilterDesign DelayNetwork::designLineFilters(const Settings& s
 
 void DelayNetwork::applyLineFilters(int n, const LineFilterDesign& design)
 {
-    ramp = Ramp{};
-    lineGains = design.gains;
-    readTaps(design, running);
+    // The set that runs from now on keeps its memory; the other one only takes the shape, so that a later
+    // retune loads it without a heap call.
+    finishFade();
+    loadFilters(liveFilters(), n, design);
+    loadFilters(incomingFilters(), n, design);
+}
+
+void DelayNetwork::loadFilters(LineFilters& set, int n, const LineFilterDesign& design)
+{
+    set.shelf = design.applyShelf;
+    set.gains = design.gains;
     for (int i = 0; i < numLines; ++i)
     {
         const size_t li = static_cast<size_t>(i);
         const FilterCoefficients& lowPass = design.lowPass[li];
         // A bank designed anew starts from silence; retuned taps keep the memory.
         const bool fresh =
-            lowPassFilters[li].getNumChannels() != n || lowPassFilters[li].getOrder() != lowPass.getOrder();
-        lowPassFilters[li].setCoefficients(n, lowPass);
+            set.lowPassBanks[li].getNumChannels() != n || set.lowPassBanks[li].getOrder() != lowPass.getOrder();
+        set.lowPassBanks[li].setCoefficients(n, lowPass);
         for (int ch = 0; ch < n; ++ch)
         {
             if (fresh)
-                lowPassLanes.clearMemory(i + numLines * ch);
-            lowPassLanes.setCoefficients(i + numLines * ch, lowPass);
+                set.lowPass.clearMemory(i + numLines * ch);
+            set.lowPass.setCoefficients(i + numLines * ch, lowPass);
         }
-        shelfFilters[li].setCoefficients(n, design.shelves[li]);
+        set.shelves[li].setCoefficients(n, design.shelves[li]);
     }
 }
 
-bool DelayNetwork::readTaps(const LineFilterDesign& design, LineTaps& taps)
-{
-    taps.shelf = design.applyShelf;
-    taps.gains = design.gains;
-    bool fit = true;
-    for (std::size_t li = 0; li < numLines; ++li)
-    {
-        fit = copyTaps(design.lowPass[li], taps.lowPass[li]) && fit;
-        fit = copyTaps(design.shelves[li], taps.shelves[li]) && fit;
-    }
-    return fit;
-}
-
-bool DelayNetwork::filtersFit(const LineFilterDesign& design) const
+bool DelayNetwork::filtersFit(const LineFilters& set, const LineFilterDesign& design) const
 {
     for (std::size_t li = 0; li < numLines; ++li)
     {
-        const IirFilterBank& lowPass = lowPassFilters[li];
-        const IirFilterBank64& shelf = shelfFilters[li];
+        const IirFilterBank& lowPass = set.lowPassBanks[li];
+        const IirFilterBank64& shelf = set.shelves[li];
         if (lowPass.getNumChannels() != numChannels || lowPass.getOrder() != design.lowPass[li].getOrder() ||
-            shelf.getNumChannels() != numChannels || shelf.getOrder() != design.shelves[li].getOrder())
+            shelf.getNumChannels() != numChannels || shelf.getOrder() != design.shelves[li].getOrder() ||
+            design.lowPass[li].b.size() != 2 || design.lowPass[li].a.size() != 2)
             return false;
     }
     return true;
@@ -309,123 +275,64 @@ bool DelayNetwork::filtersFit(const LineFilterDesign& design) const
 
 void DelayNetwork::retuneLineFilters(const LineFilterDesign& design, int fadeLength)
 {
-    if (fadeLength <= 0 || numChannels <= 0 || !filtersFit(design) || !readTaps(design, rampDesign))
+    if (isRetuning())
+        finishFade();
+    LineFilters& incoming = incomingFilters();
+    if (fadeLength <= 0 || numChannels <= 0 || !filtersFit(incoming, design))
     {
         applyLineFilters(numChannels, design);
         return;
     }
-    rampFrom = running;
-    rampTo = rampDesign;
-    if (rampTo.shelf && !rampFrom.shelf)
-    {
-        // The shelf comes in flat, from silence: its memory is what it held when it last ran.
-        for (std::size_t li = 0; li < numLines; ++li)
-        {
-            rampFrom.shelves[li] = flatShelf(rampTo.shelves[li]);
-            shelfFilters[li].reset();
-        }
-    }
-    else if (rampFrom.shelf && !rampTo.shelf)
-    {
-        for (std::size_t li = 0; li < numLines; ++li)
-            rampTo.shelves[li] = flatShelf(rampFrom.shelves[li]);
-    }
-    rampTo.shelf = rampFrom.shelf || rampTo.shelf;
-
-    // The design is what the getters report from now on; the filters run the ramp's taps.
-    lineGains = design.gains;
-    for (std::size_t li = 0; li < numLines; ++li)
-    {
-        lowPassFilters[li].setCoefficients(numChannels, design.lowPass[li]);
-        shelfFilters[li].setCoefficients(numChannels, design.shelves[li]);
-    }
-    ramp = Ramp{fadeLength, std::min(fadeLength, kMostRampSteps), 0, 0};
-    // Taps that stay are not reloaded at every step: reloading the shelves costs more than running them.
-    ramp.lowPassMoves = rampFrom.lowPass != rampTo.lowPass;
-    ramp.shelvesMove = rampTo.shelf && rampFrom.shelves != rampTo.shelves;
-    loadRampStep(1);
+    loadFilters(incoming, numChannels, design);
+    // The incoming low-passes go on from the running ones' memory (for a small change nearly what they
+    // would hold); the shelves' memory is not in a form another design can take over, so they start from
+    // silence, with the blend's weight at 0.
+    incoming.lowPass.copyMemory(liveFilters().lowPass);
+    for (IirFilterBank64& shelf : incoming.shelves)
+        shelf.reset();
+    filterFade = FilterFade{fadeLength, 0};
 }
 
-int DelayNetwork::rampStepEnd(int step) const
+void DelayNetwork::finishFade()
 {
-    return static_cast<int>(static_cast<long long>(step) * ramp.length / ramp.steps);
-}
-
-void DelayNetwork::loadRampStep(int step)
-{
-    ramp.step = step;
-    if (step >= ramp.steps)
-    {
-        running = rampDesign;
-        loadRunningTaps();
+    if (!isRetuning())
         return;
-    }
-    const double t = static_cast<double>(step) / static_cast<double>(ramp.steps);
-    running.shelf = rampTo.shelf;
-    for (std::size_t li = 0; li < numLines; ++li)
-    {
-        running.gains[li] = static_cast<float>(interpolate(rampFrom.gains[li], rampTo.gains[li], t));
-        for (std::size_t k = 0; k < running.lowPass[li].size(); ++k)
-            running.lowPass[li][k] = interpolate(rampFrom.lowPass[li][k], rampTo.lowPass[li][k], t);
-        for (std::size_t k = 0; k < running.shelves[li].size(); ++k)
-            running.shelves[li][k] = interpolate(rampFrom.shelves[li][k], rampTo.shelves[li][k], t);
-    }
-    // The first step also replaces the design's taps that the retune put into the shelves.
-    loadRunningTaps(ramp.lowPassMoves || step == 1, ramp.shelvesMove || step == 1);
-}
-
-void DelayNetwork::loadRunningTaps(bool lowPass, bool shelves)
-{
-    // The float conversions are setCoefficients' own, so the last step leaves the taps applyLineFilters sets.
-    for (int i = 0; i < numLines; ++i)
-    {
-        const std::size_t li = static_cast<std::size_t>(i);
-        const std::array<double, 4>& taps = running.lowPass[li];
-        for (int ch = 0; lowPass && ch < numChannels; ++ch)
-            lowPassLanes.setTaps(i + numLines * ch, static_cast<float>(taps[0]), static_cast<float>(taps[1]),
-                                 static_cast<float>(taps[2]), static_cast<float>(taps[3]));
-        if (shelves)
-            shelfFilters[li].loadTaps(running.shelves[li].data());
-    }
+    liveSet = 1 - liveSet;
+    filterFade = FilterFade{};
 }
 
 void DelayNetwork::reserve(int length)
 {
     // The network runs chunks no longer than the block, whatever the room size makes of the lines.
     // Written now, so that the first blocks touch no fresh page.
-    for (auto& line : lineSignals)
-    {
-        line.resize(maxChannels, length);
-        for (int ch = 0; ch < maxChannels; ++ch)
-            vp_zero_f32(line[ch], length);
-    }
+    for (std::vector<Signal<float>>* signals : {&lineSignals, &incomingSignals})
+        for (auto& line : *signals)
+        {
+            line.resize(maxChannels, length);
+            for (int ch = 0; ch < maxChannels; ++ch)
+                vp_zero_f32(line[ch], length);
+        }
+    if (fadeWeights.size() < static_cast<std::size_t>(length))
+        fadeWeights.assign(static_cast<std::size_t>(length), 0.0f);
     shelfSignal.resize(maxChannels, length);
     for (int ch = 0; ch < maxChannels; ++ch)
         vp_zero_bytes(shelfSignal[ch], static_cast<int32_t>(length * sizeof(double)));
 }
 
-void DelayNetwork::finishRamp()
-{
-    if (!isRetuning())
-        return;
-    running = rampDesign;
-    loadRunningTaps();
-    ramp = Ramp{};
-}
-
 void DelayNetwork::reset()
 {
-    // Over silence the design's taps come in without a click.
-    finishRamp();
+    // Over silence the design's filters come in without a click.
+    finishFade();
     for (FeedbackLine& line : delayLines.lines)
         std::fill(line.samples.begin(), line.samples.end(), 0.0f);
-    for (int i = 0; i < numLines; ++i)
-    {
-        lowPassFilters[static_cast<size_t>(i)].reset();
-        for (int ch = 0; ch < maxChannels; ++ch)
-            lowPassLanes.clearMemory(i + numLines * ch);
-        shelfFilters[static_cast<size_t>(i)].reset();
-    }
+    for (LineFilters& set : filterSets)
+        for (int i = 0; i < numLines; ++i)
+        {
+            set.lowPassBanks[static_cast<size_t>(i)].reset();
+            for (int ch = 0; ch < maxChannels; ++ch)
+                set.lowPass.clearMemory(i + numLines * ch);
+            set.shelves[static_cast<size_t>(i)].reset();
+        }
 }
 
 int DelayNetwork::getLineLength(int line, int channel) const
@@ -435,31 +342,32 @@ int DelayNetwork::getLineLength(int line, int channel) const
 
 FilterCoefficients DelayNetwork::getShelfCoefficients(int line) const
 {
-    return shelfFilters[static_cast<size_t>(line)].getCoefficients();
+    return designedFilters().shelves[static_cast<size_t>(line)].getCoefficients();
 }
 
 FilterCoefficients DelayNetwork::getLowPassCoefficients(int line) const
 {
-    return lowPassFilters[static_cast<size_t>(line)].getCoefficients();
+    return designedFilters().lowPassBanks[static_cast<size_t>(line)].getCoefficients();
 }
 
 std::vector<double> DelayNetwork::getShelfTaps(int line) const
 {
-    return shelfFilters[static_cast<size_t>(line)].getTaps();
+    return designedFilters().shelves[static_cast<size_t>(line)].getTaps();
 }
 
 std::vector<float> DelayNetwork::getLowPassTaps(int line) const
 {
     // The lanes run the same float taps as the bank.
-    return lowPassFilters[static_cast<size_t>(line)].getTaps();
+    return designedFilters().lowPassBanks[static_cast<size_t>(line)].getTaps();
 }
 
 float DelayNetwork::getDecayTime(float frequency, double sampleRate, float roomFactor) const
 {
+    const LineFilters& set = designedFilters();
     LineFilterDesign design;
-    design.gains[0] = lineGains[0];
-    design.shelves[0] = shelfFilters[0].getCoefficients();
-    design.lowPass[0] = lowPassFilters[0].getCoefficients();
+    design.gains[0] = set.gains[0];
+    design.shelves[0] = set.shelves[0].getCoefficients();
+    design.lowPass[0] = set.lowPassBanks[0].getCoefficients();
     return getDecayTime(design, frequency, sampleRate, roomFactor);
 }
 
@@ -492,8 +400,8 @@ void DelayNetwork::runLateReverb(const Signal<float>& send, Signal<float>& resul
     // reverberation is silence: chunks of the shortest line's length would never advance.
     if (shortest <= 0 || numChannels <= 0)
     {
-        // Nothing runs through the filters, so a ramp would never advance.
-        finishRamp();
+        // Nothing runs through the filters, so a fade would never advance.
+        finishFade();
         result.resize(send.numChannels, total);
         for (int ch = 0; ch < send.numChannels; ++ch)
             vp_fill_f32(0.0f, result[ch], total);
@@ -504,69 +412,40 @@ void DelayNetwork::runLateReverb(const Signal<float>& send, Signal<float>& resul
     result.resize(numChannels, total);
     for (int start = 0; start < total; start += shortest)
     {
-        const int n = std::min(total - start, shortest);
-        if (isRetuning())
-            runRetuning(send, start, n, result);
-        else
-            runDelayNetwork(send, start, n, result);
+        runDelayNetwork(send, start, std::min(total - start, shortest), result);
     }
 }
 
 Signal<float> DelayNetwork::processDelayNetwork(const Signal<float>& chunk)
 {
     Signal<float> output(numChannels, chunk.numSamples);
-    if (isRetuning())
-        runRetuning(chunk, 0, chunk.numSamples, output);
-    else
-        runDelayNetwork(chunk, 0, chunk.numSamples, output);
+    runDelayNetwork(chunk, 0, chunk.numSamples, output);
     return output;
 }
 
-void DelayNetwork::runRetuning(const Signal<float>& send, int start, int n, Signal<float>& output)
+void DelayNetwork::filterLines(LineFilters& set, std::vector<Signal<float>>& lines, int n, float** outputs)
 {
-    int done = 0;
-    while (done < n && isRetuning())
-    {
-        const int length = std::min(n - done, rampStepEnd(ramp.step) - ramp.elapsed);
-        runDelayNetwork(send, start + done, length, output);
-        done += length;
-        ramp.elapsed += length;
-        if (ramp.elapsed == ramp.length)
-            ramp = Ramp{};
-        else if (ramp.elapsed == rampStepEnd(ramp.step))
-            loadRampStep(ramp.step + 1);
-    }
-    if (done < n)
-        runDelayNetwork(send, start + done, n - done, output);
-}
-
-void DelayNetwork::runDelayNetwork(const Signal<float>& send, int start, int n, Signal<float>& output)
-{
-
-    // Read N samples of every line (the oldest), scale and filter them. Without the shelf the low-pass reads
-    // straight from the ring with the gain, except where the ring wraps inside the chunk: those lines are
-    // first copied whole into their work buffer. With the shelf, the scaled lines go through it first, in
-    // double precision, and return to float for the low-pass.
-    const float* lowPassSources[numLines * maxChannels];
-    float* lowPassOutputs[numLines * maxChannels];
-    float lowPassGains[numLines * maxChannels];
-    const bool applyShelf = running.shelf;
-    if (applyShelf)
+    // Without the shelf the low-pass reads straight from the ring with the gain, except where the ring wraps
+    // inside the chunk: those lines are first copied whole into their work buffer. With the shelf, the
+    // scaled lines go through it first, in double precision, and return to float for the low-pass.
+    const float* sources[numLines * maxChannels];
+    float gains[numLines * maxChannels];
+    if (set.shelf)
         shelfSignal.resize(numChannels, n);
     for (int i = 0; i < numLines; ++i)
     {
-        Signal<float>& line = lineSignals[static_cast<size_t>(i)];
+        Signal<float>& line = lines[static_cast<size_t>(i)];
         line.resize(numChannels, n);
-        const float gain = running.gains[static_cast<size_t>(i)];
+        const float gain = set.gains[static_cast<size_t>(i)];
         for (int ch = 0; ch < numChannels; ++ch)
         {
             const int k = i + numLines * ch;
             const FeedbackLine& ring = delayLines.lines[static_cast<size_t>(k)];
             const int first = std::min(n, ring.length() - ring.position);
-            lowPassOutputs[k] = line[ch];
-            lowPassSources[k] = line[ch];
-            lowPassGains[k] = gain;
-            if (applyShelf)
+            outputs[k] = line[ch];
+            sources[k] = line[ch];
+            gains[k] = gain;
+            if (set.shelf)
             {
                 readScaled(ring.samples.data() + ring.position, gain, shelfSignal[ch], first);
                 readScaled(ring.samples.data(), gain, shelfSignal[ch] + first, n - first);
@@ -577,21 +456,58 @@ void DelayNetwork::runDelayNetwork(const Signal<float>& send, int start, int n, 
                 vp_copy_f32(ring.samples.data(), line[ch] + first, n - first);
             }
             else
-                lowPassSources[k] = ring.samples.data() + ring.position;
+                sources[k] = ring.samples.data() + ring.position;
         }
-        if (applyShelf)
+        if (set.shelf)
         {
-            shelfFilters[static_cast<size_t>(i)].process(shelfSignal, shelfSignal);
+            set.shelves[static_cast<size_t>(i)].process(shelfSignal, shelfSignal);
             for (int ch = 0; ch < numChannels; ++ch)
                 vp_convert_f64_to_f32(shelfSignal[ch], line[ch], n);
         }
     }
-    // The low-pass of line i in channel ch is filter i + 16 ch of the lanes (the same values as
-    // lowPassFilters[i] would give), four lines at a time.
-    if (applyShelf)
-        lowPassLanes.process(lowPassOutputs, 0, numLines * numChannels, n);
+    // The low-pass of line i in channel ch is filter i + 16 ch of the lanes (the same values as the bank of
+    // line i would give), four lines at a time.
+    if (set.shelf)
+        set.lowPass.process(outputs, 0, numLines * numChannels, n);
     else
-        lowPassLanes.process(lowPassSources, lowPassGains, lowPassOutputs, 0, numLines * numChannels, n);
+        set.lowPass.process(sources, gains, outputs, 0, numLines * numChannels, n);
+}
+
+void DelayNetwork::blendFade(float* const* live, float* const* incoming, int n)
+{
+    // Equal gain: the two sets filter the same samples with similar filters, so their outputs are nearly
+    // the same signal. The last sample of the fade has weight 1 exactly: the incoming set alone.
+    const int count = std::min(n, filterFade.length - filterFade.elapsed);
+    if (fadeWeights.size() < static_cast<std::size_t>(count))
+        fadeWeights.resize(static_cast<std::size_t>(count)); // only a chunk longer than reserved
+    const double length = static_cast<double>(filterFade.length);
+    float* weights = fadeWeights.data();
+    for (int t = 0; t < count; ++t)
+        weights[t] = static_cast<float>(static_cast<double>(filterFade.elapsed + t + 1) / length);
+    for (int k = 0; k < numLines * numChannels; ++k)
+    {
+        const float* __restrict from = live[k];
+        float* __restrict to = incoming[k];
+        for (int t = 0; t < count; ++t)
+            to[t] = to[t] * weights[t] + from[t] * (1.0f - weights[t]);
+    }
+    filterFade.elapsed += count;
+}
+
+void DelayNetwork::runDelayNetwork(const Signal<float>& send, int start, int n, Signal<float>& output)
+{
+
+    float* lowPassOutputs[numLines * maxChannels];
+    filterLines(liveFilters(), lineSignals, n, lowPassOutputs);
+    if (isRetuning())
+    {
+        float* incomingOutputs[numLines * maxChannels];
+        filterLines(incomingFilters(), incomingSignals, n, incomingOutputs);
+        blendFade(lowPassOutputs, incomingOutputs, n);
+        std::copy(incomingOutputs, incomingOutputs + numLines * numChannels, lowPassOutputs);
+        if (filterFade.elapsed == filterFade.length)
+            finishFade();
+    }
 
     // The mix writes straight into the rings, in place of what was read. A ring wraps at most once in a
     // chunk; between the wrap points of all rings every destination is contiguous.

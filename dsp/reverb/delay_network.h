@@ -72,24 +72,27 @@ class DelayNetwork
     };
     LineFilterDesign designLineFilters(const Settings& settings) const;
     void applyLineFilters(int numChannels, const LineFilterDesign& design);
-    // A ramp from the filters running now to `design` over the next fadeLength samples, for changes while
-    // audio runs: a step of the loop gain or of the taps inside the loop clicks. The gains and the raw taps
-    // of the low-passes and shelves move to the design's in small steps while the filters' memories continue;
-    // the last step sets exactly what applyLineFilters sets. A shelf that is off at one end stands in as the
-    // flat shelf (numerator equal to the denominator of the other end). No heap call, so it may run on the
-    // audio thread. A retune during a ramp starts from the taps in force. fadeLength <= 0, a network without
-    // channels, or filters of another shape than the design's: applied at once. The getters answer for
-    // `design` from the call on.
+    // A crossfade from the filters running now to `design` over the next fadeLength samples, for changes
+    // while audio runs: a step of the loop gain or of the taps inside the loop clicks. During the fade each
+    // line runs through both filter sets (gain, shelf, low-pass) and its output is the linear blend of the
+    // two: every sample of it is a convex combination of two stable, decaying filters' outputs, so the loop
+    // gain never exceeds the larger of its two ends' at any frequency (a blend of the taps would pass through
+    // filters that are not stable). The incoming low-passes start from the running ones' memory, the
+    // incoming shelves from silence; once the fade ends the incoming set runs alone, exactly as
+    // applyLineFilters would have set it. No heap call, so it may run on the audio thread. A retune during a
+    // fade first lets the incoming set take over at once (callers that must not jump wait for the fade to
+    // end: isRetuning). fadeLength <= 0, a network without channels, or filters of another shape than the
+    // design's: applied at once. The getters answer for `design` from the call on.
     void retuneLineFilters(const LineFilterDesign& design, int fadeLength);
-    bool isRetuning() const { return ramp.length > 0; }
+    bool isRetuning() const { return filterFade.length > 0; }
 
     // Room for work signals of chunks of up to `length` samples, so that such blocks allocate nothing.
     void reserve(int length);
-    // Silences the lines and the filters' memory; a running ramp ends on its design at once.
+    // Silences the lines and the filters' memory; a running fade ends on its design at once.
     void reset();
 
     // A block of any length (cut into chunks no longer than the shortest line), and one chunk, as new
-    // signals of the network's channels. Both advance a running ramp.
+    // signals of the network's channels. Both advance a running fade.
     Signal<float> processLateReverb(const Signal<float>& send);
     Signal<float> processDelayNetwork(const Signal<float>& chunk);
     // processLateReverb into a caller's storage (resized; storage reused when large enough).
@@ -97,7 +100,7 @@ class DelayNetwork
 
     // Samples held by the delay line of line `line` in channel `channel` (0 when the line is empty).
     int getLineLength(int line, int channel) const;
-    float getLineGain(int line) const { return lineGains[static_cast<size_t>(line)]; }
+    float getLineGain(int line) const { return designedFilters().gains[static_cast<size_t>(line)]; }
     FilterCoefficients getShelfCoefficients(int line) const;
     FilterCoefficients getLowPassCoefficients(int line) const;
     // The taps line `line`'s filters run with (b0 .. bN then a0 .. aN, in the precision they run in): what
@@ -112,67 +115,68 @@ class DelayNetwork
                               float roomFactor);
 
   private:
-    // What the lines run with: gains and raw taps (a0 not divided out), as the filters are given them.
-    struct LineTaps
+    // One set of line filters: per line a gain, a high shelf and a one-pole low-pass for every channel.
+    struct LineFilters
     {
         // The shelf runs only when LowBoost asks for more than a percent of boost or cut.
         bool shelf = false;
         std::array<float, numLines> gains{};
-        std::array<std::array<double, 4>, numLines> lowPass{}; // b0, b1, a0, a1
-        std::array<std::array<double, 6>, numLines> shelves{}; // b0, b1, b2, a0, a1, a2
+        // The shelves run in double precision. At low cross-overs their poles sit so close to z = 1 that
+        // float taps and float filter memory move the gain below the cross-over by percents (1 + a1 + a2 is
+        // of the order of 1e-6 at 50 Hz and 192 kHz), more than the loss per pass a long decay asks: the
+        // tail would grow. In double the realised gain of a long decay's shelf follows the design to about
+        // 1e-10 (to 2e-4 only at the bounds of stableShelfRatios, where the gain per pass is close to 0).
+        std::array<IirFilterBank64, numLines> shelves;
+        // The low-passes' design and taps, as the getters report them.
+        std::array<IirFilterBank, numLines> lowPassBanks;
+        // What the network runs for lowPassBanks: the same filters, four lines per operation.
+        OnePoleLanes lowPass;
     };
-    // A ramp of `length` samples in `steps` steps, `elapsed` samples of it run, step `step` in force.
-    struct Ramp
+    // A crossfade of `length` samples from the live set to the other one, `elapsed` samples of it run.
+    struct FilterFade
     {
         int length = 0;
-        int steps = 0;
-        int step = 0;
         int elapsed = 0;
-        // Whether the steps between the first and the last change these taps.
-        bool lowPassMoves = false;
-        bool shelvesMove = false;
     };
+
+    LineFilters& liveFilters() { return filterSets[static_cast<std::size_t>(liveSet)]; }
+    LineFilters& incomingFilters() { return filterSets[static_cast<std::size_t>(1 - liveSet)]; }
+    // The set the getters report: the incoming one during a fade.
+    const LineFilters& designedFilters() const
+    {
+        return filterSets[static_cast<std::size_t>(isRetuning() ? 1 - liveSet : liveSet)];
+    }
+    // Loads a design into a set; taps of an unchanged shape are reloaded in place (memory kept, no heap
+    // call), a new shape starts the set's filters from silence.
+    void loadFilters(LineFilters& set, int n, const LineFilterDesign& design);
+    // Whether a set's filters have the shapes of a design's, so that it can be reloaded without a heap call.
+    bool filtersFit(const LineFilters& set, const LineFilterDesign& design) const;
+    // Ends a running fade at once: the incoming set runs alone.
+    void finishFade();
 
     // One chunk of n samples from send, starting at start, into output at the same position.
     void runDelayNetwork(const Signal<float>& send, int start, int n, Signal<float>& output);
-    // The same during a ramp: cut at the ramp's steps, each run with its taps.
-    void runRetuning(const Signal<float>& send, int start, int n, Signal<float>& output);
-    // Whether the running filters have the shapes of a design's taps, so that a ramp can reload them.
-    bool filtersFit(const LineFilterDesign& design) const;
-    // A design's gains and raw taps; false (the taps partly filled) when a filter's order is not the lines'.
-    static bool readTaps(const LineFilterDesign& design, LineTaps& taps);
-    // Loads step `step` of the ramp into the filters.
-    void loadRampStep(int step);
-    // Sample at which step `step` of the ramp ends.
-    int rampStepEnd(int step) const;
-    // Ends a running ramp on its design at once.
-    void finishRamp();
-    // Loads the running taps into the low-pass lanes and (or) the shelves; the memories are kept.
-    void loadRunningTaps(bool lowPass = true, bool shelves = true);
+    // Reads the oldest n samples of every line and runs them through one set's gains, shelves and low-passes
+    // into `lines` (one signal per line); outputs[i + numLines * ch] points at line i of channel ch there.
+    // The rings are left as they are.
+    void filterLines(LineFilters& set, std::vector<Signal<float>>& lines, int n, float** outputs);
+    // During a fade: incoming = its blend with live over the chunk's first samples of the fade; the fade
+    // advances.
+    void blendFade(float* const* live, float* const* incoming, int n);
 
     int numChannels = 0;
     std::array<float, numLines> lineBaseDelays{};
-    // The design's gains, which the getters report; `running` holds the ones in force.
-    std::array<float, numLines> lineGains{};
-    LineTaps running;
-    // The ramp's ends (a shelf off at one end as the flat one) and the design it ends on exactly.
-    LineTaps rampFrom;
-    LineTaps rampTo;
-    LineTaps rampDesign;
-    Ramp ramp;
+    std::array<LineFilters, 2> filterSets;
+    int liveSet = 0;
+    FilterFade filterFade;
     LineSet delayLines;
+    // Work signals: each line's filtered chunk, of the live set and of the incoming one during a fade.
     std::vector<Signal<float>> lineSignals;
-    // The shelves run in double precision. At low cross-overs their poles sit so close to z = 1 that float
-    // taps and float filter memory move the gain below the cross-over by percents (1 + a1 + a2 is of the
-    // order of 1e-6 at 50 Hz and 192 kHz), more than the loss per pass a long decay asks: the tail would
-    // grow. In double the realised gain of a long decay's shelf follows the design to about 1e-10 (to 2e-4
-    // only at the bounds of stableShelfRatios, where the gain per pass is close to 0).
-    std::array<IirFilterBank64, numLines> shelfFilters;
+    std::vector<Signal<float>> incomingSignals;
     // One line's scaled samples on their way through its shelf.
     Signal<double> shelfSignal;
-    std::array<IirFilterBank, numLines> lowPassFilters;
-    // What the network runs for lowPassFilters: the same filters, four lines per operation.
-    OnePoleLanes lowPassLanes;
+    // The incoming set's weight at each sample of a chunk during a fade.
+    std::vector<float> fadeWeights;
 };
 
 } // namespace kelm::audio

@@ -27,6 +27,8 @@ class OnePoleLanes
     void setTaps(int index, float b0, float b1, float a0, float a1);
     // Silences the memory of filter `index`.
     void clearMemory(int index) { memory[static_cast<std::size_t>(index)] = 0.0f; }
+    // Every filter's memory from another set of lanes (a set that takes over continues where it ran).
+    void copyMemory(const OnePoleLanes& other) { memory = other.memory; }
 
     // Filters n samples of each of the count channels in place; channel c runs filter first + c. count is a
     // multiple of 4.

@@ -208,11 +208,15 @@ void SwitchingNetwork::takeStaged()
 
 void SwitchingNetwork::takeFilters()
 {
+    // A design that comes while the filters fade waits for the fade's end: cutting a fade short would jump
+    // from the blend to the incoming filters.
+    if (running().isRetuning())
+        return;
     std::unique_lock<std::mutex> guard(filterHandOver, std::try_to_lock);
     if (!guard.owns_lock() || !designWaiting)
         return;
     designWaiting = false;
-    // The running network's own filters are as new: nothing to ramp to.
+    // The running network's own filters are as new: nothing to fade to.
     if (waitingDesignTag <= slotTag[static_cast<std::size_t>(active)] ||
         (designInForceSet && waitingDesignTag <= designInForceTag))
         return;

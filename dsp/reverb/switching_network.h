@@ -9,8 +9,9 @@
 // which primes from the kept send at the start of its next block (offline: the same bits on every run).
 //
 // New line filters of the same room (ReverbTime, LowBoost, the cross-over and cut-off) keep the lines: the
-// design is handed over (handOverFilters, from any thread) and process ramps the running filters to it over
-// the fade (DelayNetwork::retuneLineFilters), at the start of its next block.
+// design is handed over (handOverFilters, from any thread) and process crossfades the running filters to it
+// over the fade (DelayNetwork::retuneLineFilters), at the start of its next block after any filter fade that
+// runs has ended.
 //
 // Every hand-over carries a tag, the owner's serial of the settings it was built from; roomTag() and
 // filterTag() tell what is in force or about to be.
@@ -60,7 +61,7 @@ class SwitchingNetwork
 
     // New filters for the running room at once (a stream that has not started).
     void loadFilters(const LineFilterDesign& design, uint32_t tag);
-    // Any thread: filters for process to ramp to from its next block on. A newer design replaces one that
+    // Any thread: filters for process to fade to from its next block on. A newer design replaces one that
     // waits.
     void handOverFilters(const LineFilterDesign& design, uint32_t tag);
 

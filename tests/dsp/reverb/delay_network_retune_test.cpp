@@ -1,5 +1,5 @@
-// The line filters' ramp: a step of the loop gain or of the taps inside the loop retuned over 960 samples
-// instead of at once, ending on exactly what applyLineFilters sets, without a heap call.
+// The line filters' crossfade: a step of the loop gain or of the taps inside the loop faded in over 960
+// samples instead of at once, ending on exactly what applyLineFilters sets, without a heap call.
 #include "dsp/reverb/delay_network.h"
 #include "support/click_meter.h"
 #include "support/heap_counter.h"
@@ -119,17 +119,17 @@ DelayNetwork prepared(const DelayNetwork::Settings& s, int blockLength)
     return network;
 }
 
-// Each change under a steady tone, at once as applyLineFilters takes it and ramped over 960 samples: the ramp
+// Each change under a steady tone, at once as applyLineFilters takes it and faded over 960 samples: the fade
 // keeps what the change puts above 3 kHz 60 dB below the tone at every block length, takes no heap call, and
 // leaves the lines running exactly what applyLineFilters sets.
-TEST(DelayNetworkRetune, StepsOfTheLineFiltersRampWithoutAClick)
+TEST(DelayNetworkRetune, StepsOfTheLineFiltersFadeWithoutAClick)
 {
     struct Step
     {
         const char* name;
         DelayNetwork::Settings before;
         DelayNetwork::Settings after;
-        // When set, the network starts here and ramps to `before` half a second before the change.
+        // When set, the network starts here and fades to `before` half a second before the change.
         std::optional<DelayNetwork::Settings> earlier = std::nullopt;
     };
     const Step steps[] = {
@@ -151,7 +151,7 @@ TEST(DelayNetworkRetune, StepsOfTheLineFiltersRampWithoutAClick)
         {
             SCOPED_TRACE(testing::Message() << step.name << ", block " << blockLength);
             DelayNetwork instant = prepared(step.earlier.value_or(step.before), blockLength);
-            DelayNetwork ramped = prepared(step.earlier.value_or(step.before), blockLength);
+            DelayNetwork faded = prepared(step.earlier.value_or(step.before), blockLength);
             std::vector<Retune> retunes[2];
             if (step.earlier)
                 for (auto& list : retunes)
@@ -160,50 +160,71 @@ TEST(DelayNetworkRetune, StepsOfTheLineFiltersRampWithoutAClick)
             retunes[0].push_back({kChangeAt, design, 0});
             retunes[1].push_back({kChangeAt, design, kFade});
             const Render a = render(instant, blockLength, retunes[0]);
-            const Render b = render(ramped, blockLength, retunes[1]);
+            const Render b = render(faded, blockLength, retunes[1]);
             const double atOnce = clickOf(a, retunes[0].size() - 1);
-            const double overRamp = clickOf(b, retunes[1].size() - 1);
+            const double overFade = clickOf(b, retunes[1].size() - 1);
             std::printf("%-32s block %4d: above 3 kHz %6.1f dB at once, %6.1f dB over %d samples\n",
-                        step.name, blockLength, atOnce, overRamp, kFade);
-            EXPECT_LT(overRamp, -60.0);
-            EXPECT_GT(atOnce, overRamp + 20.0) << "the measure does not tell a step from a ramp";
+                        step.name, blockLength, atOnce, overFade, kFade);
+            EXPECT_LT(overFade, -60.0);
+            EXPECT_GT(atOnce, overFade + 20.0) << "the measure does not tell a step from a fade";
             if (counted)
             {
                 EXPECT_EQ(b.heapCalls, 0);
             }
-            ASSERT_FALSE(ramped.isRetuning());
-            EXPECT_EQ(impulseResponse(ramped), impulseResponse(instant));
+            ASSERT_FALSE(faded.isRetuning());
+            EXPECT_EQ(impulseResponse(faded), impulseResponse(instant));
         }
     }
 }
 
-// A retune halfway through a ramp starts from the taps in force (here half way to a boosted shelf, which
-// goes again): no jump, and the second ramp ends on its design as applyLineFilters would have set it.
-TEST(DelayNetworkRetune, RetuneDuringARampStartsFromTheTapsInForce)
+// Changes in quick succession, as automation makes them: each new design is taken at the first block after
+// the running fade ended, so the fades follow one another without a jump, and the last one ends on its design
+// as applyLineFilters would have set it.
+TEST(DelayNetworkRetune, FadesThatFollowOneAnotherDoNotClick)
 {
     const DelayNetwork::Settings before = settings(1.0f, 100.0f, 12000.0f);
     for (int blockLength : {64, 256})
     {
         SCOPED_TRACE(blockLength);
-        DelayNetwork ramped = prepared(before, blockLength);
+        DelayNetwork faded = prepared(before, blockLength);
         DelayNetwork instant = prepared(before, blockLength);
-        const DelayNetwork::LineFilterDesign middle =
-            ramped.designLineFilters(settings(3.0f, 200.0f, 4000.0f));
-        const DelayNetwork::LineFilterDesign last = ramped.designLineFilters(settings(1.5f, 100.0f, 8000.0f));
-        const Render r =
-            render(ramped, blockLength, {{kChangeAt, middle, kFade}, {kChangeAt + 480, last, kFade}});
-        ASSERT_LT(r.taken.at(1), r.taken.at(0) + kFade);
+        const DelayNetwork::LineFilterDesign middle = faded.designLineFilters(settings(3.0f, 200.0f, 4000.0f));
+        const DelayNetwork::LineFilterDesign last = faded.designLineFilters(settings(1.5f, 100.0f, 8000.0f));
+        // The first block at or after the first fade's end.
+        const int next = (kChangeAt + kFade + blockLength - 1) / blockLength * blockLength;
+        const Render r = render(faded, blockLength, {{kChangeAt, middle, kFade}, {next, last, kFade}});
+        ASSERT_EQ(r.taken.at(1), next);
         EXPECT_LT(clickOf(r), -60.0);
         render(instant, blockLength, {{r.taken.at(1), last, 0}});
-        ASSERT_FALSE(ramped.isRetuning());
-        EXPECT_EQ(impulseResponse(ramped), impulseResponse(instant));
+        ASSERT_FALSE(faded.isRetuning());
+        EXPECT_EQ(impulseResponse(faded), impulseResponse(instant));
     }
 }
 
-// The ramp lasts exactly its fade length, cut into any blocks, also when it is shorter than the steps it
-// would take; a fade length of 0 or a network without channels takes the design at once. From the retune on
+// A retune during a fade lets the incoming filters take over at once and fades from them: the getters
+// answer for the newest design, and the network ends on it.
+TEST(DelayNetworkRetune, ARetuneDuringAFadeStartsFromTheIncomingFilters)
+{
+    const DelayNetwork::Settings before = settings(1.0f, 100.0f, 12000.0f);
+    DelayNetwork faded = prepared(before, 64);
+    DelayNetwork instant = prepared(before, 64);
+    const DelayNetwork::LineFilterDesign middle = faded.designLineFilters(settings(3.0f, 200.0f, 4000.0f));
+    const DelayNetwork::LineFilterDesign last = faded.designLineFilters(settings(1.5f, 150.0f, 8000.0f));
+    const Render r = render(faded, 64, {{kChangeAt, middle, kFade}, {kChangeAt + 448, last, kFade}});
+    ASSERT_LT(r.taken.at(1), r.taken.at(0) + kFade);
+    for (const auto& channel : r.out)
+        for (float x : channel)
+            ASSERT_LT(std::fabs(x), 10.0f);
+    render(instant, 64, {{r.taken.at(1), last, 0}});
+    EXPECT_EQ(faded.getShelfTaps(3), instant.getShelfTaps(3));
+    EXPECT_EQ(faded.getLineGain(3), instant.getLineGain(3));
+    EXPECT_EQ(impulseResponse(faded), impulseResponse(instant));
+}
+
+// The fade lasts exactly its length, cut into any blocks; a fade length of 0 or a network without channels
+// takes the design at once. From the retune on
 // the getters report the design, as for applyLineFilters.
-TEST(DelayNetworkRetune, RampLastsExactlyTheFadeLengthAndReportsItsDesign)
+TEST(DelayNetworkRetune, FadeLastsExactlyItsLengthAndReportsItsDesign)
 {
     struct Case
     {
@@ -216,41 +237,41 @@ TEST(DelayNetworkRetune, RampLastsExactlyTheFadeLengthAndReportsItsDesign)
         SCOPED_TRACE(testing::Message() << "fade " << c.fadeLength << ", " << c.numChannels << " channels");
         DelayNetwork::Settings start = before;
         start.numChannels = c.numChannels;
-        DelayNetwork ramped = prepared(start, 100);
+        DelayNetwork faded = prepared(start, 100);
         DelayNetwork applied = prepared(start, 100);
         DelayNetwork::Settings after = settings(4.0f, 150.0f, 3000.0f);
         after.numChannels = c.numChannels;
-        const DelayNetwork::LineFilterDesign design = ramped.designLineFilters(after);
-        ramped.retuneLineFilters(design, c.fadeLength);
+        const DelayNetwork::LineFilterDesign design = faded.designLineFilters(after);
+        faded.retuneLineFilters(design, c.fadeLength);
         applied.applyLineFilters(c.numChannels, design);
         for (int line = 0; line < DelayNetwork::numLines; ++line)
         {
-            EXPECT_EQ(ramped.getLineGain(line), applied.getLineGain(line));
-            EXPECT_EQ(ramped.getShelfTaps(line), applied.getShelfTaps(line));
-            EXPECT_EQ(ramped.getLowPassTaps(line), applied.getLowPassTaps(line));
+            EXPECT_EQ(faded.getLineGain(line), applied.getLineGain(line));
+            EXPECT_EQ(faded.getShelfTaps(line), applied.getShelfTaps(line));
+            EXPECT_EQ(faded.getLowPassTaps(line), applied.getLowPassTaps(line));
         }
-        EXPECT_EQ(ramped.getDecayTime(100.0f, kRate, 2.2f), applied.getDecayTime(100.0f, kRate, 2.2f));
+        EXPECT_EQ(faded.getDecayTime(100.0f, kRate, 2.2f), applied.getDecayTime(100.0f, kRate, 2.2f));
 
-        const bool ramps = c.fadeLength > 0 && c.numChannels > 0;
-        EXPECT_EQ(ramped.isRetuning(), ramps);
+        const bool fades = c.fadeLength > 0 && c.numChannels > 0;
+        EXPECT_EQ(faded.isRetuning(), fades);
         Signal<float> send(c.numChannels, 100, 0.1f);
         Signal<float> out;
         int done = 0;
-        while (ramps && done + 100 < c.fadeLength)
+        while (fades && done + 100 < c.fadeLength)
         {
-            ramped.runLateReverb(send, out);
+            faded.runLateReverb(send, out);
             done += 100;
         }
-        if (ramps)
+        if (fades)
         {
-            ramped.runLateReverb(Signal<float>(c.numChannels, c.fadeLength - done - 1, 0.1f), out);
-            EXPECT_TRUE(ramped.isRetuning());
-            ramped.runLateReverb(Signal<float>(c.numChannels, 1, 0.1f), out);
+            faded.runLateReverb(Signal<float>(c.numChannels, c.fadeLength - done - 1, 0.1f), out);
+            EXPECT_TRUE(faded.isRetuning());
+            faded.runLateReverb(Signal<float>(c.numChannels, 1, 0.1f), out);
         }
-        EXPECT_FALSE(ramped.isRetuning());
+        EXPECT_FALSE(faded.isRetuning());
     }
 
-    // Lines too short to hold a sample run nothing through the filters: the next block ends the ramp.
+    // Lines too short to hold a sample run nothing through the filters: the next block ends the fade.
     DelayNetwork::Settings tiny = before;
     tiny.sampleRate = 10.0;
     tiny.roomFactor = 1.0f;

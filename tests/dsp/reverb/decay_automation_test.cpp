@@ -1,0 +1,270 @@
+// Automation of the decay parameters can never make the tail grow. ReverbTime, LowBoost, CrossOverFreq and
+// CutOffFreq retune the network's line filters while the lines ring, RoomSize replaces the lines; whatever the
+// sequence of changes, every sample of a retune must come from filters that decay, so the output stays finite
+// and about as loud as the settled output of the settings it passes through. Seeded random sequences (one
+// parameter jumps to a range end or a random value every other block) and ramps across each range from the
+// corners of the others, through the engine as a host drives it.
+#include "reverberation_test_support.h"
+#include "dsp/signal/rebuild_worker.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdlib>
+#include <memory>
+#include <cstdio>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace kelm::audio::test
+{
+namespace
+{
+
+constexpr std::array<int, 5> kDecayParameters{Reverberation::ReverbTime, Reverberation::LowBoost,
+                                              Reverberation::CrossOverFreq, Reverberation::CutOffFreq,
+                                              Reverberation::RoomSize};
+
+// The input: uniform noise of this peak.
+constexpr float kInputPeak = 0.25f;
+// The wet output at full level of the loudest settled corner (the longest, most boosted decay with the lowest
+// cross-over) peaks at about 1.05 for that input over 6 s. Automation may pass through louder moments than
+// its ends, but never by more than this bound's factor of 2; a retune through filters with a loop gain above
+// 1 grows by orders of magnitude within a fade.
+constexpr float kSettledPeak = 1.1f;
+constexpr float kOutputBound = 2.0f * kSettledPeak;
+
+struct Layout
+{
+    int inputs;
+    int outputs;
+};
+
+// The wet signal alone, at full level, so that the bound speaks of the tail.
+void wetOnly(Reverberation& reverb)
+{
+    reverb.setParameter(Reverberation::BypassDrySignal, 1.0f, false);
+    reverb.setParameter(Reverberation::ReverbLevel, 0.0f, false);
+}
+
+// A change due before a block.
+struct Change
+{
+    int block;
+    int parameter;
+    float value;
+};
+
+struct Outcome
+{
+    float peak = 0.0f;
+    bool finite = true;
+    int firstBadBlock = -1;
+};
+
+// Renders `blocks` blocks of noise through a prepared engine, offline (the block after a change builds it) or
+// with a worker that rebuilds as in real time, unpaced; the changes before their blocks.
+Outcome render(Layout layout, double rate, int blockLength, int blocks, const std::vector<Change>& changes,
+               const std::vector<Change>& initial, bool realtime, uint32_t seed)
+{
+    Reverberation reverb;
+    std::unique_ptr<RebuildWorker> worker;
+    reverb.blockSize = blockLength;
+    wetOnly(reverb);
+    for (const Change& c : initial)
+        reverb.setParameter(c.parameter, c.value, false);
+    if (realtime)
+    {
+        worker = std::make_unique<RebuildWorker>([&reverb] { reverb.update(); });
+        reverb.setRealtime(true);
+    }
+    if (!reverb.prepare(ChannelConfiguration(layout.inputs, rate), ChannelConfiguration(layout.outputs, rate)))
+        return {0.0f, false, 0};
+    std::minstd_rand noise(seed);
+    std::uniform_real_distribution<float> uniform(-kInputPeak, kInputPeak);
+    Signal<float> in(layout.inputs, blockLength);
+    Outcome outcome;
+    std::size_t next = 0;
+    for (int b = 0; b < blocks; ++b)
+    {
+        for (; next < changes.size() && changes[next].block <= b; ++next)
+        {
+            reverb.setParameter(changes[next].parameter, changes[next].value, false);
+            if (worker)
+                worker->wake();
+            else
+                reverb.update();
+        }
+        for (int ch = 0; ch < in.numChannels; ++ch)
+            for (int i = 0; i < blockLength; ++i)
+                in[ch][i] = uniform(noise);
+        const float peak = peakOf(reverb.process(in));
+        if (!(peak <= kOutputBound) && outcome.firstBadBlock < 0)
+            outcome.firstBadBlock = b;
+        if (std::isnan(peak))
+            outcome.finite = false;
+        else
+            outcome.peak = std::max(outcome.peak, peak);
+    }
+    return outcome;
+}
+
+float rangeEnd(int parameter, bool top)
+{
+    const auto& row = Reverberation::rows[static_cast<std::size_t>(parameter)];
+    return top ? row.maximum : row.minimum;
+}
+
+// Every other block one of the five parameters jumps to a range end or to a random value.
+std::vector<Change> randomSequence(uint32_t seed, int blocks)
+{
+    std::mt19937 draw(seed);
+    std::vector<Change> changes;
+    for (int b = 1; b < blocks; b += 2)
+    {
+        const int parameter = kDecayParameters[draw() % kDecayParameters.size()];
+        const auto& row = Reverberation::rows[static_cast<std::size_t>(parameter)];
+        const uint32_t kind = draw() % 3;
+        const float value = kind < 2 ? rangeEnd(parameter, kind == 1)
+                                     : row.minimum + (row.maximum - row.minimum) *
+                                                         std::uniform_real_distribution<float>(0.0f, 1.0f)(draw);
+        changes.push_back({b, parameter, value});
+    }
+    return changes;
+}
+
+std::string describe(Layout layout, double rate, int blockLength, bool realtime)
+{
+    return "{" + std::to_string(layout.inputs) + "," + std::to_string(layout.outputs) + "} " +
+           std::to_string(static_cast<int>(rate)) + " Hz, block " + std::to_string(blockLength) +
+           (realtime ? ", real time" : ", offline");
+}
+
+// The sequences that made the tail explode when a retune blended the filters' taps: one change from a
+// corner to the other end, from settled settings.
+TEST(DecayAutomation, SingleChangesBetweenCornersStayBounded)
+{
+    const float shortest = rangeEnd(Reverberation::ReverbTime, false);
+    const float longest = rangeEnd(Reverberation::ReverbTime, true);
+    const float lowest = rangeEnd(Reverberation::LowBoost, false);
+    const float highest = rangeEnd(Reverberation::LowBoost, true);
+    struct Case
+    {
+        const char* name;
+        std::vector<Change> initial;
+        Change change;
+    };
+    const std::vector<Case> cases{
+        {"ReverbTime shortest to longest", {{0, Reverberation::ReverbTime, shortest}},
+         {0, Reverberation::ReverbTime, longest}},
+        {"ReverbTime longest to shortest", {{0, Reverberation::ReverbTime, longest}},
+         {0, Reverberation::ReverbTime, shortest}},
+        {"LowBoost lowest to highest at the shortest time",
+         {{0, Reverberation::ReverbTime, shortest}, {0, Reverberation::LowBoost, lowest}},
+         {0, Reverberation::LowBoost, highest}},
+        {"LowBoost highest to lowest at the shortest time",
+         {{0, Reverberation::ReverbTime, shortest}, {0, Reverberation::LowBoost, highest}},
+         {0, Reverberation::LowBoost, lowest}},
+        {"ReverbTime to 3.3 s at LowBoost 22 %",
+         {{0, Reverberation::ReverbTime, shortest}, {0, Reverberation::LowBoost, 22.0f}},
+         {0, Reverberation::ReverbTime, 3.3f}},
+        {"CrossOverFreq lowest to highest at the longest, most boosted decay",
+         {{0, Reverberation::ReverbTime, longest},
+          {0, Reverberation::LowBoost, highest},
+          {0, Reverberation::CrossOverFreq, rangeEnd(Reverberation::CrossOverFreq, false)}},
+         {0, Reverberation::CrossOverFreq, rangeEnd(Reverberation::CrossOverFreq, true)}},
+    };
+    constexpr double rate = 48000.0;
+    constexpr int blockLength = 512;
+    const int blocks = static_cast<int>(3.0 * rate) / blockLength;
+    for (const Case& c : cases)
+        for (const Layout layout : {Layout{1, 2}, Layout{2, 2}})
+            for (const bool realtime : {false, true})
+            {
+                Change change = c.change;
+                change.block = static_cast<int>(1.0 * rate) / blockLength;
+                const Outcome o = render(layout, rate, blockLength, blocks, {change}, c.initial, realtime, 3);
+                SCOPED_TRACE(std::string(c.name) + ", " + describe(layout, rate, blockLength, realtime));
+                EXPECT_TRUE(o.finite);
+                EXPECT_LE(o.peak, kOutputBound) << "from block " << o.firstBadBlock;
+            }
+}
+
+// Ramps across each decay parameter's range (a change every block over a second) from every corner of the
+// other two of ReverbTime and LowBoost.
+TEST(DecayAutomation, RampsAcrossEachRangeFromEveryCornerStayBounded)
+{
+    constexpr double rate = 48000.0;
+    constexpr int blockLength = 128;
+    const int rampBlocks = static_cast<int>(1.0 * rate) / blockLength;
+    const int blocks = rampBlocks + static_cast<int>(0.5 * rate) / blockLength;
+    for (const int parameter : kDecayParameters)
+        for (const bool up : {true, false})
+            for (const bool longDecay : {false, true})
+                for (const bool boosted : {false, true})
+                {
+                    std::vector<Change> initial{
+                        {0, Reverberation::ReverbTime, rangeEnd(Reverberation::ReverbTime, longDecay)},
+                        {0, Reverberation::LowBoost, rangeEnd(Reverberation::LowBoost, boosted)}};
+                    const float from = rangeEnd(parameter, !up);
+                    const float to = rangeEnd(parameter, up);
+                    initial.push_back({0, parameter, from});
+                    std::vector<Change> ramp;
+                    for (int b = 1; b <= rampBlocks; ++b)
+                        ramp.push_back({b, parameter, from + (to - from) * static_cast<float>(b) / rampBlocks});
+                    const Outcome o = render({2, 2}, rate, blockLength, blocks, ramp, initial, false, 5);
+                    SCOPED_TRACE(std::string(Reverberation::rows[static_cast<std::size_t>(parameter)].name) +
+                                 (up ? " up" : " down") + (longDecay ? ", longest time" : ", shortest time") +
+                                 (boosted ? ", most boost" : ", least boost"));
+                    EXPECT_TRUE(o.finite);
+                    EXPECT_LE(o.peak, kOutputBound) << "from block " << o.firstBadBlock;
+                }
+}
+
+struct RandomCase
+{
+    Layout layout;
+    double rate;
+    int blockLength;
+    bool realtime;
+    double seconds;
+};
+
+void expectRandomSequencesBounded(const RandomCase& c, int numSeeds)
+{
+    const int blocks = std::max(static_cast<int>(c.seconds * c.rate) / c.blockLength, 2);
+    for (uint32_t seed = 1; seed <= static_cast<uint32_t>(numSeeds); ++seed)
+    {
+        const Outcome o = render(c.layout, c.rate, c.blockLength, blocks, randomSequence(seed, blocks), {},
+                                 c.realtime, seed);
+        SCOPED_TRACE(describe(c.layout, c.rate, c.blockLength, c.realtime) + ", seed " + std::to_string(seed));
+        std::printf("%s, seed %u: peak %.3f\n", describe(c.layout, c.rate, c.blockLength, c.realtime).c_str(),
+                    seed, static_cast<double>(o.peak));
+        EXPECT_TRUE(o.finite);
+        EXPECT_LE(o.peak, kOutputBound) << "from block " << o.firstBadBlock;
+    }
+}
+
+TEST(DecayAutomation, RandomSequencesStayBounded)
+{
+    for (const RandomCase& c : {RandomCase{{2, 2}, 48000.0, 64, false, 2.0}, RandomCase{{1, 2}, 48000.0, 512, false, 3.0},
+                                RandomCase{{2, 2}, 44100.0, 7, false, 0.5}, RandomCase{{2, 2}, 48000.0, 64, true, 2.0}})
+        expectRandomSequencesBounded(c, 3);
+}
+
+// The whole matrix: every layout, rate and block length, offline and in real time.
+TEST(DecayAutomationSlow, RandomSequencesStayBoundedEverywhere)
+{
+    if (std::getenv("KQ_SLOW") == nullptr)
+        GTEST_SKIP() << "minutes of renders: label slow";
+    for (const Layout layout : {Layout{1, 2}, Layout{2, 2}, Layout{8, 8}})
+        for (const double rate : {44100.0, 48000.0, 96000.0, 192000.0})
+            for (const int blockLength : {1, 7, 64, 512, 4096})
+                for (const bool realtime : {false, true})
+                    expectRandomSequencesBounded(
+                        {layout, rate, blockLength, realtime, blockLength == 1 ? 0.25 : 1.5}, 2);
+}
+
+} // namespace
+} // namespace kelm::audio::test
