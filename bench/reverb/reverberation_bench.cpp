@@ -385,3 +385,65 @@ BENCHMARK(BM_ParameterStorm)
 
 } // namespace
 } // namespace kelm::audio
+
+namespace kelm::audio
+{
+namespace
+{
+
+// What a change of the line filters costs the audio thread: the late network alone (4 reverb channels, as for
+// 8 output channels, largest room, 48 kHz, blocks of 64), each iteration a change to the other of two designs
+// (ReverbTime 1.5 s and 3 s, LowBoost as the argument says: 100 % runs no shelf, 150 % runs it) faded over
+// 20 ms, then the blocks of that fade. Counters: a fade block's time and a steady block's time as a share of
+// the block's duration.
+void BM_LineFilterChangeBlocks(benchmark::State& state)
+{
+    constexpr int n = 64;
+    constexpr int fade = 960;
+    const float lowBoost = static_cast<float>(state.range(0));
+    DelayNetwork::Settings settings;
+    settings.numChannels = 4;
+    settings.sampleRate = rate;
+    settings.roomFactor = 5.0f;
+    settings.lowBoost = lowBoost;
+    settings.crossOverFreq = 250.0f;
+    settings.cutOffFreq = 12000.0f;
+    settings.reverbTime = 1.5f;
+    DelayNetwork network;
+    network.updateDelayLines(settings);
+    network.reserve(n);
+    const DelayNetwork::LineFilterDesign shorter = network.designLineFilters(settings);
+    settings.reverbTime = 3.0f;
+    const DelayNetwork::LineFilterDesign longer = network.designLineFilters(settings);
+    const Signal<float> in = noiseInput(4, n);
+    Signal<float> out(4, n);
+    // Rings full of sound, as in a tail that runs.
+    for (int i = 0; i < static_cast<int>(2.0 * rate) / n; ++i)
+        network.runLateReverb(in, out);
+    using Clock = std::chrono::steady_clock;
+    const auto timeBlocks = [&](int count)
+    {
+        const auto start = Clock::now();
+        for (int i = 0; i < count; ++i)
+            network.runLateReverb(in, out);
+        return std::chrono::duration<double>(Clock::now() - start).count() / count;
+    };
+    double fading = 0.0, steady = 0.0;
+    int rounds = 0;
+    bool toLonger = true;
+    for (auto _ : state)
+    {
+        network.retuneLineFilters(toLonger ? longer : shorter, fade);
+        toLonger = !toLonger;
+        fading += timeBlocks(fade / n);
+        steady += timeBlocks(fade / n);
+        ++rounds;
+    }
+    const double duration = n / rate;
+    state.counters["fade_block_share"] = fading / rounds / duration;
+    state.counters["steady_block_share"] = steady / rounds / duration;
+}
+BENCHMARK(BM_LineFilterChangeBlocks)->ArgName("lowBoost")->Arg(100)->Arg(150)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+} // namespace kelm::audio
