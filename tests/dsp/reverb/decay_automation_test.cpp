@@ -191,35 +191,56 @@ TEST(DecayAutomation, SingleChangesBetweenCornersStayBounded)
             }
 }
 
-// Ramps across each decay parameter's range (a change every block over a second) from every corner of the
-// other two of ReverbTime and LowBoost.
-TEST(DecayAutomation, RampsAcrossEachRangeFromEveryCornerStayBounded)
+// A ramp across a decay parameter's range (a change every block over a second), the other four at the
+// corner whose bit k says whether the k-th of them (in kDecayParameters order, skipping the ramped one) is at
+// its maximum.
+void expectRampBounded(int parameter, bool up, unsigned corner)
 {
     constexpr double rate = 48000.0;
     constexpr int blockLength = 128;
     const int rampBlocks = static_cast<int>(1.0 * rate) / blockLength;
     const int blocks = rampBlocks + static_cast<int>(0.5 * rate) / blockLength;
+    std::vector<Change> initial;
+    std::string name = std::string(Reverberation::rows[static_cast<std::size_t>(parameter)].name) +
+                       (up ? " up from" : " down from");
+    unsigned bit = 0;
+    for (const int other : kDecayParameters)
+        if (other != parameter)
+        {
+            const bool top = (corner >> bit++) & 1u;
+            initial.push_back({0, other, rangeEnd(other, top)});
+            name += std::string(" ") + Reverberation::rows[static_cast<std::size_t>(other)].name +
+                    (top ? " max" : " min");
+        }
+    const float from = rangeEnd(parameter, !up);
+    const float to = rangeEnd(parameter, up);
+    initial.push_back({0, parameter, from});
+    std::vector<Change> ramp;
+    for (int b = 1; b <= rampBlocks; ++b)
+        ramp.push_back({b, parameter, from + (to - from) * static_cast<float>(b) / rampBlocks});
+    const Outcome o = render({2, 2}, rate, blockLength, blocks, ramp, initial, false, 5);
+    SCOPED_TRACE(name);
+    EXPECT_TRUE(o.finite);
+    EXPECT_LE(o.peak, kOutputBound) << "from block " << o.firstBadBlock;
+}
+
+// Ramps from four corners of the others: all at their minima, all at their maxima, and the two alternations.
+TEST(DecayAutomation, RampsAcrossEachRangeStayBounded)
+{
     for (const int parameter : kDecayParameters)
         for (const bool up : {true, false})
-            for (const bool longDecay : {false, true})
-                for (const bool boosted : {false, true})
-                {
-                    std::vector<Change> initial{
-                        {0, Reverberation::ReverbTime, rangeEnd(Reverberation::ReverbTime, longDecay)},
-                        {0, Reverberation::LowBoost, rangeEnd(Reverberation::LowBoost, boosted)}};
-                    const float from = rangeEnd(parameter, !up);
-                    const float to = rangeEnd(parameter, up);
-                    initial.push_back({0, parameter, from});
-                    std::vector<Change> ramp;
-                    for (int b = 1; b <= rampBlocks; ++b)
-                        ramp.push_back({b, parameter, from + (to - from) * static_cast<float>(b) / rampBlocks});
-                    const Outcome o = render({2, 2}, rate, blockLength, blocks, ramp, initial, false, 5);
-                    SCOPED_TRACE(std::string(Reverberation::rows[static_cast<std::size_t>(parameter)].name) +
-                                 (up ? " up" : " down") + (longDecay ? ", longest time" : ", shortest time") +
-                                 (boosted ? ", most boost" : ", least boost"));
-                    EXPECT_TRUE(o.finite);
-                    EXPECT_LE(o.peak, kOutputBound) << "from block " << o.firstBadBlock;
-                }
+            for (const unsigned corner : {0u, 5u, 10u, 15u})
+                expectRampBounded(parameter, up, corner);
+}
+
+TEST(DecayAutomationSlow, RampsAcrossEachRangeFromEveryCornerStayBounded)
+{
+    if (std::getenv("KQ_SLOW") == nullptr)
+        GTEST_SKIP() << "minutes of renders: label slow";
+    for (const int parameter : kDecayParameters)
+        for (const bool up : {true, false})
+            for (unsigned corner = 0; corner < 16; ++corner)
+                expectRampBounded(parameter, up, corner);
 }
 
 struct RandomCase
