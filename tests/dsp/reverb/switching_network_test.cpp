@@ -397,6 +397,41 @@ TEST(SwitchingNetwork, ATakeFeedsTheStreamTheStageHasNotSeenAndAResetRunsTheNewe
     run.expectFollowedTheModel();
 }
 
+// A host that stops processing during a fade and goes on later: a stage ready meanwhile keeps waiting, for
+// the stream that ends the fade leaves its network more than a block behind, and only the stage can bring
+// it up to the stream again. It is taken after the fade.
+TEST(SwitchingNetwork, AStageReadyWhileTheStreamStandsStillInAFadeIsTakenWhenTheStreamGoesOn)
+{
+    RunSetup setup = stagedSetup();
+    setup.maxBlock = 128;
+    setup.fade = 1024;
+    NetworkRun run(setup);
+    run.runFor(64, setup.prime);
+    run.switching.queue(run.settings(1), 2);
+    run.next = 1;
+    run.runFor(64, setup.fade - 192);
+    ASSERT_TRUE(run.switching.isFading());
+    {
+        Background staging([&] { run.switching.stage(run.settings(2), 3); });
+        // Longer than a stream standing still without a fade takes to let a stage go.
+        std::this_thread::sleep_for(200ms);
+        run.next = 2;
+        const auto deadline = Clock::now() + 10s;
+        while (run.takes.size() < 2 && Clock::now() < deadline && !HasFatalFailure())
+        {
+            run.step(64);
+            std::this_thread::sleep_for(1ms);
+        }
+        if (!staging.waitUntilFinished())
+            run.switching.stopStaging();
+    }
+    ASSERT_EQ(run.takes.size(), 2u);
+    run.runFor(64, 2 * setup.fade);
+    EXPECT_EQ(run.switching.roomTag(), 3u);
+    EXPECT_FALSE(run.switching.isSwitching());
+    run.expectFollowedTheModel();
+}
+
 // ---- filters
 // ------------------------------------------------------------------------------------------------
 
