@@ -10,8 +10,8 @@ namespace
 {
 
 // A stage that waits for process polls this often; it gives up waiting once the stream has not moved for
-// idleStream (the host stopped processing: the slot stays queued and process takes it whenever it runs
-// again, with nothing to catch up).
+// idleStream and no fade runs (the host stopped processing: the slot stays queued and process takes it
+// whenever it runs again, with nothing to catch up).
 constexpr auto pollInterval = std::chrono::milliseconds(1);
 constexpr auto idleStream = std::chrono::milliseconds(50);
 
@@ -109,8 +109,6 @@ SlotHandOver::Outcome SlotHandOver::offer(int index, int64_t position, bool fina
             lastWritten = written;
             lastMove = Clock::now();
         }
-        else if (Clock::now() - lastMove > idleStream)
-            return Outcome::stopped;
         std::lock_guard<std::mutex> guard(lock);
         if (ready != index)
             return Outcome::taken;
@@ -121,6 +119,11 @@ SlotHandOver::Outcome SlotHandOver::offer(int index, int64_t position, bool fina
             building = index;
             return Outcome::behind;
         }
+        // Not while a fade runs: the stream that ends it, whenever it runs again, would leave the slot further
+        // behind than process takes, with no stage left to bring it closer.
+        settleFade();
+        if (fading < 0 && Clock::now() - lastMove > idleStream)
+            return Outcome::stopped;
     }
 }
 

@@ -58,7 +58,8 @@ class SlotHandOver
     {
         taken,   // process took the slot (or a load or reset dropped it)
         behind,  // the stream ran more than a block past it: the slot is back with the stage to catch up
-        stopped, // stop was asked for, the stream stood still for a while, or the offer was final
+        stopped, // stop was asked for, the stream stood still for a while with no fade running, or the
+                 // offer was final
     };
     // The staging thread: offers `index`, brought up to `position` of the ring's stream, then waits while
     // process has not taken it. A final offer is taken however far behind, and returns at once.

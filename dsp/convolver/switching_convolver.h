@@ -65,7 +65,8 @@ class SwitchingConvolver
         load(std::vector<Signal<float>>{response}, blockSize, tag);
     }
     // Builds, primes and queues the responses (see above). Returns once process has taken them, once process
-    // has stopped running for a while, or when stopStaging was called; the queued set stays queued then.
+    // has stopped running for a while with no fade running, or when stopStaging was called; the queued set
+    // stays queued then.
     // False when the stop came before the set was ready: nothing was queued.
     bool stage(const std::vector<Signal<float>>& responses, int blockSize, uint32_t tag = 0);
     bool stage(const Signal<float>& response, int blockSize, uint32_t tag = 0)

@@ -26,6 +26,15 @@ void SwitchingNetwork::prepare(const Settings& settings, int maxBlockLength, int
     fadeLength = std::max(fadeLength_, 1);
     primeLength = std::max(primeLength_, 0);
     reservedLength.store(maxBlock);
+    riseGains.resize(static_cast<std::size_t>(fadeLength));
+    fallGains.resize(static_cast<std::size_t>(fadeLength));
+    for (int k = 0; k < fadeLength; ++k)
+    {
+        const double x = static_cast<double>(k + 1) / static_cast<double>(fadeLength);
+        const double angle = 0.25 * M_PI * (1.0 - std::cos(M_PI * x));
+        riseGains[static_cast<std::size_t>(k)] = static_cast<float>(std::sin(angle));
+        fallGains[static_cast<std::size_t>(k)] = static_cast<float>(std::cos(angle));
+    }
     // Room for the send a stage primes from and for the stream that runs on meanwhile.
     const int headroom = std::max({primeLength, 16 * maxBlock, 8192});
     ring.setShape(std::max(numChannels, 1), primeLength + headroom, maxBlock);
@@ -117,10 +126,29 @@ bool SwitchingNetwork::isSwitching()
 
 // ---- The staging thread ---------------------------------------------------------------------------------
 
-bool SwitchingNetwork::catchUp(DelayNetwork& network, int64_t& position)
+void SwitchingNetwork::riseFrom(Signal<float>& chunk, int64_t start, int64_t cutAt) const
+{
+    // Before position 0 the stream is silence: a send kept from there on is whole.
+    if (cutAt <= 0)
+        return;
+    const int64_t first = std::max<int64_t>(cutAt - start, 0);
+    const int64_t last = std::min<int64_t>(cutAt + fadeLength - start, chunk.numSamples);
+    for (int64_t i = first; i < last; ++i)
+    {
+        const float gain = riseGains[static_cast<std::size_t>(start + i - cutAt)];
+        for (int ch = 0; ch < chunk.numChannels; ++ch)
+            chunk[ch][i] *= gain;
+    }
+}
+
+bool SwitchingNetwork::catchUp(DelayNetwork& network, int64_t& position, int64_t cutAt)
 {
     return catchUpFromRing(ring, position, stageBlock, stopRequested,
-                           [&](const Signal<float>& chunk) { network.runLateReverb(chunk, stageOutput); });
+                           [&](const Signal<float>& chunk)
+                           {
+                               riseFrom(stageBlock, position, cutAt);
+                               network.runLateReverb(chunk, stageOutput);
+                           });
 }
 
 bool SwitchingNetwork::stage(const Settings& settings, uint32_t tag)
@@ -134,20 +162,22 @@ bool SwitchingNetwork::stage(const Settings& settings, uint32_t tag)
 
     // The new lines ring with the kept send before they take over, so the tail does not start from silence.
     int64_t position = 0;
+    int64_t cutAt = 0;
     const auto prime = [&]
     {
         for (int attempt = 0; attempt < primeAttempts && !stopRequested.load(); ++attempt)
         {
             network.reset();
-            position = std::max<int64_t>(ring.getWritten() - primeLength, 0);
-            if (catchUp(network, position))
+            cutAt = ring.getWritten() - primeLength;
+            position = std::max<int64_t>(cutAt, 0);
+            if (catchUp(network, position, cutAt))
                 return;
             ring.release();
             std::this_thread::sleep_for(primeRetryInterval);
         }
         // Pathological starvation: from the newest samples only.
         network.reset();
-        position = ring.getWritten();
+        position = cutAt = ring.getWritten();
     };
     prime();
 
@@ -163,17 +193,23 @@ bool SwitchingNetwork::stage(const Settings& settings, uint32_t tag)
         }
         if (handOver.offer(index, position, false, ring, stopRequested, lastMove) != SlotHandOver::Outcome::behind)
             return true;
-        if (!catchUp(network, position) && !stopRequested.load())
+        if (!catchUp(network, position, cutAt) && !stopRequested.load())
             prime();
     }
 }
 
 // ---- The audio thread ------------------------------------------------------------------------------------
 
-void SwitchingNetwork::runKept(DelayNetwork& network, int64_t from, int64_t to)
+void SwitchingNetwork::runKept(DelayNetwork& network, int64_t from, int64_t to, int64_t cutAt)
 {
+    int64_t position = from;
     feedFromRing(ring, from, to, keptBlock,
-                 [&](const Signal<float>& chunk) { network.runLateReverb(chunk, keptOutput); });
+                 [&](const Signal<float>& chunk)
+                 {
+                     riseFrom(keptBlock, position, cutAt);
+                     position += chunk.numSamples;
+                     network.runLateReverb(chunk, keptOutput);
+                 });
 }
 
 void SwitchingNetwork::takeStaged()
@@ -189,9 +225,9 @@ void SwitchingNetwork::takeStaged()
     // A block longer than prepared may have come since the network was built.
     incoming.reserve(reservedLength.load());
     if (h.readyPrimeAtTake)
-        runKept(incoming, std::max<int64_t>(end - primeLength, 0), end);
+        runKept(incoming, std::max<int64_t>(end - primeLength, 0), end, end - primeLength);
     else
-        runKept(incoming, h.readyPosition, end);
+        runKept(incoming, h.readyPosition, end, 0);
     const uint32_t tag = slotTag[static_cast<std::size_t>(h.ready)];
     // Filters that took over after the network was built stay in force.
     if (designInForceSet && designInForceTag > tag)
@@ -232,14 +268,14 @@ void SwitchingNetwork::crossfade(Signal<float>& live_, const Signal<float>& old,
     // The two networks' tails are uncorrelated (other line lengths): equal power keeps the level through the
     // fade.
     const int count = std::min(n, fadeLength - fadePosition);
-    const double step = 0.5 * M_PI / static_cast<double>(fadeLength);
-    for (int i = 0; i < count; ++i)
+    const float* in = riseGains.data() + fadePosition;
+    const float* out = fallGains.data() + fadePosition;
+    for (int ch = 0; ch < live_.numChannels && ch < old.numChannels; ++ch)
     {
-        const double angle = static_cast<double>(fadePosition + i + 1) * step;
-        const float in = static_cast<float>(std::sin(angle));
-        const float out = static_cast<float>(std::cos(angle));
-        for (int ch = 0; ch < live_.numChannels && ch < old.numChannels; ++ch)
-            live_[ch][i] = in * live_[ch][i] + out * old[ch][i];
+        float* to = live_[ch];
+        const float* from = old[ch];
+        for (int i = 0; i < count; ++i)
+            to[i] = in[i] * to[i] + out[i] * from[i];
     }
     fadePosition += count;
 }

@@ -1,12 +1,20 @@
 // The late tail's feedback delay network, changed without a click and without stalling the thread that runs
 // it.
 //
-// A new room (other line lengths) needs new lines. Lines that start empty would cut the tail, so a new network
-// is primed from the kept send (the last seconds of what went into the network) until it rings as the old one
-// does, then process crosses from the old network's output to the new one's over the fade. stage() does the
-// building and priming on the calling thread (a worker) and brings the new network up to the running stream,
-// as SwitchingConvolver::stage does for responses; queue() builds at once and leaves the priming to process,
-// which primes from the kept send at the start of its next block (offline: the same bits on every run).
+// A new room (other line lengths) needs new lines. Lines that start empty would cut the tail, so a new
+// network is primed from the kept send (the last primeLength samples of what went into the network) until
+// it rings as the old one does, then process crosses from the old network's output to the new one's over
+// the fade. stage() does the building and priming on the calling thread (a worker) and brings the new
+// network up to the running stream, as SwitchingConvolver::stage does for responses; queue() builds at once
+// and leaves the priming to process, which primes from the kept send at the start of its next block
+// (offline: the same bits on every run).
+//
+// Both the fade and the priming's start follow one rise, in = sin(a), out = cos(a) with the angle
+// a = pi/4 (1 - cos(pi x)) over the fade (x from 0 to 1): equal power, and no corner at either end. Gains
+// that start or stop with a slope put a corner into every tone the fade carries: a click above 3 kHz some
+// 65 to 85 dB below the tail at every take, and continuous automation takes a room every fade. The primed
+// send rises the same way over its first fadeLength samples: cut off abruptly, it would ring in the new
+// lines as a click of its own, barely decayed at long reverberation times when they take over.
 //
 // New line filters of the same room (ReverbTime, LowBoost, the cross-over and cut-off) keep the lines: the
 // design is handed over (handOverFilters, from any thread) and process crossfades the running filters to it
@@ -29,6 +37,7 @@
 #include <atomic>
 #include <cstdint>
 #include <mutex>
+#include <vector>
 
 namespace kelm::audio
 {
@@ -47,8 +56,8 @@ class SwitchingNetwork
     // Builds now; process primes and takes it (see above). Replaces a network that waits.
     void queue(const Settings& settings, uint32_t tag);
     // Builds, primes and brings up to the stream; returns once process took it, the stream stopped for a
-    // while, or stopStaging was called (the network stays queued then). False when the stop came before the
-    // network was ready: nothing was queued.
+    // while with no fade running, or stopStaging was called (the network stays queued then). False when the
+    // stop came before the network was ready: nothing was queued.
     bool stage(const Settings& settings, uint32_t tag);
     void stopStaging() { stopRequested.store(true); }
     void resumeStaging() { stopRequested.store(false); }
@@ -96,12 +105,16 @@ class SwitchingNetwork
     DelayNetwork& slot(int index) { return networks[static_cast<std::size_t>(index)]; }
     void build(int index, const Settings& settings, uint32_t tag);
     // The staging thread: runs the network over the kept send from `position` until less than a block is
-    // left; false when the ring lost samples on the way.
-    bool catchUp(DelayNetwork& network, int64_t& position);
+    // left; false when the ring lost samples on the way. The send is cut at cutAt (a position of the
+    // stream; 0 or less: nothing is cut) and rises from there.
+    bool catchUp(DelayNetwork& network, int64_t& position, int64_t cutAt);
+    // Scales the samples of `chunk` (which starts at stream position `start`) that fall in the fadeLength
+    // samples from cutAt by the rise.
+    void riseFrom(Signal<float>& chunk, int64_t start, int64_t cutAt) const;
     // process's side.
     void takeStaged();
     void takeFilters();
-    void runKept(DelayNetwork& network, int64_t from, int64_t to);
+    void runKept(DelayNetwork& network, int64_t from, int64_t to, int64_t cutAt);
     void crossfade(Signal<float>& live, const Signal<float>& old, int n);
 
     std::array<DelayNetwork, numSlots> networks;
@@ -109,6 +122,9 @@ class SwitchingNetwork
     int maxBlock = 1;
     int fadeLength = 1;
     int primeLength = 0;
+    // The fade's gains sample by sample, in and out (made in prepare; the priming rises with riseGains).
+    std::vector<float> riseGains;
+    std::vector<float> fallGains;
     // The longest block the networks have room for (a longer host block raises it).
     std::atomic<int> reservedLength{1};
     std::array<uint32_t, numSlots> slotTag{};

@@ -7,6 +7,7 @@
 #include "convolution_reference.h"
 #include "dsp/convolver/convolver.h"
 #include "dsp/convolver/switching_convolver.h"
+#include "support/background.h"
 
 #include <gtest/gtest.h>
 
@@ -51,36 +52,7 @@ Signal<float> runPlain(Convolver& convolver, Combine combine, const Signal<float
     return combine == Combine::matrix ? convolver.processMatrix(block) : convolver.process(block);
 }
 
-// Runs `body` on a thread of its own; joined on destruction.
-class Background
-{
-  public:
-    explicit Background(std::function<void()> body)
-        : thread(
-              [this, body = std::move(body)]
-              {
-                  body();
-                  done.store(true);
-              })
-    {
-    }
-    ~Background() { thread.join(); }
-    Background(const Background&) = delete;
-    Background& operator=(const Background&) = delete;
-    bool finished() const { return done.load(); }
-    // False when the body did not end within a generous bound.
-    bool waitUntilFinished() const
-    {
-        const auto deadline = Clock::now() + 30s;
-        while (!finished() && Clock::now() < deadline)
-            std::this_thread::sleep_for(1ms);
-        return finished();
-    }
-
-  private:
-    std::atomic<bool> done{false};
-    std::thread thread;
-};
+using testsupport::Background;
 
 struct RunSetup
 {
