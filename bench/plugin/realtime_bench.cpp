@@ -415,8 +415,8 @@ void BM_RealtimeCatchUp(benchmark::State& state)
                 stalledAt = {};
             }
             for (std::size_t p = 0; p < std::size(automated); ++p)
-                loaded.setParameter(automated[p],
-                                    0.2f + 0.015f * static_cast<float>((block + 7 * static_cast<int>(p)) % 40));
+                loaded.setParameter(
+                    automated[p], 0.2f + 0.015f * static_cast<float>((block + 7 * static_cast<int>(p)) % 40));
             const auto blockStart = Clock::now();
             loaded.processNoise(n);
             const auto blockEnd = Clock::now();

@@ -1,5 +1,5 @@
-// The engine as the plug-in runs it in real time (rebuilds on a RebuildWorker that each change wakes, blocks at
-// real time's pace) on a busy machine: the worker's core shares its time with two busy threads of ordinary
+// The engine as the plug-in runs it in real time (rebuilds on a RebuildWorker that each change wakes, blocks
+// at real time's pace) on a busy machine: the worker's core shares its time with two busy threads of ordinary
 // priority, the audio thread has a core of its own, at a real-time priority (SCHED_FIFO) or an ordinary one.
 // The worker is pinned by starting it from a thread pinned to its core (a thread inherits its creator's
 // cores). Cores: KQ_AUDIO_CORE and KQ_WORKER_CORE (default 2 and 3). The same source builds against older
@@ -10,7 +10,8 @@
 // first block's wall time against a steady block's, and the worst block of the 2 s after it against the
 // worst steady block (in block durations).
 // BM_BusyWorkerStepsHeard: ERType stepped every 0.4 s in the largest room, 12 steps; a step counts as heard
-// when, within its 0.4 s, its set is in force and faded in. Also the worst block (wall share of its duration).
+// when, within its 0.4 s, its set is in force and faded in. Also the worst block (wall share of its
+// duration).
 #include "dsp/reverb/reverberation.h"
 #include "dsp/signal/rebuild_worker.h"
 
@@ -61,6 +62,9 @@ class BusyCore
             threads.emplace_back(
                 [this, cpu]
                 {
+                    // Ordinary priority, whatever the creating thread runs at.
+                    sched_param ordinary{};
+                    pthread_setschedparam(pthread_self(), SCHED_OTHER, &ordinary);
                     pinTo(cpu);
                     volatile double x = 1.0;
                     while (!stop.load(std::memory_order_relaxed))
@@ -117,7 +121,8 @@ struct Engine
     {
         reverb.blockSize = kBlock;
         reverb.setRealtime(true);
-        reverb.setParameter(Reverberation::RoomSize, Reverberation::rows[Reverberation::RoomSize].maximum, false);
+        reverb.setParameter(Reverberation::RoomSize, Reverberation::rows[Reverberation::RoomSize].maximum,
+                            false);
         reverb.prepare(kelm::audio::ChannelConfiguration(channels, kRate),
                        kelm::audio::ChannelConfiguration(channels, kRate));
         worker = std::make_unique<kelm::audio::RebuildWorker>(

@@ -355,7 +355,7 @@ void Reverberation::rebuild(const std::array<bool, numParts>& allowed, std::opti
     // In real time every build is staged, before a stream's first block too: a load takes the audio path's
     // locks for as long as it runs, and the first block would wait for it. Offline, before the first block,
     // there is nothing to fade from and no deadline: loaded at once.
-    const HandOver how = handOver.value_or(isRealtime()                ? HandOver::staged
+    const HandOver how = handOver.value_or(isRealtime()            ? HandOver::staged
                                            : !streamStarted.load() ? HandOver::immediate
                                                                    : HandOver::queued);
     if (buildHook)

@@ -6,16 +6,16 @@
 // its duration and takes away the time from its start to the next block's start, and the lead leaks towards
 // 0 over leakSeconds, so that a host that paces its blocks always returns to 0 whatever ran before. A host
 // that falls behind (a stall of a few hundred milliseconds) owes the audio it did not hand over and catches
-// up with blocks back to back: the lead goes below 0 by what it owes, at most maxDebtSeconds, and that catch-up
-// only pays the debt back, so it is never taken for an export. A longer gap is a pause, and owes no more.
-// Time the processor itself spent beyond a block's duration is not the host's pace and is not counted; a
-// block in which it built changes on the calling thread is left out whole (its duration and its time), so
+// up with blocks back to back: the lead goes below 0 by what it owes, at most maxDebtSeconds, and that
+// catch-up only pays the debt back, so it is never taken for an export. A longer gap is a pause, and owes no
+// more. Time the processor itself spent beyond a block's duration is not the host's pace and is not counted;
+// a block in which it built changes on the calling thread is left out whole (its duration and its time), so
 // that a host whose every block builds is still seen at its own pace. A playing host leads by at most what
 // it computes ahead of its device: a period, cut into blocks it may run back to back, plus its scheduling
 // jitter. The stream counts as ahead once the lead passes marginSeconds plus two blocks, and as paced again
-// once it falls below half that. A host rendering at speed s settles at a lead of about leakSeconds x (s - 1):
-// from about 1.5x real time on it is caught, after about the threshold's worth of audio (plus the debt a
-// stall just before left, paid back first).
+// once it falls below half that. A host rendering at speed s settles at a lead of about
+// leakSeconds x (s - 1): from about 1.5x real time on it is caught, after about the threshold's worth of audio
+// (plus the debt a stall just before left, paid back first).
 #pragma once
 
 #include <chrono>

@@ -58,7 +58,8 @@ struct RealtimeEngine
     }
     bool busy()
     {
-        return updating.load() || reverb.isSwitchingResponses() || reverb.isEarlyDirty() || reverb.isPostEqDirty();
+        return updating.load() || reverb.isSwitchingResponses() || reverb.isEarlyDirty() ||
+               reverb.isPostEqDirty();
     }
     // One block; while a rebuild is under way the "audio thread" keeps about real time's pace (a test host
     // runs far faster), so the worker can bring its convolver up to the stream.
@@ -179,7 +180,8 @@ TEST(RealtimeRebuild, SettledOutputEqualsSynchronousRebuild)
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     do
         both();
-    while ((engine.busy() || engine.reverb.getResponseHandOvers() == 0) && std::chrono::steady_clock::now() < deadline);
+    while ((engine.busy() || engine.reverb.getResponseHandOvers() == 0) &&
+           std::chrono::steady_clock::now() < deadline);
     ASSERT_FALSE(engine.busy()) << "the changes were not in force within a minute";
     // More than the longest response after the fade, then a second compared.
     for (int b = 0; b < static_cast<int>(1.5 * rate) / blockLength; ++b)

@@ -247,7 +247,8 @@ TEST(RebuildWorker, RunsTimeSharedAtTheProcesssNiceness)
     std::thread starter(
         [&]
         {
-            // A real-time starter where the system grants it (root, or a real-time limit); else an ordinary one.
+            // A real-time starter where the system grants it (root, or a real-time limit); else an ordinary
+            // one.
             sched_param realtime{};
             realtime.sched_priority = 10;
             raised = pthread_setschedparam(pthread_self(), SCHED_FIFO, &realtime) == 0;
