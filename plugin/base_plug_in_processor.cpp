@@ -492,7 +492,7 @@ void BasePlugInProcessor::followStreamPace(int numSamples)
 {
     if (isNonRealtime() || suspended.load())
         return;
-    const bool ahead = streamPace.begin(numSamples, kelm::audio::StreamPace::Clock::now());
+    const bool ahead = streamPace.begin(numSamples, paceClock());
     if (ahead == freewheeling.load())
         return;
     freewheeling.store(ahead);
@@ -511,6 +511,11 @@ void BasePlugInProcessor::followStreamPace(int numSamples)
         // A change whose part was still fading when the stream slowed down is the worker's now.
         rebuildWorker.wake();
     }
+}
+
+void BasePlugInProcessor::setPaceClock(PaceClock clock)
+{
+    paceClock = clock ? std::move(clock) : PaceClock([] { return kelm::audio::StreamPace::Clock::now(); });
 }
 
 void BasePlugInProcessor::primeOutputDelay()
@@ -540,9 +545,10 @@ void BasePlugInProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::M
     struct BlockEnd
     {
         kelm::audio::StreamPace& pace;
+        const PaceClock& clock;
         const kelm::audio::BaseAudioProcessor& dsp;
-        ~BlockEnd() { pace.end(kelm::audio::StreamPace::Clock::now(), dsp.builtInLastBlock()); }
-    } blockEnd{streamPace, *dsp};
+        ~BlockEnd() { pace.end(clock(), dsp.builtInLastBlock()); }
+    } blockEnd{streamPace, paceClock, *dsp};
     const int numInputs = getTotalNumInputChannels();
     const int numOutputs = getTotalNumOutputChannels();
 

@@ -23,6 +23,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 
 class BasePlugInProcessor : public juce::AudioProcessor, public juce::VSTCallbackHandler
@@ -139,6 +140,11 @@ class BasePlugInProcessor : public juce::AudioProcessor, public juce::VSTCallbac
     // (the caller may be the audio thread), else at once; while suspended not at all (the next prepareToPlay
     // rebuilds from the values set meanwhile).
     void requestUpdate();
+    // The clock the stream's pace is measured with (the steady clock unless set). Test seam: a host whose
+    // blocks come faster than real time is taken for an export; a test host that plays without waiting sets a
+    // clock on which it keeps real time's pace. Set it while no block runs.
+    using PaceClock = std::function<kelm::audio::StreamPace::Clock::time_point()>;
+    void setPaceClock(PaceClock clock);
     // True while rebuilds run on the worker (real time, paced). Tests wait for it with waitForRebuilds.
     bool isRebuildingOnWorker() const { return rebuildsDeferred.load(); }
     void waitForRebuilds() { rebuildWorker.waitUntilIdle(); }
@@ -214,6 +220,7 @@ class BasePlugInProcessor : public juce::AudioProcessor, public juce::VSTCallbac
     // ahead of the wall clock the DSP object works as offline, so its exports are those of a host that says
     // so. The worker stays: it takes over again once the stream is paced.
     kelm::audio::StreamPace streamPace;
+    PaceClock paceClock{[] { return kelm::audio::StreamPace::Clock::now(); }};
     std::atomic<bool> freewheeling{false};
     void followStreamPace(int numSamples);
     juce::File factoryPresetFolder;

@@ -22,6 +22,7 @@
 #include <sched.h>
 #include <time.h>
 #include <chrono>
+#include <cstdlib>
 #include <optional>
 #include <random>
 #include <thread>
@@ -65,7 +66,10 @@ LoadedPlugin load(benchmark::State& state, int channels, int blockSize)
     juce::String error;
     LoadedPlugin loaded;
     loaded.buffer.setSize(channels, blockSize);
-    loaded.plugin = kelm::host::loadVst2Plugin(QUELLARIN_MODULE_PATH, kSampleRate, blockSize, error);
+    // KQ_BENCH_MODULE loads another build of the module (an older one, to compare).
+    const char* other = std::getenv("KQ_BENCH_MODULE");
+    loaded.plugin = kelm::host::loadVst2Plugin(other != nullptr ? other : QUELLARIN_MODULE_PATH, kSampleRate,
+                                               blockSize, error);
     if (loaded.plugin == nullptr || !kelm::host::negotiateLayout(*loaded.plugin, channels, channels).applied)
     {
         state.SkipWithError(loaded.plugin == nullptr ? error.toRawUTF8() : "layout refused");
@@ -165,8 +169,7 @@ void BM_RealtimeAutomatedBlocks(benchmark::State& state)
     std::vector<double> shares;
     double worstSeconds = 0.0;
     long heapCalls = 0;
-    // A change made before a stream's first block is built by that block (in force from its first sample);
-    // the automation measured here runs on a stream that has started.
+    // The automation measured here runs on a stream that has started.
     loaded.processNoise(prepared);
     for (auto _ : state)
     {
@@ -315,8 +318,8 @@ void BM_RealtimeSteppedParameter(benchmark::State& state)
     wallShares.reserve(static_cast<std::size_t>(blocks));
     for (auto _ : state)
     {
-        // Changes made before a stream's first block are built by that block; the steps measured here come
-        // to a stream that runs.
+        // The settings before the first block arrive as any change does, well before the first step; the
+        // steps measured here come to a stream that runs.
         loaded.setParameter(Reverberation::RoomSize, 1.0f);
         loaded.setParameter(parameter, values[0]);
         loaded.processNoise(n);
@@ -365,6 +368,77 @@ BENCHMARK(BM_RealtimeSteppedParameter)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 
+// A playing host that stalls once a second (one callback comes `stall` ms late) and then catches up with
+// blocks back to back until it is on its schedule again, as hosts do after a hiccup; four parameters that
+// rebuild (RoomSize, ReverbTime, ERLevel, PostLSGain) change before every block; {8,8}, blocks of 512, 5 s,
+// 4 stalls. A catch-up taken for an export moves the rebuilds onto the audio thread, whose blocks then take
+// longer than their duration, so the host falls further behind. Counters: late_blocks, blocks that end more
+// than a period after their schedule (a stall makes about stall / period of them at best); slow_blocks,
+// blocks whose wall time exceeds their duration; behind_ms, the longest time from a stall until the host is
+// back on its schedule (the stall itself at best).
+void BM_RealtimeCatchUp(benchmark::State& state)
+{
+    const auto stall = std::chrono::milliseconds(state.range(0));
+    constexpr int channels = 8;
+    constexpr int n = 512;
+    const double duration = n / kSampleRate;
+    LoadedPlugin loaded = load(state, channels, n);
+    if (loaded.effect == nullptr)
+        return;
+    const ScopedRealtimePriority priority;
+    using kelm::audio::Reverberation;
+    constexpr int automated[] = {Reverberation::RoomSize, Reverberation::ReverbTime, Reverberation::ERLevel,
+                                 Reverberation::PostLSGain};
+    long late = 0;
+    long slow = 0;
+    double behind = 0.0;
+    for (auto _ : state)
+    {
+        const int blocks = static_cast<int>(5.0 * kSampleRate) / n;
+        const int perStall = static_cast<int>(kSampleRate) / n;
+        const auto start = Clock::now();
+        // The time of the last stall while the host has not caught up with it (none: the epoch).
+        Clock::time_point stalledAt{};
+        for (int block = 0; block < blocks; ++block)
+        {
+            const auto due = start + blockDuration(block * n, kSampleRate);
+            if (block % perStall == perStall / 2)
+            {
+                stalledAt = due;
+                std::this_thread::sleep_until(due + stall);
+            }
+            else
+                std::this_thread::sleep_until(due);
+            if (stalledAt != Clock::time_point{} && Clock::now() <= due + std::chrono::milliseconds(1))
+            {
+                behind = std::max(behind, seconds(Clock::now() - stalledAt));
+                stalledAt = {};
+            }
+            for (std::size_t p = 0; p < std::size(automated); ++p)
+                loaded.setParameter(
+                    automated[p], 0.2f + 0.015f * static_cast<float>((block + 7 * static_cast<int>(p)) % 40));
+            const auto blockStart = Clock::now();
+            loaded.processNoise(n);
+            const auto blockEnd = Clock::now();
+            slow += seconds(blockEnd - blockStart) > duration ? 1 : 0;
+            late += blockEnd > due + blockDuration(2 * n, kSampleRate) ? 1 : 0;
+        }
+        if (stalledAt != Clock::time_point{})
+            behind = std::max(behind, seconds(Clock::now() - stalledAt));
+    }
+    loaded.plugin->releaseResources();
+    state.counters["late_blocks"] = static_cast<double>(late);
+    state.counters["slow_blocks"] = static_cast<double>(slow);
+    state.counters["behind_ms"] = 1e3 * behind;
+}
+BENCHMARK(BM_RealtimeCatchUp)
+    ->Arg(150)
+    ->Arg(300)
+    ->ArgName("stall_ms")
+    ->Iterations(1)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
 // The engine as the plug-in drives it in real time: blocks of noise, rebuilds on a worker that each change
 // wakes. The worker's job also tells whether an update runs: between taking the marks of the changes it
 // builds and staging what it built, an update leaves nothing dirty and nothing switching, so the engine's
@@ -372,17 +446,17 @@ BENCHMARK(BM_RealtimeSteppedParameter)
 class RealtimeEngine
 {
   public:
-    // The room at `roomSize` (%) when given, else at its default; the stream has run one block (changes
-    // made before a stream's first block are built by that block, not handed over).
+    // The room at `roomSize` (%) when given (built by prepare), else at its default; the stream has run one
+    // block.
     RealtimeEngine(int channels, double rate, int n, std::optional<float> roomSize)
         : rate(rate), input(channels, n)
     {
         reverb.blockSize = n;
         reverb.setRealtime(true);
+        if (roomSize.has_value())
+            reverb.setParameter(kelm::audio::Reverberation::RoomSize, *roomSize, false);
         reverb.prepare(kelm::audio::ChannelConfiguration(channels, rate),
                        kelm::audio::ChannelConfiguration(channels, rate));
-        if (roomSize.has_value())
-            reverb.setParameter(kelm::audio::Reverberation::RoomSize, *roomSize, true);
         processNoise();
         worker.start();
     }

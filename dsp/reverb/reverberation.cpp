@@ -10,7 +10,6 @@
 #include <cmath>
 #include <optional>
 #include <stdexcept>
-#include <thread>
 #include <utility>
 
 namespace kelm::audio
@@ -353,10 +352,14 @@ void Reverberation::rebuild(const std::array<bool, numParts>& allowed, std::opti
     }
     const uint32_t tag = changeSerial.load(std::memory_order_acquire);
     const DelayNetwork::Settings settings = networkSettings();
-    const bool started = streamStarted.load();
-    const HandOver how = handOver.value_or(!started     ? HandOver::immediate
-                                           : isRealtime() ? HandOver::staged
-                                                          : HandOver::queued);
+    // In real time every build is staged, before a stream's first block too: a load takes the audio path's
+    // locks for as long as it runs, and the first block would wait for it. Offline, before the first block,
+    // there is nothing to fade from and no deadline: loaded at once.
+    const HandOver how = handOver.value_or(isRealtime()            ? HandOver::staged
+                                           : !streamStarted.load() ? HandOver::immediate
+                                                                   : HandOver::queued);
+    if (buildHook)
+        buildHook();
     // A part a stop left unbuilt is marked as not built: the next update (or the next prepare) builds it.
     const auto leaveUnbuilt = [this, &need](Part part)
     {
@@ -440,38 +443,21 @@ bool Reverberation::hasChangesPending()
     return false;
 }
 
-// Offline, and at the first block of a stream, every change is in force from the block after it: whatever
-// the worker has under way is set aside and the parts that nothing in force or queued covers are built here,
-// queued for this block (or loaded, before the first one). Their sound then depends only on where the stream
-// stands, never on the worker's timing: an export gives the same bits every time, at any speed.
+// Offline every change is in force from the block after it: whatever the worker has under way is set aside
+// and the parts that nothing in force or queued covers are built here, queued for this block (or loaded, at
+// the first one). Their sound then depends only on where the stream stands, never on the worker's timing: an
+// export gives the same bits every time, at any speed. In real time nothing is built here, not even at a
+// stream's first block: the worker stages the changes made before it as any other.
 bool Reverberation::bringUpToDate(bool starting)
 {
-    if (isRealtime() && !starting)
+    if (isRealtime())
         return false;
     if (!hasChangesPending())
         return false;
-    // A running stage returns soon; the worker's update ends before rebuildLock is ours. Offline that wait is
-    // what makes the result the same on every run; in real time it is bounded, and a stream whose first block
-    // cannot have the lock in time leaves its changes to the worker.
+    // A running stage returns soon; the worker's update ends before rebuildLock is ours. That wait is what
+    // makes the result the same on every run.
     stopUpdating();
-    RebuildLock serialised(rebuildLock, std::defer_lock);
-    if (isRealtime())
-    {
-        // Tries in short steps: a lock that another thread releases and takes again at once would otherwise
-        // stay with it.
-        const auto giveUp = std::chrono::steady_clock::now() + firstBlockWait;
-        while (!serialised.try_lock())
-        {
-            if (std::chrono::steady_clock::now() > giveUp)
-            {
-                resumeStaging();
-                return false;
-            }
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
-        }
-    }
-    else
-        serialised.lock();
+    const RebuildLock serialised(rebuildLock);
     resumeStaging();
     // Sets the worker staged but process has not taken were primed at moments of its choosing.
     earlyConvolver.dropStaged();
@@ -729,8 +715,8 @@ Signal<float> Reverberation::process(const Signal<float>& block)
 
     // Block length and a snapshot of the routing, both under lateLock: a prepare on another thread may
     // replace them at any time.
-    // Offline, and at a stream's first block, changes are in force from here on, whatever the worker did. From
-    // here on the worker stages what it builds (nothing it builds now is loaded mid-stream without a fade).
+    // Offline, changes are in force from here on, whatever the worker did (at a stream's first block from its
+    // first sample). In real time this block builds nothing: the worker stages what it builds.
     bool starting = false;
     if (n > 0)
     {

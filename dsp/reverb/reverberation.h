@@ -9,21 +9,23 @@
 //     everything else is left to update, so setParameter allocates nothing and never waits.
 //   - update: builds the marked parts from one snapshot of the values and hands them over, without a lock
 //     process takes (the serials and values are atomics; rebuildLock keeps a prepare from replacing the
-//     configurations meanwhile). Before a stream's first block (and in prepare) the parts are loaded at once,
-//     under the audio path's locks. In real time (setRealtime(true), update on the worker) they are staged:
-//     primed, brought up to the stream and taken by process at a block boundary without waiting, fading over
-//     responseFadeSeconds. Offline they are queued: process takes them at its next block and primes them
-//     there, so the result depends only on the stream, never on timing.
+//     configurations meanwhile). In real time (setRealtime(true), update on the worker) they are staged, also
+//     before a stream's first block: primed, brought up to the stream and taken by process at a block
+//     boundary without waiting, fading over responseFadeSeconds. Offline they are loaded at once under the
+//     audio path's locks before a stream's first block (and in prepare), and queued after it: process takes
+//     them at its next block and primes them there, so the result depends only on the stream, never on
+//     timing.
 //   - process: the host's audio thread. Takes lateLock at the start of a block (routing snapshot, a block
 //     longer than prepared), earlyLock around the early-reflection convolution, lateLock around the late path
-//     and the pre-delay. While a stream runs only process itself, prepare and reset (which hosts never run
-//     with process) and the test seams below take them; the switching parts' hand-over locks process only
-//     tries. So in real time the audio thread never waits on the worker.
-//   - Offline, and at a stream's first block, process first puts every pending change in force itself
-//     (bringUpToDate): it stops the worker's stages and abandons its build, takes rebuildLock (in real time
-//     it waits for it at most firstBlockWait, then leaves the changes to the worker), sets aside what the
-//     worker staged and runs update. A host that renders faster than real time without saying so is switched
-//     to offline by the plug-in, so its exports are those of a host that says so.
+//     and the pre-delay. Only process itself, prepare and reset (which hosts never run with process) and the
+//     queries below take them; the worker never does in real time, and the switching parts' hand-over locks
+//     process only tries. So in real time the audio thread never waits on the worker, at a stream's first
+//     block neither: settings made before it arrive as any other change, crossfaded in.
+//   - Offline process first puts every pending change in force itself (bringUpToDate): it stops the
+//     worker's stages and abandons its build, takes rebuildLock, sets aside what the worker staged and runs
+//     update; at a stream's first block the result is loaded, in force from its first sample. A host that
+//     renders faster than real time without saying so is switched to offline by the plug-in, so its exports
+//     are those of a host that says so.
 //   - stopUpdating (a suspend, a prepare, a switch to offline): a build under way returns within a few
 //     milliseconds, leaving its parts to the next update.
 //   - update, prepare, reset: rebuildLock serialises them, so two rebuilds never share the decorrelator's
@@ -52,8 +54,8 @@
 
 #include <array>
 #include <atomic>
-#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <vector>
@@ -98,6 +100,10 @@ class Reverberation : public BaseAudioProcessor, public ReverbParameters
     // worker, once changes stop).
     void releaseSpareStorage() override;
     bool builtInLastBlock() const override { return lastBlockBuilt.load(std::memory_order_relaxed); }
+    // Test seam: every rebuild calls `hook` on its thread once it has taken the marks of the changes it
+    // builds and before it builds them, holding rebuildLock (a hook that blocks holds the build there). Set
+    // it while no rebuild runs; an empty function removes it.
+    void setBuildHook(std::function<void()> hook) { buildHook = std::move(hook); }
     bool isRealtime() const { return realtime.load(std::memory_order_relaxed); }
     // A rebuilt set waits for process or fades in (real-time hand-over).
     bool isSwitchingResponses();
@@ -182,9 +188,8 @@ class Reverberation : public BaseAudioProcessor, public ReverbParameters
     // The newest serial a part has in force or queued for process.
     uint32_t tagInForce(Part part);
     bool hasChangesPending();
-    // Offline and at a stream's first block: puts every pending change in force at this block (process's
-    // thread, before it takes lateLock).
-    // Whether it built anything.
+    // Offline: puts every pending change in force at this block (process's thread, before it takes
+    // lateLock). Whether it built anything.
     bool bringUpToDate(bool starting);
     void resumeStaging();
 
@@ -222,9 +227,6 @@ class Reverberation : public BaseAudioProcessor, public ReverbParameters
     // The kept send a new room's lines ring with before they take over: the tail they then carry lacks only
     // what older input would have left in it.
     static constexpr double networkPrimeSeconds = 2.0;
-    // How long a real-time stream's first block waits for a rebuild under way on another thread before it
-    // leaves its changes to the worker (a thread that rebuilds without pause could otherwise hold it off).
-    static constexpr std::chrono::milliseconds firstBlockWait{200};
     SwitchingConvolver postEqConvolver{SwitchingConvolver::Combine::parallel};
     // Written under both lateLock and earlyLock; the worker reads it without a lock.
     std::atomic<int> convolverBlockSize{-1};
@@ -247,6 +249,7 @@ class Reverberation : public BaseAudioProcessor, public ReverbParameters
     std::array<std::atomic<uint32_t>, numParts> built{};
     std::atomic<uint32_t> earlyVoidTag{0};
     std::atomic<uint32_t> postVoidTag{0};
+    std::function<void()> buildHook;
     // Set by stopUpdating, cleared by resumeStaging: a build under way returns early.
     std::atomic<bool> abandonRequested{false};
     // The modulation settings process last applied (its thread, and prepare).

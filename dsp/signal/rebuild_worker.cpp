@@ -5,7 +5,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
-#include <algorithm>
+#include <cerrno>
 
 namespace kelm::audio
 {
@@ -21,21 +21,22 @@ constexpr auto pollInterval = std::chrono::milliseconds(2);
 // (the worker was just falling asleep) is seen within sleepingPoll.
 constexpr auto pollingSpan = std::chrono::seconds(1);
 constexpr auto sleepingPoll = std::chrono::milliseconds(100);
-// How far below its creator's niceness the worker runs.
-constexpr int nicenessBelowCreator = 10;
-
-// The calling thread below the audio thread, whoever created it: an ordinary time-shared thread (a creator
-// with a real-time policy, a host's audio thread that prepares, would pass its policy on), niced below the
-// creator, so that on a host without real-time scheduling the rebuilds take only the time the audio thread
-// leaves. Where the system refuses, the thread runs as created.
-void runBelowCreator()
+// The calling thread at the process's ordinary priority, whoever created it: time-shared (a creator with a
+// real-time policy, a host's audio thread that prepares, would pass its policy on) at the niceness of the
+// process's main thread (a creator niced for its own work would pass that on). A real-time audio thread is
+// above such a thread already, and a time-shared one shares the machine with it fairly; a worker niced far
+// below everything would starve behind any ordinary load, and no change would reach the sound. Never a
+// real-time policy: a rebuild must not take the audio thread's core. Where the system refuses (raising a
+// niceness needs a privilege), the thread keeps what it has.
+void runAtProcessPriority()
 {
     sched_param ordinary{};
     ordinary.sched_priority = 0;
     pthread_setschedparam(pthread_self(), SCHED_OTHER, &ordinary);
-    const id_t thread = static_cast<id_t>(gettid());
-    const int creator = getpriority(PRIO_PROCESS, thread);
-    setpriority(PRIO_PROCESS, thread, std::min(creator + nicenessBelowCreator, 19));
+    errno = 0;
+    const int process = getpriority(PRIO_PROCESS, static_cast<id_t>(getpid()));
+    if (errno == 0)
+        setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), process);
 }
 
 } // namespace
@@ -110,7 +111,7 @@ void RebuildWorker::waitUntilIdle()
 
 void RebuildWorker::run()
 {
-    runBelowCreator();
+    runAtProcessPriority();
     std::unique_lock<std::mutex> guard(lock);
     auto lastRun = Clock::now();
     for (;;)

@@ -1,7 +1,8 @@
 // One thread that runs a job whenever it is woken: the expensive rebuilds of a processor, taken off the thread
 // that changes a parameter (a host may do that on its audio thread). Wakes that arrive while the job runs
 // coalesce into one more run, which then sees the latest values: never one run per change. The thread runs
-// below its creator (time-shared, niced): rebuilds take the time the audio thread leaves.
+// time-shared at the process's ordinary niceness, whatever its creator's policy: below a real-time audio
+// thread, and not starved behind the ordinary load of the machine.
 #pragma once
 
 #include <atomic>

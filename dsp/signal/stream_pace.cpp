@@ -36,7 +36,9 @@ bool StreamPace::begin(int n, Clock::time_point now)
     if (started)
     {
         const double elapsed = std::max(seconds(now - lastStart) - lastOverrun, 0.0);
-        lead = std::max(lead * std::exp(-elapsed / leakSeconds) + lastDuration - elapsed, 0.0);
+        lead = lead * std::exp(-elapsed / leakSeconds) + lastDuration - elapsed;
+        // A gap beyond the largest debt is a pause, after which the host owes nothing.
+        lead = elapsed - lastDuration > maxDebtSeconds ? 0.0 : std::max(lead, -maxDebtSeconds);
     }
     const double threshold = marginSeconds + 2.0 * std::max(blockSeconds, duration);
     // Beyond twice the threshold the lead tells nothing more; bounding it keeps the way back short.
@@ -56,7 +58,11 @@ bool StreamPace::begin(int n, Clock::time_point now)
 void StreamPace::end(Clock::time_point now, bool ownWork)
 {
     if (open)
+    {
         lastOverrun = std::max(seconds(now - lastStart) - (ownWork ? 0.0 : lastDuration), 0.0);
+        if (ownWork)
+            lastDuration = 0.0;
+    }
     open = false;
 }
 

@@ -71,12 +71,16 @@ class AudioThreadHeap : public LoadedModuleTest, public ::testing::WithParamInte
     }
 
     // One processReplacing call of n samples, when the stream is due: the next stretch of noise, or silence.
-    // Returns its heap calls.
+    // Returns its heap calls. A call that comes late (a loaded machine) is not made up for by calls back to
+    // back: the stream never runs ahead of real time, and the module never takes this host for an export
+    // (which builds on the calling thread).
     HeapCalls processBlock(int n, bool silent = false)
     {
-        if (position == 0)
-            streamStart = std::chrono::steady_clock::now();
-        std::this_thread::sleep_until(streamStart + std::chrono::duration<double>(position / kSampleRate));
+        const auto now = std::chrono::steady_clock::now();
+        due = position == 0 ? now : std::max(due, now - std::chrono::microseconds(200));
+        std::this_thread::sleep_until(due);
+        due += std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+            std::chrono::duration<double>(n / kSampleRate));
         for (int c = 0; c < GetParam().inputs; ++c)
             for (int i = 0; i < n; ++i)
                 inputs[static_cast<size_t>(c)][static_cast<size_t>(i)] =
@@ -90,7 +94,7 @@ class AudioThreadHeap : public LoadedModuleTest, public ::testing::WithParamInte
     static constexpr int kSourceBlocks = 16;
     juce::AudioBuffer<float> source;
     int position = 0;
-    std::chrono::steady_clock::time_point streamStart;
+    std::chrono::steady_clock::time_point due;
     std::vector<std::vector<float>> inputs, outputs;
     std::vector<float*> inputPointers, outputPointers;
 };

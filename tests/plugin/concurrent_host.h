@@ -8,16 +8,29 @@
 #include <chrono>
 #include <cmath>
 #include <functional>
+#include <memory>
 #include <thread>
 
 namespace plugin_test
 {
 
-// Runs `blocks` stereo blocks of 256 samples, each an impulse, and answers whether every output sample was
-// finite (it stops at the first block that was not).
+// A pace clock on which every reading comes a second after the last: blocks handed over back to back are far
+// behind real time on it, so the processor keeps its real-time path (rebuilds on its worker) however fast a
+// test host runs. Any thread.
+inline BasePlugInProcessor::PaceClock everyBlockPaced()
+{
+    auto readings = std::make_shared<std::atomic<long>>(0);
+    return [readings]
+    { return kelm::audio::StreamPace::Clock::time_point(std::chrono::seconds(readings->fetch_add(1) + 1)); };
+}
+
+// Runs `blocks` stereo blocks of 256 samples, each an impulse, back to back as a playing host's audio thread
+// (the pace clock says so), and answers whether every output sample was finite (it stops at the first block
+// that was not).
 inline bool processWhileAutomatingAnd(BasePlugInProcessor& p, int blocks, int automationSeed,
                                       const std::function<void()>& messageWork)
 {
+    p.setPaceClock(everyBlockPaced());
     std::atomic<bool> stop{false};
     std::thread automation(
         [&]
@@ -36,12 +49,8 @@ inline bool processWhileAutomatingAnd(BasePlugInProcessor& p, int blocks, int au
     juce::AudioBuffer<float> buffer(2, 256);
     juce::MidiBuffer midi;
     bool finite = true;
-    // At a playing host's pace (blocks of 256 at 48 kHz): a host that runs faster gets offline processing,
-    // which rebuilds on this thread, and under the sanitizers that alone would take minutes.
-    const auto start = std::chrono::steady_clock::now();
     for (int block = 0; block < blocks && finite; ++block)
     {
-        std::this_thread::sleep_until(start + std::chrono::duration<double>(block * 256 / 48000.0));
         buffer.clear();
         buffer.setSample(0, 0, 1.0f);
         p.processBlock(buffer, midi);

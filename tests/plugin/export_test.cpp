@@ -1,8 +1,9 @@
 // Exports through the built module, made as hosts make them: a host that says it renders offline (process
 // level 4), and one that answers 0 to the process-level query and calls processReplacing back to back (an
-// export in freewheel), get the same bits, run after run, with every automated change in place, settings
-// made just before the first block included. No change clicks, whether the host plays in real time or
-// renders.
+// export in freewheel), get the same bits, run after run, with every automated change in place: settings
+// made just before the first block included where the host says offline, settings made before it starts the
+// stream where it does not (at its first block such a host cannot be told from one that plays, whose first
+// block waits for no rebuild). No change clicks, whether the host plays in real time or renders.
 #include "host_support.h"
 
 #include "layout.h"
@@ -12,6 +13,7 @@
 #include <array>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
@@ -89,9 +91,18 @@ juce::AudioBuffer<float> renderWith(Vst2::AEffect* effect, Pace pace, int channe
     return output;
 }
 
+// The changes of block 0 are made before the stream starts (true) or after it, just before its first block.
+// A host that says it renders offline has either in force from the first sample; one that does not, only
+// those made before it starts: after it, its first block cannot be told from a playing host's.
+bool setsUpBeforeTheStream(Pace pace)
+{
+    return pace != Pace::offline;
+}
+
 // A freshly loaded instance at `pace`'s process level (the host answers the query from this flag: 4 offline,
-// 0 otherwise), prepared for the layout and block length; null when the module refuses.
-std::unique_ptr<juce::AudioPluginInstance> prepared(Pace pace, int channels, int blockLength)
+// 0 otherwise), given `setUp` and prepared for the layout and block length; null when the module refuses.
+std::unique_ptr<juce::AudioPluginInstance> prepared(Pace pace, int channels, int blockLength,
+                                                    const std::vector<Change>& setUp = {})
 {
     auto plugin = load(QUELLARIN_MODULE_PATH, blockLength);
     if (plugin == nullptr)
@@ -99,6 +110,9 @@ std::unique_ptr<juce::AudioPluginInstance> prepared(Pace pace, int channels, int
     plugin->setNonRealtime(pace == Pace::offline);
     if (!host::negotiateLayout(*plugin, channels, channels).applied)
         return nullptr;
+    Vst2::AEffect* effect = host::effectOf(*plugin);
+    for (const Change& change : setUp)
+        effect->setParameter(effect, change.parameter, change.value);
     plugin->prepareToPlay(kSampleRate, blockLength);
     return plugin;
 }
@@ -107,11 +121,14 @@ std::unique_ptr<juce::AudioPluginInstance> prepared(Pace pace, int channels, int
 juce::AudioBuffer<float> render(Pace pace, int channels, int blockLength, const juce::AudioBuffer<float>& input,
                                 const std::vector<Change>& changes)
 {
-    auto plugin = prepared(pace, channels, blockLength);
+    std::vector<Change> setUp, played;
+    for (const Change& change : changes)
+        (change.block == 0 && setsUpBeforeTheStream(pace) ? setUp : played).push_back(change);
+    auto plugin = prepared(pace, channels, blockLength, setUp);
     if (plugin == nullptr)
         return {};
     juce::AudioBuffer<float> output =
-        renderWith(host::effectOf(*plugin), pace, channels, blockLength, input, changes);
+        renderWith(host::effectOf(*plugin), pace, channels, blockLength, input, played);
     plugin->releaseResources();
     return output;
 }
@@ -173,17 +190,22 @@ TEST(Exports, EveryExportOfOneInstanceIsTheFirstOne)
         ASSERT_NE(plugin, nullptr);
         Vst2::AEffect* effect = host::effectOf(*plugin);
         // As a host plays automation back: every automated parameter gets its value at the start, before
-        // the first block, then the changes.
+        // the first block (or before the stream starts), then the changes.
         std::vector<Change> automation;
         for (const Change& change : kAutomation)
             automation.push_back({0, change.parameter, effect->getParameter(effect, change.parameter)});
         automation.insert(automation.end(), kAutomation.begin(), kAutomation.end());
+        std::vector<Change> setUp, played;
+        for (const Change& change : automation)
+            (change.block == 0 && setsUpBeforeTheStream(pace) ? setUp : played).push_back(change);
         std::vector<juce::AudioBuffer<float>> exports;
         for (int round = 0; round < 3; ++round)
         {
             host::dispatch(*effect, Vst2::effMainsChanged, 0, 0);
+            for (const Change& change : setUp)
+                effect->setParameter(effect, change.parameter, change.value);
             host::dispatch(*effect, Vst2::effMainsChanged, 0, 1);
-            exports.push_back(renderWith(effect, pace, 2, blockLength, input, automation));
+            exports.push_back(renderWith(effect, pace, 2, blockLength, input, played));
         }
         plugin->releaseResources();
         EXPECT_TRUE(sameBits(exports[0], exports[1])) << "the second export differs from the first";
@@ -213,7 +235,15 @@ const std::array<ClickCase, 10> kClickCases{{
     {"ERType back", kERType, 0.7f, 0.2f},
 }};
 
-double clickDb(Pace pace, int blockLength, const ClickCase& c)
+// The click a change makes (dB re wet), and how far the output after it differs from a render without the
+// change (dB re wet over its last 0.2 s): a change that never arrived makes no click either.
+struct ClickResult
+{
+    double clickDb = 0.0;
+    double changeDb = -400.0;
+};
+
+ClickResult clickOf(Pace pace, int blockLength, const ClickCase& c)
 {
     // Steady before the change (longer than the longest response and most of the tail's build-up), then
     // long enough after it for a real-time hand-over and its fade.
@@ -224,31 +254,56 @@ double clickDb(Pace pace, int blockLength, const ClickCase& c)
         for (int ch = 0; ch < 2; ++ch)
             tone.setSample(ch, i, 0.25f * static_cast<float>(std::sin(2.0 * M_PI * 220.0 * i / kSampleRate)));
     const int changeBlock = before / blockLength;
-    const std::vector<Change> changes{{0, kBypassDrySignal, 1.0f}, {0, c.parameter, c.from},
-                                      {changeBlock, c.parameter, c.to}};
+    const std::vector<Change> unchanged{{0, kBypassDrySignal, 1.0f}, {0, c.parameter, c.from}};
+    std::vector<Change> changes = unchanged;
+    changes.push_back({changeBlock, c.parameter, c.to});
     const juce::AudioBuffer<float> out = render(pace, 2, blockLength, tone, changes);
-    if (out.getNumSamples() != tone.getNumSamples())
-        return 0.0;
+    const juce::AudioBuffer<float> without = render(Pace::offline, 2, blockLength, tone, unchanged);
+    if (out.getNumSamples() != tone.getNumSamples() || without.getNumSamples() != tone.getNumSamples())
+        return {};
     const std::vector<float> left(out.getReadPointer(0), out.getReadPointer(0) + out.getNumSamples());
-    return testsupport::clickLevel(left, kSampleRate, changeBlock * blockLength - static_cast<int>(0.1 * kSampleRate),
-                                   out.getNumSamples());
+    ClickResult result;
+    result.clickDb = testsupport::clickLevel(left, kSampleRate,
+                                             changeBlock * blockLength - static_cast<int>(0.1 * kSampleRate),
+                                             out.getNumSamples());
+    double difference = 0.0;
+    double wet = 0.0;
+    for (int i = out.getNumSamples() - static_cast<int>(0.2 * kSampleRate); i < out.getNumSamples(); ++i)
+    {
+        const double d = static_cast<double>(out.getSample(0, i)) - without.getSample(0, i);
+        difference += d * d;
+        wet += static_cast<double>(out.getSample(0, i)) * out.getSample(0, i);
+    }
+    result.changeDb = 10.0 * std::log10(difference / wet + 1e-40);
+    return result;
 }
 
 class ChangeClicks : public ::testing::TestWithParam<Pace>
 {
+  protected:
+    void SetUp() override
+    {
+#ifdef KQ_SANITIZED_BUILD
+        GTEST_SKIP() << "renders of seconds per case take minutes in the sanitizer build";
+#endif
+        // At a playing host's pace every render takes its own length: only the slow entry runs those.
+        if (GetParam() == Pace::paced && std::getenv("KQ_SLOW") == nullptr)
+            GTEST_SKIP() << "paced renders run in the slow entry (KQ_SLOW set)";
+    }
 };
 
 TEST_P(ChangeClicks, EveryRebuildingParameterAtEveryBlockLength)
 {
-#ifdef KQ_SANITIZED_BUILD
-    GTEST_SKIP() << "renders of seconds per case take minutes in the sanitizer build";
-#endif
     for (const int blockLength : {64, 512, 1024})
         for (const ClickCase& c : kClickCases)
         {
-            const double db = clickDb(GetParam(), blockLength, c);
-            std::printf("%s block %d %s: %.1f dB\n", paceName(GetParam()), blockLength, c.name, db);
-            EXPECT_LT(db, -60.0) << c.name << " at block " << blockLength;
+            const ClickResult r = clickOf(GetParam(), blockLength, c);
+            std::printf("%s block %d %s: %.1f dB, changed by %.1f dB\n", paceName(GetParam()), blockLength, c.name,
+                        r.clickDb, r.changeDb);
+            EXPECT_LT(r.clickDb, -60.0) << c.name << " at block " << blockLength;
+            // Without the change a render differs from the reference by float rounding at most (far below
+            // -100 dB); the mildest change here (a low-pass well above the tone) by about -62 dB.
+            EXPECT_GT(r.changeDb, -80.0) << c.name << " at block " << blockLength << ": the change never arrived";
         }
 }
 
@@ -258,9 +313,6 @@ TEST_P(ChangeClicks, EveryRebuildingParameterAtEveryBlockLength)
 // starts from silence).
 TEST_P(ChangeClicks, ANewRoomTakesOverTheTail)
 {
-#ifdef KQ_SANITIZED_BUILD
-    GTEST_SKIP() << "renders of seconds per case take minutes in the sanitizer build";
-#endif
     constexpr int blockLength = 512;
     constexpr int window = 4800;
     const int before = static_cast<int>(3.0 * kSampleRate);

@@ -17,7 +17,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -86,7 +85,7 @@ class HostAndAudioThreads
   public:
     HostAndAudioThreads(QuellarinAudioProcessor& processor, const std::vector<juce::MemoryBlock>& hostStates,
                         bool programsOnly)
-        : p(processor), states(hostStates), audio([this] { processAudio(); }),
+        : p(onPaceClock(processor)), states(hostStates), audio([this] { processAudio(); }),
           host([this, programsOnly] { actAsHost(programsOnly); })
     {
     }
@@ -99,15 +98,19 @@ class HostAndAudioThreads
     bool allFinite() const { return finite; }
 
   private:
+    // The clock is set before the audio thread starts.
+    static QuellarinAudioProcessor& onPaceClock(QuellarinAudioProcessor& processor)
+    {
+        processor.setPaceClock(plugin_test::everyBlockPaced());
+        return processor;
+    }
     void processAudio()
     {
         juce::AudioBuffer<float> buffer(2, 256);
         juce::MidiBuffer midi;
-        // At a playing host's pace, as plugin_test::processWhileAutomatingAnd runs.
-        const auto start = std::chrono::steady_clock::now();
-        for (long block = 0; !stop; ++block)
+        // Back to back, as a playing host's audio thread on the pace clock (set before the thread starts).
+        while (!stop)
         {
-            std::this_thread::sleep_until(start + std::chrono::duration<double>(block * 256 / 48000.0));
             buffer.clear();
             buffer.setSample(0, 0, 1.0f);
             p.processBlock(buffer, midi);

@@ -9,8 +9,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 namespace kelm::audio::test
@@ -25,7 +29,15 @@ constexpr int blockLength = 256;
 struct RealtimeEngine
 {
     Reverberation reverb;
-    RebuildWorker worker{[this] { reverb.update(); }};
+    // Between taking the marks of the changes it builds and staging the set, an update leaves nothing dirty
+    // and nothing switching: whether it runs is told by the job.
+    std::atomic<bool> updating{false};
+    RebuildWorker worker{[this]
+                         {
+                             updating.store(true);
+                             reverb.update();
+                             updating.store(false);
+                         }};
 
     explicit RealtimeEngine(int channels)
     {
@@ -44,7 +56,11 @@ struct RealtimeEngine
         reverb.setParameter(index, value, false);
         worker.wake();
     }
-    bool busy() { return reverb.isSwitchingResponses() || reverb.isEarlyDirty() || reverb.isPostEqDirty(); }
+    bool busy()
+    {
+        return updating.load() || reverb.isSwitchingResponses() || reverb.isEarlyDirty() ||
+               reverb.isPostEqDirty();
+    }
     // One block; while a rebuild is under way the "audio thread" keeps about real time's pace (a test host
     // runs far faster), so the worker can bring its convolver up to the stream.
     Signal<float> process(const Signal<float>& block)
@@ -135,7 +151,9 @@ TEST(RealtimeRebuild, EarlyReflectionChangesCrossfadeWithoutClicks)
 }
 
 // After the fade, real-time and synchronous rebuilds of the same values give the same output (up to float
-// rounding: the staged convolver's frames start at another phase of the stream).
+// rounding: the staged convolver's frames start at another phase of the stream). The blocks run until every
+// change is in force and faded in, however long a loaded machine keeps the worker waiting, then on for longer
+// than the longest response before the outputs are compared.
 TEST(RealtimeRebuild, SettledOutputEqualsSynchronousRebuild)
 {
     RealtimeEngine engine(2);
@@ -144,35 +162,141 @@ TEST(RealtimeRebuild, SettledOutputEqualsSynchronousRebuild)
     ASSERT_TRUE(direct.prepare(ChannelConfiguration(2, rate), ChannelConfiguration(2, rate)));
     Signal<float> noise(2, blockLength);
     int seed = 3;
-    const int blocks = static_cast<int>(2.5 * rate) / blockLength;
-    double errorEnergy = 0.0;
-    double energy = 0.0;
-    for (int b = 0; b < blocks; ++b)
+    const auto both = [&]
     {
         for (int ch = 0; ch < 2; ++ch)
             vp_random_gauss_f32(noise[ch], blockLength, 0.0f, 0.1f, &seed);
-        if (b == 8)
-            for (const auto& [index, value] : {std::pair{Reverberation::ERType, 9.0f},
-                                               {Reverberation::ERLevel, -4.0f},
-                                               {Reverberation::PostHSGain, -6.0f}})
+        return std::pair{engine.process(noise), direct.process(noise).clone()};
+    };
+    for (int b = 0; b < 8; ++b)
+        both();
+    for (const auto& [index, value] : {std::pair{Reverberation::ERType, 9.0f},
+                                       {Reverberation::ERLevel, -4.0f},
+                                       {Reverberation::PostHSGain, -6.0f}})
+    {
+        engine.set(index, value);
+        direct.setParameter(index, value, true);
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    do
+        both();
+    while ((engine.busy() || engine.reverb.getResponseHandOvers() == 0) &&
+           std::chrono::steady_clock::now() < deadline);
+    ASSERT_FALSE(engine.busy()) << "the changes were not in force within a minute";
+    // More than the longest response after the fade, then a second compared.
+    for (int b = 0; b < static_cast<int>(1.5 * rate) / blockLength; ++b)
+        both();
+    double errorEnergy = 0.0;
+    double energy = 0.0;
+    for (int b = 0; b < static_cast<int>(rate) / blockLength; ++b)
+    {
+        const auto [a, d] = both();
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < blockLength; ++i)
             {
-                engine.set(index, value);
-                direct.setParameter(index, value, true);
+                const double e = static_cast<double>(a[ch][i]) - d[ch][i];
+                errorEnergy += e * e;
+                energy += static_cast<double>(d[ch][i]) * d[ch][i];
             }
-        const Signal<float> a = engine.process(noise);
-        const Signal<float> d = direct.process(noise);
-        // The last second: more than the longest response after the fade.
-        if (b >= blocks - static_cast<int>(rate) / blockLength)
-            for (int ch = 0; ch < 2; ++ch)
-                for (int i = 0; i < blockLength; ++i)
-                {
-                    const double e = static_cast<double>(a[ch][i]) - d[ch][i];
-                    errorEnergy += e * e;
-                    energy += static_cast<double>(d[ch][i]) * d[ch][i];
-                }
     }
     ASSERT_GT(energy, 0.0);
     EXPECT_LT(10.0 * std::log10(errorEnergy / energy + 1e-30), -100.0);
+}
+
+// Settings made before a stream's first block while the worker is held inside their build (a worker the
+// machine gives no time): neither the first block nor a later one waits for it, and once the worker goes on
+// the changes arrive as any other change does. A block that waited would take the hold's length (seconds); a
+// steady block takes well under a millisecond, so the bound only tells waiting from not waiting.
+TEST(RealtimeRebuild, NoBlockWaitsForAWorkerHeldInsideABuild)
+{
+    using Clock = std::chrono::steady_clock;
+    constexpr auto waited = std::chrono::milliseconds(100);
+    const int newRoomLength = []
+    {
+        Reverberation direct;
+        direct.setParameter(Reverberation::RoomSize, 100.0f, false);
+        direct.prepare(ChannelConfiguration(2, rate), ChannelConfiguration(2, rate));
+        return direct.getLineLength(0, 0);
+    }();
+    Reverberation reverb;
+    std::mutex holdLock;
+    std::condition_variable holdChanged;
+    bool held = false;
+    bool released = false;
+    reverb.setBuildHook(
+        [&]
+        {
+            std::unique_lock<std::mutex> guard(holdLock);
+            held = true;
+            holdChanged.notify_all();
+            holdChanged.wait(guard, [&] { return released; });
+        });
+    const auto release = [&]
+    {
+        const std::lock_guard<std::mutex> guard(holdLock);
+        released = true;
+        holdChanged.notify_all();
+    };
+    // Between taking the marks of the changes it builds and staging the set, an update leaves nothing dirty:
+    // whether it runs is told by the job.
+    std::atomic<bool> updating{false};
+    RebuildWorker worker{[&]
+                         {
+                             updating.store(true);
+                             reverb.update();
+                             updating.store(false);
+                         }};
+    reverb.blockSize = blockLength;
+    reverb.setRealtime(true);
+    ASSERT_TRUE(reverb.prepare(ChannelConfiguration(2, rate), ChannelConfiguration(2, rate)));
+    worker.start();
+    for (const auto& [index, value] : {std::pair{Reverberation::ERType, 9.0f},
+                                       {Reverberation::RoomSize, 100.0f},
+                                       {Reverberation::ReverbTime, 8.0f},
+                                       {Reverberation::PostLSGain, 9.0f}})
+        reverb.setParameter(index, value, false);
+    worker.wake();
+    {
+        std::unique_lock<std::mutex> guard(holdLock);
+        ASSERT_TRUE(holdChanged.wait_for(guard, std::chrono::seconds(10), [&] { return held; }));
+    }
+
+    Signal<float> noise(2, blockLength);
+    int seed = 9;
+    const auto timedBlock = [&]
+    {
+        for (int ch = 0; ch < 2; ++ch)
+            vp_random_gauss_f32(noise[ch], blockLength, 0.0f, 0.1f, &seed);
+        const auto start = Clock::now();
+        const Signal<float> out = reverb.process(noise);
+        return Clock::now() - start;
+    };
+    EXPECT_LT(timedBlock(), waited) << "the first block";
+    Clock::duration worst{};
+    for (int b = 0; b < 40; ++b)
+        worst = std::max(worst, timedBlock());
+    EXPECT_LT(worst, waited) << "a block while the worker is held";
+    // Nothing was built on the audio thread meanwhile: the old room and responses still play.
+    EXPECT_NE(reverb.getLineLength(0, 0), newRoomLength);
+    EXPECT_EQ(reverb.getResponseHandOvers(), 0);
+
+    // The worker goes on and hands its sets over while blocks run at about real time's pace.
+    release();
+    const auto deadline = Clock::now() + std::chrono::seconds(30);
+    worst = {};
+    while ((updating.load() || reverb.isEarlyDirty() || reverb.isSwitchingResponses() ||
+            reverb.getResponseHandOvers() == 0) &&
+           Clock::now() < deadline)
+    {
+        worst = std::max(worst, timedBlock());
+        std::this_thread::sleep_for(std::chrono::microseconds(1500));
+    }
+    EXPECT_LT(worst, waited) << "a block while the worker builds";
+    EXPECT_FALSE(reverb.isEarlyDirty());
+    EXPECT_GT(reverb.getResponseHandOvers(), 0);
+    EXPECT_EQ(reverb.getLineLength(0, 0), newRoomLength) << "the new room";
+    reverb.stopUpdating();
+    worker.stop();
 }
 
 // A stop (a suspend) abandons what a build has not handed over and leaves those parts marked: an update while
@@ -217,8 +341,7 @@ TEST(RealtimeRebuild, AutomatingEveryParameterMakesNoHeapCallOnTheAudioThread)
         SCOPED_TRACE(channels);
         RealtimeEngine engine(channels);
         Signal<float> noise(channels, blockLength);
-        // Changes made before a stream's first block are built by that block (they are in force from its
-        // first sample, as an export needs): the automation starts on a running stream.
+        // The automation starts on a running stream.
         engine.reverb.process(noise);
         int seed = 5;
         uint32_t random = 7;

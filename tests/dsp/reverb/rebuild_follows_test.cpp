@@ -56,8 +56,7 @@ TEST(RebuildFollows, ChangingERTypeEveryBlockStillHandsOverAndEndsOnTheLastValue
         deadline = std::max(deadline + period, Clock::now() - period);
         std::this_thread::sleep_until(deadline);
     };
-    // Changes made before a stream's first block are built by that block: the automation comes to a running
-    // stream, as the worker's hand-overs need.
+    // The automation comes to a running stream, as the worker's hand-overs need.
     block();
     worker.start();
 

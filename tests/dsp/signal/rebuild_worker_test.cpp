@@ -224,9 +224,10 @@ namespace kelm::audio::test
 namespace
 {
 
-// The job runs below the thread that started the worker: time-shared, whatever the starter's policy (a host
-// may prepare on its real-time audio thread), and niced below the starter.
-TEST(RebuildWorker, RunsBelowTheThreadThatStartedIt)
+// The job runs at the process's ordinary priority, whoever started the worker: time-shared, whatever the
+// starter's policy (a host may prepare on its real-time audio thread), and at the main thread's niceness
+// however the starter was niced (a worker niced below ordinary load starves, and no change is heard).
+TEST(RebuildWorker, RunsTimeSharedAtTheProcesssNiceness)
 {
     std::atomic<int> policy{-1};
     std::atomic<int> niceness{-100};
@@ -239,22 +240,33 @@ TEST(RebuildWorker, RunsBelowTheThreadThatStartedIt)
             policy.store(jobPolicy);
             niceness.store(getpriority(PRIO_PROCESS, static_cast<id_t>(gettid())));
         });
-    int starterPolicy = SCHED_OTHER;
-    sched_param starterParameters{};
-    pthread_getschedparam(pthread_self(), &starterPolicy, &starterParameters);
-    // A real-time starter where the system grants it (root, or a real-time limit); else an ordinary one.
-    sched_param realtime{};
-    realtime.sched_priority = 10;
-    const bool raised = pthread_setschedparam(pthread_self(), SCHED_FIFO, &realtime) == 0;
-    const int starterNiceness = getpriority(PRIO_PROCESS, static_cast<id_t>(gettid()));
-    worker.start();
-    if (raised)
-        pthread_setschedparam(pthread_self(), starterPolicy, &starterParameters);
+    const int processNiceness = getpriority(PRIO_PROCESS, static_cast<id_t>(getpid()));
+    bool raised = false;
+    int starterNiceness = processNiceness;
+    // The starter is a thread of its own, so that its policy and niceness are not the main thread's.
+    std::thread starter(
+        [&]
+        {
+            // A real-time starter where the system grants it (root, or a real-time limit); else an ordinary
+            // one.
+            sched_param realtime{};
+            realtime.sched_priority = 10;
+            raised = pthread_setschedparam(pthread_self(), SCHED_FIFO, &realtime) == 0;
+            // Niced for work of its own: lowering a priority needs no privilege.
+            setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), std::min(processNiceness + 5, 19));
+            starterNiceness = getpriority(PRIO_PROCESS, static_cast<id_t>(gettid()));
+            worker.start();
+        });
+    starter.join();
     worker.wake();
     worker.waitUntilIdle();
     worker.stop();
     EXPECT_EQ(policy.load(), SCHED_OTHER);
-    EXPECT_EQ(niceness.load(), std::min(starterNiceness + 10, 19));
+    // Raising a niceness again takes a privilege; without it the worker keeps the starter's.
+    if (raised || geteuid() == 0)
+        EXPECT_EQ(niceness.load(), processNiceness) << "starter at " << starterNiceness;
+    else
+        EXPECT_LE(niceness.load(), starterNiceness);
 }
 
 } // namespace

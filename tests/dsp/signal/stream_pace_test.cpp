@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace kelm::audio::test
@@ -84,6 +85,7 @@ TEST(StreamPace, PlayingHostsStayPacedRenderingHostsAreCaught)
         {"every tenth callback 30 ms late", {256, 1, 1.0, 0.0005, 10, 0.03}, false},
         {"1.1x real time", {512, 1, 1.1}, false},
         {"2x real time", {512, 1, 2.0}, true},
+        {"3x real time", {512, 1, 3.0}, true},
         {"4x real time", {512, 1, 4.0}, true},
         {"unpaced", {512, 1, 1000.0, 0.0002}, true},
         {"unpaced 64-sample blocks", {64, 1, 1000.0, 0.00005}, true},
@@ -139,6 +141,68 @@ TEST(StreamPace, TheProcessorsOwnSlowBlocksAreNotTheHostsPace)
         pace.end(now, b >= 40);
     }
     EXPECT_EQ(paced, 0);
+}
+
+// A playing host that falls behind (its callback stalls) and then catches up with blocks back to back, until
+// it is on its period's grid again: it owes what it did not hand over, and paying that back is no export.
+// Stalls of 150 and 300 ms, once every few seconds, at blocks of 128 and 512; and an export right after such
+// a stall is still caught.
+TEST(StreamPace, ACatchUpAfterAStallIsNotAnExport)
+{
+    for (const int block : {128, 512})
+        for (const double stall : {0.15, 0.3})
+        {
+            SCOPED_TRACE(std::to_string(block) + " samples, stall " + std::to_string(stall) + " s");
+            StreamPace pace;
+            pace.restart(rate, block);
+            Clock::time_point now{};
+            Host host{block, 1, 1.0};
+            host.lateEvery = static_cast<int>(3.0 * rate / block);
+            host.late = stall;
+            const Verdict playing = run(pace, host, 10.0, now);
+            EXPECT_EQ(playing.firstAhead, -1) << "lead " << pace.getLead();
+
+            // The next stall, then an unpaced render from where the host stands.
+            now += std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(stall));
+            const Verdict rendering = run(pace, {block, 1, 1000.0, 0.0002}, 5.0, now);
+            EXPECT_GE(rendering.firstAhead, 0);
+            EXPECT_GT(rendering.aheadShare, 0.9);
+        }
+}
+
+// Once taken for an export, a host whose every block the processor spends building on the calling thread
+// (the offline path under continuous automation) is still seen at its own pace: a playing host is let go
+// within a second of playing, a rendering one is held.
+TEST(StreamPace, BlocksTheProcessorBuiltInStillShowTheHostsPace)
+{
+    for (const double speed : {1.0, 1000.0})
+    {
+        SCOPED_TRACE(speed);
+        StreamPace pace;
+        pace.restart(rate, 512);
+        Clock::time_point now{};
+        ASSERT_GT(run(pace, {512, 1, 1000.0, 0.0002}, 2.0, now).aheadShare, 0.9);
+        ASSERT_TRUE(pace.isAhead());
+        // Every block takes 70 % of its duration (a playing host sleeps the rest of its period away).
+        const double busy = 0.7 * 512 / rate;
+        const double period = 512 / rate / speed;
+        int ahead = 0;
+        const int blocks = static_cast<int>(3.0 * rate / 512);
+        for (int b = 0; b < blocks; ++b)
+        {
+            const Clock::time_point start = now;
+            if (pace.begin(512, now) && b > static_cast<int>(rate / 512))
+                ++ahead;
+            now += std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(busy));
+            pace.end(now, true);
+            now = std::max(now, start + std::chrono::duration_cast<Clock::duration>(
+                                            std::chrono::duration<double>(period)));
+        }
+        if (speed > 1.0)
+            EXPECT_TRUE(pace.isAhead());
+        else
+            EXPECT_EQ(ahead, 0) << "lead " << pace.getLead();
+    }
 }
 
 TEST(StreamPace, BackToPacedAfterARenderAndAfterARestart)
