@@ -186,6 +186,8 @@ TEST(DecayAutomation, SingleChangesBetweenCornersStayBounded)
                 change.block = static_cast<int>(1.0 * rate) / blockLength;
                 const Outcome o = render(layout, rate, blockLength, blocks, {change}, c.initial, realtime, 3);
                 SCOPED_TRACE(std::string(c.name) + ", " + describe(layout, rate, blockLength, realtime));
+                std::printf("%s, %s: peak %.3g\n", c.name, describe(layout, rate, blockLength, realtime).c_str(),
+                            static_cast<double>(o.peak));
                 EXPECT_TRUE(o.finite);
                 EXPECT_LE(o.peak, kOutputBound) << "from block " << o.firstBadBlock;
             }
