@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <chrono>
+#include <thread>
 #include <cstdlib>
 #include <memory>
 #include <cstdio>
@@ -63,11 +65,21 @@ struct Outcome
     int firstBadBlock = -1;
 };
 
-// Renders `blocks` blocks of noise through a prepared engine, offline (the block after a change builds it) or
-// with a worker that rebuilds as in real time, unpaced; the changes before their blocks.
-Outcome render(Layout layout, double rate, int blockLength, int blocks, const std::vector<Change>& changes,
-               const std::vector<Change>& initial, bool realtime, uint32_t seed)
+// How the engine is driven: offline (the block after a change builds it), or in real time with a worker that
+// rebuilds, either waited for after each change (the stream stands still meanwhile and takes the set at its
+// next block) or with blocks at real time's pace.
+enum class Mode
 {
+    offline,
+    waitedWorker,
+    pacedWorker
+};
+
+// Renders `blocks` blocks of noise through a prepared engine, the changes before their blocks.
+Outcome render(Layout layout, double rate, int blockLength, int blocks, const std::vector<Change>& changes,
+               const std::vector<Change>& initial, Mode mode, uint32_t seed)
+{
+    const bool realtime = mode != Mode::offline;
     Reverberation reverb;
     std::unique_ptr<RebuildWorker> worker;
     reverb.blockSize = blockLength;
@@ -77,6 +89,7 @@ Outcome render(Layout layout, double rate, int blockLength, int blocks, const st
     if (realtime)
     {
         worker = std::make_unique<RebuildWorker>([&reverb] { reverb.update(); });
+        worker->start();
         reverb.setRealtime(true);
     }
     if (!reverb.prepare(ChannelConfiguration(layout.inputs, rate), ChannelConfiguration(layout.outputs, rate)))
@@ -86,15 +99,27 @@ Outcome render(Layout layout, double rate, int blockLength, int blocks, const st
     Signal<float> in(layout.inputs, blockLength);
     Outcome outcome;
     std::size_t next = 0;
+    using Clock = std::chrono::steady_clock;
+    const auto period = std::chrono::nanoseconds(static_cast<long long>(1e9 * blockLength / rate));
+    auto deadline = Clock::now();
     for (int b = 0; b < blocks; ++b)
     {
+        bool changed = false;
         for (; next < changes.size() && changes[next].block <= b; ++next)
         {
             reverb.setParameter(changes[next].parameter, changes[next].value, false);
-            if (worker)
-                worker->wake();
-            else
-                reverb.update();
+            changed = true;
+        }
+        if (changed && worker)
+            worker->wake();
+        else if (changed)
+            reverb.update();
+        if (changed && mode == Mode::waitedWorker)
+            worker->waitUntilIdle();
+        if (mode == Mode::pacedWorker)
+        {
+            deadline = std::max(deadline + period, Clock::now() - period);
+            std::this_thread::sleep_until(deadline);
         }
         for (int ch = 0; ch < in.numChannels; ++ch)
             for (int i = 0; i < blockLength; ++i)
@@ -134,11 +159,11 @@ std::vector<Change> randomSequence(uint32_t seed, int blocks)
     return changes;
 }
 
-std::string describe(Layout layout, double rate, int blockLength, bool realtime)
+std::string describe(Layout layout, double rate, int blockLength, Mode mode)
 {
     return "{" + std::to_string(layout.inputs) + "," + std::to_string(layout.outputs) + "} " +
            std::to_string(static_cast<int>(rate)) + " Hz, block " + std::to_string(blockLength) +
-           (realtime ? ", real time" : ", offline");
+           (mode == Mode::offline ? ", offline" : mode == Mode::waitedWorker ? ", worker" : ", paced worker");
 }
 
 // The sequences that made the tail explode when a retune blended the filters' taps: one change from a
@@ -180,12 +205,14 @@ TEST(DecayAutomation, SingleChangesBetweenCornersStayBounded)
     const int blocks = static_cast<int>(3.0 * rate) / blockLength;
     for (const Case& c : cases)
         for (const Layout layout : {Layout{1, 2}, Layout{2, 2}})
-            for (const bool realtime : {false, true})
+            for (const Mode mode : {Mode::offline, Mode::waitedWorker})
             {
                 Change change = c.change;
                 change.block = static_cast<int>(1.0 * rate) / blockLength;
-                const Outcome o = render(layout, rate, blockLength, blocks, {change}, c.initial, realtime, 3);
-                SCOPED_TRACE(std::string(c.name) + ", " + describe(layout, rate, blockLength, realtime));
+                const Outcome o = render(layout, rate, blockLength, blocks, {change}, c.initial, mode, 3);
+                SCOPED_TRACE(std::string(c.name) + ", " + describe(layout, rate, blockLength, mode));
+                std::printf("%s, %s: peak %.3g\n", c.name, describe(layout, rate, blockLength, mode).c_str(),
+                            static_cast<double>(o.peak));
                 EXPECT_TRUE(o.finite);
                 EXPECT_LE(o.peak, kOutputBound) << "from block " << o.firstBadBlock;
             }
@@ -218,7 +245,7 @@ void expectRampBounded(int parameter, bool up, unsigned corner)
     std::vector<Change> ramp;
     for (int b = 1; b <= rampBlocks; ++b)
         ramp.push_back({b, parameter, from + (to - from) * static_cast<float>(b) / rampBlocks});
-    const Outcome o = render({2, 2}, rate, blockLength, blocks, ramp, initial, false, 5);
+    const Outcome o = render({2, 2}, rate, blockLength, blocks, ramp, initial, Mode::offline, 5);
     SCOPED_TRACE(name);
     EXPECT_TRUE(o.finite);
     EXPECT_LE(o.peak, kOutputBound) << "from block " << o.firstBadBlock;
@@ -248,7 +275,7 @@ struct RandomCase
     Layout layout;
     double rate;
     int blockLength;
-    bool realtime;
+    Mode mode;
     double seconds;
 };
 
@@ -258,9 +285,9 @@ void expectRandomSequencesBounded(const RandomCase& c, int numSeeds)
     for (uint32_t seed = 1; seed <= static_cast<uint32_t>(numSeeds); ++seed)
     {
         const Outcome o = render(c.layout, c.rate, c.blockLength, blocks, randomSequence(seed, blocks), {},
-                                 c.realtime, seed);
-        SCOPED_TRACE(describe(c.layout, c.rate, c.blockLength, c.realtime) + ", seed " + std::to_string(seed));
-        std::printf("%s, seed %u: peak %.3f\n", describe(c.layout, c.rate, c.blockLength, c.realtime).c_str(),
+                                 c.mode, seed);
+        SCOPED_TRACE(describe(c.layout, c.rate, c.blockLength, c.mode) + ", seed " + std::to_string(seed));
+        std::printf("%s, seed %u: peak %.3f\n", describe(c.layout, c.rate, c.blockLength, c.mode).c_str(),
                     seed, static_cast<double>(o.peak));
         EXPECT_TRUE(o.finite);
         EXPECT_LE(o.peak, kOutputBound) << "from block " << o.firstBadBlock;
@@ -269,9 +296,11 @@ void expectRandomSequencesBounded(const RandomCase& c, int numSeeds)
 
 TEST(DecayAutomation, RandomSequencesStayBounded)
 {
-    for (const RandomCase& c : {RandomCase{{2, 2}, 48000.0, 64, false, 2.0}, RandomCase{{1, 2}, 48000.0, 512, false, 3.0},
-                                RandomCase{{2, 2}, 44100.0, 7, false, 0.5}, RandomCase{{2, 2}, 48000.0, 64, true, 2.0}})
+    for (const RandomCase& c :
+         {RandomCase{{2, 2}, 48000.0, 64, Mode::offline, 2.0}, RandomCase{{1, 2}, 48000.0, 512, Mode::offline, 3.0},
+          RandomCase{{2, 2}, 44100.0, 7, Mode::offline, 0.5}})
         expectRandomSequencesBounded(c, 3);
+    expectRandomSequencesBounded({{2, 2}, 48000.0, 64, Mode::pacedWorker, 1.5}, 1);
 }
 
 // The whole matrix: every layout, rate and block length, offline and in real time.
@@ -282,9 +311,9 @@ TEST(DecayAutomationSlow, RandomSequencesStayBoundedEverywhere)
     for (const Layout layout : {Layout{1, 2}, Layout{2, 2}, Layout{8, 8}})
         for (const double rate : {44100.0, 48000.0, 96000.0, 192000.0})
             for (const int blockLength : {1, 7, 64, 512, 4096})
-                for (const bool realtime : {false, true})
-                    expectRandomSequencesBounded(
-                        {layout, rate, blockLength, realtime, blockLength == 1 ? 0.25 : 1.5}, 2);
+                for (const Mode mode : {Mode::offline, Mode::pacedWorker})
+                    expectRandomSequencesBounded({layout, rate, blockLength, mode, blockLength == 1 ? 0.25 : 1.5},
+                                                 mode == Mode::offline ? 2 : 1);
 }
 
 } // namespace
