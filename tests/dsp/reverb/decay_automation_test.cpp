@@ -181,9 +181,11 @@ TEST(DecayAutomation, SingleChangesBetweenCornersStayBounded)
         Change change;
     };
     const std::vector<Case> cases{
-        {"ReverbTime shortest to longest", {{0, Reverberation::ReverbTime, shortest}},
+        {"ReverbTime shortest to longest at the lowest LowBoost",
+         {{0, Reverberation::ReverbTime, shortest}, {0, Reverberation::LowBoost, lowest}},
          {0, Reverberation::ReverbTime, longest}},
-        {"ReverbTime longest to shortest", {{0, Reverberation::ReverbTime, longest}},
+        {"ReverbTime longest to shortest at the lowest LowBoost",
+         {{0, Reverberation::ReverbTime, longest}, {0, Reverberation::LowBoost, lowest}},
          {0, Reverberation::ReverbTime, shortest}},
         {"LowBoost lowest to highest at the shortest time",
          {{0, Reverberation::ReverbTime, shortest}, {0, Reverberation::LowBoost, lowest}},
