@@ -9,11 +9,15 @@
 #include "support/click_meter.h"
 #include "vst2_access.h"
 
+#include <algorithm>
 #include <array>
 #include <chrono>
+#include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace kelm::hosttest
@@ -191,7 +195,8 @@ TEST(Exports, EveryExportOfOneInstanceIsTheFirstOne)
     }
 }
 
-// A change against a steady tone, the dry signal off: the energy above 3 kHz around it against the wet level.
+// A change against a steady tone, the dry signal off: the energy above 3 kHz around it against the wet level,
+// on every channel.
 struct ClickCase
 {
     const char* name;
@@ -204,7 +209,8 @@ const std::array<ClickCase, 10> kClickCases{{
     {"ERLevel", kERLevel, 0.9f, 0.5f},
     {"ERType", kERType, 0.2f, 0.7f},
     {"ReverbTime", kReverbTime, 0.05f, 0.2f},
-    {"PreDelay", kPreDelay, 0.0f, 0.3f},
+    // 20 -> 30 ms: 2.2 periods of the tone, so the two read positions are out of phase.
+    {"PreDelay", kPreDelay, 0.04f, 0.06f},
     {"RoomSize", kRoomSize, 0.2f, 0.7f},
     {"PostLSGain", kPostLSGain, 0.5f, 0.9f},
     {"PostHSGain", kPostHSGain, 0.5f, 0.1f},
@@ -229,9 +235,16 @@ double clickDb(Pace pace, int blockLength, const ClickCase& c)
     const juce::AudioBuffer<float> out = render(pace, 2, blockLength, tone, changes);
     if (out.getNumSamples() != tone.getNumSamples())
         return 0.0;
-    const std::vector<float> left(out.getReadPointer(0), out.getReadPointer(0) + out.getNumSamples());
-    return testsupport::clickLevel(left, kSampleRate, changeBlock * blockLength - static_cast<int>(0.1 * kSampleRate),
-                                   out.getNumSamples());
+    // The loudest channel's.
+    double worst = -300.0;
+    for (int ch = 0; ch < out.getNumChannels(); ++ch)
+    {
+        const std::vector<float> channel(out.getReadPointer(ch), out.getReadPointer(ch) + out.getNumSamples());
+        worst = std::max(worst, testsupport::clickLevel(channel, kSampleRate,
+                                                        changeBlock * blockLength - static_cast<int>(0.1 * kSampleRate),
+                                                        out.getNumSamples()));
+    }
+    return worst;
 }
 
 class ChangeClicks : public ::testing::TestWithParam<Pace>
@@ -243,7 +256,7 @@ TEST_P(ChangeClicks, EveryRebuildingParameterAtEveryBlockLength)
 #ifdef KQ_SANITIZED_BUILD
     GTEST_SKIP() << "renders of seconds per case take minutes in the sanitizer build";
 #endif
-    for (const int blockLength : {64, 512, 1024})
+    for (const int blockLength : {32, 64, 512, 1024})
         for (const ClickCase& c : kClickCases)
         {
             const double db = clickDb(GetParam(), blockLength, c);
@@ -300,6 +313,76 @@ TEST_P(ChangeClicks, ANewRoomTakesOverTheTail)
         for (std::size_t w = 0; w < a.size(); ++w)
             EXPECT_NEAR(a[w], b[w], 1.0) << "RoomSize " << from << " to " << to << ", window " << w;
     }
+}
+
+// Every parameter through the module as a host plays it in real time: stepped between its range ends and its
+// middle (host values 0, 1 and 0.5) and ramped from 0 to 1 with a new value before every block, at blocks of
+// 32, 64 and 512. Above 3 kHz nothing rises higher than 60 dB below the signal on any channel, or 3 dB above
+// what the same settings give without a change. Minutes of paced renders: label slow.
+TEST(EveryParameterGlidesSlow, PacedStepsAndRampsThroughTheModule)
+{
+    if (std::getenv("KQ_SLOW") == nullptr)
+        GTEST_SKIP() << "long case: run ctest -L slow";
+    constexpr int kNumParameters = 26;
+    const int before = static_cast<int>(1.0 * kSampleRate);
+    const auto tone = [&](int samples)
+    {
+        juce::AudioBuffer<float> t(2, samples);
+        for (int i = 0; i < samples; ++i)
+            for (int ch = 0; ch < 2; ++ch)
+                t.setSample(ch, i, 0.25f * static_cast<float>(std::sin(2.0 * M_PI * 440.0 * i / kSampleRate)));
+        return t;
+    };
+    const auto worstClick = [&](const juce::AudioBuffer<float>& out, int from)
+    {
+        double worst = -300.0;
+        for (int ch = 0; ch < out.getNumChannels(); ++ch)
+        {
+            const std::vector<float> channel(out.getReadPointer(ch), out.getReadPointer(ch) + out.getNumSamples());
+            worst = std::max(worst, testsupport::clickLevel(channel, kSampleRate, from, out.getNumSamples()));
+        }
+        return worst;
+    };
+    for (int parameter = 0; parameter < kNumParameters; ++parameter)
+        for (const int blockLength : {32, 64, 512})
+        {
+            // Wet only, but for the dry signal's own parameters.
+            const bool dryRow = parameter == 0 || parameter == kBypassDrySignal;
+            const std::vector<Change> base{{0, kBypassDrySignal, dryRow ? 0.0f : 1.0f}};
+            const int first = before / blockLength;
+            const int from = first * blockLength - static_cast<int>(0.1 * kSampleRate);
+            const auto check = [&](const char* what, const juce::AudioBuffer<float>& input,
+                                   std::vector<Change> changes, float a, float b)
+            {
+                const double changed = worstClick(render(Pace::paced, 2, blockLength, input, changes), from);
+                double floor = -300.0;
+                if (changed > -60.0)
+                    for (const float held : {a, b})
+                    {
+                        std::vector<Change> steady = base;
+                        steady.push_back({0, parameter, held});
+                        floor = std::max(floor, worstClick(render(Pace::paced, 2, blockLength, input, steady), from));
+                    }
+                std::printf("parameter %d %s %g -> %g, block %d: %.1f dB\n", parameter, what, a, b, blockLength,
+                            changed);
+                EXPECT_TRUE(changed <= -60.0 || changed <= floor + 3.0)
+                    << "parameter " << parameter << " " << what << " " << a << " -> " << b << " at block "
+                    << blockLength << ": " << changed << " dB, floor " << floor << " dB";
+            };
+            const juce::AudioBuffer<float> stepInput = tone(before + static_cast<int>(0.5 * kSampleRate));
+            for (const auto& [a, b] : {std::pair{0.0f, 1.0f}, {1.0f, 0.5f}, {0.5f, 0.0f}})
+            {
+                std::vector<Change> changes = base;
+                changes.push_back({0, parameter, a});
+                changes.push_back({first, parameter, b});
+                check("step", stepInput, changes, a, b);
+            }
+            const int rampBlocks = static_cast<int>(1.0 * kSampleRate) / blockLength;
+            std::vector<Change> ramp = base;
+            for (int k = 0; k <= rampBlocks; ++k)
+                ramp.push_back({k == 0 ? 0 : first + k, parameter, static_cast<float>(k) / static_cast<float>(rampBlocks)});
+            check("ramp", tone(before + static_cast<int>(1.5 * kSampleRate)), ramp, 0.0f, 1.0f);
+        }
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, ChangeClicks, ::testing::Values(Pace::offline, Pace::paced),
