@@ -218,6 +218,10 @@ void ModulationStage::reserve(int maxBlockLength)
     zeroInserted.resize(numChannels, added);
     offsets.resize(numChannels, maxBlockLength);
     rampWork.resize(2, maxBlockLength);
+    // Written now, so that the blocks touch no fresh page.
+    for (Signal<float>* work : {&zeroInserted, &offsets, &rampWork})
+        for (int ch = 0; ch < work->numChannels; ++ch)
+            vp_zero_f32((*work)[ch], work->numSamples);
     interpolator.reserve(added, false);
 }
 
@@ -236,6 +240,9 @@ bool ModulationStage::reserveHistory(int64_t samples)
         grown = Signal<float>(numChannels, static_cast<int>(samples));
     if (!hasEveryBuffer(grown))
         return false;
+    // All of it written now (the blocks move through it): the audio thread then touches no fresh page.
+    for (int ch = 0; ch < numChannels; ++ch)
+        vp_zero_f32(grown[ch], grown.numSamples);
     if (current)
         for (int ch = 0; ch < numChannels; ++ch)
             vp_copy_f32(history[ch] + start, grown[ch], kept);

@@ -154,7 +154,7 @@ class Reverberation : public BaseAudioProcessor, public ReverbParameters
     // The targets of the spread, the levels and the switches from the parameters (process's thread, at a block
     // that runs the wet path); `settle` as above.
     void followMix(bool settle);
-    // sum += x times the glide's next x.numSamples values (work holds them).
+    // sum += x times the glide's next x.numSamples values (rampScratch holds them).
     void addGliding(Glide& gain, const Signal<float>& x, Signal<float>& sum);
 
     // The parts update rebuilds, each marked with the serial of its newest change.

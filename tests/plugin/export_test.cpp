@@ -319,18 +319,24 @@ TEST_P(ChangeClicks, ANewRoomTakesOverTheTail)
 // middle (host values 0, 1 and 0.5) and ramped from 0 to 1 with a new value before every block, at blocks of
 // 32, 64 and 512. Above 3 kHz nothing rises higher than 60 dB below the signal on any channel, or 3 dB above
 // what the same settings give without a change. Minutes of paced renders: label slow.
-TEST(EveryParameterGlidesSlow, PacedStepsAndRampsThroughTheModule)
+class EveryParameterGlidesSlow : public ::testing::TestWithParam<int>
+{
+};
+
+TEST_P(EveryParameterGlidesSlow, PacedStepsAndRampsThroughTheModule)
 {
     if (std::getenv("KQ_SLOW") == nullptr)
         GTEST_SKIP() << "long case: run ctest -L slow";
-    constexpr int kNumParameters = 26;
-    const int before = static_cast<int>(1.0 * kSampleRate);
+    const int parameter = GetParam();
+    const int before = static_cast<int>(0.6 * kSampleRate);
+    // A soft onset: the reverberation of an abrupt one would still sound above 3 kHz where the change is.
     const auto tone = [&](int samples)
     {
+        const std::vector<float> sine = testsupport::softSine(samples, 440.0, kSampleRate, 2400);
         juce::AudioBuffer<float> t(2, samples);
         for (int i = 0; i < samples; ++i)
             for (int ch = 0; ch < 2; ++ch)
-                t.setSample(ch, i, 0.25f * static_cast<float>(std::sin(2.0 * M_PI * 440.0 * i / kSampleRate)));
+                t.setSample(ch, i, 0.25f * sine[static_cast<std::size_t>(i)]);
         return t;
     };
     const auto worstClick = [&](const juce::AudioBuffer<float>& out, int from)
@@ -343,47 +349,48 @@ TEST(EveryParameterGlidesSlow, PacedStepsAndRampsThroughTheModule)
         }
         return worst;
     };
-    for (int parameter = 0; parameter < kNumParameters; ++parameter)
-        for (const int blockLength : {32, 64, 512})
+    for (const int blockLength : {32, 64, 512})
+    {
+        // Wet only, but for the dry signal's own parameters.
+        const bool dryRow = parameter == 0 || parameter == kBypassDrySignal;
+        const std::vector<Change> base{{0, kBypassDrySignal, dryRow ? 0.0f : 1.0f}};
+        const int first = before / blockLength;
+        const int from = first * blockLength - static_cast<int>(0.1 * kSampleRate);
+        const auto check = [&](const char* what, const juce::AudioBuffer<float>& input,
+                               std::vector<Change> changes, float a, float b)
         {
-            // Wet only, but for the dry signal's own parameters.
-            const bool dryRow = parameter == 0 || parameter == kBypassDrySignal;
-            const std::vector<Change> base{{0, kBypassDrySignal, dryRow ? 0.0f : 1.0f}};
-            const int first = before / blockLength;
-            const int from = first * blockLength - static_cast<int>(0.1 * kSampleRate);
-            const auto check = [&](const char* what, const juce::AudioBuffer<float>& input,
-                                   std::vector<Change> changes, float a, float b)
-            {
-                const double changed = worstClick(render(Pace::paced, 2, blockLength, input, changes), from);
-                double floor = -300.0;
-                if (changed > -60.0)
-                    for (const float held : {a, b})
-                    {
-                        std::vector<Change> steady = base;
-                        steady.push_back({0, parameter, held});
-                        floor = std::max(floor, worstClick(render(Pace::paced, 2, blockLength, input, steady), from));
-                    }
-                std::printf("parameter %d %s %g -> %g, block %d: %.1f dB\n", parameter, what, a, b, blockLength,
-                            changed);
-                EXPECT_TRUE(changed <= -60.0 || changed <= floor + 3.0)
-                    << "parameter " << parameter << " " << what << " " << a << " -> " << b << " at block "
-                    << blockLength << ": " << changed << " dB, floor " << floor << " dB";
-            };
-            const juce::AudioBuffer<float> stepInput = tone(before + static_cast<int>(0.5 * kSampleRate));
-            for (const auto& [a, b] : {std::pair{0.0f, 1.0f}, {1.0f, 0.5f}, {0.5f, 0.0f}})
-            {
-                std::vector<Change> changes = base;
-                changes.push_back({0, parameter, a});
-                changes.push_back({first, parameter, b});
-                check("step", stepInput, changes, a, b);
-            }
-            const int rampBlocks = static_cast<int>(1.0 * kSampleRate) / blockLength;
-            std::vector<Change> ramp = base;
-            for (int k = 0; k <= rampBlocks; ++k)
-                ramp.push_back({k == 0 ? 0 : first + k, parameter, static_cast<float>(k) / static_cast<float>(rampBlocks)});
-            check("ramp", tone(before + static_cast<int>(1.5 * kSampleRate)), ramp, 0.0f, 1.0f);
+            const double changed = worstClick(render(Pace::paced, 2, blockLength, input, changes), from);
+            double floor = -300.0;
+            if (changed > -60.0)
+                for (const float held : {a, b})
+                {
+                    std::vector<Change> steady = base;
+                    steady.push_back({0, parameter, held});
+                    floor = std::max(floor, worstClick(render(Pace::paced, 2, blockLength, input, steady), from));
+                }
+            std::printf("parameter %d %s %g -> %g, block %d: %.1f dB\n", parameter, what, a, b, blockLength,
+                        changed);
+            EXPECT_TRUE(changed <= -60.0 || changed <= floor + 3.0)
+                << "parameter " << parameter << " " << what << " " << a << " -> " << b << " at block "
+                << blockLength << ": " << changed << " dB, floor " << floor << " dB";
+        };
+        const juce::AudioBuffer<float> stepInput = tone(before + static_cast<int>(0.4 * kSampleRate));
+        for (const auto& [a, b] : {std::pair{0.0f, 1.0f}, {1.0f, 0.5f}, {0.5f, 0.0f}})
+        {
+            std::vector<Change> changes = base;
+            changes.push_back({0, parameter, a});
+            changes.push_back({first, parameter, b});
+            check("step", stepInput, changes, a, b);
         }
+        const int rampBlocks = static_cast<int>(0.5 * kSampleRate) / blockLength;
+        std::vector<Change> ramp = base;
+        for (int k = 0; k <= rampBlocks; ++k)
+            ramp.push_back({k == 0 ? 0 : first + k, parameter, static_cast<float>(k) / static_cast<float>(rampBlocks)});
+        check("ramp", tone(before + static_cast<int>(0.9 * kSampleRate)), ramp, 0.0f, 1.0f);
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(Parameters, EveryParameterGlidesSlow, ::testing::Range(0, 26));
 
 INSTANTIATE_TEST_SUITE_P(Paths, ChangeClicks, ::testing::Values(Pace::offline, Pace::paced),
                          [](const auto& info) { return std::string(paceName(info.param)); });
