@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <functional>
 #include <vector>
@@ -110,15 +111,19 @@ class EveryParameterGlides : public ::testing::TestWithParam<int>
 {
 };
 
+// The sanitizer build renders one block length: the others would take minutes there.
+#ifdef __SANITIZE_ADDRESS__
+constexpr std::array kBlockLengths{64};
+#else
+constexpr std::array kBlockLengths{32, 64, 512};
+#endif
+
 TEST_P(EveryParameterGlides, StepsAndRampsAtEveryBlockLength)
 {
-#ifdef KQ_SANITIZED_BUILD
-    GTEST_SKIP() << "renders of seconds per case take minutes in the sanitizer build";
-#endif
     const int index = GetParam();
     const ParameterRow& row = Reverberation::rows[static_cast<std::size_t>(index)];
     const float mid = 0.5f * (row.minimum + row.maximum);
-    for (const int blockLength : {32, 64, 512})
+    for (const int blockLength : kBlockLengths)
     {
         const std::pair<float, float> steps[] = {{row.minimum, row.maximum}, {row.maximum, mid}, {mid, row.minimum}};
         for (const auto& [a, b] : steps)
@@ -140,9 +145,6 @@ TEST_P(EveryParameterGlides, StepsAndRampsAtEveryBlockLength)
 // a short block's crossfade would be a jump between two read positions out of phase.
 TEST(PreDelayGlide, CrossesOverInTwentyMillisecondsAtEveryBlockLength)
 {
-#ifdef KQ_SANITIZED_BUILD
-    GTEST_SKIP() << "renders of seconds per case take minutes in the sanitizer build";
-#endif
     for (const int blockLength : {16, 32, 64, 512, 4096})
     {
         const Outcome o = step(blockLength, Reverberation::PreDelay, 20.0f, 30.0f);
