@@ -330,6 +330,49 @@ BENCHMARK(BM_ReverberationRebuild)
     ->ArgNames({"ch", "kind"})
     ->Unit(benchmark::kMillisecond);
 
+// The cost of a block while the parameters that glide (levels, spread, modulation, pre-delay) change before
+// every block, beside steady blocks and blocks with both wet parts switched off. Block 64 at 48 kHz, noise in;
+// rt_fraction as in BM_ReverberationProcess.
+void BM_ReverberationGlides(benchmark::State& state)
+{
+    const int channels = static_cast<int>(state.range(0));
+    const int mode = static_cast<int>(state.range(1)); // 0 steady, 1 changes every block, 2 wet parts off
+    constexpr int n = 64;
+    setUpProcess();
+    Reverberation reverb;
+    prepareFor(reverb, channels, channels, n, false);
+    if (mode == 2)
+    {
+        reverb.setParameter(Reverberation::BypassER, 1.0f, true);
+        reverb.setParameter(Reverberation::BypassLateReverb, 1.0f, true);
+    }
+    const Signal<float> in = noiseInput(channels, n);
+    for (int warm = 0; warm < 64; ++warm)
+        benchmark::DoNotOptimize(reverb.process(in));
+    long blocks = 0;
+    for (auto _ : state)
+    {
+        if (mode == 1)
+        {
+            const float t = static_cast<float>(blocks % 200) / 200.0f;
+            reverb.setParameter(Reverberation::DryLevel, -20.0f * t, false);
+            reverb.setParameter(Reverberation::ReverbLevel, -20.0f + 10.0f * t, false);
+            reverb.setParameter(Reverberation::StereoSpread, 100.0f * t, false);
+            reverb.setParameter(Reverberation::ModulationDepth, 10.0f + 90.0f * t, false);
+            reverb.setParameter(Reverberation::PreDelay, 50.0f * t, false);
+        }
+        benchmark::DoNotOptimize(reverb.process(in));
+        ++blocks;
+    }
+    state.counters["rt_fraction"] = benchmark::Counter(static_cast<double>(blocks) * n / rate,
+                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_ReverberationGlides)
+    ->ArgsProduct({{2, 8}, {0, 1, 2}})
+    ->ArgNames({"ch", "mode"})
+    ->MinTime(1.0)
+    ->Unit(benchmark::kMicrosecond);
+
 // A validator's parameter thread-safety workload: before each of `blocks` blocks of 32 samples the audio
 // thread sets every parameter to a random value, while a second thread sets every parameter to random
 // values `blocks` times; every set updates at once (no editor). The time is the whole run's; the

@@ -13,6 +13,8 @@ void ModulationGenerator::setFormat(int newNumChannels, double newSampleRate)
 {
     numChannels = newNumChannels;
     sampleRate = newSampleRate;
+    fresh = true;
+    lowPassMemory.assign(static_cast<std::size_t>(std::max(numChannels, 0)), LowPassMemory{});
 }
 
 void ModulationGenerator::setParameters(float newOffset, float newRate, float newDepth, float newPhase,
@@ -23,35 +25,46 @@ void ModulationGenerator::setParameters(float newOffset, float newRate, float ne
     depth = newDepth;
     phase = newPhase;
 
-    // Keeps the level of the low-passed noise about the same whatever the rate.
+    // The noise runs on: a restart at every change would jump the offsets (and the read) to another value.
+    // Only a new format, or a reset, starts it from the seed again.
+    const int32_t running = noise.getSeed();
+    noise.setParameters(numChannels, 1.0f, correlation);
+    noise.setSeed(running);
+    if (fresh || chunk.numChannels != std::max(noise.getNumChannels(), 0))
+        restartNoise();
+    fresh = false;
+
+    setRate(newRate);
+}
+
+void ModulationGenerator::setRate(float newRate)
+{
+    rate = newRate;
+    // Keeps the level of the low-passed noise about the same whatever the rate; applied as the noise is used,
+    // so a new rate scales the very next values.
     noiseLevel = static_cast<float>(0.2 * std::sqrt(sampleRate / static_cast<double>(rate * 2.0f)));
-    noise.setParameters(numChannels, noiseLevel, correlation);
+    // Designed into kept coefficients: a change of rate on the audio thread makes no heap call, and the
+    // low-pass keeps its memory.
+    lowPassDesign.designLowPass(static_cast<double>(rate), sampleRate);
+    const std::vector<double>& b = lowPassDesign.b;
+    const std::vector<double>& a = lowPassDesign.a;
+    lowPassTaps = {b[0] / a[0], b[1] / a[0], b[2] / a[0], a[1] / a[0], a[2] / a[0]};
+}
+
+void ModulationGenerator::restartNoise()
+{
     const auto scaledPhase = static_cast<int64_t>(phase * 4294967296.0f);
     noise.setSeed(static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(scaledPhase))));
     // The next values come from a fresh chunk drawn from that seed. The chunk's storage is kept unless the
     // channel count grows.
     chunk.resize(std::max(noise.getNumChannels(), 0), noiseChunk);
     chunkUsed = noiseChunk;
-
-    // Designed into kept coefficients: a change of rate on the audio thread makes no heap call.
-    lowPassDesign.designLowPass(static_cast<double>(rate), sampleRate);
-    lowPass.setCoefficients(numChannels, lowPassDesign);
 }
 
 void ModulationGenerator::reset()
 {
-    const auto scaledPhase = static_cast<int64_t>(phase * 4294967296.0f);
-    noise.setSeed(static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(scaledPhase))));
-    chunkUsed = noiseChunk;
-    lowPass.reset();
-}
-
-void ModulationGenerator::reserve(int maxBlockLength)
-{
-    const int channels = std::max(numChannels, 0);
-    wide.resize(channels, maxBlockLength);
-    filtered.resize(channels, maxBlockLength);
-    narrow.resize(channels, maxBlockLength);
+    restartNoise();
+    std::fill(lowPassMemory.begin(), lowPassMemory.end(), LowPassMemory{});
 }
 
 Signal<float> ModulationGenerator::generate(int n)
@@ -67,18 +80,23 @@ void ModulationGenerator::generate(int n, Signal<float>& x)
     const int channels = std::max(noise.getNumChannels(), 0);
     x.resize(channels, n);
     drawNoise(x, n);
-    x *= depth;
-    wide.resize(channels, n);
-    filtered.resize(channels, n);
-    narrow.resize(channels, n);
-    for (int ch = 0; ch < channels; ++ch)
-        vp_convert_f32_to_f64(x[ch], wide[ch], n);
-    lowPass.process(wide, filtered);
-    for (int ch = 0; ch < channels; ++ch)
+    const float scale = noiseLevel * depth;
+    const LowPassTaps t = lowPassTaps;
+    for (int ch = 0; ch < channels && ch < static_cast<int>(lowPassMemory.size()); ++ch)
     {
-        vp_convert_f64_to_f32(filtered[ch], narrow[ch], n);
-        vp_clamp_below_f32(narrow[ch], x[ch], n, -depth);
-        vp_clamp_above_inplace_f32(x[ch], n, depth);
+        LowPassMemory m = lowPassMemory[static_cast<std::size_t>(ch)];
+        float* v = x[ch];
+        for (int j = 0; j < n; ++j)
+        {
+            const double in = static_cast<double>(v[j] * scale);
+            const double y = t.b0 * in + t.b1 * m.x1 + t.b2 * m.x2 - t.a1 * m.y1 - t.a2 * m.y2;
+            m.x2 = m.x1;
+            m.x1 = in;
+            m.y2 = m.y1;
+            m.y1 = y;
+            v[j] = std::min(std::max(static_cast<float>(y), -depth), depth);
+        }
+        lowPassMemory[static_cast<std::size_t>(ch)] = m;
     }
     if (offset != 0.0f)
         x += Signal<float>(x.numChannels, x.numSamples, offset);
@@ -132,12 +150,32 @@ void ModulationStage::prepare(int newNumChannels, float newSampleRate)
     generator.setFormat(numChannels, static_cast<double>(sampleRate));
     // The window and the generator's noise channels belong to the old format until setParameters.
     windowLength = 0;
-    held = 0;
+    kept = 0;
+    start = 0;
     // Storage for another channel count is of no further use; letting it go here keeps the next allocation
     // at what the new format needs.
     if (history.hasStorage() && history.numChannels != numChannels)
         history = Signal<float>();
+    from = to = Reading{};
+    glideLength = glideDone = 0;
+    mix.jumpTo(1.0f);
     updateFilter();
+}
+
+void ModulationStage::setGlideLength(int samples)
+{
+    shortestGlide = std::max(samples, 0);
+    glide.setLength(shortestGlide);
+    settle();
+}
+
+void ModulationStage::settle()
+{
+    if (glideDone < glideLength)
+        generator.setRate(to.rate);
+    from = to;
+    glideLength = glideDone = 0;
+    mix.jumpTo(mix.target());
 }
 
 void ModulationStage::updateFilter()
@@ -176,11 +214,15 @@ void ModulationStage::reserve(int maxBlockLength)
         return;
     reservedLength = maxBlockLength;
     const int added = oversampling * maxBlockLength;
-    reserveHistory(windowLength + static_cast<int64_t>(added));
+    roomForBlock(added);
     zeroInserted.resize(numChannels, added);
     offsets.resize(numChannels, maxBlockLength);
+    rampWork.resize(2, maxBlockLength);
+    // Written now, so that the blocks touch no fresh page.
+    for (Signal<float>* work : {&zeroInserted, &offsets, &rampWork})
+        for (int ch = 0; ch < work->numChannels; ++ch)
+            vp_zero_f32((*work)[ch], work->numSamples);
     interpolator.reserve(added, false);
-    generator.reserve(maxBlockLength);
 }
 
 bool ModulationStage::reserveHistory(int64_t samples)
@@ -190,42 +232,62 @@ bool ModulationStage::reserveHistory(int64_t samples)
     const bool current = history.hasStorage() && history.numChannels == numChannels;
     if (current && history.numSamples >= samples)
         return true;
-    // Twice the old capacity (at most twice what is asked, as the old one was smaller) so that a run of
-    // growing blocks allocates a few times only; storage for other channels holds nothing to keep, and its
-    // capacity says nothing about this format.
-    const int64_t doubled = current ? 2 * static_cast<int64_t>(history.numSamples) : 0;
-    Signal<float> grown(numChannels,
-                        static_cast<int>(std::min(std::max(samples, doubled), maxHistorySamples)));
+    // Twice what is asked, so that the kept samples move back to the front once every few blocks only, and
+    // so that a run of growing blocks allocates a few times only; storage for other channels holds nothing to
+    // keep.
+    Signal<float> grown(numChannels, static_cast<int>(std::min(2 * samples, maxHistorySamples)));
     if (!hasEveryBuffer(grown))
         grown = Signal<float>(numChannels, static_cast<int>(samples));
     if (!hasEveryBuffer(grown))
         return false;
+    // All of it written now (the blocks move through it): the audio thread then touches no fresh page.
+    for (int ch = 0; ch < numChannels; ++ch)
+        vp_zero_f32(grown[ch], grown.numSamples);
     if (current)
         for (int ch = 0; ch < numChannels; ++ch)
-            vp_copy_f32(history[ch], grown[ch], held);
+            vp_copy_f32(history[ch] + start, grown[ch], kept);
     else
-        held = 0;
+        kept = 0;
+    start = 0;
     history = grown;
     return true;
 }
 
-bool ModulationStage::fitHistory()
+bool ModulationStage::roomForBlock(int added)
 {
-    // The room for a block behind the window is taken here, off the audio thread.
-    if (!reserveHistory(windowLength + static_cast<int64_t>(oversampling) * reservedLength))
+    const bool current = history.hasStorage() && history.numChannels == numChannels;
+    if (current && static_cast<int64_t>(start) + kept + added <= history.numSamples)
+        return true;
+    if (current && static_cast<int64_t>(kept) + added <= history.numSamples)
+    {
+        for (int ch = 0; ch < numChannels; ++ch)
+            vp_move_f32(history[ch] + start, history[ch], kept);
+        start = 0;
+        return true;
+    }
+    // The room for a block of the reserved length too, so that later blocks allocate nothing.
+    return reserveHistory(kept + static_cast<int64_t>(std::max(added, oversampling * reservedLength)));
+}
+
+bool ModulationStage::keepWindow(int window)
+{
+    if (window <= kept)
+        return true;
+    if (!reserveHistory(static_cast<int64_t>(window) + static_cast<int64_t>(oversampling) * reservedLength))
         return false;
-    // Keep the newest history: grow with silence at the newest end, shrink by dropping the oldest samples.
-    if (held < windowLength)
+    // Nothing older is known: silence before the oldest sample; the newest stay the newest.
+    const int grown = window - kept;
+    if (start >= grown)
+        start -= grown;
+    else
     {
         for (int ch = 0; ch < numChannels; ++ch)
-            vp_fill_f32(0.0f, history[ch] + held, windowLength - held);
+            vp_move_f32(history[ch] + start, history[ch] + grown, kept);
+        start = 0;
     }
-    else if (held > windowLength)
-    {
-        for (int ch = 0; ch < numChannels; ++ch)
-            vp_move_f32(history[ch] + (held - windowLength), history[ch], windowLength);
-    }
-    held = windowLength;
+    for (int ch = 0; ch < numChannels; ++ch)
+        vp_fill_f32(0.0f, history[ch] + start, grown);
+    kept = window;
     return true;
 }
 
@@ -240,9 +302,76 @@ void ModulationStage::setParameters(float staticDelay, float depth, float rate, 
         windowLength = maxWindowLength;
     else if (span > static_cast<float>(filterLength))
         windowLength = static_cast<int>(span);
-    generator.setParameters(0.0f, rate, depth, phase, correlation);
+    // The generator gives values within +-1; the reading scales them by the depth, so a new depth glides
+    // while the generator runs on.
+    const float rateBefore = generator.getRate();
+    generator.setParameters(0.0f, rate, 1.0f, phase, correlation);
+    const float twiceRate = static_cast<float>(oversampling) * sampleRate;
+    Reading next;
+    next.window = windowLength;
+    next.lead = static_cast<float>(windowLength) - twiceRate * maxOffset;
+    next.swing = twiceRate * depth;
+    next.rate = rate;
+    // The first setting since prepare, or one nobody hears yet, holds at once.
+    if (kept > 0 && isHeard() && shortestGlide > 0)
+    {
+        const Motion now = motionAt(glideDone);
+        from = {std::max(from.window, to.window), now.lead, now.swing, rateAt(glideDone)};
+        // Long enough for the read's speed to stay within maxGlideSpeed of the signal's: a smoothstep moves at
+        // most 1.5 times its mean speed, and the read moves by up to the change of lead plus that of swing
+        // (oversampled samples).
+        const float move = std::abs(next.lead - now.lead) + std::abs(next.swing - now.swing);
+        const float needed = 1.5f * move / (static_cast<float>(oversampling) * maxGlideSpeed);
+        glideLength = shortestGlide;
+        if (needed > static_cast<float>(shortestGlide))
+            glideLength = needed < static_cast<float>(maxWindowLength) ? static_cast<int>(needed) + 1 : maxWindowLength;
+        glideDone = 0;
+        // The rates as the cubic's slopes over the whole glide.
+        fromLeadRate = now.leadRate * static_cast<float>(glideLength);
+        fromSwingRate = now.swingRate * static_cast<float>(glideLength);
+        // The drift goes on at the rate it had; readPositions moves it along.
+        generator.setRate(rateBefore);
+    }
+    else
+    {
+        from = next;
+        glideLength = glideDone = 0;
+    }
+    to = next;
     // When the storage cannot be had now, process tries again and stays silent meanwhile.
-    fitHistory();
+    keepWindow(std::max(from.window, to.window));
+}
+
+void ModulationStage::setBypassed(bool bypassed)
+{
+    mix.glideTo(bypassed ? 0.0f : 1.0f, glide);
+}
+
+float ModulationStage::rateAt(int k) const
+{
+    if (k >= glideLength || !(from.rate > 0.0f) || !(to.rate > 0.0f) || !std::isfinite(from.rate) ||
+        !std::isfinite(to.rate))
+        return to.rate;
+    const float t = static_cast<float>(k) / static_cast<float>(glideLength);
+    return from.rate * std::pow(to.rate / from.rate, t * t * (3.0f - 2.0f * t));
+}
+
+ModulationStage::Motion ModulationStage::motionAt(int k) const
+{
+    if (k >= glideLength)
+        return {to.lead, to.swing, 0.0f, 0.0f};
+    // Hermite basis: h01 moves from the start to the target, h10 carries the start's rate; both at rest at
+    // the end.
+    const float t = static_cast<float>(k) / static_cast<float>(glideLength);
+    const float h01 = t * t * (3.0f - 2.0f * t);
+    const float h10 = t * (1.0f - t) * (1.0f - t);
+    const float d01 = 6.0f * t * (1.0f - t);
+    const float d10 = (1.0f - t) * (1.0f - 3.0f * t);
+    const float perSample = 1.0f / static_cast<float>(glideLength);
+    const float leadSpan = to.lead - from.lead;
+    const float swingSpan = to.swing - from.swing;
+    return {from.lead + leadSpan * h01 + fromLeadRate * h10, from.swing + swingSpan * h01 + fromSwingRate * h10,
+            (leadSpan * d01 + fromLeadRate * d10) * perSample, (swingSpan * d01 + fromSwingRate * d10) * perSample};
 }
 
 void ModulationStage::reset()
@@ -252,10 +381,14 @@ void ModulationStage::reset()
     interpolator.reset();
     // The drift starts again from its seed: a stream after a reset is modulated as a fresh one is.
     generator.reset();
+    settle();
     if (windowLength < filterLength)
         return;
-    held = 0;
-    fitHistory();
+    // The history again as silence, as deep as before.
+    const int window = std::max(kept, windowLength);
+    kept = 0;
+    start = 0;
+    keepWindow(window);
 }
 
 Signal<float> ModulationStage::upsample(const Signal<float>& block)
@@ -278,23 +411,11 @@ Signal<float> ModulationStage::process(const Signal<float>& input)
     return output;
 }
 
-void ModulationStage::process(const Signal<float>& input, Signal<float>& output)
+void ModulationStage::append(const Signal<float>& input, int added)
 {
-    const int n = input.numSamples;
-    const int64_t oversampled = static_cast<int64_t>(oversampling) * n;
-    // Before setParameters there is no window to read from, and the interpolator and the generator are set
-    // for numChannels: the block comes out silent.
-    if (windowLength < filterLength || numChannels <= 0 || n <= 0 || input.numChannels != numChannels ||
-        !fitHistory() || !reserveHistory(windowLength + oversampled))
-    {
-        output = Signal<float>(input.numChannels, n, 0.0f);
-        return;
-    }
-    const int added = static_cast<int>(oversampled);
-    const int windowSize = windowLength + added;
-
     // Zero insertion and the interpolation filter, appended after the history. The filter's result is the
     // convolver's own storage; dropping the handle here lets it reuse that storage next block.
+    const int n = input.numSamples;
     zeroInserted.resize(numChannels, added);
     for (int ch = 0; ch < numChannels; ++ch)
     {
@@ -302,20 +423,101 @@ void ModulationStage::process(const Signal<float>& input, Signal<float>& output)
         int32_t phase = 0;
         vp_upsample_f32(input[ch], n, zeroInserted[ch], &length, oversampling, &phase);
     }
+    const Signal<float> up = interpolator.process(zeroInserted);
+    for (int ch = 0; ch < numChannels; ++ch)
+        vp_copy_f32(up[ch], history[ch] + start + kept, added);
+}
+
+int ModulationStage::readPositions(int n)
+{
+    // The drift's rate moves once per block.
+    if (glideDone < glideLength && rateAt(glideDone) != generator.getRate())
+        generator.setRate(rateAt(glideDone));
+    generator.generate(n, offsets);
+    if (glideDone >= glideLength)
     {
-        const Signal<float> up = interpolator.process(zeroInserted);
+        // q = window - lead + swing u, the same for every sample of the block.
+        const float centre = static_cast<float>(to.window) - to.lead;
         for (int ch = 0; ch < numChannels; ++ch)
-            vp_copy_f32(up[ch], history[ch] + windowLength, added);
+        {
+            float* q = offsets[ch];
+            for (int j = 0; j < n; ++j)
+                q[j] = centre + to.swing * q[j];
+        }
+        return to.window;
+    }
+    // During a glide the whole kept history is the window: a cubic that starts at speed may pass beyond
+    // either end's window for a while.
+    rampWork.resize(2, n);
+    float* lead = rampWork[0];
+    float* swing = rampWork[1];
+    const int count = std::min(n, glideLength - glideDone);
+    for (int j = 0; j < count; ++j)
+    {
+        const Motion m = motionAt(glideDone + j);
+        lead[j] = m.lead;
+        swing[j] = m.swing;
+    }
+    std::fill(lead + count, lead + n, to.lead);
+    std::fill(swing + count, swing + n, to.swing);
+    for (int ch = 0; ch < numChannels; ++ch)
+    {
+        float* q = offsets[ch];
+        for (int j = 0; j < n; ++j)
+            q[j] = (static_cast<float>(kept) - lead[j]) + swing[j] * q[j];
+    }
+    glideDone += count;
+    if (glideDone >= glideLength)
+    {
+        from = to;
+        glideLength = glideDone = 0;
+        generator.setRate(to.rate);
+    }
+    return kept;
+}
+
+void ModulationStage::process(const Signal<float>& input, Signal<float>& output)
+{
+    const int n = input.numSamples;
+    const int64_t oversampled = static_cast<int64_t>(oversampling) * n;
+    // Before setParameters there is no window to read from, and the interpolator and the generator are set
+    // for numChannels: the block comes out silent.
+    if (windowLength < filterLength || numChannels <= 0 || n <= 0 || input.numChannels != numChannels ||
+        oversampled > maxHistorySamples || !keepWindow(std::max(from.window, to.window)) ||
+        !roomForBlock(static_cast<int>(oversampled)))
+    {
+        output = Signal<float>(input.numChannels, n, 0.0f);
+        return;
+    }
+    const int added = static_cast<int>(oversampled);
+    append(input, added);
+    output.resize(numChannels, n);
+    if (!isHeard())
+    {
+        // Bypassed and faded out: the history follows the input; the modulation waits.
+        for (int ch = 0; ch < numChannels; ++ch)
+            vp_copy_f32(input[ch], output[ch], n);
+        start += added;
+        return;
     }
 
-    generator.generate(n, offsets);
-    output.resize(numChannels, n);
+    const int window = readPositions(n);
     for (int ch = 0; ch < numChannels; ++ch)
-        detail::readModulated(history[ch], windowSize, offsets[ch], output[ch], n, maxOffset, sampleRate);
+        detail::readModulated(history[ch] + start + kept - window, window + added, offsets[ch], output[ch], n);
+    start += added;
 
-    // Drop the oldest `added` samples.
-    for (int ch = 0; ch < numChannels; ++ch)
-        vp_move_f32(history[ch] + added, history[ch], windowLength);
+    if (mix.isGliding())
+    {
+        // Modulated x m + input x (1 - m) = input + m (modulated - input).
+        rampWork.resize(1, n);
+        mix.next(glide, rampWork[0], n);
+        for (int ch = 0; ch < numChannels; ++ch)
+        {
+            vp_sub_inplace_f32(input[ch], output[ch], n);
+            vp_mul_inplace_f32(rampWork[0], output[ch], n);
+            vp_add_inplace_f32(input[ch], output[ch], n);
+        }
+    }
 }
 
 namespace
@@ -344,8 +546,7 @@ inline void readPosition(float q, int twiceJ, int last, int& i, float& f)
 
 } // namespace
 
-void detail::readModulated(const float* window, int windowSize, const float* offsets, float* output, int n,
-                           float maxOffset, float sampleRate)
+void detail::readModulated(const float* window, int windowSize, const float* positions, float* output, int n)
 {
     const int last = windowSize - 1;
     int j = 0;
@@ -356,7 +557,7 @@ void detail::readModulated(const float* window, int windowSize, const float* off
     for (; j + 4 <= n; j += 4)
     {
         const Int4 twiceJ = {2 * j, 2 * j + 2, 2 * j + 4, 2 * j + 6};
-        const Float4 q = ((load4(offsets + j) + maxOffset) * sampleRate) * 2.0f;
+        const Float4 q = load4(positions + j);
         const Int4 high = q >= convertToFloat4((Int4{} + last) - twiceJ);
         const Int4 inside = (q > convertToFloat4(-twiceJ)) & ~high; // false for NaN
         // floor(q) for the lanes inside, where q is within the window's range; the others are replaced below
@@ -373,7 +574,7 @@ void detail::readModulated(const float* window, int windowSize, const float* off
     }
     for (; j < n; ++j)
     {
-        const float q = ((offsets[j] + maxOffset) * sampleRate) * 2.0f;
+        const float q = positions[j];
         int i = 0;
         float f = 0.0f;
         readPosition(q, 2 * j, last, i, f);

@@ -204,26 +204,47 @@ Signal<float> ChannelRouting::applyStereoSpread(const Signal<float>& wet, float 
     return result;
 }
 
-void ChannelRouting::spreadInPlace(const Signal<float>& wet, float spread, Signal<float>& mid) const
+void ChannelRouting::mixMid(const Signal<float>& wet, Signal<float>& mid) const
 {
     const int numChannels = wet.numChannels;
     const int n = wet.numSamples;
-    if (numChannels <= 0)
-        return;
-    const auto spreads = [&](int ch) { return ch < maxChannels && spreadOutput[static_cast<size_t>(ch)]; };
-
     mid.resize(1, n);
     vp_copy_f32(wet[0], mid[0], n);
     for (int ch = 1; ch < numChannels; ++ch)
         if (spreads(ch))
             vp_add_inplace_f32(wet[ch], mid[0], n);
     vp_mul_scalar_inplace_f32(std::sqrt(1.0f / static_cast<float>(numChannels)), mid[0], n);
-    vp_mul_scalar_inplace_f32(1.0f - spread, mid[0], n);
+}
 
+void ChannelRouting::spreadInPlace(const Signal<float>& wet, float spread, Signal<float>& mid) const
+{
+    const int numChannels = wet.numChannels;
+    const int n = wet.numSamples;
+    if (numChannels <= 0)
+        return;
+    mixMid(wet, mid);
+    vp_mul_scalar_inplace_f32(1.0f - spread, mid[0], n);
     for (int ch = 0; ch < numChannels; ++ch)
         if (spreads(ch))
         {
             vp_mul_scalar_inplace_f32(spread, wet[ch], n);
+            vp_add_inplace_f32(mid[0], wet[ch], n);
+        }
+}
+
+void ChannelRouting::spreadInPlace(const Signal<float>& wet, const float* spread, Signal<float>& mid) const
+{
+    const int numChannels = wet.numChannels;
+    const int n = wet.numSamples;
+    if (numChannels <= 0)
+        return;
+    // mid + spread (wet - mid): the same mix as a constant spread, sample by sample.
+    mixMid(wet, mid);
+    for (int ch = 0; ch < numChannels; ++ch)
+        if (spreads(ch))
+        {
+            vp_sub_inplace_f32(mid[0], wet[ch], n);
+            vp_mul_inplace_f32(spread, wet[ch], n);
             vp_add_inplace_f32(mid[0], wet[ch], n);
         }
 }

@@ -42,8 +42,14 @@ class ChannelRouting
     void mixToReverbInto(const Signal<float>& input, Signal<float>& result) const;
     void mixFromReverbInto(const Signal<float>& late, Signal<float>& result) const;
     void spreadInPlace(const Signal<float>& wet, float spread, Signal<float>& mid) const;
+    // As spreadInPlace with a spread per sample (wet.numSamples values): a spread that glides.
+    void spreadInPlace(const Signal<float>& wet, const float* spread, Signal<float>& mid) const;
 
   private:
+    bool spreads(int channel) const { return channel < maxChannels && spreadOutput[static_cast<size_t>(channel)]; }
+    // The mid signal every spread speaker narrows towards, into mid's first channel.
+    void mixMid(const Signal<float>& wet, Signal<float>& mid) const;
+
     int numInputs = 0;
     int numOutputs = 0;
     int numReverbChannels = 0;

@@ -131,17 +131,18 @@ void Reverberation::setPreDelayLine(int samples)
 {
     preDelayLine.setDelay(samples);
     preDelayLine.setMaxDelay(static_cast<int>(sampleRate() * 500.0 / 1000.0));
+    // A change crosses over in the same time whatever the host's blocks are.
+    preDelayLine.setFadeLength(static_cast<int>(responseFadeSeconds * sampleRate()));
 }
 
-void Reverberation::followPreDelay(bool starting)
+void Reverberation::followPreDelay(bool settle)
 {
     const int samples = preDelaySamples();
-    if (samples == preDelayLine.getDelay())
-        return;
-    preDelayLine.setDelay(samples);
-    // Before a stream's first block there is nothing to fade from: the new delay holds from the first sample
-    // (the history is silence).
-    if (starting)
+    if (samples != preDelayLine.getDelay())
+        preDelayLine.setDelay(samples);
+    // Before the first sound since a reset there is nothing to fade from: the new delay holds from the first
+    // sample (the history is silence), however much silence came first.
+    if (settle)
         preDelayLine.settle();
 }
 
@@ -158,17 +159,69 @@ DelayNetwork::Settings Reverberation::networkSettings() const
     return s;
 }
 
-void Reverberation::followModulation()
+void Reverberation::followModulation(bool settle)
 {
     const float rate = parameters[ModulationRate];
     const float depthPercent = parameters[ModulationDepth];
-    if (rate == appliedModulationRate && depthPercent == appliedModulationDepth)
+    if (rate != appliedModulationRate || depthPercent != appliedModulationDepth)
+    {
+        appliedModulationRate = rate;
+        appliedModulationDepth = depthPercent;
+        // At depth 0 the stage fades out and keeps its last setting: even at depth 0 it would delay the tail
+        // by a few samples, so it is crossfaded in and out rather than set to 0. A setting made while it is
+        // faded out holds at once when it comes back.
+        if (depthPercent > 0.0f)
+        {
+            // prepare has made room for the deepest, slowest setting: this allocates nothing.
+            const float depth = depthPercent / 100.0f * (3.0f / rate) / 1000.0f;
+            modulationStage.setParameters(0.0f, depth, rate, 0.0f, 0.0f);
+        }
+        modulationStage.setBypassed(!(depthPercent > 0.0f));
+    }
+    if (settle)
+        modulationStage.settle();
+}
+
+void Reverberation::followMix(bool settle)
+{
+    const auto gain = [](float db) { return std::pow(10.0f, db / 20.0f); };
+    const std::pair<Glide*, float> targets[] = {
+        {&spreadGlide, parameters[StereoSpread] / 100.0f},
+        {&dryGain, parameters.isOn(BypassDrySignal) ? 0.0f : gain(parameters[DryLevel])},
+        {&wetGain, gain(parameters[ReverbLevel])},
+        {&earlyGain, parameters.isOn(BypassER) ? 0.0f : 1.0f},
+        {&lateGain, parameters.isOn(BypassLateReverb) ? 0.0f : 1.0f},
+    };
+    for (const auto& [glide, target] : targets)
+    {
+        // Levels set before the first sound since a reset hold from that sound on.
+        if (settle)
+            glide->jumpTo(target);
+        else
+            glide->glideTo(target, mixFade);
+    }
+}
+
+void Reverberation::addGliding(Glide& gain, const Signal<float>& x, Signal<float>& sum)
+{
+    const int n = x.numSamples;
+    if (!gain.isGliding())
+    {
+        const float g = gain.target();
+        if (g == 1.0f)
+            sum += x;
+        else if (g != 0.0f)
+            for (int ch = 0; ch < x.numChannels; ++ch)
+                for (int j = 0; j < n; ++j)
+                    sum[ch][j] += g * x[ch][j];
         return;
-    appliedModulationRate = rate;
-    appliedModulationDepth = depthPercent;
-    // prepare has made room for the deepest, slowest setting: this allocates nothing.
-    const float depth = depthPercent / 100.0f * (3.0f / rate) / 1000.0f;
-    modulationStage.setParameters(0.0f, depth, rate, 0.0f, 0.0f);
+    }
+    rampScratch.resize(1, n);
+    const float* g = rampScratch[0];
+    gain.next(mixFade, rampScratch[0], n);
+    for (int ch = 0; ch < x.numChannels; ++ch)
+        for (int j = 0; j < n; ++j)
+            sum[ch][j] += g[j] * x[ch][j];
 }
 
 // ---- Set-up
@@ -217,7 +270,12 @@ bool Reverberation::prepare(const ChannelConfiguration& input, const ChannelConf
 
     decorrelator.prepare(output, 0.1f, 0.6f);
     setPreDelayLine(preDelaySamples());
+    const int fadeSamples = static_cast<int>(responseFadeSeconds * sampleRate());
     modulationStage.prepare(reverbChannels, static_cast<float>(sampleRate()));
+    modulationStage.setGlideLength(fadeSamples);
+    // Taken over by the next block: the audio thread's glides read their curve outside lateLock.
+    preparedMixFade.setLength(fadeSamples);
+    mixFadePrepared = true;
     {
         // The kept input a real-time rebuild primes its convolver with: as long as the longest response.
         Lock early(earlyLock);
@@ -245,7 +303,7 @@ bool Reverberation::prepare(const ChannelConfiguration& input, const ChannelConf
         modulationStage.setParameters(0.0f, rows[ModulationDepth].maximum / 100.0f * (3.0f / slowest) / 1000.0f,
                                       slowest, 0.0f, 0.0f);
         appliedModulationRate = appliedModulationDepth = -1.0f;
-        followModulation();
+        followModulation(true);
     }
     if (blockSize > 0)
     {
@@ -318,9 +376,8 @@ void Reverberation::reset()
     // over (a stream after a reset runs as a fresh one does, whatever came before).
     streamStarted.store(false);
     silenceSeconds.store(0.0f, std::memory_order_relaxed);
+    // The glides of the next stream hold the values in force at its first sound (process).
     soundSinceReset.store(false, std::memory_order_relaxed);
-    previousDryLevel.store(parameters[DryLevel], std::memory_order_relaxed);
-    previousReverbLevel.store(parameters[ReverbLevel], std::memory_order_relaxed);
 }
 
 void Reverberation::update()
@@ -691,23 +748,6 @@ int Reverberation::getPreDelayMaximum()
 // ---- One block
 // ----------------------------------------------------------------------------------------------
 
-Signal<float> Reverberation::applyLevel(float newDb, float oldDb, const Signal<float>& x)
-{
-    if (newDb == oldDb)
-        return std::pow(10.0f, newDb / 20.0f) * x;
-    const Signal<float> ramp =
-        makeRamp(x.numChannels, x.numSamples, std::pow(10.0f, oldDb / 20.0f), std::pow(10.0f, newDb / 20.0f));
-    return ramp * x;
-}
-
-void Reverberation::scaleInPlace(float newDb, float oldDb, Signal<float>& x, Signal<float>& work)
-{
-    if (newDb == oldDb)
-        x *= std::pow(10.0f, newDb / 20.0f);
-    else
-        multiplyByRamp(x, std::pow(10.0f, oldDb / 20.0f), std::pow(10.0f, newDb / 20.0f), work);
-}
-
 Signal<float> Reverberation::process(const Signal<float>& block)
 {
     constexpr auto r = std::memory_order_relaxed;
@@ -718,6 +758,9 @@ Signal<float> Reverberation::process(const Signal<float>& block)
     // Offline, changes are in force from here on, whatever the worker did (at a stream's first block from its
     // first sample). In real time this block builds nothing: the worker stages what it builds.
     bool starting = false;
+    // No sound since the last reset: the stages hold silence, and changes made meanwhile hold from the first
+    // sound on instead of gliding in then.
+    const bool quiet = !soundSinceReset.load(r);
     if (n > 0)
     {
         starting = !streamStarted.exchange(true);
@@ -755,8 +798,13 @@ Signal<float> Reverberation::process(const Signal<float>& block)
             reserveStages(n);
         }
         // The parts that follow the values at once, from this block on.
-        followPreDelay(starting);
-        followModulation();
+        followPreDelay(starting || quiet);
+        followModulation(starting || quiet);
+        if (mixFadePrepared)
+        {
+            mixFade.swap(preparedMixFade);
+            mixFadePrepared = false;
+        }
         route = routing;
         fs = sampleRate();
         serial = configurationSerial.load(r);
@@ -813,9 +861,12 @@ Signal<float> Reverberation::process(const Signal<float>& block)
     }
 
     // The stages below work in buffers of the audio thread (members): no handle to them leaves this call.
+    followMix(quiet);
     const int numOutputs = route.getNumOutputs();
+    // Both wet parts run whether they are switched on or not: a part switched back on then fades in with the
+    // state of the stream, not with a stale or a silent one.
     Signal<float> early;
-    if (!parameters.isOn(BypassER) && !earlyLoading.load())
+    if (!earlyLoading.load())
     {
         Lock lock(earlyLock);
         if (configurationSerial.load(r) == serial)
@@ -848,33 +899,26 @@ Signal<float> Reverberation::process(const Signal<float>& block)
                 vp_fill_f32(0.0f, wetBuffer[ch], n);
             wet = wetBuffer;
         }
-        else if (parameters.isOn(BypassLateReverb))
-        {
-            preDelayLine.process(early, wetBuffer);
-            wet = wetBuffer;
-        }
         else
         {
             network.process(send, lateBuffer);
-            Signal<float> late = lateBuffer;
-            if (parameters[ModulationDepth] > 0.0f)
-            {
-                modulationStage.process(late, modulatedLate);
-                late = modulatedLate;
-            }
-            Signal<float> back = late;
+            // Modulated, or faded out at depth 0.
+            modulationStage.process(lateBuffer, modulatedLate);
+            Signal<float> back = modulatedLate;
             if (route.isMappingChannels())
             {
-                route.mixFromReverbInto(late, returnBuffer);
+                route.mixFromReverbInto(modulatedLate, returnBuffer);
                 back = returnBuffer;
             }
             Signal<float> post = postEqConvolver.process(back);
             if (post.numChannels != numOutputs)
                 post = back;
-            // early + post.
+            // early x its switch + post x its switch.
             wetSum.resize(early.numChannels, early.numSamples);
-            wetSum.assign(early);
-            wetSum += post;
+            for (int ch = 0; ch < wetSum.numChannels; ++ch)
+                vp_fill_f32(0.0f, wetSum[ch], n);
+            addGliding(earlyGain, early, wetSum);
+            addGliding(lateGain, post, wetSum);
             post = Signal<float>();
             preDelayLine.process(wetSum, wetBuffer);
             wet = wetBuffer;
@@ -882,16 +926,19 @@ Signal<float> Reverberation::process(const Signal<float>& block)
     }
 
     // Spread and level go into wet (the pre-delay's output buffer or fresh silence).
-    const float spread = parameters[StereoSpread];
-    if (spread < 100.0f)
-        route.spreadInPlace(wet, spread / 100.0f, spreadScratch);
+    if (spreadGlide.isGliding())
+    {
+        rampScratch.resize(1, n);
+        spreadGlide.next(mixFade, rampScratch[0], n);
+        route.spreadInPlace(wet, rampScratch[0], spreadScratch);
+    }
+    else if (spreadGlide.target() < 1.0f)
+        route.spreadInPlace(wet, spreadGlide.target(), spreadScratch);
 
-    const float dryDb = parameters[DryLevel];
-    const float reverbDb = parameters[ReverbLevel];
-    scaleInPlace(reverbDb, previousReverbLevel.load(r), wet, rampScratch);
+    wetGain.apply(mixFade, wet, rampScratch);
     // The returned block reuses the last one's storage when the caller has let go of it.
     Signal<float>& output = outputBuffer;
-    if (parameters.isOn(BypassDrySignal))
+    if (!dryGain.isGliding() && dryGain.target() == 0.0f)
     {
         acquire(output, wet.numChannels, n);
         output.assign(wet);
@@ -905,11 +952,9 @@ Signal<float> Reverberation::process(const Signal<float>& block)
         else
             for (int ch = 0; ch < output.numChannels; ++ch)
                 vp_copy_f32(input[ch], output[ch], n);
-        scaleInPlace(dryDb, previousDryLevel.load(r), output, rampScratch);
+        dryGain.apply(mixFade, output, rampScratch);
         output += wet;
     }
-    previousDryLevel.store(dryDb, r);
-    previousReverbLevel.store(reverbDb, r);
     return output;
 }
 

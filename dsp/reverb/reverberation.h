@@ -50,6 +50,7 @@
 #include "dsp/signal/base_audio_processor.h"
 #include "dsp/signal/signal.h"
 #include "dsp/signal/delay.h"
+#include "dsp/signal/glide.h"
 #include "dsp/signal/usable_samples.h"
 
 #include <array>
@@ -145,19 +146,22 @@ class Reverberation : public BaseAudioProcessor, public ReverbParameters
     // runs it, without modulation; the network's state advances.
     Signal<float> processLateReverb(const Signal<float>& send);
 
-    // x scaled by a level in dB, ramped along a half cosine when the level changed since the last block.
-    static Signal<float> applyLevel(float newDb, float oldDb, const Signal<float>& x);
-
   private:
-    // The modulation settings from the parameters (process's thread at the start of a block, or prepare).
-    void followModulation();
-    // The pre-delay from the parameter (process's thread, or prepare); before a stream's first block the new
-    // delay holds from the first sample (nothing to fade from).
-    void followPreDelay(bool starting);
+    // The modulation settings from the parameters (process's thread at the start of a block, or prepare): a
+    // new depth or rate glides, depth 0 crossfades the stage out. `settle`: before the first sound since a
+    // reset the new settings hold at once (the stage's history is silence, nothing to fade from).
+    void followModulation(bool settle);
+    // The pre-delay from the parameter (process's thread, or prepare); a change crosses over in
+    // responseFadeSeconds, or, with `settle` (before the first sound since a reset), holds from the next
+    // sample (the history is silence).
+    void followPreDelay(bool settle);
     int preDelaySamples() const;
     DelayNetwork::Settings networkSettings() const;
-    // x scaled by a level as applyLevel does, in x's own storage; work holds a ramp.
-    static void scaleInPlace(float newDb, float oldDb, Signal<float>& x, Signal<float>& work);
+    // The targets of the spread, the levels and the switches from the parameters (process's thread, at a block
+    // that runs the wet path); `settle` as above.
+    void followMix(bool settle);
+    // sum += x times the glide's next x.numSamples values (rampScratch holds them).
+    void addGliding(Glide& gain, const Signal<float>& x, Signal<float>& sum);
 
     // The parts update rebuilds, each marked with the serial of its newest change.
     enum Part : int
@@ -215,8 +219,6 @@ class Reverberation : public BaseAudioProcessor, public ReverbParameters
     std::atomic<float> silenceSeconds{0.0f};
     // A sample other than zero came since the last reset.
     std::atomic<bool> soundSinceReset{false};
-    std::atomic<float> previousDryLevel{0.0f};
-    std::atomic<float> previousReverbLevel{0.0f};
     mutable std::recursive_mutex rebuildLock;
     mutable std::recursive_mutex lateLock;
     mutable std::recursive_mutex earlyLock;
@@ -280,6 +282,20 @@ class Reverberation : public BaseAudioProcessor, public ReverbParameters
     // The host block with its unusable samples silenced, filled only for a block that has one (a work buffer
     // too: its room is reserved with the others).
     Signal<float> guardedInput;
+    // The spread, the levels and the three switches glide over responseFadeSeconds whatever the blocks are
+    // (audio thread only). The dry gain is 0 with the dry signal off; the early and late gains are the
+    // switches of the two wet parts, whose stages keep running while they are off, so that they come back
+    // without a click.
+    Glide spreadGlide;
+    Glide dryGain;
+    Glide wetGain;
+    Glide earlyGain;
+    Glide lateGain;
+    // Their curve (audio thread only): prepare makes the next one (under lateLock) and the next block takes
+    // it over, as it takes over the work buffers.
+    FadeCurve mixFade;
+    FadeCurve preparedMixFade;
+    bool mixFadePrepared = false;
     // Derived by prepare (under lateLock); process copies it under lateLock at the start of each block.
     ChannelRouting routing;
     // Block lengths the stages (under both locks) and process's work buffers (audio thread) have room for.

@@ -16,6 +16,13 @@ void Delay<float>::setMaxDelay(int samples)
     endFade();
 }
 
+void Delay<float>::setFadeLength(int samples)
+{
+    fadeLength = samples > 0 ? samples : 0;
+    if (fadeCurve.length() != fadeLength)
+        fadeCurve.setLength(fadeLength);
+}
+
 void Delay<float>::settle()
 {
     currentDelay = targetDelay;
@@ -184,12 +191,17 @@ void Delay<float>::crossfade(Signal<float>& out, int offset, int count)
     rampWork.resize(2, count);
     float* rise = rampWork[0];
     float* fall = rampWork[1];
-    const double step = M_PI / static_cast<double>(fadeTotal);
-    for (int j = 0; j < count; ++j)
+    // The tabulated gains, unless the fade started before the length changed.
+    if (fadeTotal == fadeCurve.length())
+        fadeCurve.read(fadeDone, rise, count);
+    else
     {
-        rise[j] = static_cast<float>(0.5 - 0.5 * std::cos(step * static_cast<double>(fadeDone + j)));
-        fall[j] = 1.0f - rise[j];
+        const double step = M_PI / static_cast<double>(fadeTotal);
+        for (int j = 0; j < count; ++j)
+            rise[j] = static_cast<float>(0.5 - 0.5 * std::cos(step * static_cast<double>(fadeDone + j)));
     }
+    for (int j = 0; j < count; ++j)
+        fall[j] = 1.0f - rise[j];
     for (int ch = 0; ch < out.numChannels; ++ch)
     {
         vp_mul_inplace_f32(rise, out[ch] + offset, count);

@@ -9,6 +9,7 @@
 // The owner keeps 0 <= delay <= maximum and guards the object (no locks inside).
 #pragma once
 
+#include "dsp/signal/glide.h"
 #include "dsp/signal/signal.h"
 
 namespace kelm::audio
@@ -29,7 +30,8 @@ template <> class Delay<float>
     // Samples over which a change of delay is crossfaded, across block boundaries, sample by sample the same
     // whatever the blocks are. 0 (the default) crossfades over the block in which the change is taken. A
     // running fade keeps the length it started with.
-    void setFadeLength(int samples) { fadeLength = samples > 0 ? samples : 0; }
+    // Allocates the fade's gains (set-up only).
+    void setFadeLength(int samples);
     int getFadeLength() const { return fadeLength; }
     bool isFading() const { return fadeTotal > 0; }
 
@@ -84,6 +86,8 @@ template <> class Delay<float>
     int currentDelay = 0; // delay at which the last block was read (during a fade: the one faded to)
     int maxDelay = 0;
     int fadeLength = 0;
+    // The gains of a fade of fadeLength samples.
+    FadeCurve fadeCurve;
     // The running fade, from fadeFrom to currentDelay: fadeTotal samples long (0: none), fadeDone of them
     // output.
     int fadeFrom = 0;

@@ -10,12 +10,15 @@
 #include "support/click_meter.h"
 #include "vst2_access.h"
 
+#include <algorithm>
 #include <array>
 #include <chrono>
-#include <cstdio>
+#include <cmath>
 #include <cstdlib>
+#include <cstdio>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace kelm::hosttest
@@ -213,7 +216,8 @@ TEST(Exports, EveryExportOfOneInstanceIsTheFirstOne)
     }
 }
 
-// A change against a steady tone, the dry signal off: the energy above 3 kHz around it against the wet level.
+// A change against a steady tone, the dry signal off: the energy above 3 kHz around it against the wet level,
+// on every channel.
 struct ClickCase
 {
     const char* name;
@@ -226,7 +230,8 @@ const std::array<ClickCase, 10> kClickCases{{
     {"ERLevel", kERLevel, 0.9f, 0.5f},
     {"ERType", kERType, 0.2f, 0.7f},
     {"ReverbTime", kReverbTime, 0.05f, 0.2f},
-    {"PreDelay", kPreDelay, 0.0f, 0.3f},
+    // 20 -> 30 ms: 2.2 periods of the tone, so the two read positions are out of phase.
+    {"PreDelay", kPreDelay, 0.04f, 0.06f},
     {"RoomSize", kRoomSize, 0.2f, 0.7f},
     {"PostLSGain", kPostLSGain, 0.5f, 0.9f},
     {"PostHSGain", kPostHSGain, 0.5f, 0.1f},
@@ -261,11 +266,17 @@ ClickResult clickOf(Pace pace, int blockLength, const ClickCase& c)
     const juce::AudioBuffer<float> without = render(Pace::offline, 2, blockLength, tone, unchanged);
     if (out.getNumSamples() != tone.getNumSamples() || without.getNumSamples() != tone.getNumSamples())
         return {};
-    const std::vector<float> left(out.getReadPointer(0), out.getReadPointer(0) + out.getNumSamples());
     ClickResult result;
-    result.clickDb = testsupport::clickLevel(left, kSampleRate,
-                                             changeBlock * blockLength - static_cast<int>(0.1 * kSampleRate),
-                                             out.getNumSamples());
+    // The loudest channel's click.
+    result.clickDb = -300.0;
+    for (int ch = 0; ch < out.getNumChannels(); ++ch)
+    {
+        const std::vector<float> channel(out.getReadPointer(ch), out.getReadPointer(ch) + out.getNumSamples());
+        result.clickDb = std::max(result.clickDb,
+                                  testsupport::clickLevel(channel, kSampleRate,
+                                                          changeBlock * blockLength - static_cast<int>(0.1 * kSampleRate),
+                                                          out.getNumSamples()));
+    }
     double difference = 0.0;
     double wet = 0.0;
     for (int i = out.getNumSamples() - static_cast<int>(0.2 * kSampleRate); i < out.getNumSamples(); ++i)
@@ -294,7 +305,7 @@ class ChangeClicks : public ::testing::TestWithParam<Pace>
 
 TEST_P(ChangeClicks, EveryRebuildingParameterAtEveryBlockLength)
 {
-    for (const int blockLength : {64, 512, 1024})
+    for (const int blockLength : {32, 64, 512, 1024})
         for (const ClickCase& c : kClickCases)
         {
             const ClickResult r = clickOf(GetParam(), blockLength, c);
@@ -353,6 +364,83 @@ TEST_P(ChangeClicks, ANewRoomTakesOverTheTail)
             EXPECT_NEAR(a[w], b[w], 1.0) << "RoomSize " << from << " to " << to << ", window " << w;
     }
 }
+
+// Every parameter through the module as a host plays it in real time: stepped between its range ends and its
+// middle (host values 0, 1 and 0.5) and ramped from 0 to 1 with a new value before every block, at blocks of
+// 32, 64 and 512. Above 3 kHz nothing rises higher than 60 dB below the signal on any channel, or 3 dB above
+// what the same settings give without a change. Minutes of paced renders: label slow.
+class EveryParameterGlidesSlow : public ::testing::TestWithParam<int>
+{
+};
+
+TEST_P(EveryParameterGlidesSlow, PacedStepsAndRampsThroughTheModule)
+{
+    if (std::getenv("KQ_SLOW") == nullptr)
+        GTEST_SKIP() << "long case: run ctest -L slow";
+    const int parameter = GetParam();
+    const int before = static_cast<int>(0.6 * kSampleRate);
+    // A soft onset: the reverberation of an abrupt one would still sound above 3 kHz where the change is.
+    const auto tone = [&](int samples)
+    {
+        const std::vector<float> sine = testsupport::softSine(samples, 440.0, kSampleRate, 2400);
+        juce::AudioBuffer<float> t(2, samples);
+        for (int i = 0; i < samples; ++i)
+            for (int ch = 0; ch < 2; ++ch)
+                t.setSample(ch, i, 0.25f * sine[static_cast<std::size_t>(i)]);
+        return t;
+    };
+    const auto worstClick = [&](const juce::AudioBuffer<float>& out, int from)
+    {
+        double worst = -300.0;
+        for (int ch = 0; ch < out.getNumChannels(); ++ch)
+        {
+            const std::vector<float> channel(out.getReadPointer(ch), out.getReadPointer(ch) + out.getNumSamples());
+            worst = std::max(worst, testsupport::clickLevel(channel, kSampleRate, from, out.getNumSamples()));
+        }
+        return worst;
+    };
+    for (const int blockLength : {32, 64, 512})
+    {
+        // Wet only, but for the dry signal's own parameters.
+        const bool dryRow = parameter == 0 || parameter == kBypassDrySignal;
+        const std::vector<Change> base{{0, kBypassDrySignal, dryRow ? 0.0f : 1.0f}};
+        const int first = before / blockLength;
+        const int from = first * blockLength - static_cast<int>(0.1 * kSampleRate);
+        const auto check = [&](const char* what, const juce::AudioBuffer<float>& input,
+                               std::vector<Change> changes, float a, float b)
+        {
+            const double changed = worstClick(render(Pace::paced, 2, blockLength, input, changes), from);
+            double floor = -300.0;
+            if (changed > -60.0)
+                for (const float held : {a, b})
+                {
+                    std::vector<Change> steady = base;
+                    steady.push_back({0, parameter, held});
+                    floor = std::max(floor, worstClick(render(Pace::paced, 2, blockLength, input, steady), from));
+                }
+            std::printf("parameter %d %s %g -> %g, block %d: %.1f dB\n", parameter, what, a, b, blockLength,
+                        changed);
+            EXPECT_TRUE(changed <= -60.0 || changed <= floor + 3.0)
+                << "parameter " << parameter << " " << what << " " << a << " -> " << b << " at block "
+                << blockLength << ": " << changed << " dB, floor " << floor << " dB";
+        };
+        const juce::AudioBuffer<float> stepInput = tone(before + static_cast<int>(0.4 * kSampleRate));
+        for (const auto& [a, b] : {std::pair{0.0f, 1.0f}, {1.0f, 0.5f}, {0.5f, 0.0f}})
+        {
+            std::vector<Change> changes = base;
+            changes.push_back({0, parameter, a});
+            changes.push_back({first, parameter, b});
+            check("step", stepInput, changes, a, b);
+        }
+        const int rampBlocks = static_cast<int>(0.5 * kSampleRate) / blockLength;
+        std::vector<Change> ramp = base;
+        for (int k = 0; k <= rampBlocks; ++k)
+            ramp.push_back({k == 0 ? 0 : first + k, parameter, static_cast<float>(k) / static_cast<float>(rampBlocks)});
+        check("ramp", tone(before + static_cast<int>(0.9 * kSampleRate)), ramp, 0.0f, 1.0f);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Parameters, EveryParameterGlidesSlow, ::testing::Range(0, 26));
 
 INSTANTIATE_TEST_SUITE_P(Paths, ChangeClicks, ::testing::Values(Pace::offline, Pace::paced),
                          [](const auto& info) { return std::string(paceName(info.param)); });

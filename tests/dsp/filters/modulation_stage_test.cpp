@@ -1,10 +1,12 @@
 #include "dsp/filters/modulation_stage.h"
+#include "support/click_meter.h"
 
 #include <gtest/gtest.h>
 
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -127,57 +129,101 @@ TEST(ModulationStage, EqualSettingsGiveEqualOutput)
     EXPECT_TRUE(moved);
 }
 
-// A model of the history: the window keeps its newest samples when it shrinks and gets silence at its newest
-// end when it grows. The model runs twins of the stage's interpolator and generator, so the outputs match
-// exactly.
-TEST(ModulationStage, ParameterChangesResizeTheHistoryAtTheRightEnd)
+// A steady 440 Hz tone through one change of the stage's settings, gliding over 20 ms: the change puts
+// nothing above 3 kHz (no jump of the read, no restart of the drift, no silence where a deeper window begins),
+// and the tone keeps its level throughout.
+TEST(ModulationStage, ChangesGlideWithoutAClick)
 {
-    const float fs = 48000.0f, rate = 3.0f;
-    ModulationStage stage, twin;
-    stage.prepare(1, fs);
-    twin.prepare(1, fs);
-    ModulationGenerator generator;
-    generator.setFormat(1, fs);
-
-    std::vector<float> history;
-    float depth = 0.0f;
-    const auto setDepth = [&](float newDepth)
+    const float fs = 48000.0f;
+    struct Case
     {
-        depth = newDepth;
-        stage.setParameters(0.0f, depth, rate, 0.0f, 0.0f);
-        generator.setParameters(0.0f, rate, depth, 0.0f, 0.0f);
-        const size_t length = static_cast<size_t>(stage.getWindowLength());
-        if (history.size() > length)
-            history.erase(history.begin(), history.end() - static_cast<std::ptrdiff_t>(length));
-        else
-            history.resize(length, 0.0f);
+        const char* name;
+        float depthBefore, rateBefore, depthAfter, rateAfter;
+        bool bypassBefore, bypassAfter;
     };
-
-    int start = 0;
-    const auto run = [&](int blocks)
+    const Case cases[] = {
+        {"depth 20 -> 22 %", depthSeconds(20.0f, 1.0f), 1.0f, depthSeconds(22.0f, 1.0f), 1.0f, false, false},
+        {"rate 1 -> 1.08 Hz", depthSeconds(20.0f, 1.0f), 1.0f, depthSeconds(20.0f, 1.08f), 1.08f, false, false},
+        {"deepest", depthSeconds(1.0f, 5.0f), 5.0f, depthSeconds(100.0f, 0.1f), 0.1f, false, false},
+        {"shallowest", depthSeconds(100.0f, 0.1f), 0.1f, depthSeconds(1.0f, 5.0f), 5.0f, false, false},
+        {"in", depthSeconds(20.0f, 1.0f), 1.0f, depthSeconds(20.0f, 1.0f), 1.0f, true, false},
+        {"out", depthSeconds(100.0f, 0.1f), 0.1f, depthSeconds(100.0f, 0.1f), 0.1f, false, true},
+    };
+    constexpr int block = 64;
+    const int total = static_cast<int>(1.5f * fs);
+    const int changeAt = total / 2 / block * block;
+    const std::vector<float> tone = testsupport::softSine(total, 440.0, fs, 4800);
+    for (const Case& c : cases)
     {
-        for (int b = 0; b < blocks; ++b, start += 200)
+        SCOPED_TRACE(c.name);
+        ModulationStage stage;
+        stage.prepare(2, fs);
+        stage.setGlideLength(960);
+        stage.reserve(block);
+        stage.setParameters(0.0f, depthSeconds(100.0f, 0.1f), 0.1f, 0.0f, 0.0f);
+        stage.setParameters(0.0f, c.depthBefore, c.rateBefore, 0.0f, 0.0f);
+        stage.setBypassed(c.bypassBefore);
+        stage.reset();
+        std::vector<std::vector<float>> out(2);
+        Signal<float> x(2, block);
+        for (int at = 0; at < total; at += block)
         {
-            const Signal<float> x = ramp(1, 200, start);
+            if (at == changeAt)
+            {
+                stage.setParameters(0.0f, c.depthAfter, c.rateAfter, 0.0f, 0.0f);
+                stage.setBypassed(c.bypassAfter);
+            }
+            for (int ch = 0; ch < 2; ++ch)
+                std::copy_n(tone.begin() + at, block, x[ch]);
             const Signal<float> y = stage.process(x);
-            const Signal<float> up = twin.upsample(x);
-            std::vector<float> window = history;
-            window.insert(window.end(), up[0], up[0] + up.numSamples);
-            const Signal<float> offsets = generator.generate(200);
-            std::vector<float> expected(200);
-            detail::readModulated(window.data(), static_cast<int>(window.size()), offsets[0], expected.data(),
-                                  200, depth, fs);
-            for (int j = 0; j < 200; ++j)
-                ASSERT_EQ(y[0][j], expected[j]) << start + j;
-            history.assign(window.end() - static_cast<std::ptrdiff_t>(history.size()), window.end());
+            for (int ch = 0; ch < 2; ++ch)
+                out[ch].insert(out[ch].end(), y[ch], y[ch] + block);
         }
-    };
-    setDepth(0.002f); // 384 samples of history
-    run(3);
-    setDepth(0.0005f); // shrinks to 96
-    run(2);
-    setDepth(0.003f); // grows to 576
-    run(3);
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            EXPECT_LT(testsupport::clickLevel(out[ch], fs, changeAt - 4800, total), -60.0) << "channel " << ch;
+            // The tone's peak over every 10 ms: no dip, no silence.
+            for (int at = changeAt - 4800; at + 480 <= total; at += 480)
+            {
+                const float peak = std::abs(*std::max_element(out[ch].begin() + at, out[ch].begin() + at + 480,
+                                                              [](float a, float b) { return std::abs(a) < std::abs(b); }));
+                ASSERT_GT(peak, 0.9f) << "channel " << ch << " at " << at;
+            }
+        }
+    }
+}
+
+// The drift after a reset is the one a stage that never ran gives: changes and blocks before it leave
+// nothing behind, so renders repeat.
+TEST(ModulationStage, AResetRestartsTheDriftFromItsSeed)
+{
+    const float fs = 44100.0f;
+    ModulationStage used, fresh;
+    for (ModulationStage* s : {&used, &fresh})
+    {
+        s->prepare(2, fs);
+        s->setGlideLength(882);
+        s->setParameters(0.0f, depthSeconds(100.0f, 0.1f), 0.1f, 0.0f, 0.0f);
+        s->setParameters(0.0f, depthSeconds(60.0f, 0.7f), 0.7f, 0.0f, 0.0f);
+    }
+    for (int k = 0; k < 30; ++k)
+    {
+        if (k == 10)
+            used.setParameters(0.0f, depthSeconds(30.0f, 2.0f), 2.0f, 0.0f, 0.0f);
+        if (k == 20)
+            used.setParameters(0.0f, depthSeconds(60.0f, 0.7f), 0.7f, 0.0f, 0.0f);
+        used.process(ramp(2, 100, 100 * k));
+    }
+    used.reset();
+    fresh.reset();
+    for (int k = 0; k < 20; ++k)
+    {
+        const Signal<float> x = ramp(2, 333, 333 * k);
+        const Signal<float> a = used.process(x);
+        const Signal<float> b = fresh.process(x);
+        for (int ch = 0; ch < 2; ++ch)
+            ASSERT_EQ(std::memcmp(a[ch], b[ch], 333 * sizeof(float)), 0) << k;
+    }
 }
 
 TEST(ModulationGenerator, OffsetsStayWithinTheDepthAndAreSmooth)
@@ -241,8 +287,8 @@ TEST(ModulationStage, NeverReadsPastItsWindow)
 
             for (float offset : {depth, std::nextafter(depth, 1.0f)})
             {
-                std::vector<float> offsets(n, offset), output(n);
-                detail::readModulated(window, windowSize, offsets.data(), output.data(), n, depth, fs);
+                std::vector<float> positions(n, ((offset + depth) * fs) * 2.0f), output(n);
+                detail::readModulated(window, windowSize, positions.data(), output.data(), n);
                 for (int j = 0; j < n; ++j)
                     ASSERT_LE(output[j], static_cast<float>(windowSize - 1)) << depth << " " << j;
                 EXPECT_GE(output[n - 1], static_cast<float>(windowSize - 2)) << depth;
@@ -267,12 +313,14 @@ TEST(ModulationStage, ModulatedReadEqualsThePerSampleFormula)
     const std::vector<float> offsets = {-1.0f,   -0.0002f, -0.00019f, 0.0f, 0.00001f,  0.0001f,   -0.00005f,
                                         0.0002f, 0.00025f, 0.1f,      nan,  0.000123f, -0.000199f};
     const int n = static_cast<int>(offsets.size());
-    std::vector<float> output(static_cast<size_t>(n));
-    detail::readModulated(window.data(), windowSize, offsets.data(), output.data(), n, maxOffset, fs);
+    std::vector<float> output(static_cast<size_t>(n)), positions(static_cast<size_t>(n));
+    for (int j = 0; j < n; ++j)
+        positions[static_cast<size_t>(j)] = ((offsets[static_cast<size_t>(j)] + maxOffset) * fs) * 2.0f;
+    detail::readModulated(window.data(), windowSize, positions.data(), output.data(), n);
     const int last = windowSize - 1;
     for (int j = 0; j < n; ++j)
     {
-        const float q = ((offsets[static_cast<size_t>(j)] + maxOffset) * fs) * 2.0f;
+        const float q = positions[static_cast<size_t>(j)];
         int i = 0;
         float f = 0.0f;
         if (q >= static_cast<float>(last - 2 * j))

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 namespace kelm::audio
 {
@@ -104,25 +105,60 @@ TEST(BlockProcessingTest, SilentStateAfterTwiceTheDecayAndBack)
     EXPECT_EQ(reverb->getSilenceSeconds(), 0.0f);
 }
 
-TEST(BlockProcessingTest, DryLevelRampsAlongAHalfCosine)
+// A level change glides along a half cosine over 20 ms (960 samples at 48 kHz), the same samples whatever the
+// block length, then holds.
+TEST(BlockProcessingTest, DryLevelGlidesAlongAHalfCosineOverTwentyMilliseconds)
 {
-    auto reverb = makeStereo();
-    reverb->setParameter(Reverberation::BypassLateReverb, 1.0f, true);
-    reverb->setParameter(Reverberation::BypassER, 1.0f, true);
-    const Signal<float> ones(2, 512, 1.0f);
-    reverb->process(ones);
-    reverb->setParameter(Reverberation::DryLevel, -6.0f, true);
     const float target = std::pow(10.0f, -6.0f / 20.0f);
-    const Signal<float> ramp = reverb->process(ones);
-    for (int i : {0, 128, 256, 384, 511})
+    for (const int blockLength : {16, 64, 512})
     {
-        const float expected =
-            1.0f + (target - 1.0f) * (1.0f - std::cos(static_cast<float>(M_PI) * i / 512.0f)) / 2.0f;
-        EXPECT_NEAR(ramp[0][i], expected, 1e-5f) << i;
+        SCOPED_TRACE(blockLength);
+        auto reverb = makeStereo(blockLength);
+        reverb->setParameter(Reverberation::BypassLateReverb, 1.0f, true);
+        reverb->setParameter(Reverberation::BypassER, 1.0f, true);
+        const Signal<float> ones(2, blockLength, 1.0f);
+        reverb->process(ones);
+        reverb->setParameter(Reverberation::DryLevel, -6.0f, true);
+        std::vector<float> left;
+        while (left.size() < 1200)
+        {
+            const Signal<float> out = reverb->process(ones);
+            left.insert(left.end(), out[0], out[0] + blockLength);
+        }
+        for (int i : {0, 100, 480, 700, 959})
+        {
+            const float expected =
+                1.0f + (target - 1.0f) * (1.0f - std::cos(static_cast<float>(M_PI) * i / 960.0f)) / 2.0f;
+            EXPECT_NEAR(left[static_cast<size_t>(i)], expected, 1e-5f) << i;
+        }
+        for (int i : {960, 1100})
+            EXPECT_EQ(left[static_cast<size_t>(i)], target) << i;
     }
-    const Signal<float> steady = reverb->process(ones);
-    for (int i : {0, 300, 511})
-        EXPECT_NEAR(steady[1][i], target, 1e-6f);
+}
+
+// After a reset (a host's resume), levels and switches set before the first sound hold from its first sample,
+// however much silence came first: an export after a change of DryLevel starts at the new gain, without a
+// glide from the old one.
+TEST(BlockProcessingTest, LevelsSetBeforeTheFirstSoundHoldFromIt)
+{
+    for (const int silentBlocks : {0, 3})
+    {
+        SCOPED_TRACE(silentBlocks);
+        auto reverb = makeStereo(256);
+        reverb->setParameter(Reverberation::BypassLateReverb, 1.0f, true);
+        reverb->setParameter(Reverberation::BypassER, 1.0f, true);
+        const Signal<float> ones(2, 256, 1.0f);
+        for (int b = 0; b < 4; ++b)
+            reverb->process(ones);
+        reverb->reset();
+        for (int b = 0; b < silentBlocks; ++b)
+            reverb->process(Signal<float>(2, 256, 0.0f));
+        reverb->setParameter(Reverberation::DryLevel, -12.0f, true);
+        const Signal<float> out = reverb->process(ones);
+        const float gain = std::pow(10.0f, -12.0f / 20.0f);
+        for (int i : {0, 1, 100, 255})
+            EXPECT_EQ(out[1][i], gain) << i;
+    }
 }
 
 TEST(BlockProcessingTest, EqualSettingsGiveBitIdenticalOutput)
