@@ -132,6 +132,12 @@ Outcome render(Layout layout, double rate, int blockLength, int blocks, const st
         else
             outcome.peak = std::max(outcome.peak, peak);
     }
+    // As a host's suspend does: a stage that waits for a stream that no longer runs returns.
+    if (worker)
+    {
+        reverb.stopUpdating();
+        worker->stop();
+    }
     return outcome;
 }
 
