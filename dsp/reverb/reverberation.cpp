@@ -61,59 +61,10 @@ void Reverberation::setParameter(int index, float value, bool updateNow)
         // The value first, then its serial (a release): whoever reads the serial or a mark made with it
         // (acquire) reads this value or a newer one.
         parameters.store(index, *accepted);
-        parameterChanged(index, changeSerial.fetch_add(1, std::memory_order_acq_rel) + 1);
+        schedule.recordChange(index);
     }
     if (updateNow)
         update();
-}
-
-// What a stored value changes: the parts update rebuilds are marked with the change's serial. Two threads may
-// mark at once: a mark only ever rises. The pre-delay and the modulation follow the values in process.
-void Reverberation::parameterChanged(int index, uint32_t serial)
-{
-    const auto mark = [this, serial](Part part)
-    {
-        std::atomic<uint32_t>& newest = wanted[part];
-        uint32_t seen = newest.load(std::memory_order_relaxed);
-        while (seen < serial && !newest.compare_exchange_weak(seen, serial, std::memory_order_release))
-        {
-        }
-    };
-    switch (index)
-    {
-    case ReverbTime:
-        mark(filterPart);
-        mark(earlyPart);
-        break;
-    case LowBoost:
-    case CrossOverFreq:
-    case CutOffFreq:
-        mark(filterPart);
-        break;
-    case RoomSize:
-        mark(roomPart);
-        mark(earlyPart);
-        break;
-    case ERLevel:
-    case ERType:
-        mark(earlyPart);
-        break;
-    case PostHPCutOff:
-    case PostHPSlope:
-    case PostLSCutOff:
-    case PostLSGain:
-    case PostLSSlope:
-    case PostHSCutOff:
-    case PostHSGain:
-    case PostHSSlope:
-    case PostLPCutOff:
-    case PostLPSlope:
-        mark(earlyPart);
-        mark(postPart);
-        break;
-    default: // levels, stereo spread and the switches are read block by block
-        break;
-    }
 }
 
 float Reverberation::roomFactor() const
@@ -249,17 +200,8 @@ bool Reverberation::prepare(const ChannelConfiguration& input, const ChannelConf
         Lock early(earlyLock);
         convolverBlockSize.store(blockSize);
     }
-    // Everything below is built from the current values: nothing is left for update. A change made on
-    // another thread meanwhile marks its parts above this serial; one whose mark this replaces stored its
-    // value before (the exchange reads the mark), so the build below has it.
-    const uint32_t serial = changeSerial.load(std::memory_order_acquire);
-    for (int p = 0; p < numParts; ++p)
-    {
-        wanted[p].exchange(serial, std::memory_order_acq_rel);
-        built[p].store(serial);
-    }
-    earlyVoidTag.store(serial);
-    postVoidTag.store(serial);
+    // Everything below is built from the current values: nothing is left for update.
+    const uint32_t serial = schedule.settle();
 
     const bool equalLayouts = input.speakers == output.speakers;
     const bool map = !(equalLayouts && input.numChannels <= 2);
@@ -374,7 +316,7 @@ void Reverberation::reset()
     preDelayLine.reset();
     // Silence again: a change before the next block has nothing to fade from, and the silence count starts
     // over (a stream after a reset runs as a fresh one does, whatever came before).
-    streamStarted.store(false);
+    schedule.restartStream();
     silenceSeconds.store(0.0f, std::memory_order_relaxed);
     // The glides of the next stream hold the values in force at its first sound (process).
     soundSinceReset.store(false, std::memory_order_relaxed);
@@ -382,64 +324,44 @@ void Reverberation::reset()
 
 void Reverberation::update()
 {
-    // Offline, on a running stream, process builds each part at the block that can take it: a change every
-    // block then costs one rebuild per fade, not one per change.
-    if (!isRealtime() && streamStarted.load())
+    if (schedule.leftToProcess())
         return;
-    std::array<bool, numParts> every;
+    Parts every;
     every.fill(true);
     rebuild(every, std::nullopt);
 }
 
-void Reverberation::rebuild(const std::array<bool, numParts>& allowed, std::optional<HandOver> handOver)
+void Reverberation::rebuild(const Parts& allowed, std::optional<HandOver> handOver)
 {
     const RebuildLock serialised(rebuildLock);
     if (inputConfiguration.numChannels <= 0 || outputConfiguration.numChannels <= 0)
         return;
-    // The marks first, then the serial (never below them) and the values: everything built below is built
-    // from values at least as new as this serial's, and carries it. A change that comes meanwhile marks its
-    // parts above it, so they are built again.
-    std::array<bool, numParts> need{};
-    for (int p = 0; p < numParts; ++p)
-    {
-        const uint32_t newest = wanted[p].load(std::memory_order_acquire);
-        need[p] = allowed[p] && newest != built[p].load(std::memory_order_relaxed);
-        if (need[p])
-            built[p].store(newest, std::memory_order_relaxed);
-    }
-    const uint32_t tag = changeSerial.load(std::memory_order_acquire);
+    // The marks first, then the serial and the values: everything built below is built from values at least
+    // as new as this serial's, and carries it.
+    const RebuildSchedule::Due due = schedule.takeDue(allowed);
+    const Parts& need = due.parts;
+    const uint32_t tag = due.tag;
     const DelayNetwork::Settings settings = networkSettings();
-    // In real time every build is staged, before a stream's first block too: a load takes the audio path's
-    // locks for as long as it runs, and the first block would wait for it. Offline, before the first block,
-    // there is nothing to fade from and no deadline: loaded at once.
-    const HandOver how = handOver.value_or(isRealtime()            ? HandOver::staged
-                                           : !streamStarted.load() ? HandOver::immediate
-                                                                   : HandOver::queued);
+    const HandOver how = handOver.value_or(schedule.handOver());
     if (buildHook)
         buildHook();
-    // A part a stop left unbuilt is marked as not built: the next update (or the next prepare) builds it.
-    const auto leaveUnbuilt = [this, &need](Part part)
-    {
-        if (need[part])
-            built[part].store(0, std::memory_order_relaxed);
-    };
     // A new room brings its own line filters.
-    if (need[roomPart])
+    if (need[RebuildSchedule::roomPart])
     {
         if (!updateRoom(settings, tag, how))
-            leaveUnbuilt(roomPart);
+            schedule.leaveUnbuilt(RebuildSchedule::roomPart);
     }
-    else if (need[filterPart])
+    else if (need[RebuildSchedule::filterPart])
         updateLineFilters(settings, tag, how);
-    if (need[earlyPart] && !updateEarlyReflections(tag, how))
-        leaveUnbuilt(earlyPart);
-    if (need[postPart] && !updatePostEqualizer(tag, how))
-        leaveUnbuilt(postPart);
+    if (need[RebuildSchedule::earlyPart] && !updateEarlyReflections(tag, how))
+        schedule.leaveUnbuilt(RebuildSchedule::earlyPart);
+    if (need[RebuildSchedule::postPart] && !updatePostEqualizer(tag, how))
+        schedule.leaveUnbuilt(RebuildSchedule::postPart);
 }
 
 void Reverberation::setRealtime(bool on)
 {
-    realtime.store(on, std::memory_order_relaxed);
+    schedule.setRealtime(on);
     // A stop asked for while a worker was joined ends here: real time starts (again) with a new worker.
     if (on)
         resumeStaging();
@@ -447,7 +369,7 @@ void Reverberation::setRealtime(bool on)
 
 void Reverberation::stopUpdating()
 {
-    abandonRequested.store(true);
+    schedule.requestStop();
     earlyConvolver.stopStaging();
     postEqConvolver.stopStaging();
     network.stopStaging();
@@ -464,7 +386,7 @@ void Reverberation::releaseSpareStorage()
 
 void Reverberation::resumeStaging()
 {
-    abandonRequested.store(false);
+    schedule.resume();
     earlyConvolver.resumeStaging();
     postEqConvolver.resumeStaging();
     network.resumeStaging();
@@ -477,27 +399,19 @@ bool Reverberation::isSwitchingResponses()
 
 // ---- Offline hand-overs ---------------------------------------------------------------------------------
 
-uint32_t Reverberation::tagInForce(Part part)
+uint32_t Reverberation::handedOver(Part part)
 {
     switch (part)
     {
-    case earlyPart:
-        return std::max({earlyConvolver.runningTag(), earlyConvolver.queuedTag().value_or(0), earlyVoidTag.load()});
-    case postPart:
-        return std::max({postEqConvolver.runningTag(), postEqConvolver.queuedTag().value_or(0), postVoidTag.load()});
-    case roomPart:
+    case RebuildSchedule::earlyPart:
+        return std::max(earlyConvolver.runningTag(), earlyConvolver.queuedTag().value_or(0));
+    case RebuildSchedule::postPart:
+        return std::max(postEqConvolver.runningTag(), postEqConvolver.queuedTag().value_or(0));
+    case RebuildSchedule::roomPart:
         return network.roomTag();
     default:
         return network.filterTag();
     }
-}
-
-bool Reverberation::hasChangesPending()
-{
-    for (int p = 0; p < numParts; ++p)
-        if (wanted[p].load(std::memory_order_acquire) > tagInForce(static_cast<Part>(p)))
-            return true;
-    return false;
 }
 
 // Offline every change is in force from the block after it: whatever the worker has under way is set aside
@@ -507,9 +421,10 @@ bool Reverberation::hasChangesPending()
 // stream's first block: the worker stages the changes made before it as any other.
 bool Reverberation::bringUpToDate(bool starting)
 {
+    const auto tagOf = [this](Part part) { return handedOver(part); };
     if (isRealtime())
         return false;
-    if (!hasChangesPending())
+    if (!schedule.hasChangesPending(tagOf))
         return false;
     // A running stage returns soon; the worker's update ends before rebuildLock is ours. That wait is what
     // makes the result the same on every run.
@@ -522,19 +437,11 @@ bool Reverberation::bringUpToDate(bool starting)
     network.dropStaged();
     // A part whose fade runs could not take a new set before the fade ends: it is built then, from the values
     // of that moment.
-    std::array<bool, numParts> allowed;
-    allowed.fill(true);
-    allowed[earlyPart] = !earlyConvolver.isFading();
-    allowed[postPart] = !postEqConvolver.isFading();
-    allowed[roomPart] = !network.isFading();
-    for (int p = 0; p < numParts; ++p)
-    {
-        const uint32_t inForce = tagInForce(static_cast<Part>(p));
-        if (allowed[p] && wanted[p].load(std::memory_order_acquire) > inForce)
-            built[p].store(inForce, std::memory_order_relaxed);
-    }
-    // Before the first block there is nothing to fade from.
-    rebuild(allowed, starting ? HandOver::immediate : HandOver::queued);
+    Parts fading{};
+    fading[RebuildSchedule::earlyPart] = earlyConvolver.isFading();
+    fading[RebuildSchedule::postPart] = postEqConvolver.isFading();
+    fading[RebuildSchedule::roomPart] = network.isFading();
+    rebuild(schedule.planOffline(fading, tagOf), RebuildSchedule::handOverAtBlock(starting));
     return true;
 }
 
@@ -600,14 +507,15 @@ bool Reverberation::updateEarlyReflections(uint32_t tag, HandOver how)
     settings.erType = parameters.getInt(ERType);
     settings.postEq = postEqualizerSettings();
     // Only the worker's build may be abandoned: offline and before the first block nothing stops it.
-    const std::optional<std::vector<Signal<float>>> set = earlyBuilder.build(
-        settings, inputConfiguration, outputConfiguration, how == HandOver::staged ? &abandonRequested : nullptr);
+    const std::optional<std::vector<Signal<float>>> set =
+        earlyBuilder.build(settings, inputConfiguration, outputConfiguration,
+                           how == HandOver::staged ? schedule.stopFlag() : nullptr);
     if (how == HandOver::staged && abandoned())
         return false;
     if (set.has_value())
         return loadEarlyReflections(set.value(), tag, how);
     // Nothing to hand over: the change counts as done, or offline blocks would try again and again.
-    earlyVoidTag.store(tag);
+    schedule.recordNothingToHandOver(RebuildSchedule::earlyPart, tag);
     return true;
 }
 
@@ -641,7 +549,7 @@ bool Reverberation::updatePostEqualizer(uint32_t tag, HandOver how)
         return false;
     if (filters.numChannels <= 0)
     {
-        postVoidTag.store(tag);
+        schedule.recordNothingToHandOver(RebuildSchedule::postPart, tag);
         return true;
     }
     if (how == HandOver::staged)
@@ -674,12 +582,12 @@ float Reverberation::getDecayTime(float frequency)
 
 bool Reverberation::isEarlyDirty()
 {
-    return wanted[earlyPart].load() != built[earlyPart].load();
+    return schedule.isStale(RebuildSchedule::earlyPart);
 }
 
 bool Reverberation::isPostEqDirty()
 {
-    return wanted[postPart].load() != built[postPart].load();
+    return schedule.isStale(RebuildSchedule::postPart);
 }
 
 int Reverberation::getNumReverbChannels()
@@ -763,8 +671,8 @@ Signal<float> Reverberation::process(const Signal<float>& block)
     const bool quiet = !soundSinceReset.load(r);
     if (n > 0)
     {
-        starting = !streamStarted.exchange(true);
-        lastBlockBuilt.store(bringUpToDate(starting), std::memory_order_relaxed);
+        starting = schedule.beginBlock();
+        schedule.setBuiltInLastBlock(bringUpToDate(starting));
     }
 
     ChannelRouting route;

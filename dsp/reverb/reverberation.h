@@ -4,9 +4,10 @@
 //
 // Threads and locks (the contract every caller relies on; the ThreadSanitizer test exercises exactly this):
 //   - setParameter: any thread, the audio thread included. Takes no lock: it stores the value (every
-//     parameter is a relaxed atomic), draws a serial and marks the parts the change touches with it (atomic
-//     serials). process follows the pre-delay and the modulation from the values at the start of each block;
-//     everything else is left to update, so setParameter allocates nothing and never waits.
+//     parameter is a relaxed atomic), then the rebuild schedule (rebuild_schedule.h) draws a serial and marks
+//     the parts the change touches with it (atomic serials). process follows the pre-delay and the
+//     modulation from the values at the start of each block; everything else is left to update, so
+//     setParameter allocates nothing and never waits.
 //   - update: builds the marked parts from one snapshot of the values and hands them over, without a lock
 //     process takes (the serials and values are atomics; rebuildLock keeps a prepare from replacing the
 //     configurations meanwhile). In real time (setRealtime(true), update on the worker) they are staged, also
@@ -46,6 +47,7 @@
 #include "dsp/reverb/switching_network.h"
 #include "dsp/reverb/early_reflections.h"
 #include "dsp/reverb/post_equalizer.h"
+#include "dsp/reverb/rebuild_schedule.h"
 #include "dsp/reverb/reverberation_parameters.h"
 #include "dsp/signal/base_audio_processor.h"
 #include "dsp/signal/signal.h"
@@ -100,12 +102,12 @@ class Reverberation : public BaseAudioProcessor, public ReverbParameters
     // the early reflections' builder the noise bursts of recent models and rooms; this frees both (the
     // worker, once changes stop).
     void releaseSpareStorage() override;
-    bool builtInLastBlock() const override { return lastBlockBuilt.load(std::memory_order_relaxed); }
+    bool builtInLastBlock() const override { return schedule.builtInLastBlock(); }
     // Test seam: every rebuild calls `hook` on its thread once it has taken the marks of the changes it
     // builds and before it builds them, holding rebuildLock (a hook that blocks holds the build there). Set
     // it while no rebuild runs; an empty function removes it.
     void setBuildHook(std::function<void()> hook) { buildHook = std::move(hook); }
-    bool isRealtime() const { return realtime.load(std::memory_order_relaxed); }
+    bool isRealtime() const { return schedule.isRealtime(); }
     // A rebuilt set waits for process or fades in (real-time hand-over).
     bool isSwitchingResponses();
     // Rebuilt early-reflection and post-equaliser sets that process has taken in real time so far.
@@ -163,35 +165,20 @@ class Reverberation : public BaseAudioProcessor, public ReverbParameters
     // sum += x times the glide's next x.numSamples values (rampScratch holds them).
     void addGliding(Glide& gain, const Signal<float>& x, Signal<float>& sum);
 
-    // The parts update rebuilds, each marked with the serial of its newest change.
-    enum Part : int
-    {
-        earlyPart,      // early-reflection responses
-        postPart,       // post-equaliser filters
-        roomPart,       // the network's lines (and their filters)
-        filterPart,     // the network's line filters
-        numParts
-    };
-    // How a rebuilt part reaches process: loaded at once (before a stream's first block, and in prepare),
-    // queued for process's next block (offline), or staged by the worker and taken when it is ready (real
-    // time).
-    enum class HandOver
-    {
-        immediate,
-        queued,
-        staged
-    };
+    // What is rebuilt when, and how it is handed over, is the schedule's to say (rebuild_schedule.h).
+    using Part = RebuildSchedule::Part;
+    using Parts = RebuildSchedule::Parts;
+    using HandOver = RebuildSchedule::HandOver;
     // Builds the allowed parts that changes have marked since they were last built, from one snapshot.
     // Handed over as `handOver` says, else as the stream's state and the mode say.
-    void rebuild(const std::array<bool, numParts>& allowed, std::optional<HandOver> handOver);
+    void rebuild(const Parts& allowed, std::optional<HandOver> handOver);
     // The parts' builds: false when a stop left the part unbuilt (nothing handed over).
     bool updateRoom(const DelayNetwork::Settings& settings, uint32_t tag, HandOver how);
     void updateLineFilters(const DelayNetwork::Settings& settings, uint32_t tag, HandOver how);
     bool updateEarlyReflections(uint32_t tag, HandOver how);
     bool updatePostEqualizer(uint32_t tag, HandOver how);
-    // The newest serial a part has in force or queued for process.
-    uint32_t tagInForce(Part part);
-    bool hasChangesPending();
+    // The newest tag a part runs or has queued for process.
+    uint32_t handedOver(Part part);
     // Offline: puts every pending change in force at this block (process's thread, before it takes
     // lateLock). Whether it built anything.
     bool bringUpToDate(bool starting);
@@ -206,10 +193,8 @@ class Reverberation : public BaseAudioProcessor, public ReverbParameters
     static constexpr int numWorkBuffers = 11;
     std::array<Signal<float>*, numWorkBuffers> workBuffers();
 
-    // Marks the parts a stored change touches with its serial (any thread, no lock).
-    void parameterChanged(int index, uint32_t serial);
     // A build under way was asked to stop (stopUpdating): what it has not handed over is left unbuilt.
-    bool abandoned() const { return abandonRequested.load(std::memory_order_relaxed); }
+    bool abandoned() const { return schedule.stopRequested(); }
     PostEqualizerSettings postEqualizerSettings() const;
     bool loadEarlyReflections(const std::vector<Signal<float>>& set, uint32_t tag, HandOver how);
     void setPreDelayLine(int samples);
@@ -223,7 +208,6 @@ class Reverberation : public BaseAudioProcessor, public ReverbParameters
     mutable std::recursive_mutex lateLock;
     mutable std::recursive_mutex earlyLock;
     std::atomic<bool> earlyLoading{false};
-    std::atomic<bool> realtime{false};
     // The crossfade from old responses, line filters, lines and pre-delays to new ones.
     static constexpr double responseFadeSeconds = 0.02;
     // The kept send a new room's lines ring with before they take over: the tail they then carry lacks only
@@ -243,24 +227,13 @@ class Reverberation : public BaseAudioProcessor, public ReverbParameters
     // every few bins of the late filters' grid, so both rebuilds share one kept magnitude.
     PostEqualizerMagnitude lateMagnitude;
     EarlyReflectionBuilder earlyBuilder{lateMagnitude};
-    // Serials (atomics: setParameter draws and marks them without a lock): one per accepted change; per part
-    // the newest change that touches it and the newest update has built (or is building; written under
-    // rebuildLock); responses a rebuild found nothing to hand over for.
-    std::atomic<uint32_t> changeSerial{0};
-    std::array<std::atomic<uint32_t>, numParts> wanted{};
-    std::array<std::atomic<uint32_t>, numParts> built{};
-    std::atomic<uint32_t> earlyVoidTag{0};
-    std::atomic<uint32_t> postVoidTag{0};
+    // The serials of changes and builds, the mode, the stream's start and the stop flag (atomics:
+    // setParameter marks changes without a lock; builds take them under rebuildLock).
+    RebuildSchedule schedule;
     std::function<void()> buildHook;
-    // Set by stopUpdating, cleared by resumeStaging: a build under way returns early.
-    std::atomic<bool> abandonRequested{false};
     // The modulation settings process last applied (its thread, and prepare).
     float appliedModulationRate = 0.0f;
     float appliedModulationDepth = 0.0f;
-    // A block has run since the last reset: a change now has something to fade from.
-    std::atomic<bool> streamStarted{false};
-    // The last block began by building changes (bringUpToDate did work).
-    std::atomic<bool> lastBlockBuilt{false};
     // Set by prepare; read without a lock by the worker and the queries.
     std::atomic<double> preparedRate{48000.0};
     std::atomic<int> numReverbChannels{0};
