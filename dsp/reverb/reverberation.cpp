@@ -658,99 +658,117 @@ int Reverberation::getPreDelayMaximum()
 
 Signal<float> Reverberation::process(const Signal<float>& block)
 {
-    constexpr auto r = std::memory_order_relaxed;
     const int n = block.numSamples;
-
-    // Block length and a snapshot of the routing, both under lateLock: a prepare on another thread may
-    // replace them at any time.
-    // Offline, changes are in force from here on, whatever the worker did (at a stream's first block from its
-    // first sample). In real time this block builds nothing: the worker stages what it builds.
-    bool starting = false;
     // No sound since the last reset: the stages hold silence, and changes made meanwhile hold from the first
     // sound on instead of gliding in then.
-    const bool quiet = !soundSinceReset.load(r);
-    if (n > 0)
-    {
-        starting = schedule.beginBlock();
-        schedule.setBuiltInLastBlock(bringUpToDate(starting));
-    }
+    const bool quiet = !soundSinceReset.load(std::memory_order_relaxed);
+    const bool starting = n > 0 && beginStreamBlock();
 
-    ChannelRouting route;
-    double fs = 0.0;
-    uint32_t serial = 0;
-    {
-        Lock late(lateLock);
-        // Some hosts send empty blocks; re-partitioning for one would restart both convolvers from silence.
-        if (n <= 0)
-        {
-            acquire(outputBuffer, routing.getNumOutputs(), 0);
-            return outputBuffer;
-        }
-        // A block of another channel count than prepared (a host that kept its layout after a refused
-        // prepare) has no routing: silence, rather than reading channels the block does not have.
-        if (block.numChannels != routing.getNumInputs())
-        {
-            acquire(outputBuffer, routing.getNumOutputs(), n);
-            for (int ch = 0; ch < routing.getNumOutputs(); ++ch)
-                vp_fill_f32(0.0f, outputBuffer[ch], n);
-            return outputBuffer;
-        }
-        // The convolvers take every block length up to the one prepared as they are; only a longer block
-        // (a host that sends more than it announced) re-partitions them and needs more storage.
-        if (n > reservedStageLength)
-        {
-            Lock early(earlyLock);
-            earlyConvolver.setBlockSize(n);
-            postEqConvolver.setBlockSize(n);
-            convolverBlockSize.store(n);
-            reserveStages(n);
-        }
-        // The parts that follow the values at once, from this block on.
-        followPreDelay(starting || quiet);
-        followModulation(starting || quiet);
-        if (mixFadePrepared)
-        {
-            mixFade.swap(preparedMixFade);
-            mixFadePrepared = false;
-        }
-        route = routing;
-        fs = sampleRate();
-        serial = configurationSerial.load(r);
-        if (preparedWorkLength > 0)
-        {
-            const auto buffers = workBuffers();
-            for (std::size_t i = 0; i < buffers.size(); ++i)
-                std::swap(*buffers[i], preparedWork[i]);
-            reservedWorkLength = preparedWorkLength;
-            preparedWorkLength = 0;
-        }
-    }
-
+    BlockSetUp setUp;
+    if (!beginBlock(block, starting || quiet, setUp))
+        return outputBuffer;
     // Only a block longer than the host announced needs more room.
     reserveWorkBuffers(n);
 
-    // A sample that is not finite (from a faulty plug-in upstream) or beyond maxInputLevel is silence from
-    // here on, in the dry path too: in the network it would circulate for ever. The silence test's peak pass
-    // finds it.
-    float peak = peakMagnitude(block);
-    const bool usable = peak <= maxInputLevel;
-    if (!usable)
-    {
-        // The silent path may hand this copy to the caller: storage the caller still holds is not reused.
-        acquire(guardedInput, block.numChannels, n);
-        silenceUnusableSamples(block, guardedInput);
-        peak = peakMagnitude(guardedInput);
-    }
-    const Signal<float>& input = usable ? block : guardedInput;
+    float peak = 0.0f;
+    const Signal<float>& input = guardInput(block, peak);
+    if (tailAsleep(peak, n, setUp.sampleRate))
+        return dryOnly(input, setUp.route);
 
-    // Silence: after twice the longest decay plus the pre-delay of input at or below the threshold, only the
-    // dry mapping runs, and the tail's state waits for the next sound.
+    // The stages below work in buffers of the audio thread (members): no handle to them leaves this call.
+    followMix(quiet);
+    // Both wet parts run whether they are switched on or not: a part switched back on then fades in with the
+    // state of the stream, not with a stale or a silent one.
+    const Signal<float> early = runEarlyReflections(input, setUp);
+    Signal<float> wet = runLatePath(input, early, setUp);
+    return mix(input, wet, setUp.route);
+}
+
+// Offline, changes are in force from here on, whatever the worker did (at a stream's first block from its
+// first sample). In real time this block builds nothing: the worker stages what it builds.
+bool Reverberation::beginStreamBlock()
+{
+    const bool starting = schedule.beginBlock();
+    schedule.setBuiltInLastBlock(bringUpToDate(starting));
+    return starting;
+}
+
+bool Reverberation::beginBlock(const Signal<float>& block, bool settle, BlockSetUp& setUp)
+{
+    const int n = block.numSamples;
+    Lock late(lateLock);
+    // Some hosts send empty blocks; re-partitioning for one would restart both convolvers from silence.
+    if (n <= 0)
+    {
+        acquire(outputBuffer, routing.getNumOutputs(), 0);
+        return false;
+    }
+    // A block of another channel count than prepared (a host that kept its layout after a refused prepare)
+    // has no routing: silence, rather than reading channels the block does not have.
+    if (block.numChannels != routing.getNumInputs())
+    {
+        acquire(outputBuffer, routing.getNumOutputs(), n);
+        for (int ch = 0; ch < routing.getNumOutputs(); ++ch)
+            vp_fill_f32(0.0f, outputBuffer[ch], n);
+        return false;
+    }
+    // The convolvers take every block length up to the one prepared as they are; only a longer block (a host
+    // that sends more than it announced) re-partitions them and needs more storage.
+    if (n > reservedStageLength)
+    {
+        Lock early(earlyLock);
+        earlyConvolver.setBlockSize(n);
+        postEqConvolver.setBlockSize(n);
+        convolverBlockSize.store(n);
+        reserveStages(n);
+    }
+    // The parts that follow the values at once, from this block on.
+    followPreDelay(settle);
+    followModulation(settle);
+    if (mixFadePrepared)
+    {
+        mixFade.swap(preparedMixFade);
+        mixFadePrepared = false;
+    }
+    setUp.route = routing;
+    setUp.sampleRate = sampleRate();
+    setUp.configuration = configurationSerial.load(std::memory_order_relaxed);
+    if (preparedWorkLength > 0)
+    {
+        const auto buffers = workBuffers();
+        for (std::size_t i = 0; i < buffers.size(); ++i)
+            std::swap(*buffers[i], preparedWork[i]);
+        reservedWorkLength = preparedWorkLength;
+        preparedWorkLength = 0;
+    }
+    return true;
+}
+
+// A sample that is not finite (from a faulty plug-in upstream) or beyond maxInputLevel is silence from here
+// on, in the dry path too: in the network it would circulate for ever. The silence test's peak pass finds it.
+const Signal<float>& Reverberation::guardInput(const Signal<float>& block, float& peak)
+{
+    peak = peakMagnitude(block);
+    if (peak <= maxInputLevel)
+        return block;
+    // The silent path may hand this copy to the caller: storage the caller still holds is not reused.
+    acquire(guardedInput, block.numChannels, block.numSamples);
+    silenceUnusableSamples(block, guardedInput);
+    peak = peakMagnitude(guardedInput);
+    return guardedInput;
+}
+
+// Silence: after twice the longest decay plus the pre-delay of input at or below the threshold, only the dry
+// mapping runs, and the tail's state waits for the next sound.
+bool Reverberation::tailAsleep(float peak, int numSamples, double fs)
+{
+    constexpr auto r = std::memory_order_relaxed;
     // A reset on another thread may restart the count at any time: one relaxed value, read and written here.
     float silent = silenceSeconds.load(r);
     if (peak > silenceThreshold)
         silent = 0.0f;
     else
-        silent += static_cast<float>(static_cast<double>(n) / fs);
+        silent += static_cast<float>(static_cast<double>(numSamples) / fs);
     silenceSeconds.store(silent, r);
     const float limit = 2.0f * (parameters[ReverbTime] * std::max(parameters[LowBoost] / 100.0f, 1.0f) +
                                 parameters[PreDelay] / 1000.0f);
@@ -759,25 +777,27 @@ Signal<float> Reverberation::process(const Signal<float>& block)
     // host runs before its first sound (an export's pre-roll, whose length varies from run to run).
     if (peak > 0.0f)
         soundSinceReset.store(true, r);
-    if (silent > limit || !soundSinceReset.load(r))
-    {
-        if (!route.isMappingChannels())
-            return input;
-        acquire(outputBuffer, route.getNumOutputs(), n);
-        route.mapDryInto(input, outputBuffer);
-        return outputBuffer;
-    }
+    return silent > limit || !soundSinceReset.load(r);
+}
 
-    // The stages below work in buffers of the audio thread (members): no handle to them leaves this call.
-    followMix(quiet);
-    const int numOutputs = route.getNumOutputs();
-    // Both wet parts run whether they are switched on or not: a part switched back on then fades in with the
-    // state of the stream, not with a stale or a silent one.
+Signal<float> Reverberation::dryOnly(const Signal<float>& input, const ChannelRouting& route)
+{
+    if (!route.isMappingChannels())
+        return input;
+    acquire(outputBuffer, route.getNumOutputs(), input.numSamples);
+    route.mapDryInto(input, outputBuffer);
+    return outputBuffer;
+}
+
+Signal<float> Reverberation::runEarlyReflections(const Signal<float>& input, const BlockSetUp& setUp)
+{
+    const int n = input.numSamples;
+    const int numOutputs = setUp.route.getNumOutputs();
     Signal<float> early;
     if (!earlyLoading.load())
     {
         Lock lock(earlyLock);
-        if (configurationSerial.load(r) == serial)
+        if (configurationSerial.load(std::memory_order_relaxed) == setUp.configuration)
             early = earlyConvolver.process(input);
     }
     if (early.numChannels != numOutputs || early.numSamples != n)
@@ -787,7 +807,15 @@ Signal<float> Reverberation::process(const Signal<float>& block)
             vp_fill_f32(0.0f, silentEarly[ch], n);
         early = silentEarly;
     }
+    return early;
+}
 
+Signal<float> Reverberation::runLatePath(const Signal<float>& input, const Signal<float>& early,
+                                         const BlockSetUp& setUp)
+{
+    const int n = input.numSamples;
+    const ChannelRouting& route = setUp.route;
+    const int numOutputs = route.getNumOutputs();
     Signal<float> send = input;
     if (route.isMappingChannels())
     {
@@ -795,45 +823,42 @@ Signal<float> Reverberation::process(const Signal<float>& block)
         send = sendBuffer;
     }
 
-    Signal<float> wet;
+    Lock late(lateLock);
+    if (configurationSerial.load(std::memory_order_relaxed) != setUp.configuration)
     {
-        Lock late(lateLock);
-        if (configurationSerial.load(r) != serial)
-        {
-            // A prepare ran since this block began: the network and the pre-delay now belong to other
-            // layouts.
-            wetBuffer.resize(numOutputs, n);
-            for (int ch = 0; ch < numOutputs; ++ch)
-                vp_fill_f32(0.0f, wetBuffer[ch], n);
-            wet = wetBuffer;
-        }
-        else
-        {
-            network.process(send, lateBuffer);
-            // Modulated, or faded out at depth 0.
-            modulationStage.process(lateBuffer, modulatedLate);
-            Signal<float> back = modulatedLate;
-            if (route.isMappingChannels())
-            {
-                route.mixFromReverbInto(modulatedLate, returnBuffer);
-                back = returnBuffer;
-            }
-            Signal<float> post = postEqConvolver.process(back);
-            if (post.numChannels != numOutputs)
-                post = back;
-            // early x its switch + post x its switch.
-            wetSum.resize(early.numChannels, early.numSamples);
-            for (int ch = 0; ch < wetSum.numChannels; ++ch)
-                vp_fill_f32(0.0f, wetSum[ch], n);
-            addGliding(earlyGain, early, wetSum);
-            addGliding(lateGain, post, wetSum);
-            post = Signal<float>();
-            preDelayLine.process(wetSum, wetBuffer);
-            wet = wetBuffer;
-        }
+        // A prepare ran since this block began: the network and the pre-delay now belong to other layouts.
+        wetBuffer.resize(numOutputs, n);
+        for (int ch = 0; ch < numOutputs; ++ch)
+            vp_fill_f32(0.0f, wetBuffer[ch], n);
+        return wetBuffer;
     }
+    network.process(send, lateBuffer);
+    // Modulated, or faded out at depth 0.
+    modulationStage.process(lateBuffer, modulatedLate);
+    Signal<float> back = modulatedLate;
+    if (route.isMappingChannels())
+    {
+        route.mixFromReverbInto(modulatedLate, returnBuffer);
+        back = returnBuffer;
+    }
+    Signal<float> post = postEqConvolver.process(back);
+    if (post.numChannels != numOutputs)
+        post = back;
+    // early x its switch + post x its switch.
+    wetSum.resize(early.numChannels, early.numSamples);
+    for (int ch = 0; ch < wetSum.numChannels; ++ch)
+        vp_fill_f32(0.0f, wetSum[ch], n);
+    addGliding(earlyGain, early, wetSum);
+    addGliding(lateGain, post, wetSum);
+    post = Signal<float>();
+    preDelayLine.process(wetSum, wetBuffer);
+    return wetBuffer;
+}
 
-    // Spread and level go into wet (the pre-delay's output buffer or fresh silence).
+// Spread and level go into wet (the pre-delay's output buffer or fresh silence).
+Signal<float> Reverberation::mix(const Signal<float>& input, Signal<float>& wet, const ChannelRouting& route)
+{
+    const int n = input.numSamples;
     if (spreadGlide.isGliding())
     {
         rampScratch.resize(1, n);
@@ -854,7 +879,7 @@ Signal<float> Reverberation::process(const Signal<float>& block)
     else
     {
         // The dry mapping goes straight into the output block, which then takes the sum.
-        acquire(output, route.isMappingChannels() ? numOutputs : input.numChannels, n);
+        acquire(output, route.isMappingChannels() ? route.getNumOutputs() : input.numChannels, n);
         if (route.isMappingChannels())
             route.mapDryInto(input, output);
         else

@@ -184,6 +184,39 @@ class Reverberation : public BaseAudioProcessor, public ReverbParameters
     bool bringUpToDate(bool starting);
     void resumeStaging();
 
+    // ---- The steps of one block (process's thread) -------------------------------------------------------
+
+    // The block's view of the set-up, copied under lateLock at its start: a prepare on another thread may
+    // replace it at any time.
+    struct BlockSetUp
+    {
+        ChannelRouting route;
+        double sampleRate = 0.0;
+        // prepare's count when the block began: a block that outlives it skips its wet part.
+        uint32_t configuration = 0;
+    };
+    // A block with samples: marks the stream as started and, offline, puts pending changes in force.
+    // Whether it is the stream's first block since the last reset.
+    bool beginStreamBlock();
+    // Under lateLock: takes over what prepare left for the next block, follows the pre-delay and the
+    // modulation (`settle`: at once) and copies the set-up. False when the block gets no processing (empty,
+    // or of another channel count than prepared): outputBuffer then holds the answer.
+    bool beginBlock(const Signal<float>& block, bool settle, BlockSetUp& setUp);
+    // The block, or a copy with its unusable samples silenced (guardedInput); `peak` is the usable peak.
+    const Signal<float>& guardInput(const Signal<float>& block, float& peak);
+    // Counts silence: true when only the dry mapping runs for this block (a long silence, or nothing but
+    // digital silence since the last reset).
+    bool tailAsleep(float peak, int numSamples, double fs);
+    Signal<float> dryOnly(const Signal<float>& input, const ChannelRouting& route);
+    // The early reflections of the input (silence when a prepare came meanwhile or a load runs).
+    Signal<float> runEarlyReflections(const Signal<float>& input, const BlockSetUp& setUp);
+    // Under lateLock: the send through the network, the modulation and the post equaliser, summed with the
+    // early reflections by the two switches and delayed. Silence when a prepare came meanwhile.
+    Signal<float> runLatePath(const Signal<float>& input, const Signal<float>& early,
+                              const BlockSetUp& setUp);
+    // Spread and level of the wet signal (in place), plus the dry signal by its gain: the block's output.
+    Signal<float> mix(const Signal<float>& input, Signal<float>& wet, const ChannelRouting& route);
+
     // Storage for blocks of up to `length` samples in the stages that keep their own (convolvers, pre-delay,
     // network work signals, modulation), so that such blocks allocate nothing. Callers hold lateLock and
     // earlyLock.
