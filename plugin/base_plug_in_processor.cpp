@@ -81,6 +81,7 @@ BasePlugInProcessor::BasePlugInProcessor(kelm::audio::BaseAudioProcessor* dspObj
 
 BasePlugInProcessor::~BasePlugInProcessor()
 {
+    stream.suspend();
     stopRebuilds();
     // The settings file writes itself from a timer on the message thread, and deleting it writes what is
     // still pending. A timer may only be destroyed by a thread that holds the message thread's lock: hosts
@@ -333,7 +334,7 @@ void BasePlugInProcessor::setParameter(int index, float normalised)
     auto* record = parameters[index];
     if (record == nullptr || !std::isfinite(normalised))
         return;
-    if (rebuildsDeferred.load() || suspended.load())
+    if (!stream.get().rebuildsAtOnce())
     {
         record->setNormalisedValue(normalised, false);
         requestUpdate();
@@ -351,7 +352,7 @@ void BasePlugInProcessor::setParameter(int index, float normalised)
 
 void BasePlugInProcessor::resetParameterToDefault(int index, bool notifyHost)
 {
-    const bool deferred = rebuildsDeferred.load() || suspended.load();
+    const bool deferred = !stream.get().rebuildsAtOnce();
     resetToDefault(index, notifyHost, !deferred && getActiveEditor() == nullptr);
     if (deferred)
         requestUpdate();
@@ -359,44 +360,44 @@ void BasePlugInProcessor::resetParameterToDefault(int index, bool notifyHost)
 
 void BasePlugInProcessor::requestUpdate()
 {
-    if (rebuildsDeferred.load())
+    const kelm::plugin::StreamValue now = stream.get();
+    if (now.rebuildsOnWorker())
         rebuildWorker.wake();
-    else if (!suspended.load())
+    else if (now.rebuildsAtOnce())
         dsp->update();
 }
 
+// Called once the stream's value says the worker runs.
 void BasePlugInProcessor::startRebuilds()
 {
     dsp->setRealtime(true);
     rebuildWorker.start();
-    rebuildsDeferred.store(true);
     // A build a stop abandoned, or a change made while rebuilds were off, is the worker's now (nothing to do
     // when everything is in force).
     rebuildWorker.wake();
 }
 
+// Called once the stream's value says changes are no longer the worker's.
 void BasePlugInProcessor::stopRebuilds()
 {
-    rebuildsDeferred.store(false);
     dsp->stopUpdating();
     rebuildWorker.stop();
 }
 
 void BasePlugInProcessor::setNonRealtime(bool isNonRealtime) noexcept
 {
-    const bool wasNonRealtime = juce::AudioProcessor::isNonRealtime();
     juce::AudioProcessor::setNonRealtime(isNonRealtime);
-    if (wasNonRealtime == isNonRealtime)
-        return;
     // The host says what the stream's pace would have told.
-    freewheeling.store(false);
+    const kelm::plugin::StreamChange change = stream.setHostOffline(isNonRealtime);
+    if (!change.changed())
+        return;
     if (isNonRealtime)
     {
         // From now on rebuilds run at once, on the caller's thread; the worker's last one finishes first.
         stopRebuilds();
         dsp->setRealtime(false);
     }
-    else if (!suspended.load() && preparedOnce.load())
+    else if (change.after.keepsWorker())
         startRebuilds();
 }
 
@@ -458,13 +459,13 @@ juce::Array<int> BasePlugInProcessor::getPresetProtectedParameters() const
 void BasePlugInProcessor::prepareToPlay(double sampleRate, int estimatedSamplesPerBlock)
 {
     // The prepare below rebuilds everything from the current values; a rebuild still running would only
-    // delay it.
+    // delay it, and changes made meanwhile are the worker's once it starts again (or the next block's
+    // offline).
+    const bool realtime = !stream.beginPrepare().after.hostOffline;
     stopRebuilds();
-    const bool realtime = !isNonRealtime();
     dsp->setRealtime(realtime);
     dsp->blockSize = estimatedSamplesPerBlock;
     streamPace.restart(sampleRate, estimatedSamplesPerBlock);
-    freewheeling.store(false);
 
     const auto inputText = kelm::plugin::speakerArrangementText(getChannelLayoutOfBus(true, 0));
     const auto outputText = kelm::plugin::speakerArrangementText(getChannelLayoutOfBus(false, 0));
@@ -482,35 +483,24 @@ void BasePlugInProcessor::prepareToPlay(double sampleRate, int estimatedSamplesP
     latencyInForce = latency.latency;
     primeOutputDelay();
 
-    suspended.store(false);
-    preparedOnce.store(true);
-    if (realtime)
+    if (stream.finishPrepare().after.keepsWorker())
         startRebuilds();
 }
 
 void BasePlugInProcessor::followStreamPace(int numSamples)
 {
-    if (isNonRealtime() || suspended.load())
+    if (!stream.get().keepsWorker())
         return;
     const bool ahead = streamPace.begin(numSamples, paceClock());
-    if (ahead == freewheeling.load())
+    if (!stream.followPace(ahead).changed())
         return;
-    freewheeling.store(ahead);
     // No real-time deadline applies to a stream that runs ahead: changes are built on this thread (or by
     // the DSP object itself at its next block) instead of on the worker, at the block where they are made.
-    // Only flags change here: the worker thread stays, idle, for when the stream is paced again.
-    if (ahead)
-    {
-        rebuildsDeferred.store(false);
-        dsp->setRealtime(false);
-    }
-    else
-    {
-        dsp->setRealtime(true);
-        rebuildsDeferred.store(true);
-        // A change whose part was still fading when the stream slowed down is the worker's now.
+    // Only the mode changes here: the worker thread stays, idle, for when the stream is paced again.
+    dsp->setRealtime(!ahead);
+    // A change whose part was still fading when the stream slowed down is the worker's now.
+    if (!ahead)
         rebuildWorker.wake();
-    }
 }
 
 void BasePlugInProcessor::setPaceClock(PaceClock clock)
@@ -528,8 +518,8 @@ void BasePlugInProcessor::primeOutputDelay()
 
 void BasePlugInProcessor::releaseResources()
 {
+    stream.suspend();
     stopRebuilds();
-    suspended.store(true);
 }
 
 void BasePlugInProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)

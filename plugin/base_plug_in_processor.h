@@ -2,7 +2,9 @@
 // index, channel layouts, blocks), independently of the product.
 //
 // Threads: the host calls parameter and state operations on any thread, prepareToPlay on its own thread
-// and processBlock on its audio thread (never both at once); the editor works on the message thread. The
+// and processBlock on its audio thread (never both at once); the editor works on the message thread (the
+// whole table: docs/ARCHITECTURE.md, "Threads and locks"). The stream's state is one value whose transitions
+// the audio entry points make (stream_state.h); everything else asks it where a change is rebuilt. The
 // DSP object guards its own state; the processor guards its listener list, and one lock serialises every
 // change of the whole state (state restores, undo, redo, A/B, preset loads, program changes) and the
 // program list against each other.
@@ -12,6 +14,7 @@
 #include "preset_entry.h"
 #include "product_files.h"
 #include "state_history.h"
+#include "stream_state.h"
 
 #include "platform/environment.h"
 
@@ -136,9 +139,10 @@ class BasePlugInProcessor : public juce::AudioProcessor, public juce::VSTCallbac
     juce::File getUserPresetDirectory() const;
 
     void notifyHostOfParameter(int dspIndex);
-    // Runs the DSP object's expensive rebuilds: on the rebuild worker while the host processes in real time
-    // (the caller may be the audio thread), else at once; while suspended not at all (the next prepareToPlay
-    // rebuilds from the values set meanwhile).
+    // Runs the DSP object's expensive rebuilds where the stream's value says (stream_state.h): on the rebuild
+    // worker while the host processes in real time (the caller may be the audio thread), else at once; while
+    // suspended or being prepared not at all (the next prepareToPlay, or the end of the one that runs, hands
+    // the values set meanwhile to the worker or the next block).
     void requestUpdate();
     // The clock the stream's pace is measured with (the steady clock unless set). Test seam: a host whose
     // blocks come faster than real time is taken for an export; a test host that plays without waiting sets a
@@ -146,7 +150,7 @@ class BasePlugInProcessor : public juce::AudioProcessor, public juce::VSTCallbac
     using PaceClock = std::function<kelm::audio::StreamPace::Clock::time_point()>;
     void setPaceClock(PaceClock clock);
     // True while rebuilds run on the worker (real time, paced). Tests wait for it with waitForRebuilds.
-    bool isRebuildingOnWorker() const { return rebuildsDeferred.load(); }
+    bool isRebuildingOnWorker() const { return stream.get().rebuildsOnWorker(); }
     void waitForRebuilds() { rebuildWorker.waitUntilIdle(); }
     int findParameterIndex(int dspIndex) const;
     PlugInParameter* findParameterForDspIndex(int dspIndex) const;
@@ -210,10 +214,10 @@ class BasePlugInProcessor : public juce::AudioProcessor, public juce::VSTCallbac
     // Runs dsp->update() off the thread that changes a parameter; started by prepareToPlay in real time,
     // joined by releaseResources and the destructor (declared after dsp, so it is joined before dsp goes).
     kelm::audio::RebuildWorker rebuildWorker{[this] { dsp->update(); }, [this] { dsp->releaseSpareStorage(); }};
-    std::atomic<bool> rebuildsDeferred{false};
-    // Between releaseResources and the next prepareToPlay.
-    std::atomic<bool> suspended{false};
-    std::atomic<bool> preparedOnce{false};
+    // Where the host has the stream, its offline word and its pace: what decides where changes are rebuilt
+    // (stream_state.h). The entry points below change it; everything else only asks it.
+    kelm::plugin::StreamState stream;
+    // The worker and the engine's mode follow each change of the stream's value.
     void startRebuilds();
     void stopRebuilds();
     // A host that renders faster than real time without saying so (audio thread): while the stream runs
@@ -221,7 +225,6 @@ class BasePlugInProcessor : public juce::AudioProcessor, public juce::VSTCallbac
     // so. The worker stays: it takes over again once the stream is paced.
     kelm::audio::StreamPace streamPace;
     PaceClock paceClock{[] { return kelm::audio::StreamPace::Clock::now(); }};
-    std::atomic<bool> freewheeling{false};
     void followStreamPace(int numSamples);
     juce::File factoryPresetFolder;
     juce::File userPresetFolder;

@@ -8,6 +8,9 @@ namespace Vst2
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <thread>
 #include <type_traits>
 #include <vector>
 
@@ -45,6 +48,42 @@ template <typename Sample> struct PiecePointers
     }
 };
 
+// The processing calls inside the wrapper and the host calls that change what they work with (suspend and
+// resume, the rate, the block length, the arrangement), as one value. A host outside the VST rules makes such
+// a call on another thread while it processes: the call waits for the processing calls inside to end (a
+// block's time at most), and a processing call that comes meanwhile answers silence. A processing call never
+// waits. Not for a host call made from inside a processing call (it would wait for itself).
+class CallGate
+{
+  public:
+    // The processing thread: false while a host call changes the stream (the call then answers silence).
+    bool enter()
+    {
+        std::uint32_t value = gate.load();
+        do
+        {
+            if (value >= closedUnit)
+                return false;
+        } while (!gate.compare_exchange_weak(value, value + 1));
+        return true;
+    }
+    void leave() { gate.fetch_sub(1); }
+    // The host's thread: no processing call enters from here on, and those inside have ended on return.
+    void close()
+    {
+        gate.fetch_add(closedUnit);
+        while ((gate.load() & insideMask) != 0)
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
+    void open() { gate.fetch_sub(closedUnit); }
+
+  private:
+    // Processing calls inside in the low bits, host calls under way above them.
+    static constexpr std::uint32_t closedUnit = 1u << 16;
+    static constexpr std::uint32_t insideMask = closedUnit - 1;
+    std::atomic<std::uint32_t> gate{0};
+};
+
 // What the record's instance field points at once this layer owns the record: the processor, a copy of the
 // record as JUCE's wrapper made it, and what the layer follows of the host's calls. JUCE's callbacks find
 // their wrapper through the instance field of the record they are given, so handing them the copy reaches
@@ -68,6 +107,7 @@ struct DeclaredPins
     Vst2::AEffect wrapperRecord;
     // Set by the host's thread, read by the audio thread's calls.
     std::atomic<Activity> activity{Activity::neverResumed};
+    CallGate gate;
     // An arrangement the processor accepted: from then on the host may hand over only its pins.
     std::atomic<bool> negotiated{false};
     // The longest piece handed to the wrapper: the block length the processor was prepared for, or a shorter
@@ -147,6 +187,24 @@ Vst2::VstIntPtr VSTCALLBACK dispatch(Vst2::AEffect* effect, Vst2::VstInt32 opcod
     using Activity = DeclaredPins::Activity;
     constexpr auto relaxed = std::memory_order_relaxed;
     auto* pins = &pinsOf(effect);
+    const bool changesStream = opcode == Vst2::effMainsChanged || opcode == Vst2::effSetSampleRate ||
+                               opcode == Vst2::effSetBlockSize || opcode == Vst2::effSetSpeakerArrangement;
+    struct Exclusive
+    {
+        CallGate* gate;
+        explicit Exclusive(CallGate* g) : gate(g)
+        {
+            if (gate != nullptr)
+                gate->close();
+        }
+        ~Exclusive()
+        {
+            if (gate != nullptr)
+                gate->open();
+        }
+        Exclusive(const Exclusive&) = delete;
+        Exclusive& operator=(const Exclusive&) = delete;
+    } exclusive(changesStream ? &pins->gate : nullptr);
     // No processing call may reach the wrapper once it starts to release its channels.
     if (opcode == Vst2::effMainsChanged && value == 0)
         pins->activity.store(Activity::suspended, relaxed);
@@ -205,14 +263,24 @@ void VSTCALLBACK process(Vst2::AEffect* effect, Sample** inputs, Sample** output
 {
     using Activity = DeclaredPins::Activity;
     auto& pins = pinsOf(effect);
-    const int inputPins = pins.inputPins();
-    const int outputPins = pins.outputPins();
     if (samples <= 0 || outputs == nullptr)
         return;
     // A host that processes without ever resuming gets what the wrapper would do for it: a resume on the
     // first call.
     if (pins.activity.load(std::memory_order_relaxed) == Activity::neverResumed)
         dispatch(effect, Vst2::effMainsChanged, 0, 1, nullptr, 0.0f);
+    if (!pins.gate.enter())
+    {
+        silence(outputs, pins.outputPins(), samples);
+        return;
+    }
+    struct Inside
+    {
+        CallGate& gate;
+        ~Inside() { gate.leave(); }
+    } inside{pins.gate};
+    const int inputPins = pins.inputPins();
+    const int outputPins = pins.outputPins();
     const int pieceLength = pins.pieceLength.load(std::memory_order_relaxed);
     // Suspended, the wrapper has released its channels; prepared for no samples, it has none to process in.
     if (pins.activity.load(std::memory_order_relaxed) != Activity::resumed || pieceLength <= 0 ||

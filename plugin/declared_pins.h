@@ -17,6 +17,9 @@
 // block the wrapper was prepared for reaches it in pieces no longer than that block (the channels the wrapper
 // substitutes for shared or null output pins hold no more, and the processor's storage is sized for it), and
 // a call while suspended, when the wrapper has released its channels, gets silence on the pins it may write.
+// A host call that changes what the wrapper processes with (suspend, resume, rate, block length, arrangement)
+// waits for a processing call under way to end, and a processing call that comes meanwhile gets silence: some
+// hosts make such calls on another thread while they process.
 #pragma once
 
 #include <juce_audio_processors/juce_audio_processors.h>

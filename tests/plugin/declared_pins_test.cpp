@@ -13,8 +13,10 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <atomic>
 #include <map>
 #include <numeric>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -388,6 +390,70 @@ TEST(DeclaredPinsBuffers, SuspendedCallsGetSilence)
     const Contents first = run(effect, everyPinSeparate(), input, {kBlockSize, 3 * kBlockSize});
     for (int c = 0; c < kPins; ++c)
         EXPECT_TRUE(sounding(first[static_cast<size_t>(kPins + c)])) << "output " << c + 1;
+}
+
+// A host outside the VST rules suspends, changes the rate, the block length and the arrangement and resumes
+// on one thread while another keeps calling processReplacing and automating, at either process level: each
+// such call waits for the processing call under way, and processing calls that come meanwhile answer silence,
+// so the module neither crashes nor writes anything but finite samples, and it processes after the last
+// resume.
+TEST(DeclaredPinsBuffers, ResumesOnAnotherThreadDuringProcessingWaitForTheBlock)
+{
+    for (const bool offline : {true, false})
+    {
+        SCOPED_TRACE(offline ? "offline" : "real time");
+        auto started = start({});
+        ASSERT_NE(started.effect, nullptr);
+        // The host answers the process level from this flag; the module asks it at each resume.
+        started.instance->setNonRealtime(offline);
+        auto& effect = *started.effect;
+        const Connection connection = everyPinSeparate();
+        const auto input = noise(kPins, 2 * kBlockSize, 23u);
+
+        std::atomic<bool> stop{false};
+        std::atomic<int> processed{0};
+        std::atomic<bool> finite{true};
+        std::thread audio(
+            [&]
+            {
+                juce::Random random(5);
+                while (!stop.load() && finite.load())
+                {
+                    // Automation of every parameter but the three bypass switches (23 to 25).
+                    effect.setParameter(&effect, random.nextInt(23), random.nextFloat());
+                    const Contents out = run(effect, connection, input, {kBlockSize});
+                    for (const int buffer : connection.outputs)
+                        if (!std::all_of(out[static_cast<size_t>(buffer)].begin(),
+                                         out[static_cast<size_t>(buffer)].end(),
+                                         [](float x) { return std::isfinite(x); }))
+                            finite = false;
+                    ++processed;
+                }
+            });
+        constexpr int kCycles = 24;
+        for (int cycle = 0; cycle < kCycles; ++cycle)
+        {
+            dispatch(effect, Vst2::effMainsChanged, 0, 0);
+            dispatch(effect, Vst2::effSetSampleRate, 0, 0, nullptr, cycle % 2 == 0 ? 44100.0f : 48000.0f);
+            dispatch(effect, Vst2::effSetBlockSize, 0, cycle % 3 == 0 ? kBlockSize / 2 : kBlockSize);
+            const int channels = cycle % 4 < 2 ? 2 : 6;
+            host::offerSpeakerArrangement(effect, channels, channels);
+            dispatch(effect, Vst2::effMainsChanged, 0, 1);
+            // Some blocks run between the changes.
+            const int before = processed.load();
+            while (processed.load() < before + 3 && finite.load())
+                std::this_thread::yield();
+        }
+        stop = true;
+        audio.join();
+        EXPECT_TRUE(finite.load());
+        EXPECT_GE(processed.load(), 3 * kCycles);
+        // The automation may have left every level at its lowest: the dry signal at full level sounds.
+        effect.setParameter(&effect, 0, 1.0f);
+        const Contents after = run(effect, connection, input, {kBlockSize, kBlockSize});
+        const auto& first = after[static_cast<size_t>(connection.outputs[0])];
+        EXPECT_TRUE(std::any_of(first.begin(), first.end(), [](float x) { return x != 0.0f && x != 0.5f; }));
+    }
 }
 
 } // namespace
