@@ -1,29 +1,9 @@
 #include "dsp/convolver/switching_convolver.h"
 
 #include <algorithm>
-#include <chrono>
-#include <thread>
 
 namespace kelm::audio
 {
-
-namespace
-{
-
-using Clock = std::chrono::steady_clock;
-
-// A stage whose thread gets less time than the stream needs (a machine short of cores) may never come within
-// a block of it; after this long process takes the set as it stands, fed only the newest block of the
-// distance (the fade covers the seam): the audio thread's share stays one block.
-constexpr auto chaseLimit = std::chrono::milliseconds(250);
-constexpr auto pollInterval = std::chrono::milliseconds(1);
-// How long a stage waits for a running fade to end before it builds in fresh storage.
-constexpr auto fadeWait = std::chrono::milliseconds(100);
-// How often a stage starts its priming again after the stream overtook it before it primes with what the
-// ring still holds.
-constexpr int primeAttempts = 20;
-
-} // namespace
 
 SwitchingConvolver::SwitchingConvolver(Combine combine_) : combine(combine_)
 {
@@ -40,58 +20,51 @@ void SwitchingConvolver::enableHalfPartitions()
             convolver->enableHalfPartitions();
 }
 
-void SwitchingConvolver::prepareStaging(int numInputs, int historyLength, int maxBlockLength, int fadeLength_)
+void SwitchingConvolver::prepareStaging(int numInputs, int historyLength, int maxBlockLength, int fadeLength)
 {
-    historyLength = std::max(historyLength, 0);
-    const int maxBlock = std::max(maxBlockLength, 1);
-    // Room for the history a stage primes from and for the stream that runs on while it primes and catches
-    // up; an overtaken stage starts again.
-    const int headroom = std::max({historyLength, 16 * maxBlock, 8192});
-    ring.setShape(numInputs, historyLength + headroom, maxBlock);
-    gapBlock = Signal<float>(std::max(numInputs, 1), maxBlock);
-    catchUpBlock = Signal<float>(std::max(numInputs, 1), maxBlock);
-    fadeLength = std::max(fadeLength_, 1);
-    stopRequested.store(false);
-    restartHandOver();
-}
-
-void SwitchingConvolver::restartHandOver()
-{
-    handOver.restart(active);
-    activeFading = -1;
-    fadePosition = 0;
+    switching.prepare(numInputs, historyLength, maxBlockLength, fadeLength);
+    switching.restart(switching.runningSlot());
 }
 
 void SwitchingConvolver::load(const std::vector<Signal<float>>& responses, int blockSize, uint32_t tag)
 {
-    restartHandOver();
+    const int active = switching.runningSlot();
+    switching.restart(active);
     slot(active).setImpulseResponses(responses, blockSize);
     slotTag[static_cast<std::size_t>(active)] = tag;
     liveTag.store(tag, std::memory_order_release);
+}
+
+void SwitchingConvolver::build(int index, const std::vector<Signal<float>>& responses, int blockSize, uint32_t tag)
+{
+    slot(index).setImpulseResponses(responses, blockSize);
+    slotTag[static_cast<std::size_t>(index)] = tag;
+    const InputRing& ring = switching.keptInput();
+    slotHistory[static_cast<std::size_t>(index)] =
+        std::min(responses.front().numSamples, ring.getCapacity() - ring.getMaxAppend());
 }
 
 void SwitchingConvolver::queue(const std::vector<Signal<float>>& responses, int blockSize, uint32_t tag)
 {
     if (responses.empty())
         return;
-    const int index = claimSlot();
-    slot(index).setImpulseResponses(responses, blockSize);
-    slotTag[static_cast<std::size_t>(index)] = tag;
-    slotHistory[static_cast<std::size_t>(index)] =
-        std::min(responses.front().numSamples, ring.getCapacity() - ring.getMaxAppend());
-    handOver.queue(index);
+    switching.queue([&](int index) { build(index, responses, blockSize, tag); });
 }
 
-void SwitchingConvolver::dropWaiting()
+bool SwitchingConvolver::stage(const std::vector<Signal<float>>& responses, int blockSize, uint32_t tag)
 {
-    handOver.drop();
+    if (responses.empty())
+        return true;
+    // The old responses stay once the new ones are taken (fading out, then spare for the next stage to build
+    // in).
+    return switching.stage([&](int index) { build(index, responses, blockSize, tag); });
 }
 
 std::optional<uint32_t> SwitchingConvolver::queuedTag()
 {
-    std::lock_guard<std::mutex> guard(handOver.lock);
-    if (handOver.ready >= 0 && handOver.readyPrimeAtTake)
-        return slotTag[static_cast<std::size_t>(handOver.ready)];
+    const int index = switching.queuedSlot();
+    if (index >= 0)
+        return slotTag[static_cast<std::size_t>(index)];
     return std::nullopt;
 }
 
@@ -100,9 +73,9 @@ void SwitchingConvolver::reserve(int maxBlockLength)
     // Only the convolvers process runs: a stage may be building another one meanwhile, which reserves for
     // itself (or is reserved when taken).
     reservedLength.store(std::max(maxBlockLength, 0));
-    reserveSlot(active);
-    if (activeFading >= 0)
-        reserveSlot(activeFading);
+    reserveSlot(switching.runningSlot());
+    if (switching.isFading())
+        reserveSlot(switching.fadingSlot());
 }
 
 void SwitchingConvolver::reserveSlot(int index)
@@ -116,38 +89,25 @@ void SwitchingConvolver::reserveSlot(int index)
 
 void SwitchingConvolver::reset()
 {
-    // A queued set is the newest: it runs from now on (from silence, like everything after a reset).
-    {
-        std::lock_guard<std::mutex> guard(handOver.lock);
-        if (handOver.ready >= 0)
-        {
-            active = handOver.live = std::exchange(handOver.ready, -1);
-            handOver.readyPrimeAtTake = false;
-            liveTag.store(slotTag[static_cast<std::size_t>(active)], std::memory_order_release);
-            reserveSlot(active);
-            if (lastHostBlockLength > 0)
-                slot(active).setBlockSize(lastHostBlockLength);
-        }
-        handOver.fading = -1;
-        activeFading = -1;
-        fadePosition = 0;
-    }
-    slot(active).reset();
-    ring.clear();
+    switching.reset();
+    slot(switching.runningSlot()).reset();
+}
+
+void SwitchingConvolver::takenAtReset(int index)
+{
+    liveTag.store(slotTag[static_cast<std::size_t>(index)], std::memory_order_release);
+    reserveSlot(index);
+    if (lastHostBlockLength > 0)
+        slot(index).setBlockSize(lastHostBlockLength);
 }
 
 bool SwitchingConvolver::setBlockSize(int hostBlockLength)
 {
     lastHostBlockLength = hostBlockLength;
-    bool changed = slot(active).setBlockSize(hostBlockLength);
-    if (activeFading >= 0)
-        changed = slot(activeFading).setBlockSize(hostBlockLength) || changed;
+    bool changed = slot(switching.runningSlot()).setBlockSize(hostBlockLength);
+    if (switching.isFading())
+        changed = slot(switching.fadingSlot()).setBlockSize(hostBlockLength) || changed;
     return changed;
-}
-
-bool SwitchingConvolver::isSwitching()
-{
-    return handOver.isBusy();
 }
 
 Signal<float> SwitchingConvolver::run(Convolver& convolver, const Signal<float>& input)
@@ -155,34 +115,17 @@ Signal<float> SwitchingConvolver::run(Convolver& convolver, const Signal<float>&
     return combine == Combine::matrix ? convolver.processMatrix(input) : convolver.process(input);
 }
 
+void SwitchingConvolver::runKept(int index, Signal<float>& chunk, int64_t start, Side side)
+{
+    (void)start;
+    (void)side;
+    run(slot(index), chunk);
+}
+
 // ---- The staging thread ---------------------------------------------------------------------------------
 
-int SwitchingConvolver::claimSlot()
+void SwitchingConvolver::provide(int index)
 {
-    // Storage for a third set would serve only while a fade runs: a stage waits for the fade to end (a few
-    // blocks) and builds in the retired set's storage instead, so at most two sets are kept. A stream that
-    // stopped mid-fade ends the wait.
-    std::array<bool, numSlots> hasStorage{};
-    const auto giveUp = Clock::now() + fadeWait;
-    for (;;)
-    {
-        bool spare = false;
-        {
-            std::lock_guard<std::mutex> guard(handOver.lock);
-            handOver.settleFade();
-            for (int i = 0; i < numSlots; ++i)
-            {
-                hasStorage[static_cast<std::size_t>(i)] = slots[static_cast<std::size_t>(i)] != nullptr;
-                spare = spare || (i != handOver.live && i != handOver.fading && hasStorage[static_cast<std::size_t>(i)]);
-            }
-            if (spare || handOver.ready >= 0 || handOver.fading < 0)
-                break;
-        }
-        if (stopRequested.load() || Clock::now() > giveUp)
-            break;
-        std::this_thread::sleep_for(pollInterval);
-    }
-    const int index = handOver.claim(hasStorage);
     auto& convolver = slots[static_cast<std::size_t>(index)];
     if (convolver == nullptr)
     {
@@ -191,197 +134,80 @@ int SwitchingConvolver::claimSlot()
             convolver->enableHalfPartitions();
     }
     reserveSlot(index);
-    return index;
 }
 
-// Primes with the newest `length` samples of the stream and runs the convolver up to the stream's
-// position. False when the stream kept overtaking it (it is then primed with what the ring still held).
-bool SwitchingConvolver::primeAndCatchUp(Convolver& convolver, int length, int64_t& position)
+bool SwitchingConvolver::primeForStage(int index, InputRing& ring, int64_t& position)
 {
     // Kept between stages: a job touches no fresh page for it after the first.
     Signal<float>& history = primeHistory;
+    const int length = std::max(slotHistory[static_cast<std::size_t>(index)], 0);
     history.resize(ring.getNumChannels(), length);
-    for (int attempt = 0; attempt < primeAttempts && !stopRequested.load(); ++attempt)
-    {
-        // A primed convolver works off the frames its history completes in its first call. Priming one block
-        // short of the stream's end makes that call here, in the catch-up, and not on the audio thread.
-        position = ring.getWritten() - ring.getMaxAppend();
-        if (ring.read(position - length, length, history.data->channels.data()))
-        {
-            convolver.setHistory(history);
-            if (catchUp(convolver, position))
-                return true;
-        }
-        ring.release();
-        std::this_thread::sleep_for(pollInterval);
-    }
-    // Pathological starvation: prime with silence where the ring lost the past.
+    // A primed convolver works off the frames its history completes in its first call. Priming one block
+    // short of the stream's end makes that call in the catch-up, and not on the audio thread.
     position = ring.getWritten() - ring.getMaxAppend();
-    convolver.setHistory(Signal<float>(ring.getNumChannels(), 0));
-    return catchUp(convolver, position);
+    if (!ring.read(position - length, length, history.data->channels.data()))
+        return false;
+    slot(index).setHistory(history);
+    return true;
 }
 
-bool SwitchingConvolver::catchUp(Convolver& convolver, int64_t& position)
+bool SwitchingConvolver::primeWithoutPast(int index, InputRing& ring, int64_t& position)
 {
-    return catchUpFromRing(ring, position, catchUpBlock, stopRequested,
-                           [&](const Signal<float>& chunk) { run(convolver, chunk); });
-}
-
-bool SwitchingConvolver::stage(const std::vector<Signal<float>>& responses, int blockSize, uint32_t tag)
-{
-    if (responses.empty())
-        return true;
-    // While stopped a stage builds nothing, and a set left waiting stays.
-    if (stopRequested.load())
-        return false;
-    const int index = claimSlot();
-    Convolver& convolver = slot(index);
-    convolver.setImpulseResponses(responses, blockSize);
-    const int length = std::min(responses.front().numSamples, ring.getCapacity() - ring.getMaxAppend());
-    slotTag[static_cast<std::size_t>(index)] = tag;
-    slotHistory[static_cast<std::size_t>(index)] = length;
-    int64_t position = 0;
-    if (!stopRequested.load())
-        primeAndCatchUp(convolver, std::max(length, 0), position);
-    // A stop before the set was ready leaves nothing behind: the owner builds it again later.
-    if (stopRequested.load())
-    {
-        handOver.abandon(index);
-        return false;
-    }
-
-    // Queue it; while process has not taken it and the stream moves on, take it back and catch up again, so
-    // that process never has more than about one block to feed it. A catch-up the stream overtook ends the
-    // chase at once (priming again would only fall further behind).
-    const auto chaseStart = Clock::now();
-    auto lastMove = chaseStart;
-    bool overtaken = false;
-    for (;;)
-    {
-        const bool final = overtaken || Clock::now() - chaseStart > chaseLimit;
-        switch (handOver.offer(index, position, final, ring, stopRequested, lastMove))
-        {
-        case SlotHandOver::Outcome::taken:
-            // The old responses stay (fading out, then spare for the next stage to build in).
-            return true;
-        case SlotHandOver::Outcome::stopped:
-            return true;
-        case SlotHandOver::Outcome::behind:
-            break;
-        }
-        if (!catchUp(convolver, position))
-        {
-            if (stopRequested.load())
-            {
-                handOver.abandon(index);
-                return false;
-            }
-            overtaken = true;
-        }
-    }
+    // Silence where the ring lost the past.
+    position = ring.getWritten() - ring.getMaxAppend();
+    slot(index).setHistory(Signal<float>(ring.getNumChannels(), 0));
+    return true;
 }
 
 void SwitchingConvolver::releaseSpare()
 {
     std::array<std::unique_ptr<Convolver>, numSlots> retired;
-    {
-        std::lock_guard<std::mutex> guard(handOver.lock);
-        handOver.settleFade();
-        for (int i = 0; i < numSlots; ++i)
-            if (i != handOver.live && i != handOver.fading && i != handOver.ready && i != handOver.building)
-            {
-                retired[static_cast<std::size_t>(i)] = std::move(slots[static_cast<std::size_t>(i)]);
-                slotReserved[static_cast<std::size_t>(i)] = 0;
-            }
-    }
+    const auto unused = switching.unusedSlots();
+    for (int i = 0; i < numSlots; ++i)
+        if (unused[static_cast<std::size_t>(i)])
+        {
+            retired[static_cast<std::size_t>(i)] = std::move(slots[static_cast<std::size_t>(i)]);
+            slotReserved[static_cast<std::size_t>(i)] = 0;
+        }
 }
 
 // ---- The audio thread ------------------------------------------------------------------------------------
 
-void SwitchingConvolver::takeStaged()
+// A queued set's past: the newest samples of the stream, the position it is taken at (offline work, on
+// process's thread: the allocation is of no concern there).
+void SwitchingConvolver::primeAtTake(int index, const InputRing& ring, int64_t end)
 {
-    std::unique_lock<std::mutex> guard(handOver.lock, std::try_to_lock);
-    if (!guard.owns_lock())
-        return;
-    SlotHandOver& h = handOver;
-    const int64_t end = ring.getWrittenByWriter();
-    if (!h.readyToTake(activeFading >= 0, end, ring.getMaxAppend()))
-        return;
-    Convolver& incoming = slot(h.ready);
-    if (h.readyPrimeAtTake)
-        primeFromRing(incoming, slotHistory[static_cast<std::size_t>(h.ready)]);
-    // At most one block: of a set the stage gave up chasing only the newest block is fed, the rest of the
-    // distance is left out (the fade covers the seam).
-    const int64_t from = h.readyPrimeAtTake ? end : std::max(h.readyPosition, end - ring.getMaxAppend());
-    feedFromRing(ring, from, end, gapBlock, [&](const Signal<float>& chunk) { run(incoming, chunk); });
-    reserveSlot(h.ready);
-    // A block longer than prepared may have re-partitioned the running convolver since the stage began.
-    if (lastHostBlockLength > 0 && incoming.getBlockSize() != slot(active).getBlockSize())
-        incoming.setBlockSize(lastHostBlockLength);
-    h.takeReady();
-    activeFading = active;
-    active = h.live;
-    fadePosition = 0;
-    liveTag.store(slotTag[static_cast<std::size_t>(active)], std::memory_order_release);
-    handOvers.fetch_add(1, std::memory_order_relaxed);
-}
-
-// A queued set's past: the newest `length` samples of the stream, the position it is taken at (offline work,
-// on process's thread: the allocation is of no concern there).
-void SwitchingConvolver::primeFromRing(Convolver& convolver, int length)
-{
-    const int64_t end = ring.getWrittenByWriter();
+    const int length = slotHistory[static_cast<std::size_t>(index)];
     Signal<float> history(ring.getNumChannels(), std::max(length, 0));
     if (length > 0 && !ring.readByWriter(end - length, length, history.data->channels.data()))
         for (int ch = 0; ch < history.numChannels; ++ch)
             vp_fill_f32(0.0f, history[ch], length);
-    convolver.setHistory(history);
+    slot(index).setHistory(history);
 }
 
-void SwitchingConvolver::crossfade(Signal<float>& live_, const Signal<float>& old, int n)
+void SwitchingConvolver::taken(int incoming, int outgoing)
 {
-    // Equal gain: the old responses' share falls linearly from 1 to 0 while the new one rises, sample by
-    // sample across blocks.
-    const int count = std::min(n, fadeLength - fadePosition);
-    const float step = 1.0f / static_cast<float>(fadeLength);
-    for (int ch = 0; ch < live_.numChannels && ch < old.numChannels; ++ch)
-    {
-        float* to = live_[ch];
-        const float* from = old[ch];
-        for (int i = 0; i < count; ++i)
-        {
-            const float g = static_cast<float>(fadePosition + i + 1) * step;
-            to[i] = from[i] + g * (to[i] - from[i]);
-        }
-    }
-    fadePosition += count;
+    Convolver& convolver = slot(incoming);
+    reserveSlot(incoming);
+    // A block longer than prepared may have re-partitioned the running convolver since the stage began.
+    if (lastHostBlockLength > 0 && convolver.getBlockSize() != slot(outgoing).getBlockSize())
+        convolver.setBlockSize(lastHostBlockLength);
+    liveTag.store(slotTag[static_cast<std::size_t>(incoming)], std::memory_order_release);
 }
 
 Signal<float> SwitchingConvolver::process(const Signal<float>& input)
 {
-    const bool streamed = ring.getNumChannels() == input.numChannels && input.numSamples > 0;
-    if (streamed || activeFading >= 0)
-        takeStaged();
-    if (streamed)
-        ring.append(input.data->channels.data(), input.numSamples);
-
-    Signal<float> result = run(slot(active), input);
-    if (activeFading < 0)
+    switching.beginBlock(input);
+    Signal<float> result = run(slot(switching.runningSlot()), input);
+    if (!switching.isFading())
         return result;
     {
         // The old convolver's block shares its storage: let go of it before the staging thread may free that
         // convolver, or the last reference, and the free, would be this thread's.
-        const Signal<float> old = run(slot(activeFading), input);
-        if (result.numChannels == old.numChannels && result.numSamples == old.numSamples)
-            crossfade(result, old, input.numSamples);
-        else
-            fadePosition = fadeLength;
+        const Signal<float> old = run(slot(switching.fadingSlot()), input);
+        switching.blend(result, old, input.numSamples);
     }
-    if (fadePosition >= fadeLength)
-    {
-        activeFading = -1;
-        handOver.fadeEnded();
-    }
+    switching.endFadeIfOver();
     return result;
 }
 

@@ -17,6 +17,9 @@
 // Each set carries a tag (the caller's serial of the settings it was built from): runningTag() tells which
 // settings play, queuedTag() which are about to.
 //
+// The hand-over itself (slots, kept input, fade) is SwitchingSlots' (dsp/switching/); this class is what it
+// switches: convolvers, built from responses, primed with the past input as their history.
+//
 // Threads: process on one thread (the audio thread). stage on one other thread at a time; load, prepare,
 // reserve, reset and queue never run with process or stage (the owner's locks). process and stage meet only in a
 // mutex held for an exchange of slot indices, which process only tries: it never waits. Up to three
@@ -24,21 +27,19 @@
 #pragma once
 
 #include "dsp/convolver/convolver.h"
-#include "dsp/convolver/input_ring.h"
-#include "dsp/convolver/slot_hand_over.h"
+#include "dsp/switching/switched_part.h"
+#include "dsp/switching/switching_slots.h"
 
 #include <array>
 #include <atomic>
-#include <chrono>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <vector>
 
 namespace kelm::audio
 {
 
-class SwitchingConvolver
+class SwitchingConvolver : private SwitchedPart
 {
   public:
     enum class Combine
@@ -81,19 +82,19 @@ class SwitchingConvolver
         queue(std::vector<Signal<float>>{response}, blockSize, tag);
     }
     // Forgets a set that waits (staged or queued). Never while a stage runs.
-    void dropWaiting();
+    void dropWaiting() { switching.dropWaiting(); }
     // Forgets a set a stage brought that waits (a queued one stays). Never while a stage runs.
-    void dropStaged() { handOver.dropStaged(); }
+    void dropStaged() { switching.dropStaged(); }
     // A fade runs (process's thread).
-    bool isFading() const { return activeFading >= 0; }
+    bool isFading() const { return switching.isFading(); }
     // The staging thread, between stages: frees the convolvers that neither run, fade out nor wait. A stage
     // keeps them, so that the next one builds in storage it has (no fresh allocation, no page fault): the
     // owner lets go of them once changes stop.
     void releaseSpare();
     // Any thread: makes a running stage, and every later one until resumeStaging, return soon (a set it built
     // stays queued).
-    void stopStaging() { stopRequested.store(true); }
-    void resumeStaging() { stopRequested.store(false); }
+    void stopStaging() { switching.stopStaging(); }
+    void resumeStaging() { switching.resumeStaging(); }
 
     // The convolution of one block through the running responses (and the fading ones).
     Signal<float> process(const Signal<float>& input);
@@ -103,61 +104,51 @@ class SwitchingConvolver
     void reset();
 
     // The running convolver (process's thread, or with process stopped).
-    const Convolver& running() const { return *slots[static_cast<std::size_t>(active)]; }
+    const Convolver& running() const { return *slots[static_cast<std::size_t>(switching.runningSlot())]; }
     int getBlockSize() const { return running().getBlockSize(); }
     // A staged set waits or a fade runs.
-    bool isSwitching();
+    bool isSwitching() { return switching.isBusy(); }
     // How many staged sets process has taken so far (any thread).
-    int getHandOvers() const { return handOvers.load(std::memory_order_relaxed); }
+    int getHandOvers() const { return switching.getHandOvers(); }
     // The tag of the responses that play (any thread), and of a queued set that waits for process (with no
     // stage running): the tag given to queue(), or none.
     uint32_t runningTag() const { return liveTag.load(std::memory_order_acquire); }
     std::optional<uint32_t> queuedTag();
 
   private:
-    static constexpr int numSlots = SlotHandOver::numSlots;
+    static constexpr int numSlots = SwitchingSlots::numSlots;
     Convolver& slot(int index) { return *slots[static_cast<std::size_t>(index)]; }
     Signal<float> run(Convolver& convolver, const Signal<float>& input);
-    // The slot a stage builds in (SlotHandOver::claim), made and reserved.
-    int claimSlot();
+    // The slot's convolver with `responses`, tagged; its history is as long as the responses (within what the
+    // kept input holds).
+    void build(int index, const std::vector<Signal<float>>& responses, int blockSize, uint32_t tag);
     void reserveSlot(int index);
-    bool primeAndCatchUp(Convolver& convolver, int historyLength, int64_t& position);
-    bool catchUp(Convolver& convolver, int64_t& position);
-    // process's side: takes a queued set when one is waiting and no fade runs; feeds it the samples since
-    // its position. Ends a finished fade.
-    void takeStaged();
-    void primeFromRing(Convolver& convolver, int length);
-    // Only the running convolver: nothing waits or fades.
-    void restartHandOver();
-    void crossfade(Signal<float>& live, const Signal<float>& old, int n);
+
+    // What SwitchingSlots asks of a convolver.
+    bool hasStorage(int index) const override { return slots[static_cast<std::size_t>(index)] != nullptr; }
+    void provide(int index) override;
+    void runKept(int index, Signal<float>& chunk, int64_t start, Side side) override;
+    bool primeForStage(int index, InputRing& ring, int64_t& position) override;
+    bool primeWithoutPast(int index, InputRing& ring, int64_t& position) override;
+    void primeAtTake(int index, const InputRing& ring, int64_t end) override;
+    void taken(int incoming, int outgoing) override;
+    void takenAtReset(int index) override;
 
     const Combine combine;
     bool halfPartitions = false;
     std::atomic<int> reservedLength{0};
     // The block length each slot was last reserved for (written by whoever owns the slot at the time).
-    std::array<int, 3> slotReserved{};
+    std::array<int, numSlots> slotReserved{};
     int lastHostBlockLength = 0;
     std::array<std::unique_ptr<Convolver>, numSlots> slots;
-
-    // Which slot runs, fades out, waits or is being built.
-    SlotHandOver handOver;
     // The tag and the response length of each slot's set (written by whoever builds in the slot).
     std::array<uint32_t, numSlots> slotTag{};
     std::array<int, numSlots> slotHistory{};
     std::atomic<uint32_t> liveTag{0};
 
-    // process's own view (its thread only).
-    int active = 0;
-    int activeFading = -1;
-    int fadePosition = 0;
-    int fadeLength = 0;
-
-    InputRing ring;
-    Signal<float> gapBlock;     // process's thread: the samples a taken set has not seen yet
-    Signal<float> catchUpBlock; // the staging thread's blocks of the stream
+    SwitchingSlots switching{*this, {Crossfade::Law::equalGain, SwitchingSlots::Policy::Chase::bounded,
+                                     SwitchingSlots::Policy::LongBlocks::skipped}};
     Signal<float> primeHistory; // the staging thread's copy of the past it primes with
-    std::atomic<bool> stopRequested{false};
-    std::atomic<int> handOvers{0};
 };
 
 } // namespace kelm::audio

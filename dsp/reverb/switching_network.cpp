@@ -1,55 +1,25 @@
 #include "dsp/reverb/switching_network.h"
 
 #include <algorithm>
-#include <chrono>
-#include <cmath>
-#include <thread>
 #include <utility>
 
 namespace kelm::audio
 {
 
-namespace
-{
-
-// How often a stage starts its priming again after the stream overtook it, and how long it waits between.
-constexpr int primeAttempts = 20;
-constexpr auto primeRetryInterval = std::chrono::milliseconds(1);
-
-} // namespace
-
-void SwitchingNetwork::prepare(const Settings& settings, int maxBlockLength, int fadeLength_, int primeLength_,
+void SwitchingNetwork::prepare(const Settings& settings, int maxBlockLength, int fadeLength, int primeLength_,
                                uint32_t tag)
 {
     numChannels = settings.numChannels;
     maxBlock = std::max(maxBlockLength, 1);
-    fadeLength = std::max(fadeLength_, 1);
     primeLength = std::max(primeLength_, 0);
     reservedLength.store(maxBlock);
-    riseGains.resize(static_cast<std::size_t>(fadeLength));
-    fallGains.resize(static_cast<std::size_t>(fadeLength));
-    for (int k = 0; k < fadeLength; ++k)
-    {
-        const double x = static_cast<double>(k + 1) / static_cast<double>(fadeLength);
-        const double angle = 0.25 * M_PI * (1.0 - std::cos(M_PI * x));
-        riseGains[static_cast<std::size_t>(k)] = static_cast<float>(std::sin(angle));
-        fallGains[static_cast<std::size_t>(k)] = static_cast<float>(std::cos(angle));
-    }
-    // Room for the send a stage primes from and for the stream that runs on meanwhile.
-    const int headroom = std::max({primeLength, 16 * maxBlock, 8192});
-    ring.setShape(std::max(numChannels, 1), primeLength + headroom, maxBlock);
+    switching.prepare(std::max(numChannels, 1), primeLength, maxBlock, fadeLength);
     const int channels = std::max(numChannels, 1);
     fadeOut = Signal<float>(channels, maxBlock, 0.0f);
-    keptBlock = Signal<float>(channels, maxBlock, 0.0f);
     keptOutput = Signal<float>(channels, maxBlock, 0.0f);
-    stageBlock = Signal<float>(channels, maxBlock, 0.0f);
     stageOutput = Signal<float>(channels, maxBlock, 0.0f);
-    stopRequested.store(false);
-    active = 0;
-    handOver.restart(active);
-    activeFading = -1;
-    fadePosition = 0;
-    build(active, settings, tag);
+    switching.restart(0);
+    build(0, settings, tag);
     newestRoom.store(tag, std::memory_order_release);
     // Designs of this shape from now on are copied and exchanged without a heap call on process's thread.
     designInForce = running().designLineFilters(settings);
@@ -72,9 +42,8 @@ void SwitchingNetwork::build(int index, const Settings& settings, uint32_t tag)
 
 void SwitchingNetwork::load(const Settings& settings, uint32_t tag)
 {
-    handOver.restart(active);
-    activeFading = -1;
-    build(active, settings, tag);
+    switching.restart(switching.runningSlot());
+    build(switching.runningSlot(), settings, tag);
     newestRoom.store(tag, std::memory_order_release);
     designInForceSet = false;
     std::lock_guard<std::mutex> guard(filterHandOver);
@@ -102,29 +71,25 @@ void SwitchingNetwork::handOverFilters(const LineFilterDesign& design, uint32_t 
     newestFilters.store(std::max(newestFilters.load(), tag), std::memory_order_release);
 }
 
-void SwitchingNetwork::dropWaiting()
-{
-    handOver.drop();
-}
-
 void SwitchingNetwork::queue(const Settings& settings, uint32_t tag)
 {
-    const int index = handOver.claim();
-    build(index, settings, tag);
-    handOver.queue(index);
+    switching.queue([&](int index) { build(index, settings, tag); });
     newestRoom.store(tag, std::memory_order_release);
     newestFilters.store(std::max(newestFilters.load(), tag), std::memory_order_release);
 }
 
+bool SwitchingNetwork::stage(const Settings& settings, uint32_t tag)
+{
+    return switching.stage([&](int index) { build(index, settings, tag); });
+}
+
 bool SwitchingNetwork::isSwitching()
 {
-    if (handOver.isBusy())
+    if (switching.isBusy())
         return true;
     std::lock_guard<std::mutex> guard(filterHandOver);
     return designWaiting;
 }
-
-// ---- The staging thread ---------------------------------------------------------------------------------
 
 void SwitchingNetwork::riseFrom(Signal<float>& chunk, int64_t start, int64_t cutAt) const
 {
@@ -132,114 +97,67 @@ void SwitchingNetwork::riseFrom(Signal<float>& chunk, int64_t start, int64_t cut
     if (cutAt <= 0)
         return;
     const int64_t first = std::max<int64_t>(cutAt - start, 0);
-    const int64_t last = std::min<int64_t>(cutAt + fadeLength - start, chunk.numSamples);
+    const int64_t last = std::min<int64_t>(cutAt + switching.getFadeLength() - start, chunk.numSamples);
     for (int64_t i = first; i < last; ++i)
     {
-        const float gain = riseGains[static_cast<std::size_t>(start + i - cutAt)];
+        const float gain = switching.riseGain(static_cast<int>(start + i - cutAt));
         for (int ch = 0; ch < chunk.numChannels; ++ch)
             chunk[ch][i] *= gain;
     }
 }
 
-bool SwitchingNetwork::catchUp(DelayNetwork& network, int64_t& position, int64_t cutAt)
+void SwitchingNetwork::runKept(int index, Signal<float>& chunk, int64_t start, Side side)
 {
-    return catchUpFromRing(ring, position, stageBlock, stopRequested,
-                           [&](const Signal<float>& chunk)
-                           {
-                               riseFrom(stageBlock, position, cutAt);
-                               network.runLateReverb(chunk, stageOutput);
-                           });
+    const bool staging = side == Side::staging;
+    riseFrom(chunk, start, staging ? stageCut : keptCut);
+    slot(index).runLateReverb(chunk, staging ? stageOutput : keptOutput);
 }
 
-bool SwitchingNetwork::stage(const Settings& settings, uint32_t tag)
+// ---- The staging thread ---------------------------------------------------------------------------------
+
+bool SwitchingNetwork::primeForStage(int index, InputRing& ring, int64_t& position)
 {
-    // While stopped a stage builds nothing, and a network left waiting stays.
-    if (stopRequested.load())
-        return false;
-    const int index = handOver.claim();
-    build(index, settings, tag);
-    DelayNetwork& network = slot(index);
-
     // The new lines ring with the kept send before they take over, so the tail does not start from silence.
-    int64_t position = 0;
-    int64_t cutAt = 0;
-    const auto prime = [&]
-    {
-        for (int attempt = 0; attempt < primeAttempts && !stopRequested.load(); ++attempt)
-        {
-            network.reset();
-            cutAt = ring.getWritten() - primeLength;
-            position = std::max<int64_t>(cutAt, 0);
-            if (catchUp(network, position, cutAt))
-                return;
-            ring.release();
-            std::this_thread::sleep_for(primeRetryInterval);
-        }
-        // Pathological starvation: from the newest samples only.
-        network.reset();
-        position = cutAt = ring.getWritten();
-    };
-    prime();
+    slot(index).reset();
+    stageCut = ring.getWritten() - primeLength;
+    position = std::max<int64_t>(stageCut, 0);
+    return true;
+}
 
-    // Queue it; while process has not taken it and the stream moves on, take it back and catch up again. A
-    // stop before it was ready leaves nothing behind: the owner builds it again later.
-    auto lastMove = SlotHandOver::Clock::now();
-    for (;;)
-    {
-        if (stopRequested.load())
-        {
-            handOver.abandon(index);
-            return false;
-        }
-        if (handOver.offer(index, position, false, ring, stopRequested, lastMove) != SlotHandOver::Outcome::behind)
-            return true;
-        if (!catchUp(network, position, cutAt) && !stopRequested.load())
-            prime();
-    }
+bool SwitchingNetwork::primeWithoutPast(int index, InputRing& ring, int64_t& position)
+{
+    // From the newest samples only.
+    slot(index).reset();
+    position = stageCut = ring.getWritten();
+    return false;
 }
 
 // ---- The audio thread ------------------------------------------------------------------------------------
 
-void SwitchingNetwork::runKept(DelayNetwork& network, int64_t from, int64_t to, int64_t cutAt)
+void SwitchingNetwork::beforeTake(int incoming)
 {
-    int64_t position = from;
-    feedFromRing(ring, from, to, keptBlock,
-                 [&](const Signal<float>& chunk)
-                 {
-                     riseFrom(keptBlock, position, cutAt);
-                     position += chunk.numSamples;
-                     network.runLateReverb(chunk, keptOutput);
-                 });
+    // A block longer than prepared may have come since the network was built.
+    slot(incoming).reserve(reservedLength.load());
 }
 
-void SwitchingNetwork::takeStaged()
+void SwitchingNetwork::primeAtTake(int index, const InputRing& ring, int64_t end)
 {
-    std::unique_lock<std::mutex> guard(handOver.lock, std::try_to_lock);
-    if (!guard.owns_lock())
-        return;
-    SlotHandOver& h = handOver;
-    const int64_t end = ring.getWrittenByWriter();
-    if (!h.readyToTake(activeFading >= 0, end, ring.getMaxAppend()))
-        return;
-    DelayNetwork& incoming = slot(h.ready);
-    // A block longer than prepared may have come since the network was built.
-    incoming.reserve(reservedLength.load());
-    if (h.readyPrimeAtTake)
-        runKept(incoming, std::max<int64_t>(end - primeLength, 0), end, end - primeLength);
-    else
-        runKept(incoming, h.readyPosition, end, 0);
-    const uint32_t tag = slotTag[static_cast<std::size_t>(h.ready)];
+    (void)ring;
+    keptCut = end - primeLength;
+    switching.feedKept(index, std::max<int64_t>(keptCut, 0), end);
+    keptCut = 0;
+}
+
+void SwitchingNetwork::taken(int incoming, int outgoing)
+{
+    (void)outgoing;
+    const uint32_t tag = slotTag[static_cast<std::size_t>(incoming)];
     // Filters that took over after the network was built stay in force.
     if (designInForceSet && designInForceTag > tag)
-        incoming.retuneLineFilters(designInForce, 0);
-    h.takeReady();
-    activeFading = active;
-    active = h.live;
-    fadePosition = 0;
+        slot(incoming).retuneLineFilters(designInForce, 0);
     newestRoom.store(tag, std::memory_order_release);
     if (newestFilters.load() < tag)
         newestFilters.store(tag, std::memory_order_release);
-    handOvers.fetch_add(1, std::memory_order_relaxed);
 }
 
 void SwitchingNetwork::takeFilters()
@@ -253,65 +171,29 @@ void SwitchingNetwork::takeFilters()
         return;
     designWaiting = false;
     // The running network's own filters are as new: nothing to fade to.
-    if (waitingDesignTag <= slotTag[static_cast<std::size_t>(active)] ||
+    if (waitingDesignTag <= slotTag[static_cast<std::size_t>(switching.runningSlot())] ||
         (designInForceSet && waitingDesignTag <= designInForceTag))
         return;
     // An exchange of the designs' storage: no heap call on this thread.
     std::swap(designInForce, waitingDesign);
     designInForceTag = waitingDesignTag;
     designInForceSet = true;
-    running().retuneLineFilters(designInForce, fadeLength);
-}
-
-void SwitchingNetwork::crossfade(Signal<float>& live_, const Signal<float>& old, int n)
-{
-    // The two networks' tails are uncorrelated (other line lengths): equal power keeps the level through the
-    // fade.
-    const int count = std::min(n, fadeLength - fadePosition);
-    const float* in = riseGains.data() + fadePosition;
-    const float* out = fallGains.data() + fadePosition;
-    for (int ch = 0; ch < live_.numChannels && ch < old.numChannels; ++ch)
-    {
-        float* to = live_[ch];
-        const float* from = old[ch];
-        for (int i = 0; i < count; ++i)
-            to[i] = in[i] * to[i] + out[i] * from[i];
-    }
-    fadePosition += count;
+    running().retuneLineFilters(designInForce, switching.getFadeLength());
 }
 
 void SwitchingNetwork::process(const Signal<float>& send, Signal<float>& result)
 {
-    const int n = send.numSamples;
-    const bool streamed = send.numChannels == ring.getNumChannels() && n > 0;
-    if (streamed || activeFading >= 0)
-        takeStaged();
+    // Blocks longer than announced go into the kept send in pieces it takes.
+    switching.beginBlock(send);
     takeFilters();
-    if (streamed)
-    {
-        // Blocks longer than announced go into the kept send in pieces it takes.
-        const float* channels[DelayNetwork::maxChannels];
-        for (int start = 0; start < n; start += ring.getMaxAppend())
-        {
-            for (int ch = 0; ch < send.numChannels && ch < DelayNetwork::maxChannels; ++ch)
-                channels[ch] = send[ch] + start;
-            ring.append(channels, std::min(ring.getMaxAppend(), n - start));
-        }
-    }
 
     running().runLateReverb(send, result);
-    if (activeFading < 0)
+    if (!switching.isFading())
         return;
-    slot(activeFading).runLateReverb(send, fadeOut);
-    if (fadeOut.numChannels == result.numChannels && fadeOut.numSamples == result.numSamples)
-        crossfade(result, fadeOut, n);
-    else
-        fadePosition = fadeLength;
-    if (fadePosition >= fadeLength)
-    {
-        activeFading = -1;
-        handOver.fadeEnded();
-    }
+    // The two networks' tails are uncorrelated (other line lengths): the fade keeps their power.
+    slot(switching.fadingSlot()).runLateReverb(send, fadeOut);
+    switching.blend(result, fadeOut, send.numSamples);
+    switching.endFadeIfOver();
 }
 
 void SwitchingNetwork::reserve(int maxBlockLength)
@@ -320,8 +202,8 @@ void SwitchingNetwork::reserve(int maxBlockLength)
     // itself (or is reserved when taken).
     reservedLength.store(std::max(maxBlockLength, 1));
     running().reserve(maxBlockLength);
-    if (activeFading >= 0)
-        slot(activeFading).reserve(maxBlockLength);
+    if (switching.isFading())
+        slot(switching.fadingSlot()).reserve(maxBlockLength);
     const int channels = std::max(numChannels, 1);
     fadeOut.resize(channels, std::max(maxBlockLength, 1));
     keptOutput.resize(channels, std::max(maxBlockLength, 1));
@@ -329,20 +211,13 @@ void SwitchingNetwork::reserve(int maxBlockLength)
 
 void SwitchingNetwork::reset()
 {
-    {
-        std::lock_guard<std::mutex> guard(handOver.lock);
-        if (handOver.ready >= 0)
-        {
-            active = handOver.live = std::exchange(handOver.ready, -1);
-            newestRoom.store(slotTag[static_cast<std::size_t>(active)], std::memory_order_release);
-        }
-        handOver.readyPrimeAtTake = false;
-        handOver.fading = -1;
-        activeFading = -1;
-        fadePosition = 0;
-    }
+    switching.reset();
     running().reset();
-    ring.clear();
+}
+
+void SwitchingNetwork::takenAtReset(int index)
+{
+    newestRoom.store(slotTag[static_cast<std::size_t>(index)], std::memory_order_release);
 }
 
 } // namespace kelm::audio

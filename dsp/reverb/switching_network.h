@@ -24,25 +24,27 @@
 // Every hand-over carries a tag, the owner's serial of the settings it was built from; roomTag() and
 // filterTag() tell what is in force or about to be.
 //
+// The hand-over itself (slots, kept send, fade) is SwitchingSlots' (dsp/switching/); this class is what it
+// switches: delay networks, built from a room, primed by running them on the kept send.
+//
 // Threads: process on one thread. stage on one other thread at a time; prepare, load, queue, reset and
 // reserve never run with process or stage (the owner's locks). process meets the others only in mutexes that
 // it only tries: it never waits.
 #pragma once
 
-#include "dsp/convolver/input_ring.h"
-#include "dsp/convolver/slot_hand_over.h"
 #include "dsp/reverb/delay_network.h"
+#include "dsp/switching/switched_part.h"
+#include "dsp/switching/switching_slots.h"
 
 #include <array>
 #include <atomic>
 #include <cstdint>
 #include <mutex>
-#include <vector>
 
 namespace kelm::audio
 {
 
-class SwitchingNetwork
+class SwitchingNetwork : private SwitchedPart
 {
   public:
     using Settings = DelayNetwork::Settings;
@@ -59,14 +61,14 @@ class SwitchingNetwork
     // while with no fade running, or stopStaging was called (the network stays queued then). False when the
     // stop came before the network was ready: nothing was queued.
     bool stage(const Settings& settings, uint32_t tag);
-    void stopStaging() { stopRequested.store(true); }
-    void resumeStaging() { stopRequested.store(false); }
-    // Forgets a network and a design that wait. Never while a stage runs.
-    void dropWaiting();
+    void stopStaging() { switching.stopStaging(); }
+    void resumeStaging() { switching.resumeStaging(); }
+    // Forgets a network that waits. Never while a stage runs.
+    void dropWaiting() { switching.dropWaiting(); }
     // Forgets a set a stage brought that waits (a queued one stays). Never while a stage runs.
-    void dropStaged() { handOver.dropStaged(); }
+    void dropStaged() { switching.dropStaged(); }
     // A fade runs (process's thread).
-    bool isFading() const { return activeFading >= 0; }
+    bool isFading() const { return switching.isFading(); }
 
     // New filters for the running room at once (a stream that has not started).
     void loadFilters(const LineFilterDesign& design, uint32_t tag);
@@ -90,47 +92,51 @@ class SwitchingNetwork
     }
 
     // The running network (process's thread, or with process stopped).
-    DelayNetwork& running() { return networks[static_cast<std::size_t>(active)]; }
-    const DelayNetwork& running() const { return networks[static_cast<std::size_t>(active)]; }
+    DelayNetwork& running() { return networks[static_cast<std::size_t>(switching.runningSlot())]; }
+    const DelayNetwork& running() const { return networks[static_cast<std::size_t>(switching.runningSlot())]; }
     // The newest room in force or queued, and the newest filters in force or waiting (any thread); a staged
     // network counts once process has taken it.
     uint32_t roomTag() const { return newestRoom.load(std::memory_order_acquire); }
     uint32_t filterTag() const { return newestFilters.load(std::memory_order_acquire); }
     // A network or a design waits, a stage runs or a fade runs.
     bool isSwitching();
-    int getHandOvers() const { return handOvers.load(std::memory_order_relaxed); }
+    int getHandOvers() const { return switching.getHandOvers(); }
 
   private:
-    static constexpr int numSlots = SlotHandOver::numSlots;
+    static constexpr int numSlots = SwitchingSlots::numSlots;
     DelayNetwork& slot(int index) { return networks[static_cast<std::size_t>(index)]; }
     void build(int index, const Settings& settings, uint32_t tag);
-    // The staging thread: runs the network over the kept send from `position` until less than a block is
-    // left; false when the ring lost samples on the way. The send is cut at cutAt (a position of the
-    // stream; 0 or less: nothing is cut) and rises from there.
-    bool catchUp(DelayNetwork& network, int64_t& position, int64_t cutAt);
-    // Scales the samples of `chunk` (which starts at stream position `start`) that fall in the fadeLength
-    // samples from cutAt by the rise.
+    // Scales the samples of `chunk` (which starts at stream position `start`) that fall in the fade's length
+    // from cutAt (a position of the stream; 0 or less: nothing is cut) by the rise.
     void riseFrom(Signal<float>& chunk, int64_t start, int64_t cutAt) const;
     // process's side.
-    void takeStaged();
     void takeFilters();
-    void runKept(DelayNetwork& network, int64_t from, int64_t to, int64_t cutAt);
-    void crossfade(Signal<float>& live, const Signal<float>& old, int n);
+
+    // What SwitchingSlots asks of a network.
+    void runKept(int index, Signal<float>& chunk, int64_t start, Side side) override;
+    bool primeForStage(int index, InputRing& ring, int64_t& position) override;
+    bool primeWithoutPast(int index, InputRing& ring, int64_t& position) override;
+    void primeAtTake(int index, const InputRing& ring, int64_t end) override;
+    void beforeTake(int incoming) override;
+    void taken(int incoming, int outgoing) override;
+    void takenAtReset(int index) override;
 
     std::array<DelayNetwork, numSlots> networks;
     int numChannels = 0;
     int maxBlock = 1;
-    int fadeLength = 1;
     int primeLength = 0;
-    // The fade's gains sample by sample, in and out (made in prepare; the priming rises with riseGains).
-    std::vector<float> riseGains;
-    std::vector<float> fallGains;
     // The longest block the networks have room for (a longer host block raises it).
     std::atomic<int> reservedLength{1};
     std::array<uint32_t, numSlots> slotTag{};
+    // Where the kept send a network is primed with is cut (and rises from): the staging thread's, and process's
+    // (set only while it primes a queued network).
+    int64_t stageCut = 0;
+    int64_t keptCut = 0;
 
-    // Which slot runs, fades out, waits or is being built.
-    SlotHandOver handOver;
+    // Both the fade and the priming's start follow the equal-power rise; a stage chases the stream until
+    // process takes the network.
+    SwitchingSlots switching{*this, {Crossfade::Law::equalPower, SwitchingSlots::Policy::Chase::untilTaken,
+                                     SwitchingSlots::Policy::LongBlocks::inPieces}};
 
     // A design that waits for process (guarded by filterHandOver).
     std::mutex filterHandOver;
@@ -142,21 +148,11 @@ class SwitchingNetwork
     uint32_t designInForceTag = 0;
     bool designInForceSet = false;
 
-    // process's own view.
-    int active = 0;
-    int activeFading = -1;
-    int fadePosition = 0;
-
-    InputRing ring;
     Signal<float> fadeOut;     // process's thread: the old network's block
-    Signal<float> keptBlock;   // process's thread: kept send fed to a network it takes
-    Signal<float> stageBlock;  // the staging thread's blocks of kept send
-    Signal<float> stageOutput; // and what they give (discarded)
-    Signal<float> keptOutput;  // process's thread, the same
+    Signal<float> keptOutput;  // process's thread: what kept send fed to a network gives (discarded)
+    Signal<float> stageOutput; // the staging thread's, the same
     std::atomic<uint32_t> newestRoom{0};
     std::atomic<uint32_t> newestFilters{0};
-    std::atomic<bool> stopRequested{false};
-    std::atomic<int> handOvers{0};
 };
 
 } // namespace kelm::audio

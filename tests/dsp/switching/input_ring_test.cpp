@@ -1,7 +1,7 @@
 // Tests of InputRing: which positions the writer and the reader can still read, silence before the stream,
 // the reader's hold that makes the writer skip instead of overwriting, the shape's limits, clear, and a
 // reader on another thread that never gets samples the writer replaced under it.
-#include "dsp/convolver/input_ring.h"
+#include "dsp/switching/input_ring.h"
 
 #include <gtest/gtest.h>
 

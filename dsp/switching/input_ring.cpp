@@ -1,4 +1,4 @@
-#include "dsp/convolver/input_ring.h"
+#include "dsp/switching/input_ring.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "dsp/convolver/slot_hand_over.h"
+#include "dsp/switching/slot_hand_over.h"
 
 #include <thread>
 #include <utility>
@@ -29,6 +29,16 @@ void SlotHandOver::restart(int running)
     readyPrimeAtTake = false;
 }
 
+bool SlotHandOver::hasRoomToBuild(const std::array<bool, numSlots>& hasStorage)
+{
+    std::lock_guard<std::mutex> guard(lock);
+    settleFade();
+    bool spare = false;
+    for (int i = 0; i < numSlots; ++i)
+        spare = spare || (i != live && i != fading && hasStorage[static_cast<std::size_t>(i)]);
+    return spare || ready >= 0 || fading < 0;
+}
+
 int SlotHandOver::claim(const std::array<bool, numSlots>& hasStorage)
 {
     std::lock_guard<std::mutex> guard(lock);
@@ -55,6 +65,12 @@ void SlotHandOver::queue(int index)
     readyPrimeAtTake = true;
 }
 
+int SlotHandOver::queued()
+{
+    std::lock_guard<std::mutex> guard(lock);
+    return ready >= 0 && readyPrimeAtTake ? ready : -1;
+}
+
 void SlotHandOver::drop()
 {
     std::lock_guard<std::mutex> guard(lock);
@@ -74,6 +90,27 @@ void SlotHandOver::abandon(int index)
     std::lock_guard<std::mutex> guard(lock);
     if (building == index)
         building = -1;
+}
+
+int SlotHandOver::takeWaitingNow()
+{
+    std::lock_guard<std::mutex> guard(lock);
+    const int taken = ready;
+    if (ready >= 0)
+        live = std::exchange(ready, -1);
+    readyPrimeAtTake = false;
+    fading = -1;
+    return taken;
+}
+
+std::array<bool, SlotHandOver::numSlots> SlotHandOver::unused()
+{
+    std::lock_guard<std::mutex> guard(lock);
+    settleFade();
+    std::array<bool, numSlots> result{};
+    for (int i = 0; i < numSlots; ++i)
+        result[static_cast<std::size_t>(i)] = i != live && i != fading && i != ready && i != building;
+    return result;
 }
 
 bool SlotHandOver::isBusy()
